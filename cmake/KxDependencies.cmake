@@ -1,0 +1,28 @@
+# Every outside library the project links, found once here so that each folder's
+# CMakeLists only names imported targets.
+set(CMAKE_AUTOMOC ON)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test)
+find_package(Qt5WebKitWidgets QUIET)
+find_package(Boost 1.74 REQUIRED COMPONENTS thread system filesystem date_time)
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+find_package(ZLIB REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LOG4CXX REQUIRED IMPORTED_TARGET liblog4cxx)
+
+find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+find_library(TINYXML_LIBRARY tinyxml REQUIRED)
+add_library(kx::tinyxml UNKNOWN IMPORTED)
+set_target_properties(kx::tinyxml PROPERTIES
+    IMPORTED_LOCATION ${TINYXML_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${TINYXML_INCLUDE_DIR}
+    # Debian builds the library with its STL interface; the header must agree.
+    INTERFACE_COMPILE_DEFINITIONS TIXML_USE_STL)
+
+if(KX_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(KX_BUILD_BENCH)
+    find_package(benchmark QUIET)
+endif()

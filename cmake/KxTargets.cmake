@@ -1,0 +1,53 @@
+# Helpers that give every target of the project the same shape.
+
+# kx_add_library(NAME): a shared library built with hidden visibility whose
+# objects also form NAME_objects. Folders add sources to NAME_objects with
+# target_sources(); the shared library exports only what carries the
+# library's export macro. Tests that need internals link NAME_objects.
+function(kx_add_library name)
+    string(TOUPPER ${name} upper)
+    add_library(${name}_objects OBJECT)
+    set_target_properties(${name}_objects PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_definitions(${name}_objects PUBLIC ${upper}_LIBRARY)
+    target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    add_library(${name} SHARED)
+    target_link_libraries(${name} PUBLIC ${name}_objects)
+    set_target_properties(${name} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        LINKER_LANGUAGE CXX)
+endfunction()
+
+# kx_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable registered
+# with ctest, run offscreen, in a pinned zone, knowing its data folder.
+function(kx_add_test name)
+    cmake_parse_arguments(ARG "" "TZ;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TZ)
+        set(ARG_TZ "Asia/Shanghai")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport)
+    target_compile_definitions(${name} PRIVATE
+        KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        KX_RUNTIME_DIR="${KX_RUNTIME_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${ARG_TZ}")
+endfunction()
+
+# Adds every listed sub-folder that has a CMakeLists.txt, so folders can land
+# one at a time.
+function(kx_add_existing_subdirectories)
+    foreach(dir ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()

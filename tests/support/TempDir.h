@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace kxtest {
+
+// A fresh directory per test, removed afterwards.
+class TempDirTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString dirPath() const { return m_dir.path(); }
+    // Absolute path of a name inside the directory.
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    // The directory with a trailing slash, as the store and config code expect.
+    std::string dirWithSlash() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes bytes to a file, creating parent folders; false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+} // namespace kxtest
