@@ -30,6 +30,7 @@ public:
     static const char *getEventName(int32_t event);
 
 private:
+    // Lets tests place the machine in states that no transition leads to.
     friend class QuoteFsmTestAccess;
 
     States m_state;
