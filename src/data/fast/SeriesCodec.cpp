@@ -112,6 +112,17 @@ bool fail(const Bytes &in, int &pos)
     return false;
 }
 
+// Every caller hands in a fresh target, which then simply takes the decoded
+// values; otherwise they are appended.
+template<typename T> void appendTo(std::vector<T> &target, std::vector<T> &values)
+{
+    if (target.empty())
+        target.swap(values);
+    else
+        target.insert(target.end(), std::make_move_iterator(values.begin()),
+                      std::make_move_iterator(values.end()));
+}
+
 std::int64_t bytesLeft(const Bytes &in, int pos)
 {
     return static_cast<std::int64_t>(in.size()) - pos;
@@ -174,7 +185,7 @@ bool decodeSeriesScaled(const Bytes &in, int &pos, std::vector<T> &target, int u
         values.push_back(i == 0 ? ValueTraits<T>::first(r, scale)
                                 : ValueTraits<T>::next(values.back(), r, unit, scale));
     }
-    target.insert(target.end(), values.begin(), values.end());
+    appendTo(target, values);
     pos = p;
     return true;
 }
@@ -254,7 +265,7 @@ bool decodeListScaled(const Bytes &in, int &pos, std::vector<std::vector<T>> &ta
                                     : ValueTraits<T>::next(baseOf(list[j - 1], k), r, unit, scale));
         }
     }
-    target.insert(target.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    appendTo(target, list);
     pos = p;
     return true;
 }
@@ -319,7 +330,7 @@ template<typename T> bool decodeSeriesRaw(const Bytes &in, int &pos, std::vector
     if (!unpackBlockAt(in, next, block) || !utils::getInt32BE(block.data(), block.size(), p, count)
         || !readRawValues(block, p, count, values))
         return fail(in, pos);
-    target.insert(target.end(), values.begin(), values.end());
+    appendTo(target, values);
     pos = next;
     return true;
 }
@@ -344,7 +355,7 @@ template<typename T> bool decodeListRaw(const Bytes &in, int &pos, std::vector<s
         if (!readRawValues(block, p, length, series))
             return fail(in, pos);
     }
-    target.insert(target.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    appendTo(target, list);
     pos = next;
     return true;
 }
@@ -490,8 +501,7 @@ bool SeriesCodec::readStringVector(const Bytes &in, int &pos, std::vector<std::s
     std::vector<std::string> strings(count);
     if (!readStrings(in, p, strings))
         return fail(in, pos);
-    target.insert(target.end(), std::make_move_iterator(strings.begin()),
-                  std::make_move_iterator(strings.end()));
+    appendTo(target, strings);
     pos = p;
     return true;
 }
@@ -514,7 +524,7 @@ bool SeriesCodec::readStringTable(const Bytes &in, int &pos, std::vector<std::ve
         if (!readStrings(in, p, row))
             return fail(in, pos);
     }
-    target.insert(target.end(), std::make_move_iterator(table.begin()), std::make_move_iterator(table.end()));
+    appendTo(target, table);
     pos = p;
     return true;
 }
