@@ -111,7 +111,8 @@ void KxDisk::initTable(const std::string &table)
         return;
     if (!execute(m_db, "CREATE TABLE IF NOT EXISTS " + table + kColumns))
         return;
-    prepareOnce(m_insertStatements, table, "insert or replace into " + table + "(f_key,f_value) values(?, ?)");
+    prepareOnce(m_insertStatements, table,
+                "insert or replace into " + table + "(f_key,f_value) values(?, ?)");
     prepareOnce(m_deleteStatements, table, "delete from " + table + " where f_key=?");
     prepareOnce(m_selectStatements, table, "select f_value from " + table + " where f_key=?");
 }
@@ -121,7 +122,8 @@ void KxDisk::prepareOnce(StatementMap &statements, const std::string &table, con
     if (statements.count(table))
         return;
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, nullptr)
+        != SQLITE_OK) {
         std::cout << sqlite3_errmsg(m_db) << std::endl;
         sqlite3_finalize(statement);
         return;
@@ -156,7 +158,8 @@ bool KxDisk::getData(const std::string &table, const std::string &key, std::vect
     return found;
 }
 
-void KxDisk::saveData(const std::string &table, const std::string &key, const std::vector<std::uint8_t> &bytes)
+void KxDisk::saveData(const std::string &table, const std::string &key,
+                      const std::vector<std::uint8_t> &bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     sqlite3_stmt *statement = statementOf(m_insertStatements, table);

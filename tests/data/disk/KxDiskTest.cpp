@@ -67,8 +67,7 @@ protected:
     }
 };
 
-template<typename Entry>
-Bytes recordOf(const Entry &entry)
+template<typename Entry> Bytes recordOf(const Entry &entry)
 {
     Bytes bytes;
     std::int32_t pos = 0;
@@ -133,9 +132,10 @@ TEST_F(KxDiskTest, SchemaAndConnectionSettings)
     KxDisk disk;
     openWithTables(disk, dir());
     disk.destroy();
-    EXPECT_EQ(queryText(dir() + "data.dat", "select sql from sqlite_master where name='t_daily_vint'"),
-              "CREATE TABLE t_daily_vint              (              f_key           TEXT      NOT NULL,"
-              "              f_value         BLOB      NOT NULL,              PRIMARY KEY (f_key)              )");
+    EXPECT_EQ(
+        queryText(dir() + "data.dat", "select sql from sqlite_master where name='t_daily_vint'"),
+        "CREATE TABLE t_daily_vint              (              f_key           TEXT      NOT NULL,"
+        "              f_value         BLOB      NOT NULL,              PRIMARY KEY (f_key)              )");
     EXPECT_EQ(queryText(dir() + "data.dat", "select count(*) from sqlite_master where type='table'"), "12");
 
     OpeningDisk opener;
@@ -163,13 +163,13 @@ TEST_F(KxDiskTest, SaveReplaceDeleteAndClear)
     disk.saveData(table, "a", {9});
     Bytes out;
     ASSERT_TRUE(disk.getData(table, "a", out));
-    EXPECT_EQ(out, Bytes{9});
+    EXPECT_EQ(out, Bytes {9});
 
     // Keys are values, never SQL.
     const std::string hostile = "x' ; drop table t_stockly_int; --";
     disk.saveData(table, hostile, {7});
     ASSERT_TRUE(disk.getData(table, hostile, out));
-    EXPECT_EQ(out, Bytes{7});
+    EXPECT_EQ(out, Bytes {7});
 
     // No bytes are stored as an empty record, not refused as a null.
     out = {1};
@@ -180,7 +180,7 @@ TEST_F(KxDiskTest, SaveReplaceDeleteAndClear)
     disk.deleteData(table, "a");
     out = {5, 5};
     EXPECT_FALSE(disk.getData(table, "a", out));
-    EXPECT_EQ(out, (Bytes{5, 5}));
+    EXPECT_EQ(out, (Bytes {5, 5}));
     EXPECT_TRUE(disk.getData(table, "b", out));
 
     testing::internal::CaptureStdout();
@@ -200,7 +200,7 @@ TEST_F(KxDiskTest, SaveReplaceDeleteAndClear)
 TEST_F(KxDiskTest, ReadsMissWithoutTouchingTheOutput)
 {
     KxDisk disk;
-    const Bytes before{1, 2};
+    const Bytes before {1, 2};
     Bytes out = before;
     EXPECT_FALSE(disk.getData("t_stockly_int", "k", out)) << "closed store";
     disk.saveData("t_stockly_int", "k", {3});
@@ -279,9 +279,9 @@ TEST_F(KxDiskTest, StoreThatCannotOpenStaysHarmless)
         disk.saveData("t_daily_int", "k", {1});
         disk.deleteData("t_daily_int", "k");
         disk.clearTable("t_daily_int");
-        Bytes out{3};
+        Bytes out {3};
         EXPECT_FALSE(disk.getData("t_daily_int", "k", out));
-        EXPECT_EQ(out, Bytes{3});
+        EXPECT_EQ(out, Bytes {3});
         disk.destroy();
     }
     EXPECT_TRUE(log.contains("Open sqllite failed"));
