@@ -1,5 +1,8 @@
 #include "data/KxDataHelper.h"
 
+#include <atomic>
+#include <thread>
+
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,33 @@ TEST_F(KxDataHelperTest, SectorStocksOfOneMarket)
     EXPECT_TRUE(m_helper.getStockList("SH", "B00001").empty());
     EXPECT_EQ(m_helper.getStockList("SH", "B00002"), std::set<std::string> {"600009"});
     EXPECT_EQ(m_helper.getDate("SH"), kDay);
+}
+
+TEST_F(KxDataHelperTest, DefinitionsReplacedWhileAnotherThreadReadsThem)
+{
+    // The control module installs new definitions at run time while the
+    // caches keep asking for field types.
+    std::vector<boost::shared_ptr<XmlTemplateParser>> parsers;
+    for (int i = 0; i < 4; ++i) {
+        parsers.push_back(boost::make_shared<XmlTemplateParser>());
+        ASSERT_TRUE(parsers.back()->parse(kDefinitions));
+    }
+    m_helper.setParse(parsers.front());
+    std::atomic<bool> stop(false);
+    std::atomic<int> wrong(0);
+    std::thread reader([&] {
+        while (!stop) {
+            if (m_helper.getDataType(100, 1).precision != 2 || m_helper.getGranurarity(100) != 60)
+                ++wrong;
+        }
+    });
+    for (int round = 0; round < 20000; ++round) {
+        auto fresh = boost::make_shared<XmlTemplateParser>(*parsers[round % parsers.size()]);
+        m_helper.setParse(fresh);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
