@@ -5,8 +5,7 @@ namespace data {
 
 // Three-way comparison: -1, 0 or 1. Never a subtraction, which overflows for
 // times against negative counts.
-template<typename T>
-int compareValues(const T &left, const T &right)
+template<typename T> int compareValues(const T &left, const T &right)
 {
     if (left < right)
         return -1;

@@ -45,8 +45,8 @@ RequestParam::RequestParam(const std::string &market, const std::string &code, i
 {
 }
 
-RequestParam::RequestParam(REQUEST_TYPE type, const std::string &market, const std::vector<std::string> &codes,
-                           int metaId, int fieldId, int date)
+RequestParam::RequestParam(REQUEST_TYPE type, const std::string &market,
+                           const std::vector<std::string> &codes, int metaId, int fieldId, int date)
     : type(type)
     , market(market)
     , codes(codes)

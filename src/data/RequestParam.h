@@ -9,11 +9,7 @@
 namespace client2 {
 namespace data {
 
-enum REQUEST_TYPE : std::int32_t {
-    STOCKLY = 1,
-    DAILY_STOCKLIST = 2,
-    DAILY_SECTORLIST = 3
-};
+enum REQUEST_TYPE : std::int32_t { STOCKLY = 1, DAILY_STOCKLIST = 2, DAILY_SECTORLIST = 3 };
 
 // One quote request. start and end are times (seconds, or a YYYYMMDD date)
 // or, on one side, a negative count of items.

@@ -7,8 +7,7 @@ namespace client2 {
 namespace data {
 
 // One point of an intraday series: a time tag and a value.
-template<typename T>
-struct TStocklyDataItem
+template<typename T> struct TStocklyDataItem
 {
     TStocklyDataItem()
         : time(0)
@@ -21,7 +20,10 @@ struct TStocklyDataItem
     {
     }
 
-    bool operator==(const TStocklyDataItem &other) const { return time == other.time && value == other.value; }
+    bool operator==(const TStocklyDataItem &other) const
+    {
+        return time == other.time && value == other.value;
+    }
     bool operator!=(const TStocklyDataItem &other) const { return !(*this == other); }
 
     std::int32_t time;

@@ -20,7 +20,8 @@ int sign(int value)
     return (value > 0) - (value < 0);
 }
 
-RequestParam daily(const std::vector<std::string> &codes, const std::string &market = "SH", int date = 20120105)
+RequestParam daily(const std::vector<std::string> &codes, const std::string &market = "SH",
+                   int date = 20120105)
 {
     return RequestParam(DAILY_STOCKLIST, market, codes, 20001, 2, date);
 }
@@ -30,7 +31,7 @@ TEST(RequestParamTest, ConstructorsFillTheFields)
     const RequestParam stockly("SZ", "000001", 20, 3, 1300000000, -100);
     EXPECT_EQ(stockly.type, STOCKLY);
     EXPECT_EQ(stockly.market, "SZ");
-    EXPECT_EQ(stockly.codes, std::vector<std::string>{"000001"});
+    EXPECT_EQ(stockly.codes, std::vector<std::string> {"000001"});
     EXPECT_EQ(stockly.metaId, 20);
     EXPECT_EQ(stockly.fieldId, 3);
     EXPECT_EQ(stockly.start, 1300000000);
@@ -66,7 +67,7 @@ TEST_P(RequestParamCompareTest, OrdersAsAStrictWeakOrder)
     EXPECT_EQ(sign(c.left.compare(c.right)), c.expected);
     EXPECT_EQ(sign(c.right.compare(c.left)), -c.expected);
     EXPECT_EQ(c.left < c.right, c.expected < 0);
-    EXPECT_EQ(c.right < c.left, c.expected > 0);
+    EXPECT_EQ(c.right<c.left, c.expected> 0);
     EXPECT_EQ(c.left == c.right, c.expected == 0);
 }
 
@@ -82,25 +83,25 @@ RequestParam withStart(int start)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RequestParamCompareTest,
-    testing::Values(
-        CompareCase{"EqualFields", daily({"600000", "600001"}), daily({"600000", "600001"}), 0},
-        CompareCase{"TypeFirst", RequestParam(DAILY_SECTORLIST, "AA", {"A"}, 1, 1, 1),
-                    RequestParam(DAILY_STOCKLIST, "ZZ", {"Z"}, 9, 9, 9), 1},
-        CompareCase{"MetaBeforeField", RequestParam("SH", "1", 5, 9, 1, 1), RequestParam("SH", "1", 6, 1, 1, 1),
-                    -1},
-        CompareCase{"FieldBeforeStart", RequestParam("SH", "1", 5, 2, 9, 1), RequestParam("SH", "1", 5, 3, 1, 1),
-                    -1},
-        CompareCase{"StartBeforeEnd", RequestParam("SH", "1", 5, 2, 1, 9), RequestParam("SH", "1", 5, 2, 2, 1),
-                    -1},
-        CompareCase{"MarketAfterNumbers", daily({"1"}, "SZ"), daily({"1"}, "SH"), 1},
-        CompareCase{"NumbersBeforeMarket", daily({"1"}, "SZ", 20120104), daily({"1"}, "SH", 20120105), -1},
-        CompareCase{"CountBeforeTexts", daily({"000001", "000002"}), daily({"999999"}), 1},
-        CompareCase{"CodesInOrder", daily({"600000", "600002"}), daily({"600000", "600001"}), 1},
-        CompareCase{"NoCodesFirst", daily({}), daily({"0"}), -1},
-        // A subtraction would overflow on these and give the wrong sign.
-        CompareCase{"LateEndAgainstNegativeCount", withEnd(2147483632), withEnd(-16), 1},
-        CompareCase{"ExtremeEnds", withEnd(INT_MAX), withEnd(INT_MIN), 1},
-        CompareCase{"ExtremeStarts", withStart(INT_MIN), withStart(1), -1}),
+    testing::Values(CompareCase {"EqualFields", daily({"600000", "600001"}), daily({"600000", "600001"}), 0},
+                    CompareCase {"TypeFirst", RequestParam(DAILY_SECTORLIST, "AA", {"A"}, 1, 1, 1),
+                                 RequestParam(DAILY_STOCKLIST, "ZZ", {"Z"}, 9, 9, 9), 1},
+                    CompareCase {"MetaBeforeField", RequestParam("SH", "1", 5, 9, 1, 1),
+                                 RequestParam("SH", "1", 6, 1, 1, 1), -1},
+                    CompareCase {"FieldBeforeStart", RequestParam("SH", "1", 5, 2, 9, 1),
+                                 RequestParam("SH", "1", 5, 3, 1, 1), -1},
+                    CompareCase {"StartBeforeEnd", RequestParam("SH", "1", 5, 2, 1, 9),
+                                 RequestParam("SH", "1", 5, 2, 2, 1), -1},
+                    CompareCase {"MarketAfterNumbers", daily({"1"}, "SZ"), daily({"1"}, "SH"), 1},
+                    CompareCase {"NumbersBeforeMarket", daily({"1"}, "SZ", 20120104),
+                                 daily({"1"}, "SH", 20120105), -1},
+                    CompareCase {"CountBeforeTexts", daily({"000001", "000002"}), daily({"999999"}), 1},
+                    CompareCase {"CodesInOrder", daily({"600000", "600002"}), daily({"600000", "600001"}), 1},
+                    CompareCase {"NoCodesFirst", daily({}), daily({"0"}), -1},
+                    // A subtraction would overflow on these and give the wrong sign.
+                    CompareCase {"LateEndAgainstNegativeCount", withEnd(2147483632), withEnd(-16), 1},
+                    CompareCase {"ExtremeEnds", withEnd(INT_MAX), withEnd(INT_MIN), 1},
+                    CompareCase {"ExtremeStarts", withStart(INT_MIN), withStart(1), -1}),
     [](const testing::TestParamInfo<CompareCase> &info) { return std::string(info.param.name); });
 
 TEST(RequestParamTest, OrderedSetKeepsDistinctRequestsAcrossTheWholeRange)

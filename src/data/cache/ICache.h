@@ -28,80 +28,99 @@ public:
     virtual ~ICache();
 
     // Answers: day-bar rows, then intraday points, per value type.
-    virtual void requestData(const RequestParam &, std::vector<std::pair<std::string, std::vector<std::string>>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<TStocklyDataItem<std::vector<std::string>>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<std::pair<std::string, std::vector<double>>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<TStocklyDataItem<std::vector<double>>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<std::pair<std::string, std::vector<int>>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<TStocklyDataItem<std::vector<int>>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<std::pair<std::string, std::string>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<TStocklyDataItem<std::string>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<std::pair<std::string, double>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<TStocklyDataItem<double>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<std::pair<std::string, int>> &) {}
-    virtual void requestData(const RequestParam &, std::vector<TStocklyDataItem<int>> &) {}
+    virtual void requestData(const RequestParam &param,
+                             std::vector<std::pair<std::string, std::vector<std::string>>> &out);
+    virtual void requestData(const RequestParam &param,
+                             std::vector<TStocklyDataItem<std::vector<std::string>>> &out);
+    virtual void requestData(const RequestParam &param,
+                             std::vector<std::pair<std::string, std::vector<double>>> &out);
+    virtual void requestData(const RequestParam &param,
+                             std::vector<TStocklyDataItem<std::vector<double>>> &out);
+    virtual void requestData(const RequestParam &param,
+                             std::vector<std::pair<std::string, std::vector<int>>> &out);
+    virtual void requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<int>>> &out);
+    virtual void requestData(const RequestParam &param,
+                             std::vector<std::pair<std::string, std::string>> &out);
+    virtual void requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::string>> &out);
+    virtual void requestData(const RequestParam &param, std::vector<std::pair<std::string, double>> &out);
+    virtual void requestData(const RequestParam &param, std::vector<TStocklyDataItem<double>> &out);
+    virtual void requestData(const RequestParam &param, std::vector<std::pair<std::string, int>> &out);
+    virtual void requestData(const RequestParam &param, std::vector<TStocklyDataItem<int>> &out);
 
     // History answers: day-bar values by code, then intraday points.
-    virtual void onHistoryData(const RequestParam &, const std::map<std::string, std::vector<std::string>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::vector<TStocklyDataItem<std::vector<std::string>>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::map<std::string, std::vector<double>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::vector<TStocklyDataItem<std::vector<double>>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::map<std::string, std::vector<int>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::vector<TStocklyDataItem<std::vector<int>>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::map<std::string, std::string> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::vector<TStocklyDataItem<std::string>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::map<std::string, double> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::vector<TStocklyDataItem<double>> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::map<std::string, int> &) {}
-    virtual void onHistoryData(const RequestParam &, const std::vector<TStocklyDataItem<int>> &) {}
+    virtual void onHistoryData(const RequestParam &param,
+                               const std::map<std::string, std::vector<std::string>> &values);
+    virtual void onHistoryData(const RequestParam &param,
+                               const std::vector<TStocklyDataItem<std::vector<std::string>>> &items);
+    virtual void onHistoryData(const RequestParam &param,
+                               const std::map<std::string, std::vector<double>> &values);
+    virtual void onHistoryData(const RequestParam &param,
+                               const std::vector<TStocklyDataItem<std::vector<double>>> &items);
+    virtual void onHistoryData(const RequestParam &param,
+                               const std::map<std::string, std::vector<int>> &values);
+    virtual void onHistoryData(const RequestParam &param,
+                               const std::vector<TStocklyDataItem<std::vector<int>>> &items);
+    virtual void onHistoryData(const RequestParam &param, const std::map<std::string, std::string> &values);
+    virtual void onHistoryData(const RequestParam &param,
+                               const std::vector<TStocklyDataItem<std::string>> &items);
+    virtual void onHistoryData(const RequestParam &param, const std::map<std::string, double> &values);
+    virtual void onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<double>> &items);
+    virtual void onHistoryData(const RequestParam &param, const std::map<std::string, int> &values);
+    virtual void onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<int>> &items);
 
-    // One real-time point of an intraday series (market, code, meta, field).
-    virtual void onRealTimeData(const std::string &, const std::string &, int, int,
-                                const TStocklyDataItem<std::vector<std::string>> &)
-    {
-    }
-    virtual void onRealTimeData(const std::string &, const std::string &, int, int,
-                                const TStocklyDataItem<std::vector<double>> &)
-    {
-    }
-    virtual void onRealTimeData(const std::string &, const std::string &, int, int,
-                                const TStocklyDataItem<std::vector<int>> &)
-    {
-    }
-    virtual void onRealTimeData(const std::string &, const std::string &, int, int,
-                                const TStocklyDataItem<std::string> &)
-    {
-    }
-    virtual void onRealTimeData(const std::string &, const std::string &, int, int,
-                                const TStocklyDataItem<double> &)
-    {
-    }
-    virtual void onRealTimeData(const std::string &, const std::string &, int, int,
-                                const TStocklyDataItem<int> &)
-    {
-    }
+    // One real-time point of an intraday series.
+    virtual void onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                                const TStocklyDataItem<std::vector<std::string>> &item);
+    virtual void onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                                const TStocklyDataItem<std::vector<double>> &item);
+    virtual void onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                                const TStocklyDataItem<std::vector<int>> &item);
+    virtual void onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                                const TStocklyDataItem<std::string> &item);
+    virtual void onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                                const TStocklyDataItem<double> &item);
+    virtual void onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                                const TStocklyDataItem<int> &item);
 
-    // Key-frame values of a day (market, meta, field, time).
-    virtual void onKeyFrameData(const std::string &, int, int, int, const std::map<std::string, std::vector<std::string>> &) {}
-    virtual void onKeyFrameData(const std::string &, int, int, int, const std::map<std::string, std::vector<double>> &) {}
-    virtual void onKeyFrameData(const std::string &, int, int, int, const std::map<std::string, std::vector<int>> &) {}
-    virtual void onKeyFrameData(const std::string &, int, int, int, const std::map<std::string, std::string> &) {}
-    virtual void onKeyFrameData(const std::string &, int, int, int, const std::map<std::string, double> &) {}
-    virtual void onKeyFrameData(const std::string &, int, int, int, const std::map<std::string, int> &) {}
+    // The values of a day at a key-frame time.
+    virtual void onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                                const std::map<std::string, std::vector<std::string>> &values);
+    virtual void onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                                const std::map<std::string, std::vector<double>> &values);
+    virtual void onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                                const std::map<std::string, std::vector<int>> &values);
+    virtual void onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                                const std::map<std::string, std::string> &values);
+    virtual void onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                                const std::map<std::string, double> &values);
+    virtual void onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                                const std::map<std::string, int> &values);
 
-    // Real-time increases of day-bar values (market, meta, field).
-    virtual void onIncreaseData(const std::string &, int, int, const std::vector<std::pair<std::string, std::vector<std::string>>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::map<std::string, std::vector<std::string>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::vector<std::pair<std::string, std::vector<double>>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::map<std::string, std::vector<double>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::vector<std::pair<std::string, std::vector<int>>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::map<std::string, std::vector<int>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::vector<std::pair<std::string, std::string>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::map<std::string, std::string> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::vector<std::pair<std::string, double>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::map<std::string, double> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::vector<std::pair<std::string, int>> &) {}
-    virtual void onIncreaseData(const std::string &, int, int, const std::map<std::string, int> &) {}
+    // Real-time increases of the current day's values: pairs, then a map.
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::vector<std::pair<std::string, std::vector<std::string>>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::map<std::string, std::vector<std::string>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::vector<std::pair<std::string, std::vector<double>>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::map<std::string, std::vector<double>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::vector<std::pair<std::string, std::vector<int>>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::map<std::string, std::vector<int>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::vector<std::pair<std::string, std::string>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::map<std::string, std::string> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::vector<std::pair<std::string, double>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::map<std::string, double> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::vector<std::pair<std::string, int>> &values);
+    virtual void onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                const std::map<std::string, int> &values);
 
     // The requests still to send to the server to complete an answer.
     virtual std::vector<RequestParam> genRequestParam(const RequestParam &param) = 0;
@@ -111,7 +130,7 @@ public:
     virtual void onChecksum(const RequestParam &param, const std::string &checksum) = 0;
     virtual void saveToDisk() = 0;
     virtual void clearDiskDB() = 0;
-    virtual void clearKeyFrameData() {}
+    virtual void clearKeyFrameData();
 
     KxDataHelper *getHelper() const { return helper; }
     KxDisk *getDisk() const { return disk; }

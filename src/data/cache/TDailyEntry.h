@@ -12,8 +12,7 @@ namespace data {
 // What the day-bar cache keeps per key, and its store record: the flag, then
 // the values by stock code. An entry without values has an empty record, so
 // it is never written.
-template<typename T>
-struct TDailyEntry
+template<typename T> struct TDailyEntry
 {
     void encode(RecordBytes &bytes, std::int32_t &pos) const
     {

@@ -19,8 +19,7 @@ using TStocklySegmentMap = std::map<std::pair<std::int32_t, std::int32_t>, std::
 
 // What the intraday cache keeps per key, and its store record: the flag,
 // then the segments.
-template<typename T>
-struct TStocklyEntry
+template<typename T> struct TStocklyEntry
 {
     void encode(RecordBytes &bytes, std::int32_t &pos) const
     {

@@ -14,7 +14,8 @@ TStocklyKey::TStocklyKey()
 {
 }
 
-TStocklyKey::TStocklyKey(const std::string &market, const std::string &code, int metaId, int fieldId, int date)
+TStocklyKey::TStocklyKey(const std::string &market, const std::string &code, int metaId, int fieldId,
+                         int date)
     : market(market)
     , code(code)
     , metaId(metaId)
@@ -52,8 +53,9 @@ void TStocklyKey::encode(RecordBytes &bytes, std::int32_t &pos) const
 
 bool TStocklyKey::decode(const RecordBytes &bytes, std::int32_t &pos)
 {
-    return decodeRecord(bytes, pos, market) && decodeRecord(bytes, pos, code) && decodeRecord(bytes, pos, metaId)
-        && decodeRecord(bytes, pos, fieldId) && decodeRecord(bytes, pos, date);
+    return decodeRecord(bytes, pos, market) && decodeRecord(bytes, pos, code)
+        && decodeRecord(bytes, pos, metaId) && decodeRecord(bytes, pos, fieldId)
+        && decodeRecord(bytes, pos, date);
 }
 
 } // namespace data

@@ -26,8 +26,7 @@ namespace data {
 // beyond the buffer.
 using RecordBytes = std::vector<std::uint8_t>;
 
-template<typename T>
-class RecordCodec;
+template<typename T> class RecordCodec;
 
 namespace recordcodec {
 
@@ -85,27 +84,23 @@ inline bool readCount(const RecordBytes &bytes, std::int32_t &pos, std::size_t m
 } // namespace recordcodec
 
 // The single shared codec of a type.
-template<typename T>
-const RecordCodec<T> &recordCodec()
+template<typename T> const RecordCodec<T> &recordCodec()
 {
     static const RecordCodec<T> codec;
     return codec;
 }
 
-template<typename T>
-void encodeRecord(const T &value, RecordBytes &bytes, std::int32_t &pos)
+template<typename T> void encodeRecord(const T &value, RecordBytes &bytes, std::int32_t &pos)
 {
     recordCodec<T>().encode(value, bytes, pos);
 }
 
-template<typename T>
-bool decodeRecord(const RecordBytes &bytes, std::int32_t &pos, T &value)
+template<typename T> bool decodeRecord(const RecordBytes &bytes, std::int32_t &pos, T &value)
 {
     return recordCodec<T>().decode(bytes, pos, value);
 }
 
-template<>
-class RecordCodec<bool>
+template<> class RecordCodec<bool>
 {
 public:
     static constexpr std::size_t kMinSize = 1;
@@ -123,8 +118,7 @@ public:
     }
 };
 
-template<>
-class RecordCodec<std::int32_t>
+template<> class RecordCodec<std::int32_t>
 {
 public:
     static constexpr std::size_t kMinSize = 4;
@@ -142,8 +136,7 @@ public:
     }
 };
 
-template<>
-class RecordCodec<double>
+template<> class RecordCodec<double>
 {
 public:
     static constexpr std::size_t kMinSize = 8;
@@ -169,8 +162,7 @@ public:
 };
 
 // The bytes as held (GBK text), after their length; no terminator.
-template<>
-class RecordCodec<std::string>
+template<> class RecordCodec<std::string>
 {
 public:
     static constexpr std::size_t kMinSize = 4;
@@ -187,15 +179,15 @@ public:
         if (!recordcodec::readCount(bytes, pos, 1, length))
             return false;
         if (length > 0) {
-            value.assign(reinterpret_cast<const char *>(bytes.data() + pos), static_cast<std::size_t>(length));
+            value.assign(reinterpret_cast<const char *>(bytes.data() + pos),
+                         static_cast<std::size_t>(length));
             pos += length;
         }
         return true;
     }
 };
 
-template<typename E>
-class RecordCodec<std::vector<E>>
+template<typename E> class RecordCodec<std::vector<E>>
 {
 public:
     static constexpr std::size_t kMinSize = 4;
@@ -215,7 +207,7 @@ public:
         // Never reserve more memory than the bytes that remain.
         value.reserve(std::min<std::size_t>(count, recordcodec::remaining(bytes, pos) / sizeof(E)));
         for (std::int32_t i = 0; i < count; ++i) {
-            E element{};
+            E element {};
             if (!recordCodec<E>().decode(bytes, pos, element))
                 return false;
             value.push_back(std::move(element));
@@ -224,8 +216,7 @@ public:
     }
 };
 
-template<typename T>
-class RecordCodec<TStocklyDataItem<T>>
+template<typename T> class RecordCodec<TStocklyDataItem<T>>
 {
 public:
     static constexpr std::size_t kMinSize = 4 + RecordCodec<T>::kMinSize;
@@ -242,8 +233,7 @@ public:
 };
 
 // Code map: entries in ascending key order; a repeated key keeps its last value.
-template<typename V>
-class RecordCodec<std::map<std::string, V>>
+template<typename V> class RecordCodec<std::map<std::string, V>>
 {
 public:
     static constexpr std::size_t kMinSize = 4;
@@ -263,8 +253,9 @@ public:
             return false;
         for (std::int32_t i = 0; i < count; ++i) {
             std::string key;
-            V element{};
-            if (!recordCodec<std::string>().decode(bytes, pos, key) || !recordCodec<V>().decode(bytes, pos, element))
+            V element {};
+            if (!recordCodec<std::string>().decode(bytes, pos, key)
+                || !recordCodec<V>().decode(bytes, pos, element))
                 return false;
             value[key] = std::move(element);
         }

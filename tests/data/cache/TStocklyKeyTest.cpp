@@ -52,7 +52,7 @@ TEST(TStocklyKeyTest, DayKeyAndTimelessKeyAreDistinct)
     EXPECT_EQ(timeless.toString(), "SH-600000-20-3-0");
     EXPECT_EQ(day.toString(), "SH-600000-20-3-1325347200");
 
-    std::set<TStocklyKey> keys{timeless, day, TStocklyKey("SH", "600000", 20, 3, 0)};
+    std::set<TStocklyKey> keys {timeless, day, TStocklyKey("SH", "600000", 20, 3, 0)};
     EXPECT_EQ(keys.size(), 2u);
 }
 
@@ -63,9 +63,9 @@ TEST(TStocklyKeyTest, ByteFormGoldenAndBack)
     std::int32_t pos = 0;
     key.encode(bytes, pos);
     // From Python: struct ">i" lengths and numbers around the texts.
-    const RecordBytes golden = {0x00, 0x00, 0x00, 0x02, 'S',  'H',  0x00, 0x00, 0x00, 0x06,
-                                '6',  '0',  '0',  '0',  '0',  '0',  0x00, 0x00, 0x00, 0x01,
-                                0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03};
+    const RecordBytes golden
+        = {0x00, 0x00, 0x00, 0x02, 'S',  'H',  0x00, 0x00, 0x00, 0x06, '6',  '0',  '0',  '0',
+           '0',  '0',  0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03};
     EXPECT_EQ(bytes, golden);
     EXPECT_EQ(pos, 28);
 

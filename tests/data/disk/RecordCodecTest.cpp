@@ -28,8 +28,7 @@ RecordBytes hexBytes(const std::string &text)
     return bytes;
 }
 
-template<typename T>
-RecordBytes encoded(const T &value)
+template<typename T> RecordBytes encoded(const T &value)
 {
     RecordBytes bytes;
     std::int32_t pos = 0;
@@ -38,8 +37,7 @@ RecordBytes encoded(const T &value)
     return bytes;
 }
 
-template<typename Entry>
-RecordBytes encodedEntry(const Entry &entry)
+template<typename Entry> RecordBytes encodedEntry(const Entry &entry)
 {
     RecordBytes bytes;
     std::int32_t pos = 0;
@@ -48,13 +46,12 @@ RecordBytes encodedEntry(const Entry &entry)
     return bytes;
 }
 
-template<typename T>
-void expectGolden(const T &value, const char *hex)
+template<typename T> void expectGolden(const T &value, const char *hex)
 {
     SCOPED_TRACE(hex);
     const RecordBytes golden = hexBytes(hex);
     EXPECT_EQ(encoded(value), golden);
-    T decoded{};
+    T decoded {};
     std::int32_t pos = 0;
     EXPECT_TRUE(decodeRecord(golden, pos, decoded));
     EXPECT_EQ(static_cast<std::size_t>(pos), golden.size());
@@ -75,8 +72,8 @@ TEST(RecordCodecTest, PrimitiveGoldenBytes)
     expectGolden(std::string("SH"), "00 00 00 02 53 48");
     // GBK bytes travel as they are.
     expectGolden(std::string("\xC6\xD6\xB7\xA2"), "00 00 00 04 C6 D6 B7 A2");
-    expectGolden(std::vector<std::int32_t>{}, "00 00 00 00");
-    expectGolden(std::vector<std::int32_t>{1, -1}, "00 00 00 02 00 00 00 01 FF FF FF FF");
+    expectGolden(std::vector<std::int32_t> {}, "00 00 00 00");
+    expectGolden(std::vector<std::int32_t> {1, -1}, "00 00 00 02 00 00 00 01 FF FF FF FF");
 }
 
 TEST(RecordCodecTest, EncodingWritesAtThePositionAndGrows)
@@ -249,10 +246,9 @@ struct LyingCase
     bool (*decode)(const RecordBytes &, std::size_t &capacity);
 };
 
-template<typename T>
-bool decodeInto(const RecordBytes &bytes, std::size_t &capacity)
+template<typename T> bool decodeInto(const RecordBytes &bytes, std::size_t &capacity)
 {
-    T value{};
+    T value {};
     std::int32_t pos = 0;
     const bool ok = decodeRecord(bytes, pos, value);
     capacity = 0;
@@ -263,8 +259,7 @@ bool decodeInto(const RecordBytes &bytes, std::size_t &capacity)
     return ok;
 }
 
-template<typename T>
-bool decodeStocklyEntry(const RecordBytes &bytes, std::size_t &capacity)
+template<typename T> bool decodeStocklyEntry(const RecordBytes &bytes, std::size_t &capacity)
 {
     TStocklyEntry<T> entry;
     std::int32_t pos = 0;
@@ -272,8 +267,7 @@ bool decodeStocklyEntry(const RecordBytes &bytes, std::size_t &capacity)
     return entry.decode(bytes, pos);
 }
 
-template<typename T>
-bool decodeDailyEntry(const RecordBytes &bytes, std::size_t &capacity)
+template<typename T> bool decodeDailyEntry(const RecordBytes &bytes, std::size_t &capacity)
 {
     TDailyEntry<T> entry;
     std::int32_t pos = 0;
@@ -291,11 +285,13 @@ TEST(RecordCodecTest, LyingCountsFailWithoutAllocatingBeyondTheRecord)
         {"NegativeIntCount", "FF FF FF FE 00 00 00 01", decodeInto<std::vector<std::int32_t>>},
         // Nine bytes would do for nine one-byte elements, not for two doubles.
         {"DoubleCountBeyondBytes", "00 00 00 02 00 00 00 00 3F F0 00 00 00", decodeInto<std::vector<double>>},
-        {"StringCountBeyondBytes", "00 00 00 03 00 00 00 00 00 00 00 00", decodeInto<std::vector<std::string>>},
+        {"StringCountBeyondBytes", "00 00 00 03 00 00 00 00 00 00 00 00",
+         decodeInto<std::vector<std::string>>},
         // Three strings claimed, the first swallows the bytes of the others.
         {"ElementSwallowsTheRest", "00 00 00 03 00 00 00 04 00 00 00 00 00 00 00 00",
          decodeInto<std::vector<std::string>>},
-        {"HugeSegmentCount", "00 7F FF FF FF 00 00 00 01 00 00 00 02 00 00 00 00", decodeStocklyEntry<std::int32_t>},
+        {"HugeSegmentCount", "00 7F FF FF FF 00 00 00 01 00 00 00 02 00 00 00 00",
+         decodeStocklyEntry<std::int32_t>},
         {"HugeItemCount", "00 00 00 00 01 00 00 00 01 00 00 00 02 7F FF FF FF 00 00 00 01 00 00 00 05",
          decodeStocklyEntry<std::int32_t>},
         {"HugeInnerVectorCount",
@@ -323,7 +319,7 @@ TEST(RecordCodecTest, RepeatedKeysOnDecode)
     for (std::int32_t value : {5, 6}) {
         encodeRecord(std::int32_t(100), segments, pos);
         encodeRecord(std::int32_t(160), segments, pos);
-        encodeRecord(std::vector<TStocklyDataItem<std::int32_t>>{{100, value}}, segments, pos);
+        encodeRecord(std::vector<TStocklyDataItem<std::int32_t>> {{100, value}}, segments, pos);
     }
     TStocklySegmentMap<std::int32_t> segmentMap;
     pos = 0;
@@ -346,42 +342,37 @@ TEST(RecordCodecTest, RepeatedKeysOnDecode)
 }
 
 // The twelve record kinds: both entry kinds over the six value types.
-template<typename T>
-struct Samples;
+template<typename T> struct Samples;
 
-template<>
-struct Samples<std::int32_t>
+template<> struct Samples<std::int32_t>
 {
     static std::vector<std::int32_t> values() { return {0, -1, 2147483647, 42}; }
 };
-template<>
-struct Samples<double>
+template<> struct Samples<double>
 {
     static std::vector<double> values() { return {0.0, -0.5, 1e300, 3.25}; }
 };
-template<>
-struct Samples<std::string>
+template<> struct Samples<std::string>
 {
-    static std::vector<std::string> values() { return {"", "\xC6\xD6\xB7\xA2", std::string("a\0b", 3), "600000"}; }
+    static std::vector<std::string> values()
+    {
+        return {"", "\xC6\xD6\xB7\xA2", std::string("a\0b", 3), "600000"};
+    }
 };
-template<>
-struct Samples<std::vector<std::int32_t>>
+template<> struct Samples<std::vector<std::int32_t>>
 {
     static std::vector<std::vector<std::int32_t>> values() { return {{}, {1}, {-1, 0, 7}, {5, 5}}; }
 };
-template<>
-struct Samples<std::vector<double>>
+template<> struct Samples<std::vector<double>>
 {
     static std::vector<std::vector<double>> values() { return {{}, {0.1}, {-1.5, 2.0}, {1e-300}}; }
 };
-template<>
-struct Samples<std::vector<std::string>>
+template<> struct Samples<std::vector<std::string>>
 {
     static std::vector<std::vector<std::string>> values() { return {{}, {""}, {"a", "bc"}, {"\xB9\xC9"}}; }
 };
 
-template<typename T>
-class RecordKindTest : public testing::Test
+template<typename T> class RecordKindTest : public testing::Test
 {
 };
 
