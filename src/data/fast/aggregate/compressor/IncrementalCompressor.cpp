@@ -1,5 +1,6 @@
 #include "data/fast/aggregate/compressor/IncrementalCompressor.h"
 
+#include <limits>
 #include <sstream>
 
 #include <boost/format.hpp>
@@ -23,6 +24,16 @@ namespace {
 constexpr std::int64_t kColumnPowers[]
     = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr int kMaxColumnPrecision = 9;
+
+// Truncation toward zero as the writer's processor does it: a quotient
+// outside the 64-bit range becomes the most negative number instead of
+// undefined behaviour.
+std::int64_t truncateToInt64(double x)
+{
+    if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0))
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(x);
+}
 
 bool validUnitWidth(int unitWidth)
 {
@@ -433,7 +444,7 @@ bool IncrementalCompressor::decodeIntColumn(int precision, int unit, std::size_t
     for (const std::int64_t s : sums) {
         const std::int64_t product = static_cast<std::int64_t>(
             static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(std::int64_t(unit)));
-        values.push_back(static_cast<int>(static_cast<std::int64_t>(static_cast<double>(product) / power)));
+        values.push_back(static_cast<int>(truncateToInt64(static_cast<double>(product) / power)));
     }
     return true;
 }

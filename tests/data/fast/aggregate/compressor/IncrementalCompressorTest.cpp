@@ -204,6 +204,31 @@ TEST(IncrementalCompressorColumnTest, IntColumnsScaleByUnitAndTruncate)
     EXPECT_EQ(IncrementalCompressor::quantizeInt(-5, 2, 0), -3);
 }
 
+TEST(IncrementalCompressorColumnTest, IntColumnsBeyondTheInt64RangeTruncateLikeTheProcessor)
+{
+    // A product of 2^63 - 3 or more at precision 0 divides to 2^63 in
+    // floating point, outside the 64-bit range: it becomes the most negative
+    // number, whose low 32 bits are 0, instead of undefined behaviour (the
+    // sanitizer build stops on the latter).
+    const struct
+    {
+        const char *hex;
+        int unit;
+        int expected;
+    } cases[] = {
+        {"80 7f 7f 7f 7f 7f 7f 7f 7f ff", 1, 0},
+        {"80 7f 7f 7f 7f 7f 7f 7f 7f ff", 3, 0}, // the product wraps to 2^63 - 3
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hex);
+        const Bytes bytes = fromHex(c.hex);
+        std::vector<int> values;
+        ASSERT_TRUE(IncrementalCompressor::decodeIntColumn(0, c.unit, bytes.size(), bytes.data(), 8, values));
+        ASSERT_FALSE(values.empty());
+        EXPECT_EQ(values.back(), c.expected);
+    }
+}
+
 TEST(IncrementalCompressorColumnTest, BrokenColumnsAreRefused)
 {
     struct Case

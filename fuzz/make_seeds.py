@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/.
+
+The seeds are the golden examples the unit tests hold (the test each comes
+from is named beside it), put behind the selector bytes the target reads
+first. Inputs that once showed a fault are kept in the same folders under
+names starting with "repro-" and are not written here.
+
+Run from anywhere: python3 fuzz/make_seeds.py
+"""
+
+import os
+import struct
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+
+
+def hx(text):
+    return bytes.fromhex(text.replace(" ", "").replace("|", ""))
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "seed-" + name), "wb") as f:
+        f.write(data)
+
+
+def test_file(*parts):
+    with open(os.path.join(ROOT, "tests", *parts), "rb") as f:
+        return f.read()
+
+
+# ---- PackageFuzzer: byte 0 even = stream of frames, odd = flags, type, payload
+
+# tests/protocol/ProtocalHelperTest.cpp and NetPackageTest.cpp
+FRAMES = {
+    "login-plain": "00000043 00 00000000 00 0001 000000074B4F5645583031000000284535453946413142413331454344314145383446373543414141343734463341363633463035463402000005",
+    "login-enciphered": "00000048 00 00009C0E 08 0001 C3203C5487C7AEC972A929D98ACD8B5F51C4B7A0FD3360B82A0AC1378ABAA9E64532D8C9C3147A6B60B9F026F2E26F2102EBD956C3F3590C153603DD66BB7FB9",
+    "history-compressed-enciphered": "000000B8 00 00007524 09 4001 8B051347BD64F921EF7D1E08CA744D1568012744820D5A0DCD3D09A4F0E1CF7E6D6F3D6ED3D147F0AEFB507422F0C4777BDD07B6F0E2D1AAE0C172E52EA72DC536C6DAE285A1844D87EF78A854DF81F3F939724E885DD70BC79EE9D7965260B324D47BF4047B59BD3A93F34A1CBDAA94CEE720444A777E2C31B637DF7EFB77EA92132BFB034DE25D4BEE8127DB6189FF2152B1BBF982A82595BEFB222689BBA426EF5A5C95B0A8971FB226D6EE7EE135",
+    "login-response-compressed": "00000038 00 00009971 09 1001 5D593C894EBE9CCAC080180807978D7E9D1E8E47BEFAD574AEEB84C90E22224E188F1EA5A4AF74CDB3629E69764B99A4",
+    "logout-des": "00000010 00 00000000 04 0002 F8BBF4564BA69810",
+    "unrequest-des": "00000010 00 00000000 04 3010 F8BBF4564BA69810",
+    "legacy-logout": "0000000F 00 00000000 00 0002 00000003414243",
+    "empty-payload": "00000008 00 00000000 00 0006",
+    "unrequest-checksum": "0000000C 00 0000ABCD 08 3010 00000007",
+}
+stream = b""
+for name, text in FRAMES.items():
+    write("PackageFuzzer", "frame-" + name, b"\x00" + hx(text))
+    stream += hx(text)
+write("PackageFuzzer", "stream-all-frames", b"\x00" + stream)
+
+# Payloads of tests/protocol/ProtocalMessagesTest.cpp with their types.
+PAYLOADS = {
+    0x3001: "0000000253480000000636303030303000000001000000020134FDF6FFFFFF10010000004D",
+    0x3002: "00000002535A00000002000000063030303030310000000630303030303200004E21000000010134FDF7000000004E",
+    0x3003: "00000002424B00000000000027170000000200000000010000004F",
+    0x3004: "000000000000000000000000FFFFFFFF",
+    0x3010: "00000007",
+    0x3021: "0000000253480000000636303030303000000001000000020134FDF6FFFFFF100100000008394638364430383100000050",
+    0x3022: "000000025348000000010000000636303030303000004E220000000100000000000000000000000051",
+    0x3023: "00000002424B0000000300000005423030303100000005423030303200000005423030303300002717000000030134FDF50100000002616200000052",
+    0x4021: "FFFFFFFB01",
+    0x0001: "000000074B4F5645583031000000284535453946413142413331454344314145383446373543414141343734463341363633463035463402000005",
+    0x0002: "00000003414243",
+    0x1001: "00000004BBB6D3AD000000000000000300000001FFFFFFFF",
+    0x1034: "0000000200000003647570",
+    0x0024: "0000000571756F7465000000000000000000000001",
+    0x1039: "000000016100000001620000000C3139322E3136382E312E313000001F41",
+}
+# Plain; compressed and enciphered; DES; scrambled without checksum.
+WRAPS = {"plain": 0x00, "zip-aes": 0x03, "des": 0x04, "scramble": 0x18}
+for number, payload in PAYLOADS.items():
+    for wrap, flags in WRAPS.items():
+        write("PackageFuzzer", "message-%04x-%s" % (number, wrap),
+              b"\x01" + bytes([flags]) + struct.pack(">H", number) + hx(payload))
+
+# ---- ZlibFuzzer: selector (low 3 bits reader, high bits prefix length), bytes
+
+# tests/kxlib/ZlibHelpersTest.cpp
+MARKER = b"ZiPeDiT"
+PLAIN_STREAM = hx("789CF3CE2F4BAD50282CCD2F49552848ACCCC94F4CD151F02652500F00D74216F6")
+ZERO_RUN = hx("789CEDC131010000 00C2A0F54F6D0D0FA0") + bytes(96) + hx("805703 86AF0001")
+# tests/data/fast/SeriesCodecTest.cpp: sized blocks, raw and compressed.
+BLOCK_RAW = hx("00000011 00 00000002 00000001 FFFFFFFF")
+BLOCK_ZIP = hx("0000001B 01 789C636060 38C1C0C0C03E8A47F128C68E01FB8A0641")
+write("ZlibFuzzer", "marker-stream", b"\x00" + MARKER + PLAIN_STREAM)
+write("ZlibFuzzer", "marker-zero-run", b"\x00" + MARKER + ZERO_RUN)
+write("ZlibFuzzer", "no-marker", b"\x01" + PLAIN_STREAM)
+write("ZlibFuzzer", "tail-prefix-7", bytes([2 | (7 << 3)]) + MARKER + PLAIN_STREAM)
+write("ZlibFuzzer", "after-prefix-5", bytes([3 | (5 << 3)]) + BLOCK_ZIP)
+write("ZlibFuzzer", "sized-blocks", b"\x04" + BLOCK_RAW + BLOCK_ZIP + hx("0000000900000000 00"))
+
+# ---- SeriesCodecFuzzer: selector (low 4 bits reader, bit 4 raw), unit, precision, column
+
+# tests/data/fast/SeriesCodecTest.cpp
+SERIES = [
+    # (reader, raw, unit, precision, bytes, name)
+    (0, 0, 1, 0, "80", "int-empty"),
+    (0, 0, 86400, 0, "83062C48018081 82", "int-time-tags"),
+    (0, 0, 100, 0, "8307E885C3", "int-unit-100"),
+    (0, 0, 1, 2, "81016AB0", "int-precision-2"),
+    (0, 0, 1, 1, "828F87", "int-truncating"),
+    (2, 0, 1, 2, "830634A800E442AC", "double-prices"),
+    (2, 0, 1, 9, "810047432380", "double-precision-9"),
+    (1, 0, 1, 0, "83125017648081525017 6488", "int64-beyond-32-bits"),
+    (3, 0, 1, 0, "8383818283838383838383", "int-list-common"),
+    (3, 0, 1, 0, "82C18381828382848 4".replace(" ", ""), "int-list-own-lengths"),
+    (3, 0, 2, 0, "82C180828283", "int-list-after-empty"),
+    (5, 0, 1, 2, "82C182006 1D40143A88113C4".replace(" ", ""), "double-list"),
+    (6, 0, 0, 0, "8386363030303030 84C6BDB0B2 80", "strings"),
+    (6, 0, 0, 0, "83C280817A", "strings-non-positive-lengths"),
+    (7, 0, 0, 0, "828281618262638081 64", "string-table-equal"),
+    (7, 0, 0, 0, "83C18181618281628163 80", "string-table-unequal"),
+    (0, 1, 1, 0, "0000000900000000 00", "raw-int-empty"),
+    (0, 1, 7, 3, "00000011000000000200000001FFFFFFFF", "raw-ints"),
+    (0, 1, 1, 0, "0000001B01789C63606038C1C0C0C03E8A47F128C68E01FB8A0641", "raw-ints-compressed"),
+    (2, 1, 1, 2, "0000001100000000013FF8000000000000", "raw-double"),
+    (4, 1, 1, 0, "0000001D0000000002FFFFFFFF00000001FFFFFFFFFFFFFFFE00000000", "raw-int64-list"),
+    (3, 1, 1, 0, "00000015000000000200000001000000040000 0005".replace(" ", ""), "raw-int-list"),
+    (8, 0, 0, 0, "077F7F7FFF 477F7F7FFF 8185616263", "numbers-and-strings"),
+]
+for reader, raw, unit, precision, text, name in SERIES:
+    write("SeriesCodecFuzzer", name,
+          bytes([reader | (0x10 if raw else 0)]) + struct.pack(">i", unit) + struct.pack(">b", precision)
+          + hx(text.replace("\n", "")))
+
+# ---- TemplateParserFuzzer: byte 0 even = XML text, odd = binary form
+
+write("TemplateParserFuzzer", "templates-xml", b"\x00" + test_file("data", "fast", "data", "templates.xml"))
+write("TemplateParserFuzzer", "records-xml",
+      b"\x00" + test_file("data", "fast", "aggregate", "data", "records.xml"))
+# tests/data/fast/XmlTemplateParserTest.cpp
+write("TemplateParserFuzzer", "small-xml",
+      b"\x00<MarketData><DataTypes><DataType id='5' category='double' unit='1' precision='2'/>"
+      b"</DataTypes><Structs><Struct id='7' name='ab' granularity='60'><Fields>"
+      b"<Field type='5' id='3'>x</Field></Fields></Struct></Structs></MarketData>")
+write("TemplateParserFuzzer", "small-form-big-endian", b"\x01" + hx(
+    "31 00000001 00000005 00000002 00000002 00000001 00000001 00000007 00000002 6162 0000003C"
+    " 00000001 00000003 00000001 78 00000005"))
+write("TemplateParserFuzzer", "small-form-host-order", b"\x01" + hx(
+    "30 01000000 05000000 02000000 02000000 01000000 01000000 07000000 02000000 6162 3C000000"
+    " 01000000 03000000 01000000 78 05000000"))
+
+# ---- IncrementalCompressorFuzzer: selector (low 2 bits reader, bits 2-3 position), ...
+
+# tests/data/fast/aggregate/compressor/IncrementalCompressorTest.cpp
+BLOCKS = {
+    "rows-big-endian":
+        "01 00000002 00"
+        "00000016 0134d6e6 5348 06 363030303030 00000006 00"
+        "01 00000007 02 000000000000f83f 03 00000002 6162 11 00000002 00000001 fffffffe"
+        "12 00000001 000000000000d03f 13 00000002 00000001 78 00000000"
+        "00000015 00016b48 535a 06 303030303031 00000002 01 01 00000005 ffffffff",
+    "rows-little-endian":
+        "00 02000000 00"
+        "16000000 e6d63401 5348 06 363030303030 06000000 00"
+        "01 07000000 02 000000000000f83f 03 02000000 6162 11 02000000 01000000 feffffff"
+        "12 01000000 000000000000d03f 13 02000000 01000000 78 00000000"
+        "15000000 486b0100 535a 06 303030303031 02000000 01 01 05000000 ffffffff",
+    "columns": "01 00000003 01 08 00000014 5348 06 363030303030 0134d6e6 0134d6e7 0134d6e8"
+               "00000002 00000005 90089a8183 00000004 80858080",
+    "empty": "0100000000",
+    "single": "0100000001 00000014 0134d6e6 5348 06 363030303030 00000002 00 02 0000000000002540 01 00000005",
+}
+for name, text in BLOCKS.items():
+    write("IncrementalCompressorFuzzer", "block-" + name, b"\x00" + hx(text))
+    write("IncrementalCompressorFuzzer", "module-" + name, b"\x03" + hx(text))
+write("IncrementalCompressorFuzzer", "block-behind-two-bytes", b"\x08\xee\xee" + hx(BLOCKS["columns"]))
+COLUMNS = {
+    "double-prices": (8, 1, 2, "90089a8183"),
+    "int-fives": (8, 1, 0, "80858080"),
+    "width-4": (4, 1, 0, "80045c"),
+}
+for name, (width, unit, precision, text) in COLUMNS.items():
+    write("IncrementalCompressorFuzzer", "column-" + name,
+          b"\x01" + bytes([width]) + struct.pack(">i", unit) + struct.pack(">b", precision) + hx(text))
+# tests/data/fast/aggregate/StructValueTest.cpp
+write("IncrementalCompressorFuzzer", "keys", b"\x02" + hx(
+    "00004e21 0134d6e6 5348 06 363030303030"
+    " 00002717 424b 05 4230303031"
+    " 00000003 00016b48 5348"))
+
+# ---- MonitorMsgFuzzer: the text
+
+# tests/protocol/MonitorMsgTest.cpp
+for i, text in enumerate([b"2=30|12=|13=ABC|$", b"2=5|2=7|$", b"2=5|x|9=a|$", b"9=a=b|$", b"+4=a|-3=b|$",
+                          b"2=5|9=abc", b"2=1|$9=after|", b"99999999999=a|$", b"2=-7|9=x|13=c|$2=30|$"]):
+    write("MonitorMsgFuzzer", "text-%d" % i, text)
+
+# ---- RecordCodecFuzzer: selector (bit 0 day-bar entry, bits 1-3 value type or key), record
+
+# tests/data/disk/RecordCodecTest.cpp (value types: int, double, string, int vector,
+# double vector, string vector; 6 is the series key)
+RECORDS = [
+    (0, 0, "00 | 00 00 00 01 | 00 00 00 64 | 00 00 00 A0 | 00 00 00 02 | 00 00 00 64 | 00 00 00 05 | 00 00 00 A0 | 00 00 00 07",
+     "stockly-int-two-items"),
+    (0, 0, "01 00 00 00 01 00 00 00 64 00 00 00 64 00 00 00 01 00 00 00 64 FF FF FF FF", "stockly-int-one-item"),
+    (1, 1, "00 00 00 00 02 00 00 00 06 30 30 30 30 30 31 00 00 00 00 C0 04 00 00 00 00 00 06 36 30 30 30 30 30 00 00 00 00 3F F0 00 00",
+     "daily-double"),
+    (5, 1, "01 00 00 00 01 00 00 00 06 36 30 30 30 30 30 00 00 00 03 00 00 00 01 61 00 00 00 00 00 00 00 04 C6 D6 B7 A2",
+     "daily-string-vector"),
+    (4, 0, "00 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 02 00 00 00 01 00 00 00 01 99 99 99 9A 3F B9 99 99 00 00 00 02 00 00 00 00",
+     "stockly-double-vector"),
+    # tests/data/cache/TStocklyKeyTest.cpp
+    (6, 0, "00000002 5348 00000006 363030303030 00000001 00000002 00000003", "stockly-key"),
+]
+for kind, daily, text, name in RECORDS:
+    write("RecordCodecFuzzer", name, bytes([(kind << 1) | daily]) + hx(text))
