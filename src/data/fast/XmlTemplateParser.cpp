@@ -1,6 +1,8 @@
 #include "data/fast/XmlTemplateParser.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>
@@ -48,6 +50,46 @@ bool categoryCode(const char *name, int &category)
     return false;
 }
 
+// TinyXML steps over a multi-byte character as a whole without looking for
+// the end of the text inside it, so a text whose last character is cut off
+// is read past its terminator. A well-formed document ends with markup or
+// blanks; such a text is refused before TinyXML sees it.
+bool endsInsideACharacter(const char *text)
+{
+    const std::size_t length = std::strlen(text);
+    for (std::size_t back = 1; back <= 3 && back <= length; ++back) {
+        const unsigned char c = static_cast<unsigned char>(text[length - back]);
+        const std::size_t width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (width > back)
+            return true;
+    }
+    return false;
+}
+
+// The file as TinyXML's own file loading reads it: whole, with CR LF and
+// lone CR turned into LF.
+bool readTextFile(const std::string &path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    text.clear();
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r') {
+            text += raw[i];
+            continue;
+        }
+        text += '\n';
+        if (i + 1 < raw.size() && raw[i + 1] == '\n')
+            ++i;
+    }
+    return true;
+}
+
 std::string metaIdText(int metaId)
 {
     return "metaId=" + std::to_string(metaId);
@@ -71,7 +113,7 @@ XmlTemplateParser::XmlTemplateParser() = default;
 
 bool XmlTemplateParser::parse(const char *xmlText)
 {
-    if (!xmlText)
+    if (!xmlText || endsInsideACharacter(xmlText))
         return false;
     TiXmlDocument document;
     document.Parse(xmlText, nullptr, TIXML_DEFAULT_ENCODING);
@@ -84,8 +126,10 @@ void XmlTemplateParser::loadFile(const std::string &path)
 {
     if (path.empty())
         KX_THROW("传入的文件地址为空，无法读取!");
-    TiXmlDocument document;
-    if (!document.LoadFile(path, TIXML_DEFAULT_ENCODING) || !parseDocument(document))
+    // Read here rather than by TinyXML, so the text gets the same check as
+    // any other.
+    std::string text;
+    if (!readTextFile(path, text) || !parse(text.c_str()))
         KX_THROW("解析XML文件失败!");
 }
 

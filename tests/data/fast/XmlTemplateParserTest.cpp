@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kxlib/KxException.h"
+#include "support/TempDir.h"
 
 namespace data {
 namespace fast {
@@ -233,6 +234,56 @@ TEST(XmlTemplateParserLoadTest, MalformedDefinitionsChangeNothing)
         EXPECT_EQ(parser.getFieldType(5, 0), (DataType {1, 1, 0, 1}));
         EXPECT_EQ(parser.getDataTypes().size(), 1u);
     }
+}
+
+// TinyXML steps over a multi-byte character as a whole, even past the end of
+// the text. Each text here stops inside a character and is followed, behind
+// its terminator, by bytes that would complete the document: a parser that
+// reads on past the terminator accepts it.
+TEST(XmlTemplateParserLoadTest, TextEndingInsideACharacterIsRefused)
+{
+    static const char kTwoBytes[] = "<?xml version='1.0' encoding='UTF-8'?><MarketData>\xC6\0</MarketData>";
+    static const char kThreeBytes[] = "<?xml version='1.0' encoding='UTF-8'?><MarketData>\xE6\0x</MarketData>";
+    static const char kFourBytes[] = "<?xml version='1.0'?><MarketData>a\xF0\0xy</MarketData>";
+    for (const char *text : {kTwoBytes, kThreeBytes, kFourBytes}) {
+        SCOPED_TRACE(text);
+        XmlTemplateParser parser;
+        EXPECT_FALSE(parser.parse(text));
+        EXPECT_FALSE(parser.isLoaded());
+    }
+    // The same characters inside a document are fine.
+    XmlTemplateParser parser;
+    EXPECT_TRUE(parser.parse("<MarketData>\xC6\xD6\xE6\x97\xA5</MarketData>\n"));
+}
+
+using XmlTemplateParserFileTest = kxtest::TempDirTest;
+
+// The file is read as TinyXML's file loading reads it: line ends of any kind
+// become LF, so no name keeps a CR; a file that ends inside a
+// character is refused like such a text.
+TEST_F(XmlTemplateParserFileTest, LoadsFilesWithAnyLineEndsAndRefusesACutCharacter)
+{
+    const QByteArray lines[] = {"<MarketData><Structs>", "<Struct id='7' name='a", "b' granularity='1'>",
+                                "<Fields><Field type='1' id='1'>f", "g</Field></Fields></Struct>",
+                                "</Structs></MarketData>"};
+    for (const char *lineEnd : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(lineEnd));
+        QByteArray text;
+        for (const QByteArray &line : lines)
+            text += line + lineEnd;
+        const QString path = filePath("defs.xml");
+        ASSERT_TRUE(kxtest::writeFile(path, text));
+        XmlTemplateParser parser;
+        parser.loadFile(path.toStdString());
+        EXPECT_EQ(parser.getMetaName(7), "a\nb");
+        EXPECT_EQ(parser.getFieldNames(7), (std::vector<std::string> {"f g"})); // blanks condensed
+    }
+
+    const QString cut = filePath("cut.xml");
+    ASSERT_TRUE(kxtest::writeFile(cut, "<?xml version='1.0' encoding='UTF-8'?><MarketData/>\xE6\x97"));
+    XmlTemplateParser parser;
+    EXPECT_THROW(parser.loadFile(cut.toStdString()), kxexception::KxException);
+    EXPECT_FALSE(parser.isLoaded());
 }
 
 TEST(XmlTemplateParserLoadTest, SignsAndMissingSectionsAreAccepted)
