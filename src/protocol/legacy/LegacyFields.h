@@ -216,8 +216,8 @@ int readField(const ListField<CountKind, Mode, Owner, Count, Element, ElementFie
     pos = CountKind::read(in, pos, count);
     if (pos == kBadPosition)
         return kBadPosition;
-    // Each element takes at least minSize bytes: a larger count cannot
-    // describe this payload and must not size the list.
+    // Each element takes at least elementMinSize bytes: a larger count
+    // cannot describe this payload and must not size the list.
     const long long wanted = static_cast<long long>(count);
     const long long left = static_cast<long long>(in.size()) - pos;
     if (wanted < 0 || wanted > left / elementMinSize)
@@ -225,7 +225,8 @@ int readField(const ListField<CountKind, Mode, Owner, Count, Element, ElementFie
 
     std::vector<Element> &elements = owner.*field.elements;
     if constexpr (Mode == ListRead::Resize) {
-        // Elements already held keep what a field with a zero count leaves.
+        // Resized, not rebuilt: an element already held keeps a text that
+        // the payload gives with a count of 0.
         elements.resize(static_cast<std::size_t>(wanted));
         for (Element &element : elements) {
             pos = readFieldsInPlace(field.elementFields, element, in, pos);

@@ -7,8 +7,9 @@
 
 namespace net {
 
-// Answered by NetKeepAliveResponse. The time is big-endian here; the keep-alive the service connection sends
-// under the same type number carries it in host order.
+// Answered by NetKeepAliveResponse. The time is big-endian here; the
+// keep-alive that the service connection sends under the same type number
+// carries it in host order.
 struct NetKeepAlive final : BaseData
 {
     // Selects the constructor that stamps the current time.
