@@ -9,7 +9,9 @@
 
 #include "../HexBytes.h"
 #include "protocol/BytePrimitives.h"
+#include "protocol/ProtocalHelper.h"
 #include "protocol/legacy/NetKeepAlive.h"
+#include "protocol/legacy/NetKeepAliveResponse.h"
 #include "protocol/legacy/NetLogin.h"
 #include "protocol/legacy/NetPCConfigChange.h"
 #include "protocol/legacy/NetQueryDataResponse.h"
@@ -143,33 +145,16 @@ TEST(LegacyFieldsTest, WrittenCountsFollowTheElements)
 {
     net::NetResponse1A00 one({{"", "", 0x0102}}, 3, 4);
     one.count = 5;
-    EXPECT_EQ(written(one),
-              "00000001"
-              "00000000"
-              "00"
-              "0102"
-              "03"
-              "0004");
+    EXPECT_EQ(written(one), hex(bytes("00000001 00000000 00 0102 03 0004")));
 
     net::NetResponse1A01 lists(1, 2, {}, {{7, 8}}, 3);
     lists.count1 = 2;
     lists.count2 = 0;
-    EXPECT_EQ(written(lists),
-              "00000001"
-              "00000002"
-              "00000000"
-              "00000001"
-              "00070008"
-              "00000003");
+    EXPECT_EQ(written(lists), hex(bytes("00000001 00000002 00000000 00000001 00070008 00000003")));
 
     net::NetResponse1010 none("", 0, 0, 0, {});
     none.count = 40;
-    EXPECT_EQ(written(none),
-              "00"
-              "00000000"
-              "00000000"
-              "00000000"
-              "0000");
+    EXPECT_EQ(written(none), hex(bytes("00 00000000 00000000 00000000 0000")));
 }
 
 struct LyingCount
@@ -216,6 +201,14 @@ TEST(LegacyFieldsTest, ListCountsBeyondThePayloadAreRefused)
         EXPECT_EQ(c.readFresh(payload, next), c.untouched);
         EXPECT_EQ(next, kBadPosition);
     }
+}
+
+TEST(LegacyFieldsTest, NamedMessagesFrameThroughTheGenericCodec)
+{
+    const net::PackagePtr frame = net::protocal::ProtocalHelper::encodeLegacy(net::NetKeepAliveResponse(258));
+    ASSERT_TRUE(frame);
+    // Length 12, service 0, checksum 0, flags 0, type 0x1006, then the payload.
+    EXPECT_EQ(hex(frame->buffer()), hex(bytes("0000000C 00 00000000 00 1006 00000102")));
 }
 
 TEST(LegacyFieldsTest, KeepAliveStampsTheCurrentTime)

@@ -10,6 +10,7 @@
 #include "data/fast/XmlTemplateParser.h"
 #include "global/Compressor.h"
 #include "protocol/BytePrimitives.h"
+#include "protocol/ProtocalHelper.h"
 #include "protocol/legacy/NetPersistResponse.h"
 #include "protocol/legacy/NetSubHistoryResponse.h"
 #include "protocol/legacy/NetSubscribeResponse.h"
@@ -128,6 +129,17 @@ TEST_F(LegacyRecordBodiesTest, BlockMessagesAppendTheBlockAndReturnTheirPosition
         EXPECT_EQ(c.write(filled, 3), 3);
         EXPECT_EQ(hex(filled), hex(concat(Bytes(10, 0xEE), block)));
     }
+}
+
+// The generic framing takes the payload from the buffer, not from the
+// position write reports, so the block travels.
+TEST_F(LegacyRecordBodiesTest, TheBlockTravelsInAFrame)
+{
+    const net::PackagePtr frame
+        = net::protocal::ProtocalHelper::encodeLegacy(net::NetSubscribeResponse(bars()));
+    ASSERT_TRUE(frame);
+    const Bytes &framed = frame->buffer();
+    EXPECT_EQ(hex(Bytes(framed.begin() + net::Package::kHeaderEnd, framed.end())), hex(encoded(1, bars())));
 }
 
 TEST_F(LegacyRecordBodiesTest, BlockMessagesReadTheBlockAtTheirPosition)
