@@ -124,12 +124,14 @@ TEST_F(ServiceConnectionTest, InvalidLengthDropsTheConnectionAndTheReconnectFoll
 
         ASSERT_TRUE(m_signals.waitFor("close", round));
         ASSERT_TRUE(m_signals.waitFor("establish", round + 1));
+        // The next round must talk to the new connection only.
+        ASSERT_TRUE(waitUntil(
+            [&] { return m_peer.connectionCount() == round + 1 && m_peer.openConnections() == 1; }));
         const auto frames = m_manager.frames();
         ASSERT_EQ(frames.size(), before + 1);
         EXPECT_EQ(frames.back(), bodyOf(good));
         EXPECT_FALSE(capture.matching("invalid frame length " + std::to_string(length)).empty());
     }
-    EXPECT_EQ(m_peer.connectionCount(), 4);
 }
 
 TEST_F(ServiceConnectionTest, CutOffFrameIsNotJoinedToTheNextConnection)
@@ -141,7 +143,8 @@ TEST_F(ServiceConnectionTest, CutOffFrameIsNotJoinedToTheNextConnection)
     ASSERT_TRUE(waitUntil([&] { return m_manager.read() == 10; }));
     m_peer.abortConnection();
     ASSERT_TRUE(m_signals.waitFor("establish", 2));
-    ASSERT_TRUE(waitUntil([&] { return m_peer.openConnections() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_peer.connectionCount() == 2 && m_peer.openConnections() == 1; }));
 
     const QByteArray fresh = peerFrame(0x4002, "fresh");
     m_peer.send(fresh);

@@ -271,6 +271,8 @@ TEST_F(TcpConnectionTest, EventsAreLoggedWithTheObjectAddress)
     ASSERT_TRUE(kxtest::destroyLater(connection));
     m_connection = nullptr;
     EXPECT_EQ(capture.matching(QString("Release tcp object <0x%1>").arg(id).toStdString()).size(), 1u);
+    // Destroyed in its own thread, the socket was released there first.
+    EXPECT_EQ(capture.matching(QString("Tcp object <0x%1> -> disconnect success").arg(id).toStdString()).size(), 1u);
 }
 
 } // namespace
