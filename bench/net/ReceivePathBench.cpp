@@ -47,7 +47,8 @@ Bytes historyFrame(std::size_t payloadSize)
     net::writeBytes(plain, pos, block);
     net::NetPackage package;
     utils::compressWithMarker(plain, package.payload);
-    package.payload = net::tool::AESCrypt::instance()->encrypt(package.payload.data(), int(package.payload.size()));
+    package.payload
+        = net::tool::AESCrypt::instance()->encrypt(package.payload.data(), int(package.payload.size()));
     package.header.type = 0x4001;
     package.header.compression = net::CompressionZlib;
     package.header.encryption = net::EncryptionClient;

@@ -10,9 +10,9 @@ struct KxNetTiming
 {
     int keepAliveIntervalMs = 3000; // period of the keep-alive tick
     int keepAliveTimeoutMs = 10000; // longest silence of the peer
-    int releaseWaitMs = 1000;       // graceful release of the socket at destruction
-    int trafficReportMs = 30000;    // period of the traffic report
-    int speedTimeoutMs = 5000;      // a speed probe without answer fails after this
+    int releaseWaitMs = 1000; // graceful release of the socket at destruction
+    int trafficReportMs = 30000; // period of the traffic report
+    int speedTimeoutMs = 5000; // a speed probe without answer fails after this
 };
 
 } // namespace net

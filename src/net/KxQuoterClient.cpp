@@ -169,7 +169,8 @@ void KxQuoterClient::start(QThread *networkThread, QThread *clientThread)
     moveToThread(clientThread);
     QObject::connect(m_connection, &KxTcpConnection::sigConnectionEstablish, this,
                      &KxQuoterClient::sigConnectionEstablish);
-    QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this, &KxQuoterClient::sigConnectionClose);
+    QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this,
+                     &KxQuoterClient::sigConnectionClose);
     QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this, &KxQuoterClient::sigHappenError);
 }
 
@@ -247,7 +248,7 @@ void KxQuoterClient::requestStockly(const std::string &market, const std::string
 
 namespace {
 
-template <typename Request>
+template<typename Request>
 void fillDaily(Request &message, const std::string &market, const std::vector<std::string> &codes, int meta,
                int field, int start, bool subscribe, int requestId)
 {
@@ -273,8 +274,9 @@ void KxQuoterClient::requestDailyByStockList(const std::string &market, const st
     sendNetPackage(package);
 }
 
-void KxQuoterClient::requestDailyBySectorList(const std::string &market, const std::vector<std::string> &codes,
-                                              int meta, int field, int start, bool subscribe, int requestId)
+void KxQuoterClient::requestDailyBySectorList(const std::string &market,
+                                              const std::vector<std::string> &codes, int meta, int field,
+                                              int start, bool subscribe, int requestId)
 {
     ::net::protocal::QuoterDailyBySectorListRequest message;
     fillDaily(message, market, codes, meta, field, start, subscribe, requestId);
@@ -350,7 +352,8 @@ void KxQuoterClient::onPackageReceived(std::vector<unsigned char> &frame)
 bool KxQuoterClient::unwrapPayload(::net::NetPackage &package)
 {
     if (package.header.encryption == ::net::EncryptionClient && !package.payload.empty()) {
-        std::vector<unsigned char> plain = m_cipher->decrypt(package.payload.data(), int(package.payload.size()));
+        std::vector<unsigned char> plain
+            = m_cipher->decrypt(package.payload.data(), int(package.payload.size()));
         if (plain.empty())
             return false;
         package.payload.swap(plain);

@@ -116,7 +116,7 @@ private:
     boost::shared_ptr<::net::tool::AESCrypt> m_cipher;
     KxTrafficWatch *m_trafficWatch = nullptr;
     log4cxx::LoggerPtr m_logger;
-    QMutex m_lock { QMutex::Recursive };
+    QMutex m_lock {QMutex::Recursive};
     KxNetTiming m_timing;
 };
 

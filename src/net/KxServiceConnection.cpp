@@ -125,8 +125,9 @@ void KxServiceConnection::doParsePackage(const QByteArray &bytes)
     if (status == FrameCutter::Status::InvalidLength) {
         // Framing is lost: nothing after this point can be trusted, so the
         // connection is dropped and the reconnect rule takes over.
-        netLogInfo(boost::format("Tcp connection object <0x%1$X> invalid frame length %2%, connection dropped")
-                   % objectId(this) % m_cutter.lastInvalidLength());
+        netLogInfo(
+            boost::format("Tcp connection object <0x%1$X> invalid frame length %2%, connection dropped")
+            % objectId(this) % m_cutter.lastInvalidLength());
         doForceConnectionStop();
     }
 }

@@ -61,7 +61,7 @@ private:
     IKxNetManager *m_manager = nullptr;
     // Held while the manager is called, so a manager that detaches itself is
     // never called afterwards.
-    QMutex m_managerLock { QMutex::Recursive };
+    QMutex m_managerLock {QMutex::Recursive};
 };
 
 } // namespace net

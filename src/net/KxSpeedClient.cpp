@@ -77,7 +77,8 @@ void KxSpeedClient::start(QString host, quint16 port, QString serviceName, int i
     m_connection->start(s_networkdThread);
     QObject::connect(m_connection, &KxTcpConnection::sigConnectionEstablish, this,
                      &KxSpeedClient::slotConnectionEstablish);
-    QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this, &KxSpeedClient::slotConnectionClose);
+    QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this,
+                     &KxSpeedClient::slotConnectionClose);
     QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this, &KxSpeedClient::slotHappenError);
     m_timer->start(m_timing.speedTimeoutMs);
     m_connection->connect(host, port);
@@ -103,13 +104,9 @@ void KxSpeedClient::setProxy(const QNetworkProxy &proxy)
         m_connection->setProxy(proxy);
 }
 
-void KxSpeedClient::handleWrite(qint64)
-{
-}
+void KxSpeedClient::handleWrite(qint64) { }
 
-void KxSpeedClient::handleRead(int)
-{
-}
+void KxSpeedClient::handleRead(int) { }
 
 void KxSpeedClient::onPackageReceived(std::vector<unsigned char> &frame)
 {
@@ -169,8 +166,7 @@ void KxSpeedClient::slotPackageReceived(std::vector<quint8> frame)
     QMutexLocker locker(&m_lock);
     if (m_reported)
         return;
-    const int elapsed
-        = (info.address.empty() || info.address == "0.0.0.0") ? -1 : int(m_stopwatch.elapsed());
+    const int elapsed = (info.address.empty() || info.address == "0.0.0.0") ? -1 : int(m_stopwatch.elapsed());
     m_reported = true;
     emit sigServerInfo(utils::fromGbkString(info.text1), utils::fromGbkString(info.text2),
                        utils::fromGbkString(info.address), info.port, elapsed, m_id);

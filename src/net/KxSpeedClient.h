@@ -61,7 +61,7 @@ protected slots:
 
 private:
     KxServiceConnection *m_connection = nullptr;
-    QMutex m_lock { QMutex::Recursive };
+    QMutex m_lock {QMutex::Recursive};
     QElapsedTimer m_stopwatch;
     QString m_serviceName;
     QTimer *m_timer;

@@ -207,17 +207,14 @@ void KxTcpConnection::handleDisconnect()
     emit sigConnectionClose();
 }
 
-void KxTcpConnection::handleWrite(qint64)
-{
-}
+void KxTcpConnection::handleWrite(qint64) { }
 
-void KxTcpConnection::handleRead(const QByteArray &)
-{
-}
+void KxTcpConnection::handleRead(const QByteArray &) { }
 
 void KxTcpConnection::handleStateChanged(QAbstractSocket::SocketState state)
 {
-    netLogDebug(boost::format("Tcp connection object <0x%1$X> State changed %2%") % objectId(this) % int(state));
+    netLogDebug(boost::format("Tcp connection object <0x%1$X> State changed %2%") % objectId(this)
+                % int(state));
     emit sigStateChanged(state);
     if (state != QAbstractSocket::UnconnectedState)
         return;

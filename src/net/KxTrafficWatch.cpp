@@ -102,8 +102,8 @@ void KxTrafficWatch::doReleaseTimer()
     m_timer = nullptr;
 }
 
-std::string KxTrafficWatch::reportLine(const std::string &name, double rate, double megabytes, double callRate,
-                                       double megacalls, double average)
+std::string KxTrafficWatch::reportLine(const std::string &name, double rate, double megabytes,
+                                       double callRate, double megacalls, double average)
 {
     // The name is printed through the format like the numbers, so the line is
     // built in a buffer sized for it.
@@ -136,8 +136,8 @@ void KxTrafficWatch::doReport()
         record.bytesSinceReport = 0;
         record.callsSinceReport = 0;
         const double average = record.bytesTotal / record.callsTotal;
-        doPrint(reportLine(entry.first, rate, record.bytesTotal / 1048576, callRate, record.callsTotal / 1048576,
-                           average));
+        doPrint(reportLine(entry.first, rate, record.bytesTotal / 1048576, callRate,
+                           record.callsTotal / 1048576, average));
     }
     doPrint(std::string());
 }

@@ -69,7 +69,7 @@ private:
     int m_periodMs;
     log4cxx::LoggerPtr m_logger;
     QTimer *m_timer;
-    QMutex m_lock { QMutex::Recursive };
+    QMutex m_lock {QMutex::Recursive};
     Clock m_clock;
 };
 

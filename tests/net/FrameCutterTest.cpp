@@ -94,7 +94,8 @@ TEST(FrameCutterTest, InvalidLengthStopsAfterTheFramesBeforeIt)
         const Bytes stream = join({frameOf(10, 0x22), bad, frameOf(8, 0x33)});
         FrameCutter cutter;
         Collector collector;
-        EXPECT_EQ(cutter.feed(stream.data(), stream.size(), collector.sink()), FrameCutter::Status::InvalidLength);
+        EXPECT_EQ(cutter.feed(stream.data(), stream.size(), collector.sink()),
+                  FrameCutter::Status::InvalidLength);
         ASSERT_EQ(collector.bodies.size(), 1u);
         EXPECT_EQ(collector.bodies[0], Bytes(10, 0x22));
         EXPECT_EQ(cutter.pending(), 0u);

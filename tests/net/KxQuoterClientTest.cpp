@@ -26,7 +26,8 @@ const char *kStocklyRequest = "00000038000000E5CC08300175F3696E369FD8E172530F0E8
                               "A31C423789B1F161FFE270D430527CCCEBCDA812B0";
 const char *kDailyRequestZipped
     = "000000880000004E3D093002C30E983C0B0125565C5DCD99D19D9A14C95E0EE64604BD35435E8FAB55C482406CFDDCD02456BB"
-      "C6CA736DEA9DF7D72DF2E3606641D223A5938E3370B2CCEA1F9C19EB9660C8B5BC8AF044E4446F943DC7E3AA89537B9F959EED4"
+      "C6CA736DEA9DF7D72DF2E3606641D223A5938E3370B2CCEA1F9C19EB9660C8B5BC8AF044E4446F943DC7E3AA89537B9F959EED"
+      "4"
       "46854A7AE91666C924E2C6A2EFA79703A39251913B01F5CDC9E5EBCDE8503B44AA3B9D79DE6";
 const char *kHistory42 = "0000003800000059D9094001C049E11B67AB8A2EF505942F8B03DAFB1A72106987B448770D6368"
                          "2A3059FD05F2F5A89E2C5E4DBE4CB78F6416ECD82C";
@@ -68,8 +69,9 @@ struct Received
 
     int total() const
     {
-        return loginSuccess + int(loginFailed.size() + kickouts.size() + history.size() + daily.size()
-                                  + stockly.size() + marketStatus.size() + monitor.size() + ecommerce.size());
+        return loginSuccess
+            + int(loginFailed.size() + kickouts.size() + history.size() + daily.size() + stockly.size()
+                  + marketStatus.size() + monitor.size() + ecommerce.size());
     }
 };
 
@@ -104,8 +106,9 @@ protected:
             // The kick-out is signalled while the connection still stands.
             EXPECT_EQ(got->closed, 0);
         });
-        QObject::connect(m_client, &KxQuoterClient::sigHistoryPackage, r,
-                         [got](qint32 id, std::vector<quint8> block) { got->history.emplace_back(id, block); });
+        QObject::connect(
+            m_client, &KxQuoterClient::sigHistoryPackage, r,
+            [got](qint32 id, std::vector<quint8> block) { got->history.emplace_back(id, block); });
         QObject::connect(m_client, &KxQuoterClient::sigRealtimeDaily, r,
                          [got](std::string market, qint32 meta, qint32 field, std::vector<quint8> block) {
                              got->daily.push_back({market, meta, field, block});
@@ -115,8 +118,9 @@ protected:
                                std::vector<quint8> block) {
                              got->stockly.push_back({market, code, meta, fields, block});
                          });
-        QObject::connect(m_client, &KxQuoterClient::sigMarketStatus, r,
-                         [got](QString market, qint32 a, qint32 b) { got->marketStatus.emplace_back(market, a, b); });
+        QObject::connect(
+            m_client, &KxQuoterClient::sigMarketStatus, r,
+            [got](QString market, qint32 a, qint32 b) { got->marketStatus.emplace_back(market, a, b); });
         QObject::connect(m_client, &KxQuoterClient::sigRecvMonitorMsg, r,
                          [got](monitor::MonitorMsg msg) { got->monitor.push_back(msg.toText()); });
         QObject::connect(m_client, &KxQuoterClient::sigRecvECommerceMsg, r,
@@ -261,8 +265,8 @@ TEST_F(QuoterClientTest, UnreadableLoginAnswerIsAFailure)
     ASSERT_FALSE(kxpeer::aesDecrypt(damaged, deciphered));
     const QByteArray undecipherable = kxpeer::frame(0, kxpeer::crc16(damaged), 2 << 2, 0x1001, damaged);
     const QByteArray truncated = kxpeer::quoteFrame(0x1001, QuotePeer::loginResponse(0).left(10));
-    const QByteArray badZip = kxpeer::frame(0, kxpeer::crc16(kxpeer::aesEncrypt("ZiPeDiTgarbage")), 1 | (2 << 2),
-                                            0x1001, kxpeer::aesEncrypt("ZiPeDiTgarbage"));
+    const QByteArray badZip = kxpeer::frame(0, kxpeer::crc16(kxpeer::aesEncrypt("ZiPeDiTgarbage")),
+                                            1 | (2 << 2), 0x1001, kxpeer::aesEncrypt("ZiPeDiTgarbage"));
     for (const QByteArray &frame : {undecipherable, truncated, badZip})
         pushAndSettle(frame);
     ASSERT_EQ(m_got.loginFailed.size(), 3u);
@@ -432,8 +436,8 @@ TEST_F(QuoterClientTest, MarketStatusNeedsTheDataDefinitions)
     status.values = {2, 5};
     std::vector<unsigned char> block;
     compressStructValues(0, {status}, block);
-    pushAndSettle(kxpeer::quoteFrame(0x0011, QByteArray(reinterpret_cast<const char *>(block.data()),
-                                                        int(block.size()))));
+    pushAndSettle(kxpeer::quoteFrame(
+        0x0011, QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size()))));
     ASSERT_EQ(m_got.marketStatus.size(), 1u);
     EXPECT_EQ(m_got.marketStatus[0], std::make_tuple(QString("SZ"), qint32(2), qint32(5)));
 }

@@ -143,8 +143,7 @@ TEST_F(ServiceConnectionTest, CutOffFrameIsNotJoinedToTheNextConnection)
     ASSERT_TRUE(waitUntil([&] { return m_manager.read() == 10; }));
     m_peer.abortConnection();
     ASSERT_TRUE(m_signals.waitFor("establish", 2));
-    ASSERT_TRUE(
-        waitUntil([&] { return m_peer.connectionCount() == 2 && m_peer.openConnections() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return m_peer.connectionCount() == 2 && m_peer.openConnections() == 1; }));
 
     const QByteArray fresh = peerFrame(0x4002, "fresh");
     m_peer.send(fresh);
@@ -154,8 +153,8 @@ TEST_F(ServiceConnectionTest, CutOffFrameIsNotJoinedToTheNextConnection)
 
 TEST_F(ServiceConnectionTest, KeepAliveFrameCarriesTheTimeInLittleEndianOrder)
 {
-    const Bytes expected = {0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x06, 0x04, 0x03, 0x02, 0x01};
+    const Bytes expected
+        = {0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(KxServiceConnection::keepAliveFrame(0x01020304), expected);
 
     const quint32 start = quint32(std::time(nullptr));

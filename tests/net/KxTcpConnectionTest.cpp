@@ -102,7 +102,8 @@ TEST_F(TcpConnectionTest, ReconnectFollowsADropOnlyWithANonNegativeDelay)
         ASSERT_TRUE(connected(establishments + 1));
         m_peer.abortConnection();
         ASSERT_TRUE(m_signals.waitFor("close", closes + 1));
-        const bool again = waitUntil([&] { return m_peer.connectionCount() == before + 2; }, c.reconnects ? 5000 : 300);
+        const bool again
+            = waitUntil([&] { return m_peer.connectionCount() == before + 2; }, c.reconnects ? 5000 : 300);
         EXPECT_EQ(again, c.reconnects);
         if (c.reconnects) {
             EXPECT_TRUE(connected(establishments + 2));
@@ -170,9 +171,8 @@ TEST_F(TcpConnectionTest, WritesWhileUnconnectedAreDropped)
     connection->write("late", 4);
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(m_peer.received(), frame);
-    const std::string line = QString("Write Failed, Tcp object <0x%1> is not connected")
-                                 .arg(hexId(connection))
-                                 .toStdString();
+    const std::string line
+        = QString("Write Failed, Tcp object <0x%1> is not connected").arg(hexId(connection)).toStdString();
     EXPECT_EQ(capture.matching(line).size(), 2u);
 }
 
@@ -252,7 +252,8 @@ TEST_F(TcpConnectionTest, EventsAreLoggedWithTheObjectAddress)
     const Line lines[] = {
         {QString("Create tcp object <0x%1>").arg(id), log4cxx::Level::DEBUG_INT},
         {QString("Start tcp object <0x%1>").arg(id), log4cxx::Level::DEBUG_INT},
-        {QString("Doing Connect to 127.0.0.1:%1 <0x%2>").arg(m_peer.port()).arg(id), log4cxx::Level::INFO_INT},
+        {QString("Doing Connect to 127.0.0.1:%1 <0x%2>").arg(m_peer.port()).arg(id),
+         log4cxx::Level::INFO_INT},
         {QString("Connected to 127.0.0.1: %1, tcp object <0x%2>").arg(m_peer.port()).arg(id),
          log4cxx::Level::INFO_INT},
         {QString("Tcp connection object <0x%1> State changed 3").arg(id), log4cxx::Level::DEBUG_INT},
@@ -272,7 +273,9 @@ TEST_F(TcpConnectionTest, EventsAreLoggedWithTheObjectAddress)
     m_connection = nullptr;
     EXPECT_EQ(capture.matching(QString("Release tcp object <0x%1>").arg(id).toStdString()).size(), 1u);
     // Destroyed in its own thread, the socket was released there first.
-    EXPECT_EQ(capture.matching(QString("Tcp object <0x%1> -> disconnect success").arg(id).toStdString()).size(), 1u);
+    EXPECT_EQ(
+        capture.matching(QString("Tcp object <0x%1> -> disconnect success").arg(id).toStdString()).size(),
+        1u);
 }
 
 } // namespace

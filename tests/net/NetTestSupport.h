@@ -49,7 +49,7 @@ inline bool destroyLater(QObject *object, int timeoutMs = 5000)
 class SignalCounter : public QObject
 {
 public:
-    template <typename Sender, typename Signal>
+    template<typename Sender, typename Signal>
     void hook(Sender *sender, Signal signal, const std::string &name)
     {
         QObject::connect(sender, signal, this, [this, name] { ++m_counts[name]; });

@@ -113,8 +113,8 @@ public:
         QByteArray &buffer = connection->buffer;
         while (buffer.size() >= 4) {
             const auto *head = reinterpret_cast<const unsigned char *>(buffer.constData());
-            const quint32 length = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8)
-                | quint32(head[3]);
+            const quint32 length = (quint32(head[0]) << 24) | (quint32(head[1]) << 16)
+                | (quint32(head[2]) << 8) | quint32(head[3]);
             if (length < 8 || length > 0x3FFFFFF) {
                 {
                     std::lock_guard<std::mutex> lock(mutex);

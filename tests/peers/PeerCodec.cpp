@@ -15,8 +15,8 @@ const QByteArray kPassPhrase("amber, quilt");
 bool derive(unsigned char *key, unsigned char *iv)
 {
     return EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), nullptr,
-                          reinterpret_cast<const unsigned char *>(kPassPhrase.constData()), kPassPhrase.size(), 2,
-                          key, iv)
+                          reinterpret_cast<const unsigned char *>(kPassPhrase.constData()),
+                          kPassPhrase.size(), 2, key, iv)
         == 32;
 }
 
@@ -28,14 +28,15 @@ bool runCipher(bool encrypt, const QByteArray &in, QByteArray &out)
         return false;
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
                                                                             &EVP_CIPHER_CTX_free);
-    if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
+    if (!context
+        || EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
         return false;
     out.resize(in.size() + 32);
     int written = 0;
     int tail = 0;
     auto *target = reinterpret_cast<unsigned char *>(out.data());
-    if (EVP_CipherUpdate(context.get(), target, &written, reinterpret_cast<const unsigned char *>(in.constData()),
-                         in.size())
+    if (EVP_CipherUpdate(context.get(), target, &written,
+                         reinterpret_cast<const unsigned char *>(in.constData()), in.size())
             != 1
         || EVP_CipherFinal_ex(context.get(), target + written, &tail) != 1) {
         out.clear();
@@ -86,8 +87,8 @@ QByteArray zipWithMarker(const QByteArray &plain)
 {
     uLongf room = compressBound(uLong(plain.size()));
     QByteArray out(int(room), '\0');
-    if (compress(reinterpret_cast<Bytef *>(out.data()), &room, reinterpret_cast<const Bytef *>(plain.constData()),
-                 uLong(plain.size()))
+    if (compress(reinterpret_cast<Bytef *>(out.data()), &room,
+                 reinterpret_cast<const Bytef *>(plain.constData()), uLong(plain.size()))
         != Z_OK)
         return QByteArray();
     out.resize(int(room));
@@ -137,7 +138,8 @@ QByteArray aesKeyAndIv()
     unsigned char iv[16];
     if (!derive(key, iv))
         return QByteArray();
-    return QByteArray(reinterpret_cast<const char *>(key), 32) + QByteArray(reinterpret_cast<const char *>(iv), 16);
+    return QByteArray(reinterpret_cast<const char *>(key), 32)
+        + QByteArray(reinterpret_cast<const char *>(iv), 16);
 }
 
 QByteArray quoteFrame(quint16 type, const QByteArray &plain, const QuoteFrameOptions &options)

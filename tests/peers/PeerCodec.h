@@ -31,8 +31,8 @@ QByteArray aesKeyAndIv();
 
 struct QuoteFrameOptions
 {
-    bool compress = false;   // zip behind the marker, compression bits 1
-    bool encrypt = true;     // encipher, encryption bits 2
+    bool compress = false; // zip behind the marker, compression bits 1
+    bool encrypt = true; // encipher, encryption bits 2
     bool breakChecksum = false;
 };
 

@@ -15,10 +15,10 @@ class SpeedPeer
 {
 public:
     enum class Mode {
-        Answer,     // the configured address and port
+        Answer, // the configured address and port
         AnswerZero, // address "0.0.0.0", port 0
-        Silent,     // never answers
-        Close       // closes the connection when the client's first frame arrives
+        Silent, // never answers
+        Close // closes the connection when the client's first frame arrives
     };
 
     struct AddressRequest
