@@ -50,20 +50,23 @@ void initIncrementalCompressor(boost::shared_ptr<XmlTemplateParser> parser)
     module.compressor.reset(new IncrementalCompressor(parser));
 }
 
-void compressStructValues(int forceRow, const std::vector<StructValue> &values, std::vector<unsigned char> &out)
+void compressStructValues(int forceRow, const std::vector<StructValue> &values,
+                          std::vector<unsigned char> &out)
 {
     SharedLock lock(state().mutex);
     compressorOrThrow().encodeValues(values, out, forceRow);
 }
 
-void compressStructValuePtrs(int byteOrder, int forceRow, const std::vector<boost::shared_ptr<StructValue>> &values,
+void compressStructValuePtrs(int byteOrder, int forceRow,
+                             const std::vector<boost::shared_ptr<StructValue>> &values,
                              std::vector<unsigned char> &out, int unitWidth)
 {
     SharedLock lock(state().mutex);
     compressorOrThrow().encodeValues(values, out, byteOrder, forceRow, unitWidth);
 }
 
-bool decompressStructValues(const std::vector<unsigned char> &in, std::vector<StructValue> &out, unsigned position)
+bool decompressStructValues(const std::vector<unsigned char> &in, std::vector<StructValue> &out,
+                            unsigned position)
 {
     out.clear();
     SharedLock lock(state().mutex);

@@ -15,9 +15,10 @@ extern "C" bool probeTwoIsInitialised();
 
 namespace {
 
-const char kTemplates[] = "<MarketData><DataTypes><DataType id=\"1\" category=\"int\" unit=\"1\"/></DataTypes>"
-                          "<Structs><Struct id=\"21\" name=\"Ints\" granularity=\"0\"><Fields>"
-                          "<Field type=\"1\" id=\"1\">Bid</Field></Fields></Struct></Structs></MarketData>";
+const char kTemplates[]
+    = "<MarketData><DataTypes><DataType id=\"1\" category=\"int\" unit=\"1\"/></DataTypes>"
+      "<Structs><Struct id=\"21\" name=\"Ints\" granularity=\"0\"><Fields>"
+      "<Field type=\"1\" id=\"1\">Bid</Field></Fields></Struct></Structs></MarketData>";
 
 TEST(CompressorModuleStateTest, EachLibraryKeepsItsOwnModule)
 {

@@ -19,14 +19,14 @@ using Bytes = std::vector<unsigned char>;
 
 const char kNotInitialised[] = "IncrementalCompressor未初始化!";
 
-const char kTemplates[] =
-    "<MarketData><DataTypes>"
-    "<DataType id=\"1\" category=\"int\" unit=\"1\"/>"
-    "<DataType id=\"2\" category=\"double\" unit=\"1\" precision=\"2\"/>"
-    "</DataTypes><Structs>"
-    "<Struct id=\"20\" name=\"Bar\" granularity=\"0\"><Fields>"
-    "<Field type=\"2\" id=\"1\">Close</Field><Field type=\"1\" id=\"2\">Volume</Field></Fields></Struct>"
-    "</Structs></MarketData>";
+const char kTemplates[]
+    = "<MarketData><DataTypes>"
+      "<DataType id=\"1\" category=\"int\" unit=\"1\"/>"
+      "<DataType id=\"2\" category=\"double\" unit=\"1\" precision=\"2\"/>"
+      "</DataTypes><Structs>"
+      "<Struct id=\"20\" name=\"Bar\" granularity=\"0\"><Fields>"
+      "<Field type=\"2\" id=\"1\">Close</Field><Field type=\"1\" id=\"2\">Volume</Field></Fields></Struct>"
+      "</Structs></MarketData>";
 
 boost::shared_ptr<XmlTemplateParser> templates()
 {
@@ -130,9 +130,11 @@ TEST_F(CompressorModuleTest, WrappersRoundTripAndReportRecords)
 
     std::string text;
     ASSERT_TRUE(decompressToXml(text, block, 1));
-    EXPECT_EQ(text, "<st id=\"20\" market=\"SH\" code=\"600000\" timetag=\"1\"><dou val=\"10.5\"/><int val=\"5\"/></st>"
-                    "<st id=\"20\" market=\"SH\" code=\"600000\" timetag=\"2\"><dou val=\"10.51\"/><int val=\"6\"/></st>"
-                    "\r\n");
+    EXPECT_EQ(
+        text,
+        "<st id=\"20\" market=\"SH\" code=\"600000\" timetag=\"1\"><dou val=\"10.5\"/><int val=\"5\"/></st>"
+        "<st id=\"20\" market=\"SH\" code=\"600000\" timetag=\"2\"><dou val=\"10.51\"/><int val=\"6\"/></st>"
+        "\r\n");
 }
 
 TEST_F(CompressorModuleTest, EmptyAndBrokenBlocks)
@@ -177,8 +179,8 @@ TEST_F(CompressorModuleTest, CompressorFailuresPassThroughAndReleaseTheLock)
 
 TEST_F(CompressorModuleTest, ReinitialisingWhileOtherThreadsEncodeAndDecode)
 {
-    const std::vector<StructValue> records = {bar(1, "600000", 10.5, 5), bar(2, "600000", 10.51, 6),
-                                              bar(3, "600000", 10.48, 7)};
+    const std::vector<StructValue> records
+        = {bar(1, "600000", 10.5, 5), bar(2, "600000", 10.51, 6), bar(3, "600000", 10.48, 7)};
     std::atomic<bool> stop {false};
     std::atomic<int> failures {0};
     std::vector<std::thread> workers;

@@ -41,8 +41,7 @@ bool readCode(BlockReader &reader, std::string &code)
     return reader.readByte(length) && reader.readBytes(length, code);
 }
 
-template<typename T>
-bool getTyped(const std::vector<boost::any> &values, int index, T &out)
+template<typename T> bool getTyped(const std::vector<boost::any> &values, int index, T &out)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= values.size())
         return false;
@@ -53,8 +52,7 @@ bool getTyped(const std::vector<boost::any> &values, int index, T &out)
     return true;
 }
 
-template<typename T>
-bool sameHeld(const boost::any &lhs, const boost::any &rhs)
+template<typename T> bool sameHeld(const boost::any &lhs, const boost::any &rhs)
 {
     return boost::any_cast<const T &>(lhs) == boost::any_cast<const T &>(rhs);
 }
@@ -228,19 +226,19 @@ bool StructValue::sameKeyAndTime(const StructValue &lhs, const StructValue &rhs)
 bool StructValue::keyLess(const StructValue &lhs, const StructValue &rhs)
 {
     return std::tie(lhs.market, lhs.code, lhs.metaId, lhs.timeTag)
-           < std::tie(rhs.market, rhs.code, rhs.metaId, rhs.timeTag);
+        < std::tie(rhs.market, rhs.code, rhs.metaId, rhs.timeTag);
 }
 
 bool StructValue::sameDay(const StructValue &lhs, const StructValue &rhs)
 {
     return lhs.market == rhs.market && lhs.metaId == rhs.metaId
-           && utils::toLocalDateInt(lhs.timeTag) == utils::toLocalDateInt(rhs.timeTag);
+        && utils::toLocalDateInt(lhs.timeTag) == utils::toLocalDateInt(rhs.timeTag);
 }
 
 std::string StructValue::keyText() const
 {
     return "market:" + market + ",stock:" + code + ",time:" + std::to_string(timeTag)
-           + ",datatype:" + std::to_string(metaId);
+        + ",datatype:" + std::to_string(metaId);
 }
 
 bool StructValue::compareFields(const StructValue &lhs, const StructValue &rhs,

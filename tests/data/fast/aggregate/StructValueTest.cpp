@@ -57,11 +57,22 @@ struct KeyCase
 };
 
 const KeyCase kKeyCases[] = {
-    {"six-character code, big-endian", Layout::KeyWithTime, true, {20001, 20240102, "SH", "600000"},
+    {"six-character code, big-endian",
+     Layout::KeyWithTime,
+     true,
+     {20001, 20240102, "SH", "600000"},
      "00004e21 0134d6e6 5348 06 363030303030"},
-    {"empty code, little-endian", Layout::KeyWithTime, false, {20001, -5, "SZ", ""}, "214e0000 fbffffff 535a 00"},
+    {"empty code, little-endian",
+     Layout::KeyWithTime,
+     false,
+     {20001, -5, "SZ", ""},
+     "214e0000 fbffffff 535a 00"},
     {"key without time", Layout::Key, true, {10007, 123, "BK", "B0001"}, "00002717 424b 05 4230303031"},
-    {"market key, little-endian", Layout::MarketKey, false, {3, 93000, "SH", "ignored"}, "03000000 486b0100 5348"},
+    {"market key, little-endian",
+     Layout::MarketKey,
+     false,
+     {3, 93000, "SH", "ignored"},
+     "03000000 486b0100 5348"},
 };
 
 TEST(StructValueTest, KeyLayoutsAppendGoldenBytesAndReadBack)
@@ -122,7 +133,11 @@ TEST(StructValueTest, KeyWritersRefuseCodesTheLengthByteCannotHold)
 TEST(StructValueTest, TypedGettersAnswerOnlyForTheHeldType)
 {
     StructValue record;
-    record.values = {7, 1.5, std::string("ab"), std::vector<int> {1, 2}, std::vector<double> {0.5},
+    record.values = {7,
+                     1.5,
+                     std::string("ab"),
+                     std::vector<int> {1, 2},
+                     std::vector<double> {0.5},
                      std::vector<std::string> {"x"}};
     for (int index = -1; index <= static_cast<int>(record.values.size()); ++index) {
         SCOPED_TRACE(index);
@@ -224,7 +239,7 @@ TEST(StructValueTest, QuantizeDoubleUsesExactPowersAndRoundsHalfAwayFromZero)
         {-0.4, 1, 0, 0},
         {10.51, 1, 2, 1051}, // 1050.9999999999998 before rounding
         {10.48, 1, 2, 1048},
-        {1.0, 1, 2, 100},   // an exact power, not the codec's scale of 10000 for precision 2
+        {1.0, 1, 2, 100}, // an exact power, not the codec's scale of 10000 for precision 2
         {1.0, 1, 3, 1000},
         {7.5, 5, 1, 15},
         {123.456, 1, 9, 123456000000},
@@ -273,19 +288,37 @@ TEST_F(CompareFieldsTest, ReportsDifferingFieldsByCategory)
         std::vector<int> diffs;
     };
     const Case cases[] = {
-        {"equal records", base, mixed("600000", 1, 10.5, "a", {1, 2}, {1.0, 2.0}), {0, 1, 2, 3, 4, 5}, true, {}},
+        {"equal records",
+         base,
+         mixed("600000", 1, 10.5, "a", {1, 2}, {1.0, 2.0}),
+         {0, 1, 2, 3, 4, 5},
+         true,
+         {}},
         // Vector fields take precision 10 from the templates.
-        {"doubles equal after quantizing", base,
+        {"doubles equal after quantizing",
+         base,
          mixed("600000", 1, 10.504, "a", {1, 2}, {1.00000000004, 2.0}),
          {1, 4},
          true,
          {}},
-        {"int, string and vectors differ", base, mixed("600000", 2, 10.5, "b", {1, 3}, {1.0, 2.0006}),
+        {"int, string and vectors differ",
+         base,
+         mixed("600000", 2, 10.5, "b", {1, 3}, {1.0, 2.0006}),
          {0, 1, 2, 3, 4},
          false,
          {0, 2, 3, 4}},
-        {"vector lengths differ", base, mixed("600000", 1, 10.5, "a", {1, 2, 3}, {1.0}), {3, 4}, false, {3, 4}},
-        {"precision 3: 1.2341 and 1.2344 equal, 1.234 and 1.2349 not", prices, pricesOther, {0, 1}, false, {1}},
+        {"vector lengths differ",
+         base,
+         mixed("600000", 1, 10.5, "a", {1, 2, 3}, {1.0}),
+         {3, 4},
+         false,
+         {3, 4}},
+        {"precision 3: 1.2341 and 1.2344 equal, 1.234 and 1.2349 not",
+         prices,
+         pricesOther,
+         {0, 1},
+         false,
+         {1}},
         {"other code", base, mixed("600001", 1, 10.5, "a", {1, 2}, {1.0, 2.0}), {0}, false, {}},
         {"index beyond lhs stops the comparison", shorter, base, {0, 3, 2}, false, {}},
         {"index beyond rhs stops the comparison", base, shorter, {2, 0, 4, 1}, false, {}},

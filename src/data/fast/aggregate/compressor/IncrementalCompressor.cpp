@@ -20,8 +20,8 @@ namespace {
 
 // Powers of ten of the column form, exact in 64 bits; precisions outside
 // this table are refused rather than overflowed.
-constexpr std::int64_t kColumnPowers[] = {1,      10,      100,      1000,      10000,
-                                          100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::int64_t kColumnPowers[]
+    = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr int kMaxColumnPrecision = 9;
 
 bool validUnitWidth(int unitWidth)
@@ -46,7 +46,7 @@ void checkColumnScale(int unit, int precision)
 [[noreturn]] void throwInvalidData(int metaId, std::size_t index, const std::exception &cause)
 {
     const std::string text = "Invalid data: metaId=" + std::to_string(metaId)
-                             + " fieldIndex=" + std::to_string(index) + " :" + cause.what();
+        + " fieldIndex=" + std::to_string(index) + " :" + cause.what();
     KX_THROW(text.c_str());
 }
 
@@ -55,8 +55,7 @@ void checkColumnScale(int unit, int precision)
 [[noreturn]] void throwValueCount(int metaId, std::size_t valueCount, std::size_t fieldCount)
 {
     const std::string text = "Invalid data: metaId=" + std::to_string(metaId)
-                             + " valueCount=" + std::to_string(valueCount)
-                             + " fieldCount=" + std::to_string(fieldCount);
+        + " valueCount=" + std::to_string(valueCount) + " fieldCount=" + std::to_string(fieldCount);
     KX_THROW(text.c_str());
 }
 
@@ -72,8 +71,7 @@ const StructValue &recordOf(const boost::shared_ptr<StructValue> &value)
     return *value;
 }
 
-template<typename T>
-const T &valueAs(const StructValue &record, std::size_t index)
+template<typename T> const T &valueAs(const StructValue &record, std::size_t index)
 {
     try {
         return boost::any_cast<const T &>(record.values[index]);
@@ -90,9 +88,9 @@ void appendString(std::vector<unsigned char> &out, const std::string &text, bool
 
 void logDropped(std::size_t position, std::size_t size)
 {
-    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
-                                              "IncrementalCompressor: dropped a broken block at %zu of %zu bytes",
-                                              position, size);
+    client2::kxlib::KxLogger::logStandardFile(
+        client2::kxlib::LOG_WARN, "IncrementalCompressor: dropped a broken block at %zu of %zu bytes",
+        position, size);
 }
 
 // ---- reading ----
@@ -184,14 +182,14 @@ bool readKeyWithTime(BlockReader &reader, bool bigEndian, StructValue &record)
 {
     const unsigned char *cursor = reader.position();
     return StructValue::readKeyWithTime(bigEndian, record, cursor, reader.end())
-           && reader.skip(static_cast<std::size_t>(cursor - reader.position()));
+        && reader.skip(static_cast<std::size_t>(cursor - reader.position()));
 }
 
 bool readKey(BlockReader &reader, bool bigEndian, StructValue &record)
 {
     const unsigned char *cursor = reader.position();
     return StructValue::readKey(bigEndian, record, cursor, reader.end())
-           && reader.skip(static_cast<std::size_t>(cursor - reader.position()));
+        && reader.skip(static_cast<std::size_t>(cursor - reader.position()));
 }
 
 bool readRowRecord(BlockReader &reader, bool bigEndian, StructValue &record)
@@ -390,8 +388,8 @@ int IncrementalCompressor::encodeMagnitude(std::uint64_t magnitude, std::vector<
     return bytes;
 }
 
-int IncrementalCompressor::encodeColumn(const std::vector<std::int64_t> &diffs, std::vector<unsigned char> &out,
-                                        int unitWidth)
+int IncrementalCompressor::encodeColumn(const std::vector<std::int64_t> &diffs,
+                                        std::vector<unsigned char> &out, int unitWidth)
 {
     checkUnitWidth(unitWidth);
     const std::size_t start = out.size();
@@ -404,7 +402,8 @@ int IncrementalCompressor::encodeColumn(const std::vector<std::int64_t> &diffs, 
     if (bitmapBytes)
         out[start + bitmapBytes - 1] |= 0x80;
     for (const std::int64_t d : diffs) {
-        const std::uint64_t magnitude = d < 0 ? 0 - static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(d);
+        const std::uint64_t magnitude
+            = d < 0 ? 0 - static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(d);
         encodeMagnitude(magnitude, out, unitWidth);
     }
     return static_cast<int>(out.size() - start);
@@ -423,7 +422,8 @@ int IncrementalCompressor::encodeDoubleColumn(const std::vector<double> &values,
 }
 
 bool IncrementalCompressor::decodeIntColumn(int precision, int unit, std::size_t length,
-                                            const unsigned char *bytes, int unitWidth, std::vector<int> &values)
+                                            const unsigned char *bytes, int unitWidth,
+                                            std::vector<int> &values)
 {
     std::vector<std::int64_t> sums;
     if (precision < 0 || precision > kMaxColumnPrecision || !decodeColumnSums(length, bytes, unitWidth, sums))
@@ -431,8 +431,8 @@ bool IncrementalCompressor::decodeIntColumn(int precision, int unit, std::size_t
     const double power = static_cast<double>(kColumnPowers[precision]);
     values.reserve(values.size() + sums.size());
     for (const std::int64_t s : sums) {
-        const std::int64_t product = static_cast<std::int64_t>(static_cast<std::uint64_t>(s)
-                                                               * static_cast<std::uint64_t>(std::int64_t(unit)));
+        const std::int64_t product = static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(std::int64_t(unit)));
         values.push_back(static_cast<int>(static_cast<std::int64_t>(static_cast<double>(product) / power)));
     }
     return true;
@@ -448,8 +448,8 @@ bool IncrementalCompressor::decodeDoubleColumn(int precision, int unit, std::siz
     const double power = static_cast<double>(kColumnPowers[precision]);
     values.reserve(values.size() + sums.size());
     for (const std::int64_t s : sums) {
-        const std::int64_t product = static_cast<std::int64_t>(static_cast<std::uint64_t>(s)
-                                                               * static_cast<std::uint64_t>(std::int64_t(unit)));
+        const std::int64_t product = static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(std::int64_t(unit)));
         values.push_back(static_cast<double>(product) / power);
     }
     return true;
@@ -500,8 +500,8 @@ void IncrementalCompressor::encodeFields(const StructValue &value, int byteOrder
                                          std::vector<unsigned char> &out) const
 {
     const bool bigEndian = byteOrder != 0;
-    const std::vector<DataType> types = value.values.empty() ? std::vector<DataType>()
-                                                             : m_parser->getFieldTypes(value.metaId);
+    const std::vector<DataType> types
+        = value.values.empty() ? std::vector<DataType>() : m_parser->getFieldTypes(value.metaId);
     if (value.values.size() > types.size())
         throwValueCount(value.metaId, value.values.size(), types.size());
 
@@ -531,8 +531,7 @@ void IncrementalCompressor::encodeFields(const StructValue &value, int byteOrder
     }
 }
 
-template<typename Range>
-bool IncrementalCompressor::useColumnForm(const Range &values, int forceRow) const
+template<typename Range> bool IncrementalCompressor::useColumnForm(const Range &values, int forceRow) const
 {
     if (forceRow != 0)
         return false;
@@ -547,8 +546,8 @@ bool IncrementalCompressor::useColumnForm(const Range &values, int forceRow) con
 }
 
 template<typename Range>
-void IncrementalCompressor::encodeColumns(const Range &values, std::vector<unsigned char> &out, bool bigEndian,
-                                          int unitWidth) const
+void IncrementalCompressor::encodeColumns(const Range &values, std::vector<unsigned char> &out,
+                                          bool bigEndian, int unitWidth) const
 {
     checkUnitWidth(unitWidth);
     const StructValue &first = recordOf(*values.begin());
@@ -585,7 +584,8 @@ void IncrementalCompressor::encodeColumns(const Range &values, std::vector<unsig
         const int length = encodeColumn(diffs, out, unitWidth);
         std::vector<unsigned char> lengthBytes;
         appendInt32(lengthBytes, length, bigEndian);
-        std::copy(lengthBytes.begin(), lengthBytes.end(), out.begin() + static_cast<std::ptrdiff_t>(lengthAt));
+        std::copy(lengthBytes.begin(), lengthBytes.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(lengthAt));
     }
 }
 
@@ -620,8 +620,8 @@ void IncrementalCompressor::encodeRange(const Range &values, std::vector<unsigne
     }
 }
 
-void IncrementalCompressor::encodeValues(const std::vector<StructValue> &values, std::vector<unsigned char> &out,
-                                         int forceRow) const
+void IncrementalCompressor::encodeValues(const std::vector<StructValue> &values,
+                                         std::vector<unsigned char> &out, int forceRow) const
 {
     encodeRange(values, out, true, forceRow, kDefaultUnitWidth);
 }
@@ -633,8 +633,9 @@ void IncrementalCompressor::encodeValues(const std::vector<boost::shared_ptr<Str
     encodeRange(values, out, byteOrder != 0, forceRow, unitWidth);
 }
 
-void IncrementalCompressor::encodeValues(const std::list<StructValue> &values, std::vector<unsigned char> &out,
-                                         int byteOrder, int forceRow, int unitWidth) const
+void IncrementalCompressor::encodeValues(const std::list<StructValue> &values,
+                                         std::vector<unsigned char> &out, int byteOrder, int forceRow,
+                                         int unitWidth) const
 {
     encodeRange(values, out, byteOrder != 0, forceRow, unitWidth);
 }
@@ -680,13 +681,13 @@ bool IncrementalCompressor::decodeBlock(const std::vector<unsigned char> &in, st
             if (type.category == CategoryInt) {
                 std::vector<int> column;
                 ok = decodeIntColumn(type.precision, type.unit, length, bytes, unitWidth, column)
-                     && column.size() >= records.size();
+                    && column.size() >= records.size();
                 for (std::size_t j = 0; ok && j < records.size(); ++j)
                     records[j].values[i] = column[j];
             } else {
                 std::vector<double> column;
                 ok = decodeDoubleColumn(type.precision, type.unit, length, bytes, unitWidth, column)
-                     && column.size() >= records.size();
+                    && column.size() >= records.size();
                 for (std::size_t j = 0; ok && j < records.size(); ++j)
                     records[j].values[i] = column[j];
             }
@@ -738,8 +739,7 @@ bool IncrementalCompressor::decodeValues(const std::vector<unsigned char> &in, s
 
 namespace {
 
-template<typename T>
-std::string scalarElement(const char *tag, const T &value)
+template<typename T> std::string scalarElement(const char *tag, const T &value)
 {
     return (boost::format("<%1% val=\"%2%\"/>") % tag % value).str();
 }

@@ -37,8 +37,8 @@ public:
     // Byte-order flag 1 and unit width 8.
     void encodeValues(const std::vector<StructValue> &values, std::vector<unsigned char> &out,
                       int forceRow) const;
-    void encodeValues(const std::vector<boost::shared_ptr<StructValue>> &values, std::vector<unsigned char> &out,
-                      int byteOrder, int forceRow, int unitWidth) const;
+    void encodeValues(const std::vector<boost::shared_ptr<StructValue>> &values,
+                      std::vector<unsigned char> &out, int byteOrder, int forceRow, int unitWidth) const;
     void encodeValues(const std::list<StructValue> &values, std::vector<unsigned char> &out, int byteOrder,
                       int forceRow, int unitWidth) const;
     // One row-form record appended.
@@ -61,7 +61,8 @@ public:
     // Column operations. Quantizing yields the first value and then the
     // differences of neighbours; int values are scaled in integer arithmetic
     // (truncating), doubles rounded half away from zero.
-    static std::vector<std::int64_t> quantizeIntColumn(const std::vector<int> &values, int unit, int precision);
+    static std::vector<std::int64_t> quantizeIntColumn(const std::vector<int> &values, int unit,
+                                                       int precision);
     static std::vector<std::int64_t> quantizeDoubleColumn(const std::vector<double> &values, int unit,
                                                           int precision);
     // Sign bitmap and magnitudes; returns the bytes appended. Throws for a
@@ -88,8 +89,7 @@ private:
     template<typename Range>
     void encodeRange(const Range &values, std::vector<unsigned char> &out, bool bigEndian, int forceRow,
                      int unitWidth) const;
-    template<typename Range>
-    bool useColumnForm(const Range &values, int forceRow) const;
+    template<typename Range> bool useColumnForm(const Range &values, int forceRow) const;
     template<typename Range>
     void encodeColumns(const Range &values, std::vector<unsigned char> &out, bool bigEndian,
                        int unitWidth) const;

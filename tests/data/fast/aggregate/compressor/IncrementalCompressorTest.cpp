@@ -21,18 +21,18 @@ using Bytes = std::vector<unsigned char>;
 
 // Blocks built with Python's struct module from the layouts; the column bytes
 // are the worked examples of the format.
-const char kRowBlockBigEndian[] =
-    "01 00000002 00"
-    "00000016 0134d6e6 5348 06 363030303030 00000006 00"
-    "01 00000007 02 000000000000f83f 03 00000002 6162 11 00000002 00000001 fffffffe"
-    "12 00000001 000000000000d03f 13 00000002 00000001 78 00000000"
-    "00000015 00016b48 535a 06 303030303031 00000002 01 01 00000005 ffffffff";
-const char kRowBlockLittleEndian[] =
-    "00 02000000 00"
-    "16000000 e6d63401 5348 06 363030303030 06000000 00"
-    "01 07000000 02 000000000000f83f 03 02000000 6162 11 02000000 01000000 feffffff"
-    "12 01000000 000000000000d03f 13 02000000 01000000 78 00000000"
-    "15000000 486b0100 535a 06 303030303031 02000000 01 01 05000000 ffffffff";
+const char kRowBlockBigEndian[]
+    = "01 00000002 00"
+      "00000016 0134d6e6 5348 06 363030303030 00000006 00"
+      "01 00000007 02 000000000000f83f 03 00000002 6162 11 00000002 00000001 fffffffe"
+      "12 00000001 000000000000d03f 13 00000002 00000001 78 00000000"
+      "00000015 00016b48 535a 06 303030303031 00000002 01 01 00000005 ffffffff";
+const char kRowBlockLittleEndian[]
+    = "00 02000000 00"
+      "16000000 e6d63401 5348 06 363030303030 06000000 00"
+      "01 07000000 02 000000000000f83f 03 02000000 6162 11 02000000 01000000 feffffff"
+      "12 01000000 000000000000d03f 13 02000000 01000000 78 00000000"
+      "15000000 486b0100 535a 06 303030303031 02000000 01 01 05000000 ffffffff";
 const char kColumnBlock[] = "01 00000003 01 08 00000014 5348 06 363030303030 0134d6e6 0134d6e7 0134d6e8"
                             "00000002 00000005 90089a8183 00000004 80858080";
 const char kRowXml[] = "<st id=\"22\" market=\"SH\" code=\"600000\" timetag=\"20240102\">"
@@ -153,9 +153,20 @@ TEST(IncrementalCompressorColumnTest, MagnitudesAndColumnsMatchTheWorkedExamples
 TEST(IncrementalCompressorColumnTest, ColumnsRoundTripAtEveryUnitWidth)
 {
     // Signs across several bitmap bytes, zero runs, and the 64-bit extremes.
-    const std::vector<std::int64_t> diffs = {0,  1,    -1,   63, -64,        127,
-                                             128, -300, 8191, 0,  1000000007, -5,
-                                             7,  std::numeric_limits<std::int64_t>::max(),
+    const std::vector<std::int64_t> diffs = {0,
+                                             1,
+                                             -1,
+                                             63,
+                                             -64,
+                                             127,
+                                             128,
+                                             -300,
+                                             8191,
+                                             0,
+                                             1000000007,
+                                             -5,
+                                             7,
+                                             std::numeric_limits<std::int64_t>::max(),
                                              std::numeric_limits<std::int64_t>::min() + 1};
     for (const int width : {2, 4, 8}) {
         SCOPED_TRACE(width);
@@ -167,7 +178,8 @@ TEST(IncrementalCompressorColumnTest, ColumnsRoundTripAtEveryUnitWidth)
         EXPECT_EQ(column[2] & 0x80, 0x80); // 15 signs take three bitmap bytes, the last marked
 
         std::vector<double> values;
-        ASSERT_TRUE(IncrementalCompressor::decodeDoubleColumn(0, 1, column.size(), column.data(), width, values));
+        ASSERT_TRUE(
+            IncrementalCompressor::decodeDoubleColumn(0, 1, column.size(), column.data(), width, values));
         ASSERT_EQ(values.size(), diffs.size());
         std::int64_t sum = 0;
         for (std::size_t i = 0; i + 2 < diffs.size(); ++i) {
@@ -214,8 +226,8 @@ TEST(IncrementalCompressorColumnTest, BrokenColumnsAreRefused)
         const Bytes bytes = fromHex(c.hex);
         std::vector<int> ints {42};
         std::vector<double> doubles {42};
-        EXPECT_FALSE(
-            IncrementalCompressor::decodeIntColumn(c.precision, 1, bytes.size(), bytes.data(), c.unitWidth, ints));
+        EXPECT_FALSE(IncrementalCompressor::decodeIntColumn(c.precision, 1, bytes.size(), bytes.data(),
+                                                            c.unitWidth, ints));
         EXPECT_FALSE(IncrementalCompressor::decodeDoubleColumn(c.precision, 1, bytes.size(), bytes.data(),
                                                                c.unitWidth, doubles));
     }
@@ -246,8 +258,19 @@ TEST_F(IncrementalCompressorTest, BlocksMatchGoldenBytes)
     // One record never carries a column flag, numeric meta or not.
     Bytes single;
     m_compressor.encodeValues(std::list<StructValue> {columnRecords()[0]}, single, 1, 0, 8);
-    EXPECT_EQ(toHex(single), "0100000001" "00000014" "0134d6e6" "5348" "06" "363030303030" "00000002" "00"
-                             "02" "0000000000002540" "01" "00000005");
+    EXPECT_EQ(toHex(single),
+              "0100000001"
+              "00000014"
+              "0134d6e6"
+              "5348"
+              "06"
+              "363030303030"
+              "00000002"
+              "00"
+              "02"
+              "0000000000002540"
+              "01"
+              "00000005");
 }
 
 TEST_F(IncrementalCompressorTest, FormChoice)
@@ -256,8 +279,9 @@ TEST_F(IncrementalCompressorTest, FormChoice)
     otherCode[1].code = "600001";
     std::vector<StructValue> otherMeta = columnRecords();
     otherMeta[2] = record(25, 3, "SH", "600000", {1200, 2.5});
-    std::vector<StructValue> nonNumeric = {record(24, 1, "SH", "600000", {std::string("a"), std::string("b")}),
-                                           record(24, 2, "SH", "600000", {std::string("c"), std::string("d")})};
+    std::vector<StructValue> nonNumeric
+        = {record(24, 1, "SH", "600000", {std::string("a"), std::string("b")}),
+           record(24, 2, "SH", "600000", {std::string("c"), std::string("d")})};
     struct Case
     {
         const char *name;
@@ -288,15 +312,26 @@ TEST_F(IncrementalCompressorTest, UniformRecordsWriteOneCategoryByte)
 {
     Bytes out;
     m_compressor.encodeFields(record(24, 7, "SH", "1", {std::string("a"), std::string("bc")}), 1, out);
-    EXPECT_EQ(toHex(out), "00000018" "00000007" "5348" "01" "31" "00000002" "01" "03" "00000001" "61"
-                          "00000002" "6263");
+    EXPECT_EQ(toHex(out),
+              "00000018"
+              "00000007"
+              "5348"
+              "01"
+              "31"
+              "00000002"
+              "01"
+              "03"
+              "00000001"
+              "61"
+              "00000002"
+              "6263");
 }
 
 TEST_F(IncrementalCompressorTest, RoundTripsThroughEveryContainer)
 {
-    std::vector<StructValue> scaled = {record(25, 1, "SZ", "000001", {1200, 2.5}),
-                                       record(25, 2, "SZ", "000001", {-300, 102.5}),
-                                       record(25, 3, "SZ", "000001", {1000000, -7.5})};
+    std::vector<StructValue> scaled
+        = {record(25, 1, "SZ", "000001", {1200, 2.5}), record(25, 2, "SZ", "000001", {-300, 102.5}),
+           record(25, 3, "SZ", "000001", {1000000, -7.5})};
     std::vector<StructValue> withEmpty = rowRecords();
     withEmpty.insert(withEmpty.begin() + 1, record(22, 5, "SH", "600000", {}));
 
@@ -346,11 +381,18 @@ TEST_F(IncrementalCompressorTest, RoundTripsThroughEveryContainer)
 
 TEST_F(IncrementalCompressorTest, EveryTruncationFailsAndLeavesTheTargetAlone)
 {
-    const char *blocks[] = {kRowBlockBigEndian, kRowBlockLittleEndian, kColumnBlock, "0100000001" "00000015"
-                                                                                     "00016b48" "535a" "06"
-                                                                                     "303030303031" "00000002"
-                                                                                     "01" "01" "00000005"
-                                                                                     "ffffffff"};
+    const char *blocks[] = {kRowBlockBigEndian, kRowBlockLittleEndian, kColumnBlock,
+                            "0100000001"
+                            "00000015"
+                            "00016b48"
+                            "535a"
+                            "06"
+                            "303030303031"
+                            "00000002"
+                            "01"
+                            "01"
+                            "00000005"
+                            "ffffffff"};
     for (const char *hex : blocks) {
         const Bytes block = fromHex(hex);
         for (std::size_t size = 0; size < block.size(); ++size) {
@@ -385,8 +427,10 @@ TEST_F(IncrementalCompressorTest, DamagedCountsAreRefused)
         {"record count beyond the bytes", "01 7fffffff 01 08 00000014 5348 00 00000001"},
         {"negative value count", "01 00000001 00000015 00000001 5348 00 ffffffff"},
         {"value count beyond the bytes", "01 00000001 00000015 00000001 5348 00 7fffffff 01 09"},
-        {"string longer than the block", "01 00000001 00000016 00000001 5348 00 00000001 00 03 00000010 6162"},
-        {"vector count beyond the bytes", "01 00000001 00000016 00000001 5348 00 00000001 00 11 40000000 00000001"},
+        {"string longer than the block",
+         "01 00000001 00000016 00000001 5348 00 00000001 00 03 00000010 6162"},
+        {"vector count beyond the bytes",
+         "01 00000001 00000016 00000001 5348 00 00000001 00 11 40000000 00000001"},
         {"field count above the template's",
          "01 00000002 01 08 00000014 5348 00 00000001 00000002 00000003 00000001 80 81 81"},
         {"column with fewer values than records",
@@ -454,7 +498,8 @@ TEST_F(IncrementalCompressorTest, EncodersRefuseRecordsTheTemplatesCannotType)
         {"column record with fewer values", shortColumn, "Invalid data: metaId=20 valueCount=1 fieldCount=2"},
         {"column record with more values", longColumn, "Invalid data: metaId=20 valueCount=3 fieldCount=2"},
         {"row value of another type", wrongType, "Invalid data: metaId=22 fieldIndex=1 :" + castText},
-        {"column value of another type", wrongColumnType, "Invalid data: metaId=20 fieldIndex=1 :" + castText},
+        {"column value of another type", wrongColumnType,
+         "Invalid data: metaId=20 fieldIndex=1 :" + castText},
         {"unknown meta", unknownMeta, "无法找到metaId: 777 ！"},
     };
     for (const Case &c : cases) {
@@ -465,7 +510,8 @@ TEST_F(IncrementalCompressorTest, EncodersRefuseRecordsTheTemplatesCannotType)
         EXPECT_EQ(out, (Bytes {1, 2, 3}));
     }
     Bytes out;
-    EXPECT_THROW(m_compressor.encodeValues(pointers(columnRecords()), out, 1, 0, 6), kxexception::KxException);
+    EXPECT_THROW(m_compressor.encodeValues(pointers(columnRecords()), out, 1, 0, 6),
+                 kxexception::KxException);
     EXPECT_TRUE(out.empty());
 }
 
@@ -497,8 +543,9 @@ TEST_F(IncrementalCompressorTest, TextForm)
     m_compressor.encodeValues({record(23, 1, "SH", "1", {3.14159265, 1234567.0})}, block, 1);
     std::string text;
     ASSERT_TRUE(m_compressor.decodeToXml(block, 0, text));
-    EXPECT_EQ(text, "<st id=\"23\" market=\"SH\" code=\"1\" timetag=\"1\"><dou val=\"3.14159\"/>"
-                    "<dou val=\"1.23457e+06\"/></st>\r\n");
+    EXPECT_EQ(text,
+              "<st id=\"23\" market=\"SH\" code=\"1\" timetag=\"1\"><dou val=\"3.14159\"/>"
+              "<dou val=\"1.23457e+06\"/></st>\r\n");
 }
 
 TEST_F(IncrementalCompressorTest, PeekCommonKey)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace client2 {
+namespace control {
+namespace quote {
+
+// The three quote messages the request registry sends again after a lost
+// connection. The commander passes its quote client through this, so the
+// registry can be driven without a connection.
+class IRequestSender
+{
+public:
+    virtual ~IRequestSender() = default;
+
+    virtual void requestStockly(const std::string &market, const std::string &code, int metaId, int fieldId,
+                                int start, int end, bool issub, int seq)
+        = 0;
+    virtual void requestDailyByStockList(const std::string &market, const std::vector<std::string> &codes,
+                                         int metaId, int fieldId, int date, bool issub, int seq)
+        = 0;
+    virtual void requestDailyBySectorList(const std::string &market, const std::vector<std::string> &sectors,
+                                          int metaId, int fieldId, int date, bool issub, int seq)
+        = 0;
+};
+
+} // namespace quote
+} // namespace control
+} // namespace client2

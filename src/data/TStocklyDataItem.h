@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace client2 {
+namespace data {
+
+// One point of an intraday series: a time tag and a value.
+template<typename T> struct TStocklyDataItem
+{
+    TStocklyDataItem()
+        : time(0)
+        , value()
+    {
+    }
+    TStocklyDataItem(std::int32_t time, T value)
+        : time(time)
+        , value(std::move(value))
+    {
+    }
+
+    bool operator==(const TStocklyDataItem &other) const
+    {
+        return time == other.time && value == other.value;
+    }
+    bool operator!=(const TStocklyDataItem &other) const { return !(*this == other); }
+
+    std::int32_t time;
+    T value;
+};
+
+} // namespace data
+} // namespace client2

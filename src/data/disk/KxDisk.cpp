@@ -1,0 +1,256 @@
+#include "data/disk/KxDisk.h"
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include <boost/format.hpp>
+#include <log4cxx/logger.h>
+#include <sqlite3.h>
+
+namespace client2 {
+namespace data {
+
+namespace {
+
+const char *const kColumns = "              (              f_key           TEXT      NOT NULL,"
+                             "              f_value         BLOB      NOT NULL,"
+                             "              PRIMARY KEY (f_key)              )";
+
+const char *const kPragmas[] = {
+    "PRAGMA encoding=\"utf-8\"",
+    "PRAGMA cache_size=10000",
+    "PRAGMA synchronous=OFF",
+};
+
+log4cxx::LoggerPtr stdFile()
+{
+    return log4cxx::Logger::getLogger("KxStdFile");
+}
+
+// Runs a statement without values; prints SQLite's message on failure.
+bool execute(sqlite3 *db, const std::string &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::cout << (message ? message : sqlite3_errstr(rc)) << std::endl;
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+KxDisk::KxDisk()
+    : m_db(nullptr)
+    , m_transactionDepth(0)
+{
+}
+
+KxDisk::~KxDisk()
+{
+    destroy();
+}
+
+bool KxDisk::isWorking() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_db != nullptr;
+}
+
+void KxDisk::init(const std::string &dir, const std::string &file)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (dir.empty() || file.empty() || dir + file == m_dir + m_file)
+        return;
+    m_dir = dir;
+    m_file = file;
+    destroyLocked();
+
+    // Every missing level of the directory; throws when one cannot be made.
+    std::filesystem::create_directories(std::filesystem::u8path(dir));
+
+    const std::string path = dir + file;
+    LOG4CXX_INFO(stdFile(), (boost::format("Open sqllite %1% ...") % path).str());
+    if (openDataBase(path, m_db) != SQLITE_OK)
+        LOG4CXX_INFO(stdFile(), "Open sqllite failed");
+    else
+        LOG4CXX_INFO(stdFile(), "Open sqllite success");
+}
+
+int KxDisk::openDataBase(const std::string &path, sqlite3 *&handle)
+{
+    // The path is UTF-8, as SQLite expects.
+    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::cout << (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)) << std::endl;
+        sqlite3_close(handle);
+        handle = nullptr;
+        return rc;
+    }
+    for (const char *pragma : kPragmas) {
+        char *message = nullptr;
+        rc = sqlite3_exec(handle, pragma, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            std::cout << (message ? message : sqlite3_errstr(rc)) << std::endl;
+            sqlite3_free(message);
+            sqlite3_close(handle);
+            handle = nullptr;
+            return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+void KxDisk::initTable(const std::string &table)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db)
+        return;
+    if (!execute(m_db, "CREATE TABLE IF NOT EXISTS " + table + kColumns))
+        return;
+    prepareOnce(m_insertStatements, table,
+                "insert or replace into " + table + "(f_key,f_value) values(?, ?)");
+    prepareOnce(m_deleteStatements, table, "delete from " + table + " where f_key=?");
+    prepareOnce(m_selectStatements, table, "select f_value from " + table + " where f_key=?");
+}
+
+void KxDisk::prepareOnce(StatementMap &statements, const std::string &table, const std::string &sql)
+{
+    if (statements.count(table))
+        return;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, nullptr)
+        != SQLITE_OK) {
+        std::cout << sqlite3_errmsg(m_db) << std::endl;
+        sqlite3_finalize(statement);
+        return;
+    }
+    statements[table] = statement;
+}
+
+sqlite3_stmt *KxDisk::statementOf(const StatementMap &statements, const std::string &table) const
+{
+    const auto found = statements.find(table);
+    return found == statements.end() ? nullptr : found->second;
+}
+
+bool KxDisk::getData(const std::string &table, const std::string &key, std::vector<std::uint8_t> &out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt *statement = statementOf(m_selectStatements, table);
+    if (!statement)
+        return false;
+    bool found = false;
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const void *blob = sqlite3_column_blob(statement, 0);
+        const int length = sqlite3_column_bytes(statement, 0);
+        out.resize(static_cast<std::size_t>(length));
+        if (length > 0)
+            std::memcpy(out.data(), blob, static_cast<std::size_t>(length));
+        found = true;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return found;
+}
+
+void KxDisk::saveData(const std::string &table, const std::string &key,
+                      const std::vector<std::uint8_t> &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt *statement = statementOf(m_insertStatements, table);
+    if (!statement)
+        return;
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    // A null pointer would bind NULL, which the column refuses; no bytes are
+    // an empty blob.
+    if (bytes.empty())
+        sqlite3_bind_zeroblob(statement, 2, 0);
+    else
+        sqlite3_bind_blob(statement, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    runWrite(statement);
+}
+
+void KxDisk::deleteData(const std::string &table, const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt *statement = statementOf(m_deleteStatements, table);
+    if (!statement)
+        return;
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    runWrite(statement);
+}
+
+void KxDisk::runWrite(sqlite3_stmt *statement)
+{
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        LOG4CXX_DEBUG(stdFile(), sqlite3_errmsg(m_db));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+void KxDisk::clearTable(const std::string &table)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_db)
+        execute(m_db, "delete from " + table);
+}
+
+void KxDisk::beginTransaction()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db)
+        return;
+    if (m_transactionDepth++ == 0)
+        execute(m_db, "BEGIN");
+}
+
+void KxDisk::commitTransaction()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db || m_transactionDepth == 0)
+        return;
+    if (--m_transactionDepth == 0)
+        execute(m_db, "COMMIT");
+}
+
+KxDisk::Transaction::Transaction(KxDisk &disk)
+    : m_disk(disk)
+{
+    m_disk.beginTransaction();
+}
+
+KxDisk::Transaction::~Transaction()
+{
+    m_disk.commitTransaction();
+}
+
+void KxDisk::destroy()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    destroyLocked();
+}
+
+void KxDisk::destroyLocked()
+{
+    if (!m_db)
+        return;
+    // Closing would roll an open save pass back.
+    if (!sqlite3_get_autocommit(m_db))
+        execute(m_db, "COMMIT");
+    m_transactionDepth = 0;
+    for (StatementMap *statements : {&m_insertStatements, &m_deleteStatements, &m_selectStatements}) {
+        for (auto &entry : *statements)
+            sqlite3_finalize(entry.second);
+        statements->clear();
+    }
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+} // namespace data
+} // namespace client2

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kxlib/KxExport.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace client2 {
+namespace data {
+
+// The write-behind store of the quote caches: one SQLite file holding a
+// key/blob table per cache. It moves text keys and byte records and knows
+// nothing of either. Durability is traded for speed (no synchronous
+// writes). Failures are printed or logged, never thrown, except a data
+// directory that cannot be created.
+//
+// The store has a lock of its own: the GUI re-opens it at run time while the
+// caches use it from the commander's thread.
+class KXDATA_EXPORT KxDisk
+{
+public:
+    KxDisk();
+    ~KxDisk();
+    KxDisk(const KxDisk &) = delete;
+    KxDisk &operator=(const KxDisk &) = delete;
+
+    bool isWorking() const;
+
+    // Opens dir + file (joined as they are; dir ends with a separator),
+    // creating missing directories. Does nothing when either is empty or the
+    // same file is already named. Throws std::filesystem::filesystem_error
+    // when the directory cannot be created; the store is closed by then.
+    void init(const std::string &dir, const std::string &file);
+    // Creates the table if needed and prepares its statements.
+    void initTable(const std::string &table);
+    // True, with the record in out, when the key exists; out is untouched
+    // otherwise.
+    bool getData(const std::string &table, const std::string &key, std::vector<std::uint8_t> &out);
+    void saveData(const std::string &table, const std::string &key, const std::vector<std::uint8_t> &bytes);
+    void deleteData(const std::string &table, const std::string &key);
+    void clearTable(const std::string &table);
+    void destroy();
+
+    // Groups the writes of a save pass into one transaction; without it
+    // every write is a transaction of its own. Nests; the outermost end
+    // commits. destroy commits an open transaction.
+    void beginTransaction();
+    void commitTransaction();
+
+    // Begins on construction and commits on destruction.
+    class Transaction
+    {
+    public:
+        explicit Transaction(KxDisk &disk);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+
+    private:
+        KxDisk &m_disk;
+    };
+
+protected:
+    // Opens the file and applies the connection settings; the SQLite result
+    // code, with handle null on failure.
+    int openDataBase(const std::string &path, sqlite3 *&handle);
+
+private:
+    using StatementMap = std::map<std::string, sqlite3_stmt *>;
+
+    void destroyLocked();
+    sqlite3_stmt *statementOf(const StatementMap &statements, const std::string &table) const;
+    void runWrite(sqlite3_stmt *statement);
+    void prepareOnce(StatementMap &statements, const std::string &table, const std::string &sql);
+
+    mutable std::mutex m_mutex;
+    std::string m_dir;
+    std::string m_file;
+    sqlite3 *m_db;
+    StatementMap m_insertStatements;
+    StatementMap m_deleteStatements;
+    StatementMap m_selectStatements;
+    int m_transactionDepth;
+};
+
+} // namespace data
+} // namespace client2

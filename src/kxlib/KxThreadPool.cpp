@@ -1,0 +1,81 @@
+#include "kxlib/KxThreadPool.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+namespace client2 {
+namespace kxlib {
+
+namespace {
+constexpr int32_t kDefaultThreadCount = 2;
+}
+
+KxThreadPool::KxThreadPool(QObject *parent)
+    : QObject(parent)
+    , m_nextIndex(0)
+    , m_threadCount(kDefaultThreadCount)
+    , m_lock(QMutex::Recursive)
+{
+}
+
+KxThreadPool::~KxThreadPool()
+{
+    stop();
+}
+
+void KxThreadPool::setThreadCount(int32_t count)
+{
+    m_threadCount = count;
+}
+
+void KxThreadPool::start()
+{
+    if (!m_threads.isEmpty())
+        return;
+    QMutexLocker locker(&m_lock);
+    for (int32_t i = 0; i < m_threadCount; ++i) {
+        QThread *thread = new QThread(this);
+        // Starting does not wait for the event loop to run; objects placed in
+        // the thread receive their queued events once it does.
+        thread->start(QThread::NormalPriority);
+        m_threads.append(thread);
+    }
+}
+
+void KxThreadPool::stop()
+{
+    if (m_threads.isEmpty())
+        return;
+    // The threads started, not the count set since, are the ones to end.
+    for (QThread *thread : qAsConst(m_threads))
+        thread->exit(0);
+    for (QThread *thread : qAsConst(m_threads))
+        thread->wait();
+    QMutexLocker locker(&m_lock);
+    m_threads.clear();
+}
+
+QThread *KxThreadPool::threadAt(int32_t i)
+{
+    const uint32_t index = static_cast<uint32_t>(i);
+    if (index >= static_cast<uint32_t>(m_threadCount) || index >= static_cast<uint32_t>(m_threads.size()))
+        return nullptr;
+    return m_threads.at(static_cast<int>(index));
+}
+
+QThread *KxThreadPool::nextThread()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_threads.isEmpty())
+        return nullptr;
+    if (m_nextIndex >= m_threads.size())
+        m_nextIndex = 0;
+    QThread *thread = m_threads.at(m_nextIndex);
+    ++m_nextIndex;
+    if (m_nextIndex >= m_threadCount)
+        m_nextIndex = 0;
+    return thread;
+}
+
+} // namespace kxlib
+} // namespace client2

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QVector>
+
+class QThread;
+
+namespace client2 {
+namespace kxlib {
+
+// A fixed set of running threads, each with its own event loop, handed out in
+// turn to objects that then live in them. Not a task queue: callers place
+// their objects in the threads they are given, and several objects share a
+// thread.
+class KxThreadPool : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit KxThreadPool(QObject *parent = nullptr);
+    // Stops the threads if the owner has not, so none is destroyed running.
+    ~KxThreadPool() override;
+
+    void setThreadCount(int32_t count);
+    // Creates and starts the threads; returns without waiting for them to
+    // run. A running pool starts only once.
+    void start();
+    // Ends every event loop, waits for the threads and empties the pool.
+    void stop();
+
+    // The i-th thread, or none when i (taken as unsigned) is out of range.
+    virtual QThread *threadAt(int32_t i);
+    // The threads in turn, cyclically; none before start. Any thread may call.
+    virtual QThread *nextThread();
+
+private:
+    QVector<QThread *> m_threads;
+    int32_t m_nextIndex;
+    int32_t m_threadCount;
+    QMutex m_lock;
+};
+
+} // namespace kxlib
+} // namespace client2

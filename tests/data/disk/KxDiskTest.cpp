@@ -1,0 +1,370 @@
+#include "data/disk/KxDisk.h"
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+
+#include "data/cache/TDailyEntry.h"
+#include "data/cache/TStocklyEntry.h"
+#include "support/CapturingAppender.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace client2::data;
+using Bytes = std::vector<std::uint8_t>;
+
+const char *const kTypeNames[] = {"int", "double", "string", "vint", "vdouble", "vstring"};
+
+std::vector<std::string> tableNames()
+{
+    std::vector<std::string> names;
+    for (const char *type : kTypeNames) {
+        names.push_back(std::string("t_stockly_") + type);
+        names.push_back(std::string("t_daily_") + type);
+    }
+    return names;
+}
+
+// Reaches the protected opener to inspect the connection settings.
+class OpeningDisk : public KxDisk
+{
+public:
+    using KxDisk::openDataBase;
+};
+
+class KxDiskTest : public kxtest::TempDirTest
+{
+protected:
+    std::string dir() const { return dirWithSlash(); }
+
+    void openWithTables(KxDisk &disk, const std::string &directory)
+    {
+        disk.init(directory, "data.dat");
+        ASSERT_TRUE(disk.isWorking());
+        for (const std::string &table : tableNames())
+            disk.initTable(table);
+    }
+
+    // Runs a query on the file through a connection of the test's own.
+    std::string queryText(const std::string &path, const std::string &sql)
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        std::string text;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return text;
+    }
+};
+
+template<typename Entry> Bytes recordOf(const Entry &entry)
+{
+    Bytes bytes;
+    std::int32_t pos = 0;
+    entry.encode(bytes, pos);
+    return bytes;
+}
+
+template<typename T>
+void addRecords(std::vector<std::pair<std::string, Bytes>> &records, const T &a, const T &b)
+{
+    TStocklyEntry<T> stockly;
+    stockly.segments[{100, 160}] = {{100, a}, {160, b}};
+    stockly.segments[{200, 200}] = {{200, b}};
+    records.emplace_back("stockly", recordOf(stockly));
+    TDailyEntry<T> daily;
+    daily.isRealTime = true;
+    daily.values["600000"] = a;
+    daily.values["000001"] = b;
+    records.emplace_back("daily", recordOf(daily));
+}
+
+// One record of each kind, in the order of tableNames().
+std::vector<std::pair<std::string, Bytes>> twelveRecords()
+{
+    std::vector<std::pair<std::string, Bytes>> records;
+    addRecords<int>(records, 5, -7);
+    addRecords<double>(records, 1.0, -2.5);
+    addRecords<std::string>(records, "", "\xC6\xD6\xB7\xA2");
+    addRecords<std::vector<int>>(records, {}, {1, 2, 3});
+    addRecords<std::vector<double>>(records, {0.1}, {});
+    addRecords<std::vector<std::string>>(records, {"a", ""}, {"\xB9\xC9"});
+    return records;
+}
+
+TEST_F(KxDiskTest, TwelveRecordKindsSurviveClosingAndReopening)
+{
+    const std::string nested = dir() + "users/abc/";
+    const std::vector<std::string> tables = tableNames();
+    const auto records = twelveRecords();
+    {
+        KxDisk disk;
+        openWithTables(disk, nested);
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            disk.saveData(tables[i], "SH-600000-20-3-0", records[i].second);
+        disk.destroy();
+        EXPECT_FALSE(disk.isWorking());
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(nested + "data.dat"));
+
+    KxDisk disk;
+    openWithTables(disk, nested);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        SCOPED_TRACE(tables[i]);
+        Bytes out;
+        ASSERT_TRUE(disk.getData(tables[i], "SH-600000-20-3-0", out));
+        EXPECT_EQ(out, records[i].second);
+    }
+}
+
+TEST_F(KxDiskTest, SchemaAndConnectionSettings)
+{
+    KxDisk disk;
+    openWithTables(disk, dir());
+    disk.destroy();
+    EXPECT_EQ(
+        queryText(dir() + "data.dat", "select sql from sqlite_master where name='t_daily_vint'"),
+        "CREATE TABLE t_daily_vint              (              f_key           TEXT      NOT NULL,"
+        "              f_value         BLOB      NOT NULL,              PRIMARY KEY (f_key)              )");
+    EXPECT_EQ(queryText(dir() + "data.dat", "select count(*) from sqlite_master where type='table'"), "12");
+
+    OpeningDisk opener;
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(opener.openDataBase(dir() + "data.dat", db), SQLITE_OK);
+    ASSERT_NE(db, nullptr);
+    const std::pair<const char *, int> pragmas[] = {{"PRAGMA synchronous", 0}, {"PRAGMA cache_size", 10000}};
+    for (const auto &pragma : pragmas) {
+        sqlite3_stmt *statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, pragma.first, -1, &statement, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(statement, 0), pragma.second) << pragma.first;
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+}
+
+TEST_F(KxDiskTest, SaveReplaceDeleteAndClear)
+{
+    KxDisk disk;
+    openWithTables(disk, dir());
+    const std::string table = "t_stockly_int";
+    disk.saveData(table, "a", {1, 2, 3});
+    disk.saveData(table, "b", {4});
+    disk.saveData(table, "a", {9});
+    Bytes out;
+    ASSERT_TRUE(disk.getData(table, "a", out));
+    EXPECT_EQ(out, Bytes {9});
+
+    // Keys are values, never SQL.
+    const std::string hostile = "x' ; drop table t_stockly_int; --";
+    disk.saveData(table, hostile, {7});
+    ASSERT_TRUE(disk.getData(table, hostile, out));
+    EXPECT_EQ(out, Bytes {7});
+
+    // No bytes are stored as an empty record, not refused as a null.
+    out = {1};
+    disk.saveData(table, "empty", {});
+    EXPECT_TRUE(disk.getData(table, "empty", out));
+    EXPECT_TRUE(out.empty());
+
+    disk.deleteData(table, "a");
+    out = {5, 5};
+    EXPECT_FALSE(disk.getData(table, "a", out));
+    EXPECT_EQ(out, (Bytes {5, 5}));
+    EXPECT_TRUE(disk.getData(table, "b", out));
+
+    testing::internal::CaptureStdout();
+    disk.clearTable(table);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(disk.getData(table, "b", out));
+    // Other tables keep their records.
+    disk.saveData("t_daily_int", "b", {4});
+    disk.clearTable(table);
+    EXPECT_TRUE(disk.getData("t_daily_int", "b", out));
+
+    testing::internal::CaptureStdout();
+    disk.clearTable("t_missing");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("no such table"), std::string::npos);
+}
+
+TEST_F(KxDiskTest, ReadsMissWithoutTouchingTheOutput)
+{
+    KxDisk disk;
+    const Bytes before {1, 2};
+    Bytes out = before;
+    EXPECT_FALSE(disk.getData("t_stockly_int", "k", out)) << "closed store";
+    disk.saveData("t_stockly_int", "k", {3});
+    disk.deleteData("t_stockly_int", "k");
+    disk.clearTable("t_stockly_int");
+    disk.initTable("t_stockly_int");
+    EXPECT_FALSE(disk.isWorking());
+
+    disk.init(dir(), "data.dat");
+    EXPECT_FALSE(disk.getData("t_stockly_int", "k", out)) << "table without statements";
+    disk.initTable("t_stockly_int");
+    EXPECT_FALSE(disk.getData("t_stockly_int", "k", out)) << "missing key";
+    EXPECT_EQ(out, before);
+}
+
+TEST_F(KxDiskTest, InitIgnoresEmptyTextsAndTheSameFile)
+{
+    KxDisk disk;
+    disk.init("", "data.dat");
+    disk.init(dir(), "");
+    EXPECT_FALSE(disk.isWorking());
+    EXPECT_FALSE(std::filesystem::exists(dir() + "data.dat"));
+
+    disk.init(dir(), "data.dat");
+    disk.initTable("t_daily_int");
+    disk.saveData("t_daily_int", "k", {1});
+    // Re-opening would drop the prepared statements.
+    disk.init(dir(), "data.dat");
+    Bytes out;
+    EXPECT_TRUE(disk.getData("t_daily_int", "k", out));
+}
+
+TEST_F(KxDiskTest, SecondDirectoryClosesTheFirstAndNeedsItsTables)
+{
+    KxDisk disk;
+    openWithTables(disk, dir() + "one/");
+    disk.saveData("t_daily_int", "k", {1});
+    disk.init(dir() + "two/", "data.dat");
+    ASSERT_TRUE(disk.isWorking());
+    Bytes out;
+    EXPECT_FALSE(disk.getData("t_daily_int", "k", out));
+    disk.initTable("t_daily_int");
+    EXPECT_FALSE(disk.getData("t_daily_int", "k", out));
+    disk.init(dir() + "one/", "data.dat");
+    disk.initTable("t_daily_int");
+    EXPECT_TRUE(disk.getData("t_daily_int", "k", out));
+}
+
+TEST_F(KxDiskTest, StoreThatCannotOpenStaysHarmless)
+{
+    ASSERT_TRUE(kxtest::writeFile(filePath("blocked"), "a file"));
+    ASSERT_TRUE(QDir().mkpath(filePath("taken/data.dat")));
+    kxtest::LogCapture log;
+
+    struct Case
+    {
+        const char *name;
+        std::string dir;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"FileWhereTheFolderShouldBe", dir() + "blocked/sub/", true},
+        {"FolderWhereTheFileShouldBe", dir() + "taken/", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KxDisk disk;
+        testing::internal::CaptureStdout();
+        if (c.throws)
+            EXPECT_THROW(disk.init(c.dir, "data.dat"), std::filesystem::filesystem_error);
+        else
+            disk.init(c.dir, "data.dat");
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(disk.isWorking());
+        disk.initTable("t_daily_int");
+        disk.saveData("t_daily_int", "k", {1});
+        disk.deleteData("t_daily_int", "k");
+        disk.clearTable("t_daily_int");
+        Bytes out {3};
+        EXPECT_FALSE(disk.getData("t_daily_int", "k", out));
+        EXPECT_EQ(out, Bytes {3});
+        disk.destroy();
+    }
+    EXPECT_TRUE(log.contains("Open sqllite failed"));
+}
+
+TEST_F(KxDiskTest, OpeningIsLogged)
+{
+    kxtest::LogCapture log({"KxStdFile"});
+    KxDisk disk;
+    disk.init(dir(), "data.dat");
+    ASSERT_EQ(log.events().size(), 2u);
+    EXPECT_EQ(log.events()[0].message, "Open sqllite " + dir() + "data.dat ...");
+    EXPECT_EQ(log.events()[1].message, "Open sqllite success");
+}
+
+TEST_F(KxDiskTest, FailedWriteIsLoggedAndTheStoreStaysUsable)
+{
+    // A table made beforehand with a stricter column: the store's
+    // CREATE ... IF NOT EXISTS keeps it.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir() + "data.dat").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "create table t_daily_int (f_key TEXT NOT NULL PRIMARY KEY, "
+                               "f_value BLOB NOT NULL CHECK (length(f_value) < 3))",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    KxDisk disk;
+    openWithTables(disk, dir());
+    kxtest::LogCapture log({"KxStdFile"});
+    disk.saveData("t_daily_int", "big", {1, 2, 3, 4});
+    ASSERT_EQ(log.events().size(), 1u);
+    EXPECT_NE(log.events()[0].message.find("CHECK constraint failed"), std::string::npos);
+    disk.saveData("t_daily_int", "small", {1});
+    Bytes out;
+    EXPECT_FALSE(disk.getData("t_daily_int", "big", out));
+    EXPECT_TRUE(disk.getData("t_daily_int", "small", out));
+}
+
+TEST_F(KxDiskTest, TransactionGroupsWritesAndDestroyKeepsThem)
+{
+    {
+        KxDisk disk;
+        openWithTables(disk, dir());
+        KxDisk::Transaction outer(disk);
+        {
+            KxDisk::Transaction inner(disk);
+            disk.saveData("t_daily_int", "a", {1});
+        }
+        disk.saveData("t_daily_int", "b", {2});
+        // Not committed yet: another connection does not see the rows.
+        EXPECT_EQ(queryText(dir() + "data.dat", "select count(*) from t_daily_int"), "0");
+        disk.destroy();
+    }
+    KxDisk disk;
+    openWithTables(disk, dir());
+    Bytes out;
+    EXPECT_TRUE(disk.getData("t_daily_int", "a", out));
+    EXPECT_TRUE(disk.getData("t_daily_int", "b", out));
+}
+
+TEST_F(KxDiskTest, ReopeningWhileAnotherThreadWrites)
+{
+    KxDisk disk;
+    openWithTables(disk, dir() + "a/");
+    std::atomic<bool> stop(false);
+    std::thread writer([&] {
+        Bytes out;
+        for (int i = 0; !stop; ++i) {
+            disk.saveData("t_daily_int", "k", {static_cast<std::uint8_t>(i)});
+            disk.getData("t_daily_int", "k", out);
+        }
+    });
+    for (int round = 0; round < 100; ++round) {
+        disk.init(dir() + (round % 2 ? "a/" : "b/"), "data.dat");
+        for (const std::string &table : tableNames())
+            disk.initTable(table);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(disk.isWorking());
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "kxlib/KxThreadPool.h"
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QThread>
+
+#include "support/SignalWaiter.h"
+
+using client2::kxlib::KxThreadPool;
+
+namespace {
+
+TEST(KxThreadPoolTest, HandsOutRunningThreadsInTurn)
+{
+    KxThreadPool pool;
+    pool.setThreadCount(4);
+    pool.start();
+
+    std::vector<QThread *> handedOut;
+    for (int i = 0; i < 10; ++i)
+        handedOut.push_back(pool.nextThread());
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(handedOut[i], nullptr);
+        EXPECT_EQ(handedOut[i], pool.threadAt(i % 4));
+        EXPECT_NE(handedOut[i], QThread::currentThread());
+    }
+    EXPECT_EQ(std::set<QThread *>(handedOut.begin(), handedOut.end()).size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(kxtest::waitUntil([&] { return pool.threadAt(i)->isRunning(); }));
+    pool.stop();
+}
+
+TEST(KxThreadPoolTest, ObjectsPlacedInAThreadRunTheirEventsThere)
+{
+    KxThreadPool pool;
+    pool.start();
+    QThread *thread = pool.nextThread();
+    ASSERT_NE(thread, nullptr);
+
+    QObject worker;
+    worker.moveToThread(thread);
+    std::atomic<QThread *> ranIn {nullptr};
+    QMetaObject::invokeMethod(
+        &worker, [&] { ranIn = QThread::currentThread(); }, Qt::QueuedConnection);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return ranIn.load() != nullptr; }));
+    EXPECT_EQ(ranIn.load(), thread);
+
+    pool.stop();
+    EXPECT_TRUE(thread->isFinished());
+    worker.moveToThread(QThread::currentThread());
+}
+
+TEST(KxThreadPoolTest, ConcurrentCallersShareTheTurnFairly)
+{
+    KxThreadPool pool;
+    pool.setThreadCount(4);
+    pool.start();
+
+    constexpr int kCallers = 4;
+    constexpr int kCallsEach = 1000;
+    std::mutex countsLock;
+    std::map<QThread *, int> counts;
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&] {
+            std::map<QThread *, int> mine;
+            for (int i = 0; i < kCallsEach; ++i)
+                ++mine[pool.nextThread()];
+            std::lock_guard<std::mutex> guard(countsLock);
+            for (const auto &entry : mine)
+                counts[entry.first] += entry.second;
+        });
+    }
+    for (std::thread &caller : callers)
+        caller.join();
+
+    ASSERT_EQ(counts.size(), 4u);
+    for (const auto &entry : counts)
+        EXPECT_EQ(entry.second, kCallers * kCallsEach / 4);
+    pool.stop();
+}
+
+TEST(KxThreadPoolTest, LifecycleEdges)
+{
+    KxThreadPool pool;
+    // Never started: nothing to hand out, stop returns at once.
+    EXPECT_EQ(pool.nextThread(), nullptr);
+    EXPECT_EQ(pool.threadAt(0), nullptr);
+    pool.stop();
+
+    pool.start();
+    QThread *first = pool.threadAt(0);
+    QThread *second = pool.threadAt(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Two threads by default; the index is compared as unsigned.
+    EXPECT_EQ(pool.threadAt(2), nullptr);
+    EXPECT_EQ(pool.threadAt(-1), nullptr);
+
+    pool.start();
+    EXPECT_EQ(pool.threadAt(0), first);
+    EXPECT_EQ(pool.threadAt(1), second);
+    EXPECT_EQ(pool.threadAt(2), nullptr);
+
+    pool.stop();
+    EXPECT_TRUE(first->isFinished());
+    EXPECT_TRUE(second->isFinished());
+    EXPECT_EQ(pool.threadAt(0), nullptr);
+    EXPECT_EQ(pool.nextThread(), nullptr);
+
+    // Started again after a stop, with new threads.
+    pool.start();
+    EXPECT_NE(pool.threadAt(0), nullptr);
+    EXPECT_TRUE(pool.threadAt(0)->isRunning()
+                || kxtest::waitUntil([&] { return pool.threadAt(0)->isRunning(); }));
+    pool.stop();
+}
+
+TEST(KxThreadPoolTest, DestroyingARunningPoolEndsItsThreads)
+{
+    auto *pool = new KxThreadPool;
+    pool->setThreadCount(3);
+    pool->start();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return pool->threadAt(2)->isRunning(); }));
+    // Deleting a running QThread aborts the process; the pool must not.
+    delete pool;
+    SUCCEED();
+}
+
+} // namespace
