@@ -1,5 +1,6 @@
 #include "net/KxTcpConnection.h"
 
+#include <limits>
 #include <new>
 
 #include <QMutexLocker>
@@ -112,7 +113,8 @@ void KxTcpConnection::disconnect()
 
 void KxTcpConnection::write(const char *data, qint64 size)
 {
-    if (!data || size <= 0)
+    // A block must fit one QByteArray; anything larger could not be a frame.
+    if (!data || size <= 0 || size > std::numeric_limits<int>::max())
         return;
     try {
         emit sigWrite(QByteArray(data, int(size)));
