@@ -1,0 +1,104 @@
+#include "cipher/AESCrypt.h"
+
+#include <mutex>
+#include <string>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include "cipher/CipherSettings.h"
+
+namespace net {
+namespace tool {
+
+const char kPackageCipherName[] = "aes-256-cbc";
+
+namespace {
+
+// Cleared by its static destructor at exit; the object lives on while a holder keeps it.
+boost::shared_ptr<AESCrypt> g_instance;
+
+// Rounds of the key derivation; the server derives with the same count.
+constexpr int kDeriveCount = 2;
+
+} // namespace
+
+boost::shared_ptr<AESCrypt> AESCrypt::instance()
+{
+    static std::recursive_mutex mutex;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!g_instance)
+        g_instance.reset(new AESCrypt);
+    return g_instance;
+}
+
+AESCrypt::AESCrypt()
+    : m_keyAndIv()
+    , m_keyLength(0)
+    , m_ivLength(0)
+    , m_blockSize(0)
+{
+    if (m_crypt.init(kPackageCipherName)) {
+        m_keyLength = m_crypt.keyLength();
+        m_ivLength = m_crypt.ivLength();
+        m_blockSize = m_crypt.blockSize();
+    }
+    deriveKeyAndIv();
+}
+
+AESCrypt::~AESCrypt()
+{
+    OPENSSL_cleanse(m_keyAndIv, sizeof m_keyAndIv);
+}
+
+int AESCrypt::deriveKeyAndIv()
+{
+    const EVP_CIPHER *cipher = m_crypt.cipher();
+    if (!cipher || m_keyLength + m_ivLength > static_cast<int>(sizeof m_keyAndIv))
+        return 0;
+    const std::string passphrase = packagePassphrase();
+    EVP_BytesToKey(cipher, EVP_md5(), nullptr, reinterpret_cast<const unsigned char *>(passphrase.data()),
+                   static_cast<int>(passphrase.size()), kDeriveCount, m_keyAndIv, m_keyAndIv + m_keyLength);
+    return m_keyLength + m_ivLength;
+}
+
+std::vector<unsigned char> AESCrypt::encrypt(const unsigned char *data, int length)
+{
+    if (length <= 0 || !data)
+        return {};
+    std::vector<unsigned char> out(static_cast<size_t>(length) + kOutputRoom);
+    int outLength = static_cast<int>(out.size());
+    if (m_crypt.encrypt(m_keyAndIv, m_keyLength, m_keyAndIv + m_keyLength, m_ivLength, data, length,
+                        out.data(), outLength)
+        != kxcipher::kCryptOk)
+        return {};
+    out.resize(static_cast<size_t>(outLength));
+    return out;
+}
+
+std::vector<unsigned char> AESCrypt::decrypt(const unsigned char *data, int length)
+{
+    if (length <= 0 || !data)
+        return {};
+    std::vector<unsigned char> out(static_cast<size_t>(length) + kOutputRoom);
+    int outLength = static_cast<int>(out.size());
+    if (m_crypt.decrypt(m_keyAndIv, m_keyLength, m_keyAndIv + m_keyLength, m_ivLength, out.data(), outLength,
+                        data, length)
+        != kxcipher::kCryptOk)
+        return {};
+    out.resize(static_cast<size_t>(outLength));
+    return out;
+}
+
+std::vector<unsigned char> aesEncrypt(const unsigned char *data, int length)
+{
+    return AESCrypt::instance()->encrypt(data, length);
+}
+
+std::vector<unsigned char> aesDecrypt(const unsigned char *data, int length)
+{
+    return AESCrypt::instance()->decrypt(data, length);
+}
+
+} // namespace tool
+} // namespace net

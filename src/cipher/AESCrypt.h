@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "cipher/KxCrypt.h"
+
+namespace net {
+namespace tool {
+
+// Name of the package cipher in OpenSSL's table.
+extern const char kPackageCipherName[];
+
+// The package cipher of the quote protocol: AES-256-CBC with a key and IV derived from the pass
+// phrase (see CipherSettings.h), so that client and server share them without an exchange. One
+// instance per deliverable; encrypt and decrypt read only state fixed at construction and may run
+// in any number of threads at once.
+class AESCrypt
+{
+public:
+    static boost::shared_ptr<AESCrypt> instance();
+
+    ~AESCrypt();
+
+    // A new buffer with the cipher text (1 to 16 bytes longer than the input), or empty on failure
+    // or empty input. Every call starts afresh from the fixed IV.
+    std::vector<unsigned char> encrypt(const unsigned char *data, int length);
+    // The plain text, or empty for a bad length, bad padding or empty input.
+    std::vector<unsigned char> decrypt(const unsigned char *data, int length);
+
+private:
+    AESCrypt();
+    AESCrypt(const AESCrypt &) = delete;
+    AESCrypt &operator=(const AESCrypt &) = delete;
+
+    // Key followed by IV; reports their total length, 0 when the wrapper holds no cipher.
+    int deriveKeyAndIv();
+
+    // Room per call beyond the input, more than the one padding block the cipher adds.
+    static constexpr int kOutputRoom = 64;
+
+    unsigned char m_keyAndIv[48];
+    int m_keyLength;
+    int m_ivLength;
+    int m_blockSize;
+    kxcipher::KxCrypt m_crypt;
+};
+
+std::vector<unsigned char> aesEncrypt(const unsigned char *data, int length);
+std::vector<unsigned char> aesDecrypt(const unsigned char *data, int length);
+
+} // namespace tool
+} // namespace net
