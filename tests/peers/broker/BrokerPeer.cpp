@@ -192,6 +192,7 @@ void BrokerPeer::onNewConnection()
         m_buffer.clear();
         ++m_connections;
         QObject::connect(socket, &QTcpSocket::readyRead, this, &BrokerPeer::onReadyRead);
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_disconnects; });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
@@ -292,8 +293,12 @@ void BrokerPeer::answerNegotiate(const PeerRequest &request)
         if (modulus == request.entries.end() || !rsaOaepEncrypt(modulus->second.s, plain, cipher))
             return;
         entries[kKeyTextKey] = PeerValue::ofText(cipher);
-        m_sessionKey = plain.substr(0, 32);
-        m_sessionIv = plain.size() > 32 ? plain.substr(32) : std::string();
+        // Only a whole key and IV make a session; a malformed text is sent
+        // to see the client refuse it, and the old session stays.
+        if (plain.size() == 48) {
+            m_sessionKey = plain.substr(0, 32);
+            m_sessionIv = plain.substr(32);
+        }
     }
     sendPackage(0, entries, 0);
 }

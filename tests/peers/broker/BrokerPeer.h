@@ -74,6 +74,8 @@ public:
     std::vector<PeerRequest> requestsOf(int command) const;
     void clearRequests() { m_requests.clear(); }
     int connections() const { return m_connections; }
+    // Connections that the client side closed or aborted.
+    int disconnects() const { return m_disconnects; }
     // Frames whose length field was out of range.
     int badFrames() const { return m_badFrames; }
 
@@ -91,7 +93,7 @@ public:
     void setReply(int command, int returnCode, const std::string &message = std::string());
     void setSilent(int command, bool silent = true);
 
-    // The key and IV last handed out (also when the client refused them).
+    // The key and IV of the last well-formed negotiate answer.
     std::string sessionKey() const { return m_sessionKey; }
     std::string sessionIv() const { return m_sessionIv; }
 
@@ -127,6 +129,7 @@ private:
     std::vector<unsigned char> m_buffer;
     std::vector<PeerRequest> m_requests;
     int m_connections = 0;
+    int m_disconnects = 0;
     int m_badFrames = 0;
 
     enum class KeyMode { Random, Plain, Raw, Missing };
