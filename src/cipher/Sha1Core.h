@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The SHA-1 compression and padding shared by utils::SHA1 and the C-style digest functions; each
+// keeps its own state fields and lets these routines work on them.
+namespace kxcipher {
+namespace sha1core {
+
+constexpr int kBlockSize = 64;
+constexpr int kDigestWords = 5;
+constexpr int kDigestBytes = 20;
+
+void initialHash(std::uint32_t hash[kDigestWords]);
+
+// Runs the compression function over one 64-byte block.
+void processBlock(std::uint32_t hash[kDigestWords], const unsigned char *block);
+
+// Adds length bytes to the partial block at index, compressing every block that fills up.
+// Blocks of the input itself are compressed without a copy when the partial block is empty.
+void absorb(std::uint32_t hash[kDigestWords], unsigned char block[kBlockSize], int &index,
+            const unsigned char *data, std::size_t length);
+
+// Appends 0x80, zeros and the 64-bit big-endian bit length, and compresses the rest.
+void finish(std::uint32_t hash[kDigestWords], unsigned char block[kBlockSize], int index,
+            std::uint32_t lengthHigh, std::uint32_t lengthLow);
+
+// Adds the bits of length bytes to the 64-bit bit count held in two words; false when the count
+// would reach 2^64, leaving it unchanged.
+bool addLength(std::uint32_t &lengthHigh, std::uint32_t &lengthLow, std::size_t length);
+
+} // namespace sha1core
+} // namespace kxcipher

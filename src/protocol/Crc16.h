@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace net {
+
+namespace detail {
+
+// CRC-16/CCITT-FALSE table (polynomial 0x1021, MSB first), built by the compiler.
+constexpr std::array<std::uint16_t, 256> makeCrc16Table()
+{
+    std::array<std::uint16_t, 256> table {};
+    for (unsigned int i = 0; i < 256; ++i) {
+        std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1));
+        table[i] = crc;
+    }
+    return table;
+}
+
+inline constexpr std::array<std::uint16_t, 256> kCrc16Table = makeCrc16Table();
+
+} // namespace detail
+
+// The package checksum: initial value 0xFFFF, no reflection, no final XOR.
+// The header keeps it zero-extended in a 32-bit field.
+std::uint16_t crc16(const unsigned char *data, std::size_t size);
+std::uint16_t crc16(const std::vector<unsigned char> &data);
+
+} // namespace net
