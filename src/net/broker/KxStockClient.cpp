@@ -65,6 +65,9 @@ KxStockClient::KxStockClient(log4cxx::LoggerPtr logger, QObject *parent) : QObje
     if (!m_sessionCipher.init("aes-256-cbc"))
         logError(boost::format("kxcipher init failed!"));
     qRegisterMetaType<KxPackagePtr>("boost::shared_ptr<::net::broker::KxPackage>");
+    // The signal signatures spell the type with a space after the '<' (as
+    // moc writes it); queued delivery looks the type up by that spelling.
+    qRegisterMetaType<KxPackagePtr>("boost::shared_ptr< ::net::broker::KxPackage>");
     // The quote client registers the frame type too; a broker client used on
     // its own must not depend on that.
     qRegisterMetaType<std::vector<quint8>>("std::vector<quint8>");

@@ -131,9 +131,16 @@ protected:
     {
         const std::size_t before = m_responses.size();
         m_client->sendNegotiate(userNumber);
-        if (!kxtest::waitUntil([&] { return m_responses.size() > before; }))
-            return KxPackagePtr();
-        return m_responses.back();
+        KxPackagePtr answer;
+        kxtest::waitUntil([&] {
+            for (std::size_t i = before; i < m_responses.size() && !answer; ++i) {
+                int command = 0;
+                if (m_responses[i]->getCommand(command) && command == 1)
+                    answer = m_responses[i];
+            }
+            return answer != nullptr;
+        });
+        return answer;
     }
 
     void connectAndNegotiate()
@@ -533,8 +540,9 @@ TEST_F(KxStockClientTest, EverySenderWritesItsTagsAndIsAnswered)
         EXPECT_EQ(request.entries, c.entries) << kxtest::describe(request.entries);
 
         ASSERT_TRUE(kxtest::waitUntil([&] { return responseFor(c.command, c.requestId) != nullptr; }));
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(logs.contains(c.log)) << c.log;
+        }
     }
 }
 
@@ -729,7 +737,8 @@ TEST_F(KxStockClientTest, ForeignAndBrokenResponsesAreDropped)
     ASSERT_TRUE(kxtest::BrokerPeer::aesCbc(true, m_peer.sessionKey(), m_peer.sessionIv(), {0, 0, 0, 9, 0}, garbage));
     std::vector<unsigned char> frame{0x00, 0x00, 0x00, static_cast<unsigned char>(8 + garbage.size()), 0, 0, 0, 0, 0,
                                      0x08, 0x10, 0x3C};
-    frame.insert(frame.end(), garbage.begin(), garbage.end());
+    for (unsigned char b : garbage)
+        frame.push_back(b);
     m_peer.sendFrame(frame);
     m_peer.sendPackage(71, answer, 1);
     m_peer.sendPackage(72, answer, 3);
