@@ -46,8 +46,8 @@ std::vector<NetworkAdapter> systemAdapters()
     std::vector<NetworkAdapter> adapters;
     for (const QNetworkInterface &entry : QNetworkInterface::allInterfaces()) {
         NetworkAdapter adapter;
-        adapter.loopback = entry.flags().testFlag(QNetworkInterface::IsLoopBack) ||
-                           entry.type() == QNetworkInterface::Loopback;
+        adapter.loopback = entry.flags().testFlag(QNetworkInterface::IsLoopBack)
+            || entry.type() == QNetworkInterface::Loopback;
         adapter.hardwareAddress = parseHardwareAddress(entry.hardwareAddress());
         adapters.push_back(std::move(adapter));
     }

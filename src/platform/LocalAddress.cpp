@@ -13,7 +13,7 @@ namespace platform {
 
 std::string localHostName()
 {
-    std::array<char, 128> buffer{};
+    std::array<char, 128> buffer {};
     if (::gethostname(buffer.data(), buffer.size()) != 0)
         return std::string();
     // gethostname need not terminate a truncated name.
@@ -37,7 +37,7 @@ std::string firstIPv4Address(const std::string &hostName)
         if (entry->ai_family != AF_INET || !entry->ai_addr)
             continue;
         const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
-        std::array<char, INET_ADDRSTRLEN> dotted{};
+        std::array<char, INET_ADDRSTRLEN> dotted {};
         if (::inet_ntop(AF_INET, &address->sin_addr, dotted.data(), dotted.size())) {
             text = dotted.data();
             break;

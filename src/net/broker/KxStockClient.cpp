@@ -60,7 +60,9 @@ void logError(const boost::format &text)
 
 } // namespace
 
-KxStockClient::KxStockClient(log4cxx::LoggerPtr logger, QObject *parent) : QObject(parent), m_logger(logger)
+KxStockClient::KxStockClient(log4cxx::LoggerPtr logger, QObject *parent)
+    : QObject(parent)
+    , m_logger(logger)
 {
     if (!m_sessionCipher.init("aes-256-cbc"))
         logError(boost::format("kxcipher init failed!"));
@@ -123,7 +125,8 @@ void KxStockClient::start(QThread *netThread, QThread *clientThread)
                              &KxStockClient::sigConnectionEstablish);
             QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this,
                              &KxStockClient::sigConnectionClose);
-            QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this, &KxStockClient::sigHappenError);
+            QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this,
+                             &KxStockClient::sigHappenError);
         }
     }
 }
@@ -254,8 +257,9 @@ void KxStockClient::sendLogout(UserInfoPtr user, int requestId)
     logDebug(boost::format("===>Logout, account = %1%.") % maskSecret(user->account));
 }
 
-void KxStockClient::sendModifyPassword(UserInfoPtr user, unsigned char passwordKind, const std::string &password,
-                                       const std::string &newPassword, int requestId)
+void KxStockClient::sendModifyPassword(UserInfoPtr user, unsigned char passwordKind,
+                                       const std::string &password, const std::string &newPassword,
+                                       int requestId)
 {
     KxPackagePtr package = makeAccountRequest(command::MODIFY_PASSWORD, requestId);
     package->setUserNumber(user->tag0000);
@@ -279,8 +283,8 @@ void KxStockClient::sendOrderMessage(KxPackagePtr package, int frameChecksum)
     frame.header.compression = 0;
 
     int commandNumber = 0;
-    const bool plain = package->getCommand(commandNumber) &&
-                       (commandNumber == command::NEGOTIATE || commandNumber == command::HEARTBEAT);
+    const bool plain = package->getCommand(commandNumber)
+        && (commandNumber == command::NEGOTIATE || commandNumber == command::HEARTBEAT);
     frame.header.encryption = plain ? kPlain : kSessionCipher;
 
     std::vector<unsigned char> encoded;
@@ -332,8 +336,8 @@ void KxStockClient::doPackageReceived(std::vector<quint8> frame)
         decoded = package->decode(response.payload, 0);
         int commandNumber = 0;
         std::string keyText;
-        if (decoded && package->getReturnCode() == 0 && package->getCommand(commandNumber) &&
-            commandNumber == command::NEGOTIATE) {
+        if (decoded && package->getReturnCode() == 0 && package->getCommand(commandNumber)
+            && commandNumber == command::NEGOTIATE) {
             logInfo(boost::format("===>Receive negotiate response."));
             if (package->getKeyText(keyText)) {
                 std::vector<unsigned char> plain(keyText.size());
@@ -396,8 +400,8 @@ void KxStockClient::onBrokerResponse(KxPackagePtr package)
         const std::size_t ivLength = static_cast<std::size_t>(m_sessionCipher.ivLength());
         // Only a text of exactly key and IV splits into both; anything else
         // would leave a short key or IV for the cipher to read past.
-        if (!package->getKeyText(keyText) || keyText.empty() || keyLength == 0 ||
-            keyText.size() != keyLength + ivLength) {
+        if (!package->getKeyText(keyText) || keyText.empty() || keyLength == 0
+            || keyText.size() != keyLength + ivLength) {
             logError(boost::format("===>Get private key failed"));
             package->setReturnCode(-1);
         } else {
@@ -466,8 +470,8 @@ void KxStockClient::sendOrderConfirm(UserInfoPtr user, const std::string &code, 
     package->setUChar(tag::ORDER_DIRECTION, direction);
     package->setUChar(tag::T6000, 0);
     sendOrderMessage(package, 0);
-    logInfo(boost::format("===>Confirm an order[%1%], code = %2%, price =%3%, amount = %4%.") %
-            (direction == '0' ? "but" : "sell") % code % price % amount);
+    logInfo(boost::format("===>Confirm an order[%1%], code = %2%, price =%3%, amount = %4%.")
+            % (direction == '0' ? "but" : "sell") % code % price % amount);
 }
 
 void KxStockClient::sendOrderRemoval(UserInfoPtr user, const std::string &entrustNo, const std::string &code,
@@ -482,8 +486,9 @@ void KxStockClient::sendOrderRemoval(UserInfoPtr user, const std::string &entrus
 }
 
 void KxStockClient::sendQueryOrder(UserInfoPtr user, const std::string &code, const std::string &entrustNo,
-                                   unsigned char a, unsigned char b, unsigned char c, unsigned char d, int count,
-                                   const std::string &positionStr, int requestId, unsigned char exchangeType)
+                                   unsigned char a, unsigned char b, unsigned char c, unsigned char d,
+                                   int count, const std::string &positionStr, int requestId,
+                                   unsigned char exchangeType)
 {
     KxPackagePtr package = makeAccountRequest(command::QUERY_ORDER, requestId);
     putAccountBlock(*package, user, true);
@@ -502,13 +507,13 @@ void KxStockClient::sendQueryOrder(UserInfoPtr user, const std::string &code, co
     }
     package->setUChar(tag::EXCHANGE_TYPE, exchangeType);
     sendOrderMessage(package, 0);
-    logInfo(boost::format("===>Query order, entrust no = %1%, positon string = %2%, seq no = %3%.") % entrustNo %
-            positionStr % requestId);
+    logInfo(boost::format("===>Query order, entrust no = %1%, positon string = %2%, seq no = %3%.")
+            % entrustNo % positionStr % requestId);
 }
 
 void KxStockClient::sendQueryTransaction(UserInfoPtr user, const std::string &code, unsigned char a,
-                                         unsigned char b, int count, const std::string &positionStr, int requestId,
-                                         unsigned char exchangeType)
+                                         unsigned char b, int count, const std::string &positionStr,
+                                         int requestId, unsigned char exchangeType)
 {
     KxPackagePtr package = makeAccountRequest(command::QUERY_TRANSACTION, requestId);
     putAccountBlock(*package, user, true);
@@ -524,13 +529,13 @@ void KxStockClient::sendQueryTransaction(UserInfoPtr user, const std::string &co
     }
     package->setUChar(tag::EXCHANGE_TYPE, exchangeType);
     sendOrderMessage(package, 0);
-    logInfo(boost::format("===>QueryTransaction:code = %1%, position string = %2%, seq no = %3%.") % code %
-            positionStr % requestId);
+    logInfo(boost::format("===>QueryTransaction:code = %1%, position string = %2%, seq no = %3%.") % code
+            % positionStr % requestId);
 }
 
-void KxStockClient::sendQueryPosition(UserInfoPtr user, const std::string &code, unsigned char a, unsigned char b,
-                                      int count, const std::string &positionStr, int requestId,
-                                      unsigned char exchangeType)
+void KxStockClient::sendQueryPosition(UserInfoPtr user, const std::string &code, unsigned char a,
+                                      unsigned char b, int count, const std::string &positionStr,
+                                      int requestId, unsigned char exchangeType)
 {
     KxPackagePtr package = makeAccountRequest(command::QUERY_POSITION, requestId);
     putAccountBlock(*package, user, true);
@@ -545,8 +550,8 @@ void KxStockClient::sendQueryPosition(UserInfoPtr user, const std::string &code,
     }
     package->setUChar(tag::EXCHANGE_TYPE, exchangeType);
     sendOrderMessage(package, 0);
-    logInfo(boost::format("===QueryPosition:code = %1%, positon string = %2%, seq no = %3%.") % code %
-            positionStr % requestId);
+    logInfo(boost::format("===QueryPosition:code = %1%, positon string = %2%, seq no = %3%.") % code
+            % positionStr % requestId);
 }
 
 void KxStockClient::sendQueryFund(UserInfoPtr user, int requestId)
@@ -557,8 +562,9 @@ void KxStockClient::sendQueryFund(UserInfoPtr user, int requestId)
     logInfo(boost::format("===>Query fund."));
 }
 
-void KxStockClient::sendQueryStockAccount(UserInfoPtr user, std::string code, int count, std::string positionStr,
-                                          unsigned char a, int requestId, unsigned char exchangeType)
+void KxStockClient::sendQueryStockAccount(UserInfoPtr user, std::string code, int count,
+                                          std::string positionStr, unsigned char a, int requestId,
+                                          unsigned char exchangeType)
 {
     KxPackagePtr package = makeAccountRequest(command::QUERY_STOCK_ACCOUNT, requestId);
     putAccountBlock(*package, user, true);
@@ -570,8 +576,8 @@ void KxStockClient::sendQueryStockAccount(UserInfoPtr user, std::string code, in
         return;
     package->setUChar(tag::EXCHANGE_TYPE, exchangeType);
     sendOrderMessage(package, 0);
-    logInfo(boost::format("===>Query stock account, stock code = %1%, positon string = %2%, seq no = %3%.") %
-            code % positionStr % requestId);
+    logInfo(boost::format("===>Query stock account, stock code = %1%, positon string = %2%, seq no = %3%.")
+            % code % positionStr % requestId);
 }
 
 void KxStockClient::sendQueryHistoryTransaction(UserInfoPtr user, const std::string &code, unsigned char a,
@@ -596,13 +602,14 @@ void KxStockClient::sendQueryHistoryTransaction(UserInfoPtr user, const std::str
     package->setUChar(tag::EXCHANGE_TYPE, exchangeType);
     sendOrderMessage(package, 0);
     logInfo(boost::format(
-                "===>Query history transaction,date interval[%1%--%2%], position string = %3%, seq no = %4%.") %
-            startDate % endDate % positionStr % requestId);
+                "===>Query history transaction,date interval[%1%--%2%], position string = %3%, seq no = %4%.")
+            % startDate % endDate % positionStr % requestId);
 }
 
-void KxStockClient::sendQueryHistoryOrder(UserInfoPtr user, std::string code, unsigned char a, unsigned char b,
-                                          unsigned char c, int count, const std::string &positionStr,
-                                          int startDate, int endDate, int requestId, unsigned char exchangeType)
+void KxStockClient::sendQueryHistoryOrder(UserInfoPtr user, std::string code, unsigned char a,
+                                          unsigned char b, unsigned char c, int count,
+                                          const std::string &positionStr, int startDate, int endDate,
+                                          int requestId, unsigned char exchangeType)
 {
     KxPackagePtr package = makeAccountRequest(command::QUERY_HISTORY_ORDER, requestId);
     putAccountBlock(*package, user, true);
@@ -619,8 +626,9 @@ void KxStockClient::sendQueryHistoryOrder(UserInfoPtr user, std::string code, un
         return;
     package->setUChar(tag::EXCHANGE_TYPE, exchangeType);
     sendOrderMessage(package, 0);
-    logInfo(boost::format("===>Query history order,date interval[%1%--%2%],positon string = %3%, seq no = %4%.") %
-            startDate % endDate % positionStr % requestId);
+    logInfo(
+        boost::format("===>Query history order,date interval[%1%--%2%],positon string = %3%, seq no = %4%.")
+        % startDate % endDate % positionStr % requestId);
 }
 
 void KxStockClient::sendBankQuery(UserInfoPtr user, int requestId)
@@ -671,8 +679,8 @@ void KxStockClient::sendQueryFundTrans(UserInfoPtr user, std::string t8000, int 
 }
 
 void KxStockClient::sendQueryBankAvailable(UserInfoPtr user, std::string t8200, std::string t8000,
-                                           unsigned char transferByte, std::string bankNo, std::string entrustNo,
-                                           int requestId)
+                                           unsigned char transferByte, std::string bankNo,
+                                           std::string entrustNo, int requestId)
 {
     KxPackagePtr package = makeAccountRequest(command::QUERY_BANK_BALANCE, requestId);
     putAccountBlock(*package, user, true);

@@ -75,22 +75,23 @@ public:
     void sendOrderConfirm(UserInfoPtr user, const std::string &code, double price, double amount,
                           unsigned char direction, unsigned char orderByte, int requestId,
                           unsigned char exchangeType);
-    void sendOrderRemoval(UserInfoPtr user, const std::string &entrustNo, const std::string &code, int requestId,
-                          unsigned char exchangeType);
-    void sendQueryOrder(UserInfoPtr user, const std::string &code, const std::string &entrustNo, unsigned char a,
-                        unsigned char b, unsigned char c, unsigned char d, int count,
+    void sendOrderRemoval(UserInfoPtr user, const std::string &entrustNo, const std::string &code,
+                          int requestId, unsigned char exchangeType);
+    void sendQueryOrder(UserInfoPtr user, const std::string &code, const std::string &entrustNo,
+                        unsigned char a, unsigned char b, unsigned char c, unsigned char d, int count,
                         const std::string &positionStr, int requestId, unsigned char exchangeType);
     void sendQueryTransaction(UserInfoPtr user, const std::string &code, unsigned char a, unsigned char b,
                               int count, const std::string &positionStr, int requestId,
                               unsigned char exchangeType);
-    void sendQueryPosition(UserInfoPtr user, const std::string &code, unsigned char a, unsigned char b, int count,
-                           const std::string &positionStr, int requestId, unsigned char exchangeType);
+    void sendQueryPosition(UserInfoPtr user, const std::string &code, unsigned char a, unsigned char b,
+                           int count, const std::string &positionStr, int requestId,
+                           unsigned char exchangeType);
     void sendQueryFund(UserInfoPtr user, int requestId);
     void sendQueryStockAccount(UserInfoPtr user, std::string code, int count, std::string positionStr,
                                unsigned char a, int requestId, unsigned char exchangeType);
-    void sendQueryHistoryTransaction(UserInfoPtr user, const std::string &code, unsigned char a, unsigned char b,
-                                     int count, const std::string &positionStr, int startDate, int endDate,
-                                     int requestId, unsigned char exchangeType);
+    void sendQueryHistoryTransaction(UserInfoPtr user, const std::string &code, unsigned char a,
+                                     unsigned char b, int count, const std::string &positionStr,
+                                     int startDate, int endDate, int requestId, unsigned char exchangeType);
     void sendQueryHistoryOrder(UserInfoPtr user, std::string code, unsigned char a, unsigned char b,
                                unsigned char c, int count, const std::string &positionStr, int startDate,
                                int endDate, int requestId, unsigned char exchangeType);
@@ -98,9 +99,9 @@ public:
     void sendQueryBank(UserInfoPtr user, int requestId);
     void sendFundTrans(UserInfoPtr user, std::string t8200, std::string t8000, unsigned char transferByte,
                        std::string bankNo, unsigned char transferByte2, double amount, int requestId);
-    void sendQueryFundTrans(UserInfoPtr user, std::string t8000, int startDate, int endDate, std::string bankNo,
-                            std::string entrustNo, unsigned char a, int count, std::string positionStr,
-                            int requestId);
+    void sendQueryFundTrans(UserInfoPtr user, std::string t8000, int startDate, int endDate,
+                            std::string bankNo, std::string entrustNo, unsigned char a, int count,
+                            std::string positionStr, int requestId);
     void sendQueryBankAvailable(UserInfoPtr user, std::string t8200, std::string t8000,
                                 unsigned char transferByte, std::string bankNo, std::string entrustNo,
                                 int requestId);
@@ -138,7 +139,7 @@ private:
     kxcipher::KxCrypt m_sessionCipher;
     KxTrafficWatch *m_trafficWatch = nullptr;
     log4cxx::LoggerPtr m_logger;
-    QMutex m_lock{QMutex::Recursive};
+    QMutex m_lock {QMutex::Recursive};
     KxNetTiming m_timing;
 
     // Written in the client thread by a negotiate answer and read by the

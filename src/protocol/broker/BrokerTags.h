@@ -8,13 +8,13 @@ namespace broker {
 // A broker value is stored under key = tag | kind: tags are multiples of
 // 0x100, the low byte of a key names the kind of its value.
 enum BrokerValueKind : std::uint32_t {
-    KIND_INT = 1,      // int, 4 bytes
-    KIND_NONE = 2,     // key alone, no value
-    KIND_DOUBLE = 3,   // double, 8 bytes
-    KIND_UCHAR = 4,    // unsigned char, 1 byte
-    KIND_STRING = 5,   // std::string, length + bytes
-    KIND_BYTES = 6,    // std::vector<unsigned char>, length + bytes
-    KIND_INTS = 7      // std::vector<int>, count + integers
+    KIND_INT = 1, // int, 4 bytes
+    KIND_NONE = 2, // key alone, no value
+    KIND_DOUBLE = 3, // double, 8 bytes
+    KIND_UCHAR = 4, // unsigned char, 1 byte
+    KIND_STRING = 5, // std::string, length + bytes
+    KIND_BYTES = 6, // std::vector<unsigned char>, length + bytes
+    KIND_INTS = 7 // std::vector<int>, count + integers
 };
 
 constexpr std::uint32_t kKindMask = 0xFF;

@@ -32,8 +32,8 @@ void putBytes(std::vector<unsigned char> &out, std::size_t &pos, const unsigned 
 
 std::uint32_t getUInt32(const unsigned char *p)
 {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
+        | (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
 // Bounded reading over [data, data + end). Positions are 64-bit so that a
@@ -41,7 +41,12 @@ std::uint32_t getUInt32(const unsigned char *p)
 class Reader
 {
 public:
-    Reader(const unsigned char *data, std::int64_t end, std::int64_t pos) : m_data(data), m_end(end), m_pos(pos) {}
+    Reader(const unsigned char *data, std::int64_t end, std::int64_t pos)
+        : m_data(data)
+        , m_end(end)
+        , m_pos(pos)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_end; }
     std::int64_t remaining() const { return m_pos < m_end ? m_end - m_pos : 0; }

@@ -3,8 +3,7 @@
 namespace net {
 namespace broker {
 
-template <typename T>
-bool KxPackage::getTyped(int key, T &out) const
+template<typename T> bool KxPackage::getTyped(int key, T &out) const
 {
     const boost::any *value = findValue(key);
     if (!value)

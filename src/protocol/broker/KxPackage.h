@@ -53,8 +53,7 @@ public:
     bool getTerminalDiskSerial(std::string &out) const { return getString(tag::TERMINAL_DISK_SERIAL, out); }
 
 private:
-    template <typename T>
-    bool getTyped(int key, T &out) const;
+    template<typename T> bool getTyped(int key, T &out) const;
 };
 
 } // namespace broker

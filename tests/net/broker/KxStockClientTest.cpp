@@ -71,7 +71,7 @@ boost::shared_ptr<UserInfo> makeUser()
 // Entries of the account block, with or without the password.
 PeerEntries accountBlock(bool withPassword)
 {
-    PeerEntries entries{{0x0001, I(77)}, {0x0B04, B('1')}, {0x4505, T(kAccount)}, {0x0905, T("N-text")}};
+    PeerEntries entries {{0x0001, I(77)}, {0x0B04, B('1')}, {0x4505, T(kAccount)}, {0x0905, T("N-text")}};
     if (withPassword)
         entries[0x0705] = T(kPassword);
     return entries;
@@ -90,8 +90,8 @@ protected:
     void SetUp() override
     {
         platform::setAdapterLister([] {
-            return std::vector<platform::NetworkAdapter>{{true, {0, 0, 0, 0, 0, 0}},
-                                                         {false, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}}};
+            return std::vector<platform::NetworkAdapter> {{true, {0, 0, 0, 0, 0, 0}},
+                                                          {false, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}}};
         });
         ASSERT_TRUE(m_peer.listen());
         m_netThread.start();
@@ -104,7 +104,8 @@ protected:
         m_client->setTiming(timing);
         QObject::connect(m_client, &KxStockClient::sigBrokerResponse, &m_context,
                          [this](KxPackagePtr package) { m_responses.push_back(package); });
-        QObject::connect(m_client, &KxStockClient::sigConnectionEstablish, &m_context, [this] { ++m_established; });
+        QObject::connect(m_client, &KxStockClient::sigConnectionEstablish, &m_context,
+                         [this] { ++m_established; });
         QObject::connect(m_client, &KxStockClient::sigConnectionClose, &m_context, [this] { ++m_closed; });
         m_client->start(&m_netThread, &m_clientThread);
     }
@@ -154,8 +155,8 @@ protected:
     // The next request of a command the peer records.
     bool waitForRequest(int command, PeerRequest &request, int timeoutMs = 5000)
     {
-        const bool arrived =
-            kxtest::waitUntil([&] { return !m_peer.requestsOf(command).empty(); }, timeoutMs);
+        const bool arrived
+            = kxtest::waitUntil([&] { return !m_peer.requestsOf(command).empty(); }, timeoutMs);
         if (arrived)
             request = m_peer.requestsOf(command).front();
         return arrived;
@@ -210,8 +211,8 @@ TEST_F(KxStockClientTest, NegotiationHandsOutTheSessionKeyAndLoginFollows)
     const std::string modulus = request.entries.at(0x4605).s;
     ASSERT_EQ(modulus.size(), 128u);
     EXPECT_NE(static_cast<unsigned char>(modulus[0]) & 0x80, 0);
-    const PeerEntries expected{{0x5501, I(1)}, {0x1000001, I(0)}, {0x5F01, I(15)},
-                               {0x0D04, B(5)},  {0x4605, T(modulus)}, {0x0001, I(4242)}};
+    const PeerEntries expected {{0x5501, I(1)}, {0x1000001, I(0)},    {0x5F01, I(15)},
+                                {0x0D04, B(5)}, {0x4605, T(modulus)}, {0x0001, I(4242)}};
     EXPECT_EQ(request.entries, expected) << kxtest::describe(request.entries);
 
     // The answer reaches the owner with the deciphered key text.
@@ -255,23 +256,23 @@ TEST_F(KxStockClientTest, NegotiationHandsOutTheSessionKeyAndLoginFollows)
     };
     const Case cases[] = {
         {"terminal information", info, 0,
-         PeerEntries{{0x5501, I(2)},
-                     {0x0001, I(77)},
-                     {0x0B04, B('1')},
-                     {0x4505, T(kAccount)},
-                     {0x5205, T("001A2B3C4D5E")},
-                     {0x5305, T(ip)},
-                     {0x5405, T(KxStockClient::kDiskSerial)}}},
+         PeerEntries {{0x5501, I(2)},
+                      {0x0001, I(77)},
+                      {0x0B04, B('1')},
+                      {0x4505, T(kAccount)},
+                      {0x5205, T("001A2B3C4D5E")},
+                      {0x5305, T(ip)},
+                      {0x5405, T(KxStockClient::kDiskSerial)}}},
         {"login", login, 11,
-         PeerEntries{{0x5501, I(200)},
-                     {0x1000001, I(0)},
-                     {0x0801, I(31)},
-                     {0x0001, I(77)},
-                     {0x0B04, B('1')},
-                     {0x4505, T(kAccount)},
-                     {0x0705, T(kPassword)},
-                     {0x0E05, T("E-text")}}},
-        {"logout", logout, 12, PeerEntries{{0x5501, I(299)}, {0x1000001, I(0)}}},
+         PeerEntries {{0x5501, I(200)},
+                      {0x1000001, I(0)},
+                      {0x0801, I(31)},
+                      {0x0001, I(77)},
+                      {0x0B04, B('1')},
+                      {0x4505, T(kAccount)},
+                      {0x0705, T(kPassword)},
+                      {0x0E05, T("E-text")}}},
+        {"logout", logout, 12, PeerEntries {{0x5501, I(299)}, {0x1000001, I(0)}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +295,9 @@ TEST_F(KxStockClientTest, NegotiationHandsOutTheSessionKeyAndLoginFollows)
 
 TEST_F(KxStockClientTest, TerminalInformationFallsBackWithoutAdapter)
 {
-    platform::setAdapterLister([] { return std::vector<platform::NetworkAdapter>{{true, {1, 2, 3, 4, 5, 6}}}; });
+    platform::setAdapterLister([] {
+        return std::vector<platform::NetworkAdapter> {{true, {1, 2, 3, 4, 5, 6}}};
+    });
     connectAndNegotiate();
     m_client->sendUserInfo(makeUser());
     PeerRequest info;
@@ -348,8 +351,8 @@ struct SenderCase
     std::function<void(KxStockClient &, boost::shared_ptr<UserInfo>)> send;
     int command;
     int requestId;
-    PeerEntries entries;  // everything the request carries
-    const char *log;      // the INFO line after sending, or null
+    PeerEntries entries; // everything the request carries
+    const char *log; // the INFO line after sending, or null
 };
 
 std::vector<SenderCase> senderCases()
@@ -359,43 +362,51 @@ std::vector<SenderCase> senderCases()
     };
     return {
         {"modify password",
-         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendModifyPassword(u, 'x', kPassword, kNewPassword, 9); },
+         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
+             c.sendModifyPassword(u, 'x', kPassword, kNewPassword, 9);
+         },
          201, 9,
-         PeerEntries{{0x5501, I(201)},
-                     {0x1000001, I(0)},
-                     {0x0001, I(77)},
-                     {0x0B04, B('1')},
-                     {0x4505, T(kAccount)},
-                     {0x5A04, B('x')},
-                     {0x0705, T(kPassword)},
-                     {0x5605, T(kNewPassword)}},
+         PeerEntries {{0x5501, I(201)},
+                      {0x1000001, I(0)},
+                      {0x0001, I(77)},
+                      {0x0B04, B('1')},
+                      {0x4505, T(kAccount)},
+                      {0x5A04, B('x')},
+                      {0x0705, T(kPassword)},
+                      {0x5605, T(kNewPassword)}},
          nullptr},
         {"order confirm",
          [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
              c.sendOrderConfirm(u, "600000", 10.25, 300, '0', 'q', 21, '1');
          },
          302, 21,
-         request(302, {{0x1004, B('1')},
-                       {0x1205, T("600000")},
-                       {0x1403, D(10.25)},
-                       {0x1303, D(300)},
-                       {0x1504, B('q')},
-                       {0x1604, B('0')},
-                       {0x6004, B(0)}}),
+         request(302,
+                 {{0x1004, B('1')},
+                  {0x1205, T("600000")},
+                  {0x1403, D(10.25)},
+                  {0x1303, D(300)},
+                  {0x1504, B('q')},
+                  {0x1604, B('0')},
+                  {0x6004, B(0)}}),
          "===>Confirm an order[but], code = 600000, price =10.25, amount = 300."},
         {"order confirm sells, no exchange check",
-         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendOrderConfirm(u, "000001", 1.5, 2, '1', 0, 22, '0'); },
+         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
+             c.sendOrderConfirm(u, "000001", 1.5, 2, '1', 0, 22, '0');
+         },
          302, 22,
-         request(302, {{0x1004, B('0')},
-                       {0x1205, T("000001")},
-                       {0x1403, D(1.5)},
-                       {0x1303, D(2)},
-                       {0x1504, B(0)},
-                       {0x1604, B('1')},
-                       {0x6004, B(0)}}),
+         request(302,
+                 {{0x1004, B('0')},
+                  {0x1205, T("000001")},
+                  {0x1403, D(1.5)},
+                  {0x1303, D(2)},
+                  {0x1504, B(0)},
+                  {0x1604, B('1')},
+                  {0x6004, B(0)}}),
          "===>Confirm an order[sell], code = 000001, price =1.5, amount = 2."},
         {"order removal",
-         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendOrderRemoval(u, "E-881", "600000", 23, '2'); },
+         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
+             c.sendOrderRemoval(u, "E-881", "600000", 23, '2');
+         },
          304, 23, request(304, {{0x1004, B('2')}, {0x2705, T("E-881")}}),
          "===>Remove an order, entrust no = E-881, code = 600000."},
         {"query order",
@@ -403,44 +414,54 @@ std::vector<SenderCase> senderCases()
              c.sendQueryOrder(u, "600000", "E-7", 'a', 'b', 'c', 'd', 50, "pos-1", 24, '1');
          },
          401, 24,
-         request(401, {{0x1105, T("")},
-                       {0x1205, T("600000")},
-                       {0x2204, B('a')},
-                       {0x2304, B('b')},
-                       {0x2005, T("E-7")},
-                       {0x2104, B('c')},
-                       {0x3B04, B('d')},
-                       {0x2401, I(50)},
-                       {0x2505, T("pos-1")},
-                       {0x1004, B('1')}}),
+         request(401,
+                 {{0x1105, T("")},
+                  {0x1205, T("600000")},
+                  {0x2204, B('a')},
+                  {0x2304, B('b')},
+                  {0x2005, T("E-7")},
+                  {0x2104, B('c')},
+                  {0x3B04, B('d')},
+                  {0x2401, I(50)},
+                  {0x2505, T("pos-1")},
+                  {0x1004, B('1')}}),
          "===>Query order, entrust no = E-7, positon string = pos-1, seq no = 24."},
         {"query transaction",
-         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendQueryTransaction(u, "600001", 1, 2, 20, "p2", 25, '1'); },
+         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
+             c.sendQueryTransaction(u, "600001", 1, 2, 20, "p2", 25, '1');
+         },
          402, 25,
-         request(402, {{0x1105, T("")},
-                       {0x1205, T("600001")},
-                       {0x2204, B(1)},
-                       {0x3B04, B(2)},
-                       {0x2401, I(20)},
-                       {0x2505, T("p2")},
-                       {0x1004, B('1')}}),
+         request(402,
+                 {{0x1105, T("")},
+                  {0x1205, T("600001")},
+                  {0x2204, B(1)},
+                  {0x3B04, B(2)},
+                  {0x2401, I(20)},
+                  {0x2505, T("p2")},
+                  {0x1004, B('1')}}),
          "===>QueryTransaction:code = 600001, position string = p2, seq no = 25."},
         {"query position",
-         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendQueryPosition(u, "600002", 1, 2, 30, "p3", 26, '1'); },
+         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
+             c.sendQueryPosition(u, "600002", 1, 2, 30, "p3", 26, '1');
+         },
          403, 26,
-         request(403, {{0x1205, T("600002")},
-                       {0x3B04, B(1)},
-                       {0x2204, B(2)},
-                       {0x2401, I(30)},
-                       {0x2505, T("p3")},
-                       {0x1004, B('1')}}),
+         request(403,
+                 {{0x1205, T("600002")},
+                  {0x3B04, B(1)},
+                  {0x2204, B(2)},
+                  {0x2401, I(30)},
+                  {0x2505, T("p3")},
+                  {0x1004, B('1')}}),
          "===QueryPosition:code = 600002, positon string = p3, seq no = 26."},
-        {"query fund", [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendQueryFund(u, 27); }, 405, 27,
-         request(405, {}), "===>Query fund."},
+        {"query fund", [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendQueryFund(u, 27); }, 405,
+         27, request(405, {}), "===>Query fund."},
         {"query stock account",
-         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendQueryStockAccount(u, "SH", 40, "p4", 'z', 28, '2'); },
+         [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
+             c.sendQueryStockAccount(u, "SH", 40, "p4", 'z', 28, '2');
+         },
          407, 28,
-         request(407, {{0x1205, T("SH")}, {0x2204, B('z')}, {0x2505, T("p4")}, {0x2401, I(40)}, {0x1004, B('2')}}),
+         request(407,
+                 {{0x1205, T("SH")}, {0x2204, B('z')}, {0x2505, T("p4")}, {0x2401, I(40)}, {0x1004, B('2')}}),
          "===>Query stock account, stock code = SH, positon string = p4, seq no = 28."},
         {"query history transaction",
          [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
@@ -448,36 +469,39 @@ std::vector<SenderCase> senderCases()
              c.sendQueryHistoryTransaction(u, "600003", 3, 4, 60, "p5", 20240131, 20240101, 29, '1');
          },
          411, 29,
-         request(411, {{0x1105, T("")},
-                       {0x1205, T("600003")},
-                       {0x2204, B(3)},
-                       {0x3B04, B(4)},
-                       {0x2401, I(60)},
-                       {0x2505, T("p5")},
-                       {0x4F01, I(20240131)},
-                       {0x5001, I(20240101)},
-                       {0x1004, B('1')}}),
-         "===>Query history transaction,date interval[20240131--20240101], position string = p5, seq no = 29."},
+         request(411,
+                 {{0x1105, T("")},
+                  {0x1205, T("600003")},
+                  {0x2204, B(3)},
+                  {0x3B04, B(4)},
+                  {0x2401, I(60)},
+                  {0x2505, T("p5")},
+                  {0x4F01, I(20240131)},
+                  {0x5001, I(20240101)},
+                  {0x1004, B('1')}}),
+         "===>Query history transaction,date interval[20240131--20240101], position string = p5, seq no = "
+         "29."},
         {"query history order",
          [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
              c.sendQueryHistoryOrder(u, "600004", 5, 6, 7, 70, "p6", 20230101, 20231231, 30, '1');
          },
          421, 30,
-         request(421, {{0x1105, T("")},
-                       {0x1205, T("600004")},
-                       {0x2204, B(5)},
-                       {0x3B04, B(6)},
-                       {0x2104, B(7)},
-                       {0x2401, I(70)},
-                       {0x2505, T("p6")},
-                       {0x4F01, I(20230101)},
-                       {0x5001, I(20231231)},
-                       {0x1004, B('1')}}),
+         request(421,
+                 {{0x1105, T("")},
+                  {0x1205, T("600004")},
+                  {0x2204, B(5)},
+                  {0x3B04, B(6)},
+                  {0x2104, B(7)},
+                  {0x2401, I(70)},
+                  {0x2505, T("p6")},
+                  {0x4F01, I(20230101)},
+                  {0x5001, I(20231231)},
+                  {0x1004, B('1')}}),
          "===>Query history order,date interval[20230101--20231231],positon string = p6, seq no = 30."},
-        {"bank query", [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendBankQuery(u, 31); }, 452, 31,
-         request(452, {}), "===>Query bank info"},
-        {"query bank", [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendQueryBank(u, 32); }, 452, 32,
-         request(452, {}), nullptr},
+        {"bank query", [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendBankQuery(u, 31); }, 452,
+         31, request(452, {}), "===>Query bank info"},
+        {"query bank", [](KxStockClient &c, boost::shared_ptr<UserInfo> u) { c.sendQueryBank(u, 32); }, 452,
+         32, request(452, {}), nullptr},
         {"fund transfer",
          [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
              c.sendFundTrans(u, "t1", "t2", 'm', kBankNumber, 'n', 1234.5, 33);
@@ -497,25 +521,27 @@ std::vector<SenderCase> senderCases()
              c.sendQueryFundTrans(u, "t2", 20240101, 20240201, kBankNumber, "E-9", 'k', 80, "p7", 34);
          },
          501, 34,
-         request(501, {{0x8005, T("t2")},
-                       {0x4F01, I(20240101)},
-                       {0x5001, I(20240201)},
-                       {0x1705, T(kBankNumber)},
-                       {0x2705, T("E-9")},
-                       {0x2204, B('k')},
-                       {0x2401, I(80)},
-                       {0x2505, T("p7")}}),
+         request(501,
+                 {{0x8005, T("t2")},
+                  {0x4F01, I(20240101)},
+                  {0x5001, I(20240201)},
+                  {0x1705, T(kBankNumber)},
+                  {0x2705, T("E-9")},
+                  {0x2204, B('k')},
+                  {0x2401, I(80)},
+                  {0x2505, T("p7")}}),
          "===>Query fund trans record."},
         {"query bank balance",
          [](KxStockClient &c, boost::shared_ptr<UserInfo> u) {
              c.sendQueryBankAvailable(u, "t1", "t2", 'm', kBankNumber, "E-10", 35);
          },
          502, 35,
-         request(502, {{0x8205, T("t1")},
-                       {0x8005, T("t2")},
-                       {0x4904, B('m')},
-                       {0x1705, T(kBankNumber)},
-                       {0x2705, T("E-10")}}),
+         request(502,
+                 {{0x8205, T("t1")},
+                  {0x8005, T("t2")},
+                  {0x4904, B('m')},
+                  {0x1705, T(kBankNumber)},
+                  {0x2705, T("E-10")}}),
          "===>查询银行余额,银行号码=************2233"},
     };
 }
@@ -576,7 +602,7 @@ TEST_F(KxStockClientTest, QueriesWithoutExchangeTypeAreNotSent)
     {
         const char *name;
         std::function<void()> send;
-        const char *log;  // null: refused silently
+        const char *log; // null: refused silently
         int level;
     };
     const Case cases[] = {
@@ -586,7 +612,8 @@ TEST_F(KxStockClientTest, QueriesWithoutExchangeTypeAreNotSent)
          "QueryTransaction:exchange type unknown.", log4cxx::Level::ERROR_INT},
         {"position", [&] { m_client->sendQueryPosition(user, "c", 1, 2, 5, "p", 42, '0'); },
          "===>QueryPosition:exchange type unknown.", log4cxx::Level::INFO_INT},
-        {"stock account", [&] { m_client->sendQueryStockAccount(user, "c", 5, "p", 1, 43, '0'); }, nullptr, 0},
+        {"stock account", [&] { m_client->sendQueryStockAccount(user, "c", 5, "p", 1, 43, '0'); }, nullptr,
+         0},
         {"history transaction",
          [&] { m_client->sendQueryHistoryTransaction(user, "c", 1, 2, 5, "p", 1, 2, 44, '0'); },
          "QueryHistoryTransaction:exchange type unknown.", log4cxx::Level::ERROR_INT},
@@ -616,7 +643,8 @@ struct ReturnCodeCase
     bool closes;
 };
 
-class KxStockClientReturnCodeTest : public KxStockClientTest, public testing::WithParamInterface<ReturnCodeCase>
+class KxStockClientReturnCodeTest : public KxStockClientTest,
+                                    public testing::WithParamInterface<ReturnCodeCase>
 {
 };
 
@@ -646,10 +674,10 @@ TEST_P(KxStockClientReturnCodeTest, ReconnectCodesStopTheClient)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, KxStockClientReturnCodeTest,
-                         testing::Values(ReturnCodeCase{260, true}, ReturnCodeCase{261, true},
-                                         ReturnCodeCase{264, true}, ReturnCodeCase{265, true},
-                                         ReturnCodeCase{-1, true}, ReturnCodeCase{1, false},
-                                         ReturnCodeCase{262, false}, ReturnCodeCase{-2, false}),
+                         testing::Values(ReturnCodeCase {260, true}, ReturnCodeCase {261, true},
+                                         ReturnCodeCase {264, true}, ReturnCodeCase {265, true},
+                                         ReturnCodeCase {-1, true}, ReturnCodeCase {1, false},
+                                         ReturnCodeCase {262, false}, ReturnCodeCase {-2, false}),
                          [](const testing::TestParamInfo<ReturnCodeCase> &info) {
                              const int code = info.param.code;
                              return code < 0 ? "minus" + std::to_string(-code) : std::to_string(code);
@@ -726,17 +754,19 @@ TEST_F(KxStockClientTest, ForeignAndBrokenResponsesAreDropped)
 {
     kxtest::LogCapture logs;
     connectAndNegotiate();
-    const PeerEntries answer{{0x5501, I(405)}, {0x3901, I(0)}};
+    const PeerEntries answer {{0x5501, I(405)}, {0x3901, I(0)}};
 
     // Another frame type is ignored without a word.
     m_peer.sendPackage(70, answer, 2, 0x0027);
-    // Cipher text that does not decipher, and encryption kinds the broker
-    // never uses, count as undecodable.
+    // Cipher text that does not decipher (not a whole block), cipher text
+    // that deciphers to a broken package, and encryption kinds the broker
+    // never uses all count as undecodable.
     m_peer.sendFrame({0x00, 0x00, 0x00, 0x0D, 0, 0, 0, 0, 0, 0x08, 0x10, 0x3C, 1, 2, 3, 4, 5});
     std::vector<unsigned char> garbage;
-    ASSERT_TRUE(kxtest::BrokerPeer::aesCbc(true, m_peer.sessionKey(), m_peer.sessionIv(), {0, 0, 0, 9, 0}, garbage));
-    std::vector<unsigned char> frame{0x00, 0x00, 0x00, static_cast<unsigned char>(8 + garbage.size()), 0, 0, 0, 0, 0,
-                                     0x08, 0x10, 0x3C};
+    ASSERT_TRUE(
+        kxtest::BrokerPeer::aesCbc(true, m_peer.sessionKey(), m_peer.sessionIv(), {0, 0, 0, 9, 0}, garbage));
+    std::vector<unsigned char> frame {
+        0x00, 0x00, 0x00, static_cast<unsigned char>(8 + garbage.size()), 0, 0, 0, 0, 0, 0x08, 0x10, 0x3C};
     for (unsigned char b : garbage)
         frame.push_back(b);
     m_peer.sendFrame(frame);

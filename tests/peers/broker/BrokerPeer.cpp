@@ -129,7 +129,9 @@ int PeerRequest::command() const
     return found == entries.end() ? -1 : found->second.i;
 }
 
-BrokerPeer::BrokerPeer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+BrokerPeer::BrokerPeer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
     QObject::connect(m_server, &QTcpServer::newConnection, this, &BrokerPeer::onNewConnection);
 }
@@ -215,7 +217,8 @@ void BrokerPeer::onReadyRead()
         }
         if (m_buffer.size() - offset < 4 + static_cast<std::size_t>(length))
             break;
-        const std::vector<unsigned char> body(m_buffer.begin() + offset + 4, m_buffer.begin() + offset + 4 + length);
+        const std::vector<unsigned char> body(m_buffer.begin() + offset + 4,
+                                              m_buffer.begin() + offset + 4 + length);
         offset += 4 + length;
         handleFrame(body);
     }
@@ -303,7 +306,8 @@ void BrokerPeer::answerNegotiate(const PeerRequest &request)
     sendPackage(0, entries, 0);
 }
 
-void BrokerPeer::sendPackage(std::uint32_t requestId, const PeerEntries &entries, int encryption, std::uint16_t type)
+void BrokerPeer::sendPackage(std::uint32_t requestId, const PeerEntries &entries, int encryption,
+                             std::uint16_t type)
 {
     std::vector<unsigned char> payload = encodePackage(requestId, entries);
     if (encryption == 2) {
@@ -434,16 +438,19 @@ bool BrokerPeer::aesCbc(bool encrypt, const std::string &key, const std::string 
 {
     if (key.size() != 32 || iv.size() != 16)
         return false;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key.data()),
-                          reinterpret_cast<const unsigned char *>(iv.data()), encrypt ? 1 : 0) != 1)
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
+    if (!ctx
+        || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                             reinterpret_cast<const unsigned char *>(key.data()),
+                             reinterpret_cast<const unsigned char *>(iv.data()), encrypt ? 1 : 0)
+            != 1)
         return false;
     out.assign(in.size() + 16, 0);
     int written = 0;
     int final = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &final) != 1)
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1
+        || EVP_CipherFinal_ex(ctx.get(), out.data() + written, &final) != 1)
         return false;
     out.resize(static_cast<std::size_t>(written + final));
     return true;
@@ -451,22 +458,22 @@ bool BrokerPeer::aesCbc(bool encrypt, const std::string &key, const std::string 
 
 bool BrokerPeer::rsaOaepEncrypt(const std::string &modulus, const std::string &plain, std::string &cipher)
 {
-    BIGNUM *n = BN_bin2bn(reinterpret_cast<const unsigned char *>(modulus.data()), static_cast<int>(modulus.size()),
-                          nullptr);
+    BIGNUM *n = BN_bin2bn(reinterpret_cast<const unsigned char *>(modulus.data()),
+                          static_cast<int>(modulus.size()), nullptr);
     BIGNUM *e = BN_new();
     OSSL_PARAM_BLD *builder = OSSL_PARAM_BLD_new();
     OSSL_PARAM *params = nullptr;
     EVP_PKEY_CTX *keyContext = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
     EVP_PKEY *key = nullptr;
     EVP_PKEY_CTX *encryptContext = nullptr;
-    bool ok = n && e && builder && keyContext && BN_set_word(e, 65537) == 1 &&
-              OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_N, n) == 1 &&
-              OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_E, e) == 1 &&
-              (params = OSSL_PARAM_BLD_to_param(builder)) != nullptr && EVP_PKEY_fromdata_init(keyContext) == 1 &&
-              EVP_PKEY_fromdata(keyContext, &key, EVP_PKEY_PUBLIC_KEY, params) == 1 &&
-              (encryptContext = EVP_PKEY_CTX_new(key, nullptr)) != nullptr &&
-              EVP_PKEY_encrypt_init(encryptContext) == 1 &&
-              EVP_PKEY_CTX_set_rsa_padding(encryptContext, RSA_PKCS1_OAEP_PADDING) == 1;
+    bool ok = n && e && builder && keyContext && BN_set_word(e, 65537) == 1
+        && OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_N, n) == 1
+        && OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_E, e) == 1
+        && (params = OSSL_PARAM_BLD_to_param(builder)) != nullptr && EVP_PKEY_fromdata_init(keyContext) == 1
+        && EVP_PKEY_fromdata(keyContext, &key, EVP_PKEY_PUBLIC_KEY, params) == 1
+        && (encryptContext = EVP_PKEY_CTX_new(key, nullptr)) != nullptr
+        && EVP_PKEY_encrypt_init(encryptContext) == 1
+        && EVP_PKEY_CTX_set_rsa_padding(encryptContext, RSA_PKCS1_OAEP_PADDING) == 1;
     std::size_t size = 0;
     const auto *in = reinterpret_cast<const unsigned char *>(plain.data());
     if (ok)
@@ -474,7 +481,8 @@ bool BrokerPeer::rsaOaepEncrypt(const std::string &modulus, const std::string &p
     if (ok) {
         cipher.assign(size, '\0');
         ok = EVP_PKEY_encrypt(encryptContext, reinterpret_cast<unsigned char *>(&cipher[0]), &size, in,
-                              plain.size()) == 1;
+                              plain.size())
+            == 1;
         cipher.resize(size);
     }
     EVP_PKEY_CTX_free(encryptContext);

@@ -18,7 +18,7 @@ namespace kxtest {
 // decoder cannot hide.
 struct PeerValue
 {
-    int kind = 0;                // low byte of the key: 1 int, 3 double, 4 byte, 5 text
+    int kind = 0; // low byte of the key: 1 int, 3 double, 4 byte, 5 text
     std::int32_t i = 0;
     double d = 0;
     unsigned char b = 0;
@@ -43,8 +43,8 @@ struct PeerRequest
     std::uint32_t checksum = 0;
     std::uint8_t flags = 0;
     std::uint16_t type = 0;
-    std::vector<unsigned char> payload;   // as received
-    bool deciphered = false;              // plain, or enciphered and deciphered with the session key
+    std::vector<unsigned char> payload; // as received
+    bool deciphered = false; // plain, or enciphered and deciphered with the session key
     bool decoded = false;
     std::uint32_t requestId = 0;
     PeerEntries entries;

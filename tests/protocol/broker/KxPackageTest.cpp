@@ -28,8 +28,7 @@ std::vector<unsigned char> fromHex(const std::string &text)
 class InspectablePackage : public KxPackage
 {
 public:
-    template <typename T>
-    const T *valueAt(int key) const
+    template<typename T> const T *valueAt(int key) const
     {
         const boost::any *value = findValue(key);
         return value ? boost::any_cast<T>(value) : nullptr;
@@ -49,7 +48,8 @@ TEST(KxPackageTest, SingleEntriesEncodeToGoldenBytes)
     const Case cases[] = {
         {"empty", [](KxPackage &) {}, "01020304 00000000"},
         {"negative int", [](KxPackage &p) { p.setReturnCode(-2); }, "01020304 00000001 00003901 FFFFFFFE"},
-        {"double one", [](KxPackage &p) { p.setDouble(0x1400, 1.0); }, "01020304 00000001 00001403 3FF0000000000000"},
+        {"double one", [](KxPackage &p) { p.setDouble(0x1400, 1.0); },
+         "01020304 00000001 00001403 3FF0000000000000"},
         {"double fraction", [](KxPackage &p) { p.setDouble(0x1300, 12.345); },
          "01020304 00000001 00001303 4028B0A3D70A3D71"},
         {"uchar", [](KxPackage &p) { p.setUChar(0x0B00, '1'); }, "01020304 00000001 00000B04 31"},
@@ -60,7 +60,8 @@ TEST(KxPackageTest, SingleEntriesEncodeToGoldenBytes)
         {"empty text", [](KxPackage &p) { p.setString(0x1100, ""); }, "01020304 00000001 00001105 00000000"},
         {"extension flag", [](KxPackage &p) { p.setExtFlag(0); }, "01020304 00000001 01000001 00000000"},
         {"key without value", [](KxPackage &p) { p.putValue(0x5502, 9); }, "01020304 00000001 00005502"},
-        {"unknown kind", [](KxPackage &p) { p.putValue(0x0909, std::string("x")); }, "01020304 00000001 00000909"},
+        {"unknown kind", [](KxPackage &p) { p.putValue(0x0909, std::string("x")); },
+         "01020304 00000001 00000909"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +113,8 @@ TEST(KxPackageTest, EncodeFailsOnValueOfAnotherKind)
 TEST(KxPackageTest, DecodesGoldenStreamWithEveryKind)
 {
     const std::vector<unsigned char> stream = fromHex(
-        "000001020000000a00005501000001910000550200001403bfe000000000000000000b04310000450500000004d2f8d0d0000002060"
+        "000001020000000a00005501000001910000550200001403bfe000000000000000000b04310000450500000004d2f8d0d000"
+        "0002060"
         "000000300ff070000030700000002ffffffff0001000000000909000039010000000500003901fffffff9aabb");
     InspectablePackage package;
     ASSERT_TRUE(package.decode(stream, 0));
@@ -135,10 +137,10 @@ TEST(KxPackageTest, DecodesGoldenStreamWithEveryKind)
 
     const auto *bytes = package.valueAt<std::vector<unsigned char>>(0x0206);
     ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(*bytes, (std::vector<unsigned char>{0x00, 0xFF, 0x07}));
+    EXPECT_EQ(*bytes, (std::vector<unsigned char> {0x00, 0xFF, 0x07}));
     const auto *ints = package.valueAt<std::vector<int>>(0x0307);
     ASSERT_NE(ints, nullptr);
-    EXPECT_EQ(*ints, (std::vector<int>{-1, 65536}));
+    EXPECT_EQ(*ints, (std::vector<int> {-1, 65536}));
     EXPECT_EQ(package.valueAt<int>(0x5502), nullptr);
 }
 
@@ -257,32 +259,33 @@ TEST_P(KxPackageDecodeTest, StaysInsideTheBuffer)
 INSTANTIATE_TEST_SUITE_P(
     Bounds, KxPackageDecodeTest,
     testing::Values(
-        DecodeCase{"empty input", "", false, 0},
-        DecodeCase{"request number only", "00000001", false, 0},
-        DecodeCase{"partial count", "00000001 0000", false, 0},
-        DecodeCase{"empty package", "00000001 00000000", true, 0},
-        DecodeCase{"count beyond entries", "00000001 00000002 00003901 00000001", false, 0},
-        DecodeCase{"partial key", "00000001 00000001 0000", false, 0},
-        DecodeCase{"key at the end", "00000001 00000001 00003901", false, 0},
-        DecodeCase{"short int", "00000001 00000001 00003901 000001", false, 0},
-        DecodeCase{"short double", "00000001 00000001 00001403 3FF00000000000", false, 0},
-        DecodeCase{"text longer than data", "00000001 00000001 00004505 00000005 61626364", false, 0},
-        DecodeCase{"text length top bit", "00000001 00000001 00004505 80000000 61", false, 0},
-        DecodeCase{"short text length", "00000001 00000001 00004505 0000", false, 0},
-        DecodeCase{"empty text", "00000001 00000001 00004505 00000000", true, 1},
-        DecodeCase{"key alone as last entry", "00000001 00000001 00005502", false, 0},
-        DecodeCase{"key alone then entry", "00000001 00000002 00005502 00003901 00000004", true, 1},
-        DecodeCase{"negative count", "00000001 80000000 DEADBEEF", true, 0},
-        DecodeCase{"count minus one", "00000001 FFFFFFFF", true, 0},
-        DecodeCase{"bytes beyond data last", "00000001 00000001 00000206 00000010 0102", true, 1},
-        DecodeCase{"bytes beyond data then entry", "00000001 00000002 00000206 00000010 0102 00003901 00000004",
-                   false, 0},
-        DecodeCase{"bytes negative length", "00000001 00000002 00000206 FFFFFFFF 00003901 00000004", true, 2},
-        DecodeCase{"ints count top bit", "00000001 00000001 00000307 80000001 00000001", false, 0},
-        DecodeCase{"ints count wraps to zero bytes", "00000001 00000001 00000307 40000000 00000001", false, 0},
-        DecodeCase{"ints beyond data", "00000001 00000001 00000307 00000003 00000001 00000002", false, 0},
-        DecodeCase{"ints empty", "00000001 00000002 00000307 00000000 00003901 00000004", true, 2},
-        DecodeCase{"trailing bytes", "00000001 00000001 00003901 00000004 FFFF", true, 1}),
+        DecodeCase {"empty input", "", false, 0}, DecodeCase {"request number only", "00000001", false, 0},
+        DecodeCase {"partial count", "00000001 0000", false, 0},
+        DecodeCase {"empty package", "00000001 00000000", true, 0},
+        DecodeCase {"count beyond entries", "00000001 00000002 00003901 00000001", false, 0},
+        DecodeCase {"partial key", "00000001 00000001 0000", false, 0},
+        DecodeCase {"key at the end", "00000001 00000001 00003901", false, 0},
+        DecodeCase {"short int", "00000001 00000001 00003901 000001", false, 0},
+        DecodeCase {"short double", "00000001 00000001 00001403 3FF00000000000", false, 0},
+        DecodeCase {"text longer than data", "00000001 00000001 00004505 00000005 61626364", false, 0},
+        DecodeCase {"text length top bit", "00000001 00000001 00004505 80000000 61", false, 0},
+        DecodeCase {"short text length", "00000001 00000001 00004505 0000", false, 0},
+        DecodeCase {"empty text", "00000001 00000001 00004505 00000000", true, 1},
+        DecodeCase {"key alone as last entry", "00000001 00000001 00005502", false, 0},
+        DecodeCase {"key alone then entry", "00000001 00000002 00005502 00003901 00000004", true, 1},
+        DecodeCase {"negative count", "00000001 80000000 DEADBEEF", true, 0},
+        DecodeCase {"count minus one", "00000001 FFFFFFFF", true, 0},
+        DecodeCase {"bytes beyond data last", "00000001 00000001 00000206 00000010 0102", true, 1},
+        DecodeCase {"bytes beyond data then entry",
+                    "00000001 00000002 00000206 00000010 0102 00003901 00000004", false, 0},
+        DecodeCase {"bytes negative length", "00000001 00000002 00000206 FFFFFFFF 00003901 00000004", true,
+                    2},
+        DecodeCase {"ints count top bit", "00000001 00000001 00000307 80000001 00000001", false, 0},
+        DecodeCase {"ints count wraps to zero bytes", "00000001 00000001 00000307 40000000 00000001", false,
+                    0},
+        DecodeCase {"ints beyond data", "00000001 00000001 00000307 00000003 00000001 00000002", false, 0},
+        DecodeCase {"ints empty", "00000001 00000002 00000307 00000000 00003901 00000004", true, 2},
+        DecodeCase {"trailing bytes", "00000001 00000001 00003901 00000004 FFFF", true, 1}),
     [](const testing::TestParamInfo<DecodeCase> &info) {
         std::string name = info.param.name;
         for (char &ch : name)

@@ -23,11 +23,14 @@ TEST_F(MacAddressTest, FormatsFirstNonLoopbackAdapterOrNothing)
     const Case cases[] = {
         {"none", {}, ""},
         {"loopback only", {{true, {0, 0, 0, 0, 0, 0}}}, ""},
-        {"upper-case with leading zeros", {{true, {1, 2, 3, 4, 5, 6}}, {false, {0x0A, 0xBC, 0x00, 0x01, 0xFF, 0x10}}},
+        {"upper-case with leading zeros",
+         {{true, {1, 2, 3, 4, 5, 6}}, {false, {0x0A, 0xBC, 0x00, 0x01, 0xFF, 0x10}}},
          "0ABC0001FF10"},
-        {"first of two", {{false, {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01}}, {false, {1, 1, 1, 1, 1, 1}}},
+        {"first of two",
+         {{false, {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01}}, {false, {1, 1, 1, 1, 1, 1}}},
          "DEADBEEF0001"},
-        {"address-less adapter passed over", {{false, {}}, {false, {1, 2, 3}}, {false, {9, 8, 7, 6, 5, 4}}},
+        {"address-less adapter passed over",
+         {{false, {}}, {false, {1, 2, 3}}, {false, {9, 8, 7, 6, 5, 4}}},
          "090807060504"},
     };
     for (const Case &c : cases) {
