@@ -1,5 +1,6 @@
 #include "data/fast/XmlTemplateParser.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -364,6 +365,41 @@ TEST(XmlTemplateParserBinaryTest, TruncatedOrLyingFormsChangeNothing)
         EXPECT_EQ(parser.getDataTypes(), (std::vector<DataType> {{9, 3, 10, -1}}));
         EXPECT_TRUE(parser.getMetaIds().empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedDataDefTest, DefinesTheMetasTheClientAsksFor)
+{
+    XmlTemplateParser parser;
+    parser.loadFile(KX_RUNTIME_DIR "/config/DataDef.xml");
+    const struct
+    {
+        int metaId;
+        int fieldId;
+        int category;
+    } fields[] = {
+        {20001, 1, 2},  {20001, 2, 2},  {20001, 3, 2}, {20001, 6, 2},  {20001, 7, 2},  {20002, 1, 3},
+        {20002, 2, 3},  {20003, 1, 1},  {10007, 1, 3}, {10007, 2, 19}, {10007, 3, 19}, {10006, 1, 3},
+        {10006, 2, 19}, {10006, 3, 19}, {10006, 4, 1}, {1, 1, 2},      {2, 1, 2},      {5, 1, 18},
+        {5, 2, 17},     {6, 1, 18},     {6, 2, 17},    {84, 1, 2},     {84, 2, 1},     {84, 3, 1},
+        {10002, 9, 2},  {10002, 2, 2},  {10002, 7, 2}, {10002, 6, 2},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(std::to_string(f.metaId) + "/" + std::to_string(f.fieldId));
+        EXPECT_EQ(parser.getFieldTypeById(f.metaId, f.fieldId).category, f.category);
+    }
+    // Every field resolves to a DataType and no meta repeats a field id.
+    for (const StructDef &def : parser.getStructs()) {
+        SCOPED_TRACE(def.getId());
+        EXPECT_EQ(parser.getFieldTypes(def.getId()).size(), static_cast<size_t>(def.fieldCount()));
+        std::vector<int> ids = def.getFieldIds();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    }
+    EXPECT_EQ(parser.getGranularity(10001), 86400);
 }
 
 } // namespace
