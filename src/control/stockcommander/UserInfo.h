@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace client2 {
+namespace control {
+namespace stockcommander {
+
+// The logged-in trading user. Header-only so that the broker client in kxnet
+// reads it without linking kxcontrol; the fields carry the broker tags they
+// are sent under, hence their names.
+class UserInfo
+{
+public:
+    UserInfo() = default;
+    UserInfo(std::int32_t tag0800, std::int32_t tag0000, unsigned char tag0B00, const std::string &account,
+             const std::string &password, const std::string &tag0E00)
+        : tag0800(tag0800)
+        , tag0000(tag0000)
+        , tag0B00(tag0B00)
+        , account(account)
+        , password(password)
+        , tag0E00(tag0E00)
+    {
+    }
+
+    std::int32_t tag0800 = 0; // login number, sent with the login only
+    std::int32_t tag0000 = 0; // user number
+    unsigned char tag0B00 = 0; // account kind
+    std::string account;
+    std::string password;
+    std::string tag0E00; // sent with the login only
+    std::string tag0900;
+};
+
+} // namespace stockcommander
+} // namespace control
+} // namespace client2

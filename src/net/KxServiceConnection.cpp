@@ -1,0 +1,136 @@
+#include "net/KxServiceConnection.h"
+
+#include <QMutexLocker>
+
+#include "net/NetLog.h"
+
+namespace client2 {
+namespace net {
+
+KxServiceConnection::KxServiceConnection()
+    : KxTcpConnection(log4cxx::Logger::getRootLogger(), nullptr)
+{
+    QObject::connect(this, &KxServiceConnection::sigKickoutUser, this, &KxServiceConnection::doKickoutUser);
+}
+
+KxServiceConnection::~KxServiceConnection() = default;
+
+void KxServiceConnection::kickoutUser()
+{
+    emit sigKickoutUser();
+}
+
+void KxServiceConnection::setManager(IKxNetManager *manager)
+{
+    QMutexLocker locker(&m_managerLock);
+    m_manager = manager;
+}
+
+void KxServiceConnection::doKickoutUser()
+{
+    doSetAutoReconnect(-1);
+    doForceConnectionStop();
+}
+
+void KxServiceConnection::disconnect()
+{
+    emit sigForceConnectionStop();
+}
+
+std::vector<unsigned char> KxServiceConnection::keepAliveFrame(quint32 now)
+{
+    // Length 12 - 4, service 0, checksum 0, flags 0, the type, then the time
+    // in little-endian order as the servers have always read it.
+    return {0x00,
+            0x00,
+            0x00,
+            0x0C,
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            static_cast<unsigned char>(kKeepAliveType & 0xFF),
+            static_cast<unsigned char>(now & 0xFF),
+            static_cast<unsigned char>((now >> 8) & 0xFF),
+            static_cast<unsigned char>((now >> 16) & 0xFF),
+            static_cast<unsigned char>((now >> 24) & 0xFF)};
+}
+
+void KxServiceConnection::keepAlive(bool alive)
+{
+    const std::time_t now = std::time(nullptr);
+    if (alive) {
+        m_lastKeepAliveRecvTime = now;
+        m_sinceLastRecv.start();
+        return;
+    }
+    if (m_sinceLastRecv.isValid() && m_sinceLastRecv.elapsed() <= keepAliveTimeout()) {
+        const std::vector<unsigned char> frame = keepAliveFrame(static_cast<quint32>(now));
+        write(reinterpret_cast<const char *>(frame.data()), qint64(frame.size()));
+        return;
+    }
+    netLogDebug(boost::format("Tcp connection object <0x%1$X> nowt = %2% lastKeepAliveRecvTime = %3% "
+                              "keepAliveTimeout = %4%")
+                % objectId(this) % now % m_lastKeepAliveRecvTime % (keepAliveTimeout() / 1000));
+    doDisconnect();
+}
+
+void KxServiceConnection::handleError(QAbstractSocket::SocketError error)
+{
+    KxTcpConnection::handleError(error);
+}
+
+void KxServiceConnection::handleConnect()
+{
+    // A frame cut off by an earlier drop must not be joined to this stream.
+    m_cutter.reset();
+    KxTcpConnection::handleConnect();
+}
+
+void KxServiceConnection::handleDisconnect()
+{
+    m_cutter.reset();
+    KxTcpConnection::handleDisconnect();
+}
+
+void KxServiceConnection::handleWrite(qint64 bytes)
+{
+    QMutexLocker locker(&m_managerLock);
+    if (m_manager)
+        m_manager->handleWrite(bytes);
+}
+
+void KxServiceConnection::handleRead(const QByteArray &bytes)
+{
+    doParsePackage(bytes);
+}
+
+void KxServiceConnection::doParsePackage(const QByteArray &bytes)
+{
+    FrameCutter::Status status = FrameCutter::Status::Ok;
+    {
+        QMutexLocker locker(&m_managerLock);
+        if (!m_manager)
+            return;
+        m_manager->handleRead(bytes.size());
+        status = m_cutter.feed(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                               std::size_t(bytes.size()), [this](std::vector<unsigned char> &body) {
+                                   if (m_manager)
+                                       m_manager->onPackageReceived(body);
+                               });
+    }
+    if (status == FrameCutter::Status::InvalidLength) {
+        // Framing is lost: nothing after this point can be trusted, so the
+        // connection is dropped and the reconnect rule takes over.
+        netLogInfo(
+            boost::format("Tcp connection object <0x%1$X> invalid frame length %2%, connection dropped")
+            % objectId(this) % m_cutter.lastInvalidLength());
+        doForceConnectionStop();
+    }
+}
+
+} // namespace net
+} // namespace client2

@@ -1,0 +1,367 @@
+#include "net/KxTcpConnection.h"
+
+#include <limits>
+#include <new>
+
+#include <QMutexLocker>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include "net/NetLog.h"
+
+namespace client2 {
+namespace net {
+
+KxTcpConnection::KxTcpConnection(QObject *parent)
+    : KxTcpConnection(log4cxx::Logger::getRootLogger(), parent)
+{
+}
+
+KxTcpConnection::KxTcpConnection(log4cxx::LoggerPtr logger, QObject *parent)
+    : QObject(parent)
+    , m_keepAliveInterval(m_timing.keepAliveIntervalMs)
+    , m_keepAliveTimeout(m_timing.keepAliveTimeoutMs)
+    , m_releaseWait(m_timing.releaseWaitMs)
+    , m_logger(std::move(logger))
+    , m_lock(QMutex::Recursive)
+{
+    qRegisterMetaType<QAbstractSocket::SocketError>();
+    qRegisterMetaType<QAbstractSocket::SocketState>();
+    netLogDebug(boost::format("Create tcp object <0x%1$X>") % objectId(this));
+}
+
+KxTcpConnection::~KxTcpConnection()
+{
+    // Runs the release at once when destroyed in the network thread, as the
+    // owners do with deleteLater.
+    emit sigReleaseSocket();
+    emit sigReleaseTimer();
+    // Destroyed elsewhere: the queued release can no longer reach this object,
+    // so hand socket and timer to their own thread for deletion.
+    if (m_socket) {
+        QObject::disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    if (m_timer) {
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+    netLogDebug(boost::format("Release tcp object <0x%1$X>") % objectId(this));
+}
+
+void KxTcpConnection::setTiming(const KxNetTiming &timing)
+{
+    m_timing = timing;
+    m_keepAliveInterval = timing.keepAliveIntervalMs;
+    m_keepAliveTimeout = timing.keepAliveTimeoutMs;
+    m_releaseWait = timing.releaseWaitMs;
+}
+
+void KxTcpConnection::start(QThread *thread)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_socket)
+        return;
+    m_socket = new QTcpSocket;
+    m_timer = new QTimer;
+    m_timer->setSingleShot(false);
+    moveToThread(thread);
+    m_socket->moveToThread(thread);
+    m_timer->moveToThread(thread);
+
+    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this, &KxTcpConnection::handleError);
+    QObject::connect(m_socket, &QAbstractSocket::connected, this, &KxTcpConnection::handleConnect);
+    QObject::connect(m_socket, &QAbstractSocket::bytesWritten, this, &KxTcpConnection::handleWrite);
+    QObject::connect(m_socket, &QAbstractSocket::readyRead, this, &KxTcpConnection::doRead);
+    QObject::connect(this, &KxTcpConnection::sigConnect, this, &KxTcpConnection::doConnect);
+    QObject::connect(this, &KxTcpConnection::sigDisconnect, this, &KxTcpConnection::doDisconnect);
+    QObject::connect(this, &KxTcpConnection::sigForceConnectionStop, this,
+                     &KxTcpConnection::doForceConnectionStop);
+    QObject::connect(this, &KxTcpConnection::sigReleaseSocket, this, &KxTcpConnection::doReleaseSocket);
+    QObject::connect(this, &KxTcpConnection::sigStartTimer, this, &KxTcpConnection::doStartTimer);
+    QObject::connect(this, &KxTcpConnection::sigStopTimer, this, &KxTcpConnection::doStopTimer);
+    QObject::connect(this, &KxTcpConnection::sigReleaseTimer, this, &KxTcpConnection::doReleaseTimer);
+    QObject::connect(m_timer, &QTimer::timeout, this, &KxTcpConnection::doKeepAlive);
+    QObject::connect(this, &KxTcpConnection::sigWrite, this, &KxTcpConnection::doWrite);
+    QObject::connect(this, &KxTcpConnection::sigSetKeepAliveTimeout, this,
+                     &KxTcpConnection::doSetKeepAliveTimeout);
+    QObject::connect(this, &KxTcpConnection::sigSetProxy, this, &KxTcpConnection::doSetProxy);
+    QObject::connect(this, &KxTcpConnection::sigSetAutoReconnect, this, &KxTcpConnection::doSetAutoReconnect);
+    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this, &KxTcpConnection::sigHappenError);
+    QObject::connect(m_socket, &QAbstractSocket::stateChanged, this, &KxTcpConnection::handleStateChanged);
+
+    netLogDebug(boost::format("Start tcp object <0x%1$X>") % objectId(this));
+}
+
+void KxTcpConnection::stop()
+{
+    emit sigForceConnectionStop();
+    emit sigStopTimer();
+}
+
+void KxTcpConnection::connect(const QString &host, quint16 port)
+{
+    emit sigConnect(host, port);
+}
+
+void KxTcpConnection::disconnect()
+{
+    emit sigDisconnect();
+}
+
+void KxTcpConnection::write(const char *data, qint64 size)
+{
+    // A block must fit one QByteArray; anything larger could not be a frame.
+    if (!data || size <= 0 || size > std::numeric_limits<int>::max())
+        return;
+    try {
+        emit sigWrite(QByteArray(data, int(size)));
+    } catch (const std::bad_alloc &) {
+        // Nothing is sent and nothing is reported, as for any write that
+        // cannot leave.
+    }
+}
+
+void KxTcpConnection::setProxy(const QNetworkProxy &proxy)
+{
+    emit sigSetProxy(proxy);
+}
+
+void KxTcpConnection::setAutoReconnect(int seconds)
+{
+    emit sigSetAutoReconnect(seconds);
+}
+
+void KxTcpConnection::setKeepAliveTimeout(int seconds)
+{
+    emit sigSetKeepAliveTimeout(seconds);
+}
+
+QHostAddress KxTcpConnection::localAddress() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_localAddress;
+}
+
+quint16 KxTcpConnection::localPort() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_localPort;
+}
+
+QHostAddress KxTcpConnection::peerAddress() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_peerAddress;
+}
+
+quint16 KxTcpConnection::peerPort() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_peerPort;
+}
+
+QAbstractSocket::SocketState KxTcpConnection::socketState() const
+{
+    return m_socket ? m_socket->state() : QAbstractSocket::UnconnectedState;
+}
+
+void KxTcpConnection::rememberAddresses()
+{
+    QMutexLocker locker(&m_lock);
+    m_localAddress = m_socket->localAddress();
+    m_localPort = m_socket->localPort();
+    m_peerAddress = m_socket->peerAddress();
+    m_peerPort = m_socket->peerPort();
+}
+
+void KxTcpConnection::forgetAddresses()
+{
+    QMutexLocker locker(&m_lock);
+    m_localAddress.clear();
+    m_localPort = 0;
+    m_peerAddress.clear();
+    m_peerPort = 0;
+}
+
+void KxTcpConnection::handleError(QAbstractSocket::SocketError error)
+{
+    netLogInfo(boost::format("Tcp object <0x%1$X> error, reason: [%2%]") % objectId(this) % int(error));
+}
+
+void KxTcpConnection::handleConnect()
+{
+    rememberAddresses();
+    netLogInfo(boost::format("Connected to %1%: %2%, tcp object <0x%3$X>")
+               % peerAddress().toString().toStdString() % peerPort() % objectId(this));
+    keepAlive(true);
+    emit sigStartTimer(m_keepAliveInterval);
+    emit sigConnectionEstablish();
+}
+
+void KxTcpConnection::handleDisconnect()
+{
+    netLogInfo(boost::format("Disconnected to %1%: %2%, tcp object <0x%3$X>")
+               % peerAddress().toString().toStdString() % peerPort() % objectId(this));
+    emit sigStopTimer();
+    emit sigConnectionClose();
+}
+
+void KxTcpConnection::handleWrite(qint64) { }
+
+void KxTcpConnection::handleRead(const QByteArray &) { }
+
+void KxTcpConnection::handleStateChanged(QAbstractSocket::SocketState state)
+{
+    netLogDebug(boost::format("Tcp connection object <0x%1$X> State changed %2%") % objectId(this)
+                % int(state));
+    emit sigStateChanged(state);
+    if (state != QAbstractSocket::UnconnectedState)
+        return;
+    handleDisconnect();
+    forgetAddresses();
+    if (m_autoReconnect >= 0)
+        QTimer::singleShot(m_autoReconnect * 1000, this, &KxTcpConnection::doReconnect);
+}
+
+void KxTcpConnection::doConnect(const QString &host, quint16 port)
+{
+    m_host = host;
+    m_port = port;
+    m_socket->connectToHost(host, port, QIODevice::ReadWrite);
+    netLogInfo(boost::format("Doing Connect to %1%:%2% <0x%3$X>") % host.toLatin1().constData() % port
+               % objectId(this));
+}
+
+void KxTcpConnection::doDisconnect()
+{
+    netLogDebug(boost::format("Tcp object <0x%1$X> -> doDisconnect") % objectId(this));
+    m_socket->disconnectFromHost();
+}
+
+void KxTcpConnection::doForceConnectionStop()
+{
+    netLogDebug(boost::format("Tcp object <0x%1$X> -> doForceConnectionStop") % objectId(this));
+    m_socket->abort();
+}
+
+void KxTcpConnection::doReleaseSocket()
+{
+    if (!m_socket)
+        return;
+    // Only the destructor releases: the object is no longer whole, so its
+    // handlers must not run for the last state changes.
+    QObject::disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->disconnectFromHost();
+    const bool done = m_socket->state() == QAbstractSocket::UnconnectedState
+        || m_socket->waitForDisconnected(m_releaseWait);
+    if (done)
+        netLogInfo(boost::format("Tcp object <0x%1$X> -> disconnect success") % objectId(this));
+    else
+        netLogInfo(boost::format("Tcp object <0x%1$X> -> disconnect failed") % objectId(this));
+    m_socket->deleteLater();
+    m_socket = nullptr;
+}
+
+void KxTcpConnection::doStartTimer(qint32 milliseconds)
+{
+    if (m_timer)
+        m_timer->start(milliseconds);
+}
+
+void KxTcpConnection::doStopTimer()
+{
+    if (m_timer)
+        m_timer->stop();
+}
+
+void KxTcpConnection::doReleaseTimer()
+{
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    m_timer->deleteLater();
+    m_timer = nullptr;
+}
+
+void KxTcpConnection::doReconnect()
+{
+    // A reconnect armed before the owner switched reconnection off, or
+    // overtaken by a new connect, has nothing left to do.
+    if (!m_socket || m_autoReconnect < 0 || m_socket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    m_socket->connectToHost(m_host, m_port, QIODevice::ReadWrite);
+    netLogInfo(boost::format("Reconnect to %1%:%2%, tcp object <0x%3$X>") % m_host.toLatin1().constData()
+               % m_port % objectId(this));
+}
+
+void KxTcpConnection::doWrite(const QByteArray &block)
+{
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        doWriteAux(block.constData(), block.size());
+    else
+        netLogDebug(boost::format("Write Failed, Tcp object <0x%1$X> is not connected") % objectId(this));
+}
+
+void KxTcpConnection::doWriteAux(const char *data, qint64 size)
+{
+    qint64 offset = 0;
+    qint64 remain = size;
+    while (remain > 0) {
+        const qint64 written = m_socket->write(data + offset, remain);
+        if (written < 0) {
+            netLogDebug(boost::format("Write Failed, Tcp connecton object <0x%1$X> leave %2$d bytes")
+                        % objectId(this) % remain);
+            return;
+        }
+        if (written == 0)
+            return;
+        offset += written;
+        remain -= written;
+    }
+}
+
+void KxTcpConnection::doRead()
+{
+    const QByteArray bytes = m_socket->readAll();
+    if (bytes.isEmpty())
+        return;
+    keepAlive(true);
+    handleRead(bytes);
+}
+
+void KxTcpConnection::doKeepAlive()
+{
+    keepAlive(false);
+}
+
+void KxTcpConnection::doSetKeepAliveTimeout(qint32 seconds)
+{
+    netLogInfo(boost::format("Set tcp object <0x%1$X> time out %2%") % objectId(this) % seconds);
+    if (!m_socket || m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    if (seconds <= 0) {
+        emit sigStopTimer();
+        return;
+    }
+    const int milliseconds = seconds * 1000;
+    if (milliseconds != m_keepAliveInterval) {
+        emit sigStartTimer(milliseconds);
+        m_keepAliveInterval = milliseconds;
+    }
+}
+
+void KxTcpConnection::doSetProxy(const QNetworkProxy &proxy)
+{
+    m_socket->setProxy(proxy);
+}
+
+void KxTcpConnection::doSetAutoReconnect(qint32 seconds)
+{
+    m_autoReconnect = seconds;
+}
+
+} // namespace net
+} // namespace client2

@@ -1,0 +1,243 @@
+#include "net/KxServiceConnection.h"
+
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+#include "NetTestSupport.h"
+#include "peers/FramePeer.h"
+#include "peers/PeerCodec.h"
+#include "support/CapturingAppender.h"
+
+using client2::net::KxNetTiming;
+using client2::net::KxServiceConnection;
+using client2::net::KxTcpConnection;
+using kxpeer::FramePeer;
+using kxtest::waitUntil;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+KxNetTiming fastTiming()
+{
+    KxNetTiming timing;
+    timing.keepAliveIntervalMs = 30;
+    timing.keepAliveTimeoutMs = 5000;
+    timing.releaseWaitMs = 100;
+    return timing;
+}
+
+// A frame whose body is recognisable: header with the type, then the payload.
+QByteArray peerFrame(quint16 type, const QByteArray &payload)
+{
+    return kxpeer::frame(0, 0, 0, type, payload);
+}
+
+Bytes bodyOf(const QByteArray &frame)
+{
+    return Bytes(frame.begin() + 4, frame.end());
+}
+
+void pause(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+class ServiceConnectionTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_peer.start()); }
+    void TearDown() override
+    {
+        if (m_connection) {
+            m_connection->setManager(nullptr);
+            EXPECT_TRUE(kxtest::destroyLater(m_connection));
+        }
+    }
+
+    KxServiceConnection *make(const KxNetTiming &timing = fastTiming(), bool withManager = true)
+    {
+        m_connection = new KxServiceConnection;
+        m_connection->setTiming(timing);
+        if (withManager)
+            m_connection->setManager(&m_manager);
+        m_connection->start(m_network.get());
+        m_signals.hook(m_connection, &KxTcpConnection::sigConnectionEstablish, "establish");
+        m_signals.hook(m_connection, &KxTcpConnection::sigConnectionClose, "close");
+        return m_connection;
+    }
+
+    KxServiceConnection *connectedConnection(const KxNetTiming &timing = fastTiming())
+    {
+        KxServiceConnection *connection = make(timing);
+        connection->connect("127.0.0.1", m_peer.port());
+        EXPECT_TRUE(m_signals.waitFor("establish"));
+        EXPECT_TRUE(waitUntil([&] { return m_peer.openConnections() == 1; }));
+        return connection;
+    }
+
+    kxtest::RunningThread m_network {"network"};
+    FramePeer m_peer;
+    kxtest::SignalCounter m_signals;
+    kxtest::RecordingManager m_manager;
+    KxServiceConnection *m_connection = nullptr;
+};
+
+TEST_F(ServiceConnectionTest, CoalescedAndSplitFramesArriveWholeAndInOrder)
+{
+    connectedConnection();
+    const QByteArray first = peerFrame(0x4001, "first");
+    const QByteArray second = peerFrame(0x4002, QByteArray(3000, 'x'));
+    const QByteArray third = peerFrame(0x4003, "third frame, sent in three pieces");
+    m_peer.send(first + second);
+    m_peer.send(third.left(2));
+    pause(20);
+    m_peer.send(third.mid(2, 11));
+    pause(20);
+    m_peer.send(third.mid(13));
+
+    ASSERT_TRUE(waitUntil([&] { return m_manager.frames().size() == 3; }));
+    const auto frames = m_manager.frames();
+    EXPECT_EQ(frames[0], bodyOf(first));
+    EXPECT_EQ(frames[1], bodyOf(second));
+    EXPECT_EQ(frames[2], bodyOf(third));
+    EXPECT_EQ(m_manager.read(), first.size() + second.size() + third.size());
+}
+
+TEST_F(ServiceConnectionTest, InvalidLengthDropsTheConnectionAndTheReconnectFollows)
+{
+    const quint32 lengths[] = {0, 5, 0x4000000};
+    KxServiceConnection *connection = connectedConnection();
+    connection->setAutoReconnect(0);
+    int round = 0;
+    for (quint32 length : lengths) {
+        SCOPED_TRACE(length);
+        ++round;
+        kxtest::LogCapture capture;
+        const QByteArray good = peerFrame(0x4001, QByteArray::number(round));
+        QByteArray bad;
+        kxpeer::appendInt32(bad, qint32(length));
+        // Whatever follows the bad length must not be delivered.
+        const QByteArray after = peerFrame(0x4001, "after");
+        const std::size_t before = m_manager.frames().size();
+        m_peer.send(good + bad + after);
+
+        ASSERT_TRUE(m_signals.waitFor("close", round));
+        ASSERT_TRUE(m_signals.waitFor("establish", round + 1));
+        // The next round must talk to the new connection only.
+        ASSERT_TRUE(waitUntil(
+            [&] { return m_peer.connectionCount() == round + 1 && m_peer.openConnections() == 1; }));
+        const auto frames = m_manager.frames();
+        ASSERT_EQ(frames.size(), before + 1);
+        EXPECT_EQ(frames.back(), bodyOf(good));
+        EXPECT_FALSE(capture.matching("invalid frame length " + std::to_string(length)).empty());
+    }
+}
+
+TEST_F(ServiceConnectionTest, CutOffFrameIsNotJoinedToTheNextConnection)
+{
+    KxServiceConnection *connection = connectedConnection();
+    connection->setAutoReconnect(0);
+    const QByteArray cut = peerFrame(0x4001, QByteArray(40, 'c'));
+    m_peer.send(cut.left(10));
+    ASSERT_TRUE(waitUntil([&] { return m_manager.read() == 10; }));
+    m_peer.abortConnection();
+    ASSERT_TRUE(m_signals.waitFor("establish", 2));
+    ASSERT_TRUE(waitUntil([&] { return m_peer.connectionCount() == 2 && m_peer.openConnections() == 1; }));
+
+    const QByteArray fresh = peerFrame(0x4002, "fresh");
+    m_peer.send(fresh);
+    ASSERT_TRUE(waitUntil([&] { return m_manager.frames().size() == 1; }));
+    EXPECT_EQ(m_manager.frames()[0], bodyOf(fresh));
+}
+
+TEST_F(ServiceConnectionTest, KeepAliveFrameCarriesTheTimeInLittleEndianOrder)
+{
+    const Bytes expected
+        = {0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(KxServiceConnection::keepAliveFrame(0x01020304), expected);
+
+    const quint32 start = quint32(std::time(nullptr));
+    connectedConnection();
+    ASSERT_TRUE(waitUntil([&] { return m_peer.framesOfType(0x0006).size() >= 3; }));
+    const quint32 end = quint32(std::time(nullptr));
+    for (const kxpeer::PeerFrame &frame : m_peer.framesOfType(0x0006)) {
+        ASSERT_EQ(frame.raw.size(), 16);
+        EXPECT_EQ(frame.raw.left(12), QByteArray::fromHex("0000000C0000000000000006"));
+        const auto *time = reinterpret_cast<const unsigned char *>(frame.raw.constData()) + 12;
+        const quint32 sent = quint32(time[0]) | (quint32(time[1]) << 8) | (quint32(time[2]) << 16)
+            | (quint32(time[3]) << 24);
+        EXPECT_GE(sent, start);
+        EXPECT_LE(sent, end);
+    }
+    // The written report follows the socket's own signal, which can trail the
+    // peer's receipt.
+    EXPECT_TRUE(waitUntil([&] { return m_manager.written() >= 3 * 16; }));
+}
+
+TEST_F(ServiceConnectionTest, SilentPeerIsDroppedButAnyBytesCountAsLife)
+{
+    KxNetTiming timing = fastTiming();
+    timing.keepAliveTimeoutMs = 150;
+
+    // A peer that keeps sending something stays connected past the limit.
+    connectedConnection(timing);
+    for (int i = 0; i < 12; ++i) {
+        m_peer.send(peerFrame(0x7777, "x"));
+        pause(40);
+    }
+    EXPECT_EQ(m_signals.count("close"), 0);
+
+    // Once it falls silent, the first tick past the limit drops it.
+    kxtest::LogCapture capture;
+    const int keepAlives = int(m_peer.framesOfType(0x0006).size());
+    ASSERT_TRUE(m_signals.waitFor("close", 1, 2000));
+    EXPECT_GT(int(m_peer.framesOfType(0x0006).size()), keepAlives);
+    EXPECT_FALSE(capture.matching("lastKeepAliveRecvTime = ").empty());
+    EXPECT_TRUE(waitUntil([&] { return m_peer.openConnections() == 0; }));
+}
+
+TEST_F(ServiceConnectionTest, KickoutClosesForGood)
+{
+    KxServiceConnection *connection = connectedConnection();
+    connection->setAutoReconnect(0);
+    connection->kickoutUser();
+    ASSERT_TRUE(m_signals.waitFor("close"));
+    pause(300);
+    EXPECT_EQ(m_peer.connectionCount(), 1);
+    EXPECT_EQ(m_signals.count("establish"), 1);
+
+    // The owner can connect again.
+    connection->connect("127.0.0.1", m_peer.port());
+    EXPECT_TRUE(m_signals.waitFor("establish", 2));
+}
+
+TEST_F(ServiceConnectionTest, DisconnectAborts)
+{
+    kxtest::LogCapture capture;
+    KxServiceConnection *connection = connectedConnection();
+    connection->disconnect();
+    ASSERT_TRUE(m_signals.waitFor("close"));
+    EXPECT_FALSE(capture.matching("-> doForceConnectionStop").empty());
+    EXPECT_TRUE(capture.matching("-> doDisconnect").empty());
+}
+
+TEST_F(ServiceConnectionTest, BytesWithoutManagerAreDroppedNotBuffered)
+{
+    KxServiceConnection *connection = make(fastTiming(), false);
+    connection->connect("127.0.0.1", m_peer.port());
+    ASSERT_TRUE(m_signals.waitFor("establish"));
+    ASSERT_TRUE(waitUntil([&] { return m_peer.openConnections() == 1; }));
+    const QByteArray early = peerFrame(0x4001, "early");
+    // Only the first half, so a buffered copy would corrupt what follows.
+    m_peer.send(early.left(8));
+    pause(100);
+
+    connection->setManager(&m_manager);
+    const QByteArray late = peerFrame(0x4002, "late");
+    m_peer.send(late);
+    ASSERT_TRUE(waitUntil([&] { return m_manager.frames().size() == 1; }));
+    EXPECT_EQ(m_manager.frames()[0], bodyOf(late));
+}
+
+} // namespace

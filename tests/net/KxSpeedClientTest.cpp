@@ -1,0 +1,157 @@
+#include "net/KxSpeedClient.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "NetTestSupport.h"
+#include "peers/FramePeer.h"
+#include "peers/SpeedPeer.h"
+
+using client2::net::KxNetTiming;
+using client2::net::KxSpeedClient;
+using kxpeer::SpeedPeer;
+using kxtest::waitUntil;
+
+namespace {
+
+constexpr int kTimeoutMs = 250;
+
+struct Report
+{
+    QString text1;
+    QString text2;
+    QString address;
+    int port;
+    int elapsed;
+    int id;
+};
+
+Report reportAt(const QSignalSpy &spy, int index)
+{
+    const QList<QVariant> &args = spy.at(index);
+    return {args[0].toString(), args[1].toString(), args[2].toString(),
+            args[3].toInt(),    args[4].toInt(),    args[5].toInt()};
+}
+
+class SpeedClientTest : public testing::Test
+{
+protected:
+    void SetUp() override { KxSpeedClient::setNetworkThread(m_network.get()); }
+    void TearDown() override
+    {
+        m_client.reset();
+        // The connection goes with deleteLater in the network thread.
+        waitUntil([] { return false; }, 50);
+    }
+
+    KxSpeedClient *makeClient()
+    {
+        m_client.reset(new KxSpeedClient);
+        KxNetTiming timing;
+        timing.speedTimeoutMs = kTimeoutMs;
+        timing.releaseWaitMs = 100;
+        m_client->setTiming(timing);
+        m_spy.reset(new QSignalSpy(m_client.get(), &KxSpeedClient::sigServerInfo));
+        return m_client.get();
+    }
+
+    // The one report, after waiting past the time-out for any second one.
+    Report onlyReport()
+    {
+        EXPECT_TRUE(kxtest::waitForSignal(*m_spy, 1, 5000));
+        waitUntil([] { return false; }, kTimeoutMs + 100);
+        EXPECT_EQ(m_spy->count(), 1);
+        return m_spy->isEmpty() ? Report {} : reportAt(*m_spy, 0);
+    }
+
+    kxtest::RunningThread m_network {"network"};
+    std::unique_ptr<KxSpeedClient> m_client;
+    std::unique_ptr<QSignalSpy> m_spy;
+};
+
+TEST_F(SpeedClientTest, AnswerIsReportedOnceWithTheElapsedTime)
+{
+    SpeedPeer peer(SpeedPeer::Mode::Answer);
+    ASSERT_TRUE(peer.start());
+    peer.setAnswer("name1", "name2", "10.1.2.3", 7709);
+    makeClient()->start("127.0.0.1", peer.port(), "quote", 17);
+
+    const Report report = onlyReport();
+    EXPECT_EQ(report.text1, "name1");
+    EXPECT_EQ(report.text2, "name2");
+    EXPECT_EQ(report.address, "10.1.2.3");
+    EXPECT_EQ(report.port, 7709);
+    EXPECT_GE(report.elapsed, 0);
+    EXPECT_LT(report.elapsed, kTimeoutMs);
+    EXPECT_EQ(report.id, 17);
+
+    // One keep-alive asks for the offer; the periodic ones stay off.
+    EXPECT_EQ(peer.keepAlives(), 1);
+    const auto requests = peer.addressRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(peer.frames().framesOfType(0x0024)[0].raw,
+              QByteArray::fromHex("0000001D00000000000000240000000571756F7465000000000000000000000001"));
+    // The reply stopped the connection.
+    EXPECT_TRUE(waitUntil([&] { return peer.frames().openConnections() == 0; }));
+}
+
+TEST_F(SpeedClientTest, EveryFailureEndsWithOneReport)
+{
+    struct Case
+    {
+        const char *name;
+        SpeedPeer::Mode mode;
+        bool listening;
+        QString text1;
+        QString text2;
+    };
+    const Case cases[] = {
+        {"zero address", SpeedPeer::Mode::AnswerZero, true, "t1", "t2"},
+        {"silent", SpeedPeer::Mode::Silent, true, "quote", ""},
+        {"closed", SpeedPeer::Mode::Close, true, "quote", ""},
+        {"refused", SpeedPeer::Mode::Answer, false, "quote", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeedPeer peer(c.mode);
+        ASSERT_TRUE(peer.start());
+        if (!c.listening)
+            peer.frames().stopListening();
+        makeClient()->start("127.0.0.1", peer.port(), "quote", 5);
+
+        const Report report = onlyReport();
+        EXPECT_EQ(report.text1, c.text1);
+        EXPECT_EQ(report.text2, c.text2);
+        EXPECT_EQ(report.address, "0.0.0.0");
+        EXPECT_EQ(report.port, 0);
+        EXPECT_EQ(report.elapsed, -1);
+        EXPECT_EQ(report.id, 5);
+    }
+}
+
+TEST_F(SpeedClientTest, StopTwiceReportsOnceAndStopsOnce)
+{
+    SpeedPeer peer(SpeedPeer::Mode::Silent);
+    ASSERT_TRUE(peer.start());
+    KxSpeedClient *client = makeClient();
+    client->start("127.0.0.1", peer.port(), "quote", 1);
+    ASSERT_TRUE(waitUntil([&] { return peer.frames().openConnections() == 1; }));
+    client->stop();
+    client->stop();
+    const Report report = onlyReport();
+    EXPECT_EQ(report.elapsed, -1);
+    EXPECT_TRUE(waitUntil([&] { return peer.frames().openConnections() == 0; }));
+}
+
+TEST_F(SpeedClientTest, StopBeforeStartReportsTheFailure)
+{
+    KxSpeedClient *client = makeClient();
+    client->stop();
+    ASSERT_EQ(m_spy->count(), 1);
+    EXPECT_EQ(reportAt(*m_spy, 0).address, "0.0.0.0");
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+#include "peers/FramePeer.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace kxpeer {
+
+void PeerLink::send(const QByteArray &bytes)
+{
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
+}
+
+void PeerLink::close()
+{
+    if (m_socket)
+        m_socket->disconnectFromHost();
+}
+
+void PeerLink::abort()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+class FramePeer::Worker : public QObject
+{
+public:
+    struct Connection
+    {
+        QTcpSocket *socket;
+        int index;
+        QByteArray buffer;
+    };
+
+    QTcpServer *server = nullptr;
+    std::vector<Connection> connections;
+
+    mutable std::mutex mutex; // guards everything below
+    FrameHandler frameHandler;
+    ConnectHandler connectHandler;
+    bool silent = false;
+    int accepted = 0;
+    int open = 0;
+    std::vector<PeerFrame> frames;
+    QByteArray received;
+    bool badLength = false;
+
+    Connection *newest()
+    {
+        for (auto it = connections.rbegin(); it != connections.rend(); ++it) {
+            if (it->socket->state() == QAbstractSocket::ConnectedState)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    void onNewConnection()
+    {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            int index = 0;
+            ConnectHandler handler;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                index = ++accepted;
+                ++open;
+                if (!silent)
+                    handler = connectHandler;
+            }
+            connections.push_back({socket, index, QByteArray()});
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    --open;
+                }
+                for (auto it = connections.begin(); it != connections.end(); ++it) {
+                    if (it->socket == socket) {
+                        connections.erase(it);
+                        break;
+                    }
+                }
+                socket->deleteLater();
+            });
+            if (handler) {
+                PeerLink link(socket, index);
+                handler(link);
+            }
+        }
+    }
+
+    void onReadyRead(QTcpSocket *socket)
+    {
+        Connection *connection = nullptr;
+        for (Connection &candidate : connections) {
+            if (candidate.socket == socket)
+                connection = &candidate;
+        }
+        if (!connection)
+            return;
+        const QByteArray bytes = socket->readAll();
+        const int index = connection->index;
+        connection->buffer.append(bytes);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.append(bytes);
+        }
+        std::vector<PeerFrame> cut;
+        QByteArray &buffer = connection->buffer;
+        while (buffer.size() >= 4) {
+            const auto *head = reinterpret_cast<const unsigned char *>(buffer.constData());
+            const quint32 length = (quint32(head[0]) << 24) | (quint32(head[1]) << 16)
+                | (quint32(head[2]) << 8) | quint32(head[3]);
+            if (length < 8 || length > 0x3FFFFFF) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    badLength = true;
+                }
+                buffer.clear();
+                // Abort emits disconnected at once, which takes the lock.
+                socket->abort();
+                return;
+            }
+            if (quint32(buffer.size()) < length + 4)
+                break;
+            PeerFrame frame;
+            frame.connection = index;
+            frame.raw = buffer.left(int(length) + 4);
+            frame.service = head[4];
+            frame.checksum = (quint32(head[5]) << 24) | (quint32(head[6]) << 16) | (quint32(head[7]) << 8)
+                | quint32(head[8]);
+            frame.flags = head[9];
+            frame.type = quint16((quint16(head[10]) << 8) | head[11]);
+            frame.payload = buffer.mid(12, int(length) - 8);
+            buffer.remove(0, int(length) + 4);
+            cut.push_back(frame);
+        }
+        for (const PeerFrame &frame : cut) {
+            FrameHandler handler;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                frames.push_back(frame);
+                if (!silent)
+                    handler = frameHandler;
+            }
+            if (handler) {
+                PeerLink link(socket, index);
+                handler(link, frame);
+            }
+        }
+    }
+};
+
+FramePeer::FramePeer() = default;
+
+FramePeer::~FramePeer()
+{
+    if (m_worker) {
+        runInPeer([this] {
+            for (auto &connection : m_worker->connections) {
+                QObject::disconnect(connection.socket, nullptr, m_worker, nullptr);
+                connection.socket->abort();
+                delete connection.socket;
+            }
+            m_worker->connections.clear();
+            delete m_worker->server;
+            m_worker->server = nullptr;
+        });
+    }
+    m_thread.quit();
+    m_thread.wait();
+    // The thread has ended, so nothing of the worker runs any more.
+    delete m_worker;
+}
+
+bool FramePeer::start()
+{
+    if (m_worker)
+        return true;
+    m_thread.setObjectName("loopback peer");
+    m_thread.start();
+    m_worker = new Worker;
+    m_worker->moveToThread(&m_thread);
+    bool listening = false;
+    runInPeer([this, &listening] {
+        m_worker->server = new QTcpServer;
+        QObject::connect(m_worker->server, &QTcpServer::newConnection, m_worker,
+                         [worker = m_worker] { worker->onNewConnection(); });
+        listening = m_worker->server->listen(QHostAddress::LocalHost, 0);
+        m_port = m_worker->server->serverPort();
+    });
+    return listening;
+}
+
+void FramePeer::runInPeer(const std::function<void()> &work)
+{
+    if (QThread::currentThread() == &m_thread)
+        work();
+    else
+        QMetaObject::invokeMethod(m_worker, work, Qt::BlockingQueuedConnection);
+}
+
+void FramePeer::setFrameHandler(FrameHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    m_worker->frameHandler = std::move(handler);
+}
+
+void FramePeer::setConnectHandler(ConnectHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    m_worker->connectHandler = std::move(handler);
+}
+
+void FramePeer::setSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    m_worker->silent = silent;
+}
+
+void FramePeer::send(const QByteArray &bytes)
+{
+    runInPeer([this, bytes] {
+        if (auto *connection = m_worker->newest()) {
+            PeerLink link(connection->socket, connection->index);
+            link.send(bytes);
+        }
+    });
+}
+
+void FramePeer::closeConnection()
+{
+    runInPeer([this] {
+        if (auto *connection = m_worker->newest())
+            connection->socket->disconnectFromHost();
+    });
+}
+
+void FramePeer::abortConnection()
+{
+    runInPeer([this] {
+        if (auto *connection = m_worker->newest())
+            connection->socket->abort();
+    });
+}
+
+void FramePeer::stopListening()
+{
+    runInPeer([this] {
+        if (m_worker->server)
+            m_worker->server->close();
+    });
+}
+
+int FramePeer::connectionCount() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->accepted;
+}
+
+int FramePeer::openConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->open;
+}
+
+std::vector<PeerFrame> FramePeer::frames() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->frames;
+}
+
+std::vector<PeerFrame> FramePeer::framesOfType(quint16 type) const
+{
+    std::vector<PeerFrame> found;
+    for (const PeerFrame &frame : frames()) {
+        if (frame.type == type)
+            found.push_back(frame);
+    }
+    return found;
+}
+
+QByteArray FramePeer::received() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->received;
+}
+
+bool FramePeer::sawBadLength() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->badLength;
+}
+
+void FramePeer::clearRecords()
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    m_worker->frames.clear();
+    m_worker->received.clear();
+    m_worker->badLength = false;
+}
+
+} // namespace kxpeer

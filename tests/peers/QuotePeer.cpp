@@ -1,0 +1,129 @@
+#include "peers/QuotePeer.h"
+
+namespace kxpeer {
+
+QuotePeer::QuotePeer() = default;
+
+bool QuotePeer::start()
+{
+    if (!m_peer.start())
+        return false;
+    m_peer.setFrameHandler([this](PeerLink &link, const PeerFrame &frame) { onFrame(link, frame); });
+    return true;
+}
+
+void QuotePeer::setLoginResult(qint32 result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loginResult = result;
+}
+
+void QuotePeer::setKickoutOnLogin(qint32 code, const QByteArray &text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kickoutOnLogin = true;
+    m_kickoutCode = code;
+    m_kickoutText = text;
+}
+
+void QuotePeer::onFrame(PeerLink &link, const PeerFrame &frame)
+{
+    if (frame.type != 0x0001)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_kickoutOnLogin)
+        link.send(quoteFrame(0x1034, kickoutPayload(m_kickoutCode, m_kickoutText)));
+    else
+        link.send(quoteFrame(0x1001, loginResponse(m_loginResult)));
+}
+
+void QuotePeer::push(quint16 type, const QByteArray &plain, const QuoteFrameOptions &options)
+{
+    m_peer.send(quoteFrame(type, plain, options));
+}
+
+void QuotePeer::kickout(qint32 code, const QByteArray &text)
+{
+    push(0x1034, kickoutPayload(code, text));
+}
+
+std::vector<QuotePeer::Request> QuotePeer::requests() const
+{
+    std::vector<Request> out;
+    for (const PeerFrame &frame : m_peer.frames()) {
+        Request request;
+        request.connection = frame.connection;
+        request.type = frame.type;
+        request.flags = frame.flags;
+        request.checksum = frame.checksum;
+        request.checksumOk = frame.checksum == crc16(frame.payload);
+        request.decoded = decodeQuotePayload(frame.flags, frame.payload, request.plain);
+        request.raw = frame.raw;
+        out.push_back(request);
+    }
+    return out;
+}
+
+std::vector<QuotePeer::Request> QuotePeer::requestsOfType(quint16 type) const
+{
+    std::vector<Request> out;
+    for (const Request &request : requests()) {
+        if (request.type == type)
+            out.push_back(request);
+    }
+    return out;
+}
+
+QByteArray QuotePeer::loginResponse(qint32 result)
+{
+    QByteArray out;
+    appendText(out, QByteArray());
+    appendText(out, QByteArray());
+    appendInt32(out, result);
+    appendInt32(out, 0);
+    appendInt32(out, 0);
+    return out;
+}
+
+QByteArray QuotePeer::kickoutPayload(qint32 code, const QByteArray &text)
+{
+    QByteArray out;
+    appendInt32(out, code);
+    appendText(out, text);
+    return out;
+}
+
+QByteArray QuotePeer::historyPayload(qint32 requestId, const QByteArray &block)
+{
+    QByteArray out;
+    appendInt32(out, requestId);
+    appendText(out, block);
+    return out;
+}
+
+QByteArray QuotePeer::realtimeDailyPayload(const QByteArray &market, qint32 meta, qint32 field,
+                                           const QByteArray &block)
+{
+    QByteArray out;
+    appendText(out, market);
+    appendInt32(out, meta);
+    appendInt32(out, field);
+    appendText(out, block);
+    return out;
+}
+
+QByteArray QuotePeer::realtimeStocklyPayload(const QByteArray &market, const QByteArray &code, qint32 meta,
+                                             const std::vector<qint32> &fields, const QByteArray &block)
+{
+    QByteArray out;
+    appendText(out, market);
+    appendText(out, code);
+    appendInt32(out, meta);
+    appendInt32(out, qint32(fields.size()));
+    for (qint32 field : fields)
+        appendInt32(out, field);
+    appendText(out, block);
+    return out;
+}
+
+} // namespace kxpeer

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+
+#include "peers/FramePeer.h"
+#include "peers/PeerCodec.h"
+
+namespace kxpeer {
+
+// A loopback quote server: speaks the frame, the CRC, the package cipher and
+// the marker compression; answers a login with a scripted result, and lets
+// the test push any package, kick the client out, stay silent or close.
+// Every frame it receives is recorded with its deciphered payload.
+class QuotePeer
+{
+public:
+    struct Request
+    {
+        int connection = 0;
+        quint16 type = 0;
+        quint8 flags = 0;
+        quint32 checksum = 0;
+        bool checksumOk = false; // CRC-16 of the payload as received
+        bool decoded = false;
+        QByteArray plain;
+        QByteArray raw;
+    };
+
+    QuotePeer();
+    bool start();
+    quint16 port() const { return m_peer.port(); }
+    FramePeer &frames() { return m_peer; }
+
+    // Answer to every login (0x0001): a 0x1001 with this result (0 by default).
+    void setLoginResult(qint32 result);
+    // Kick the client out instead of answering its login.
+    void setKickoutOnLogin(qint32 code, const QByteArray &text);
+    // Record only; answer nothing.
+    void setSilent(bool silent) { m_peer.setSilent(silent); }
+
+    void push(quint16 type, const QByteArray &plain, const QuoteFrameOptions &options = {});
+    void sendRaw(const QByteArray &bytes) { m_peer.send(bytes); }
+    void kickout(qint32 code, const QByteArray &text);
+    void closeConnection() { m_peer.closeConnection(); }
+    void abortConnection() { m_peer.abortConnection(); }
+
+    std::vector<Request> requests() const;
+    std::vector<Request> requestsOfType(quint16 type) const;
+
+    // Payloads of the packages the server sends.
+    static QByteArray loginResponse(qint32 result);
+    static QByteArray kickoutPayload(qint32 code, const QByteArray &text);
+    static QByteArray historyPayload(qint32 requestId, const QByteArray &block);
+    static QByteArray realtimeDailyPayload(const QByteArray &market, qint32 meta, qint32 field,
+                                           const QByteArray &block);
+    static QByteArray realtimeStocklyPayload(const QByteArray &market, const QByteArray &code, qint32 meta,
+                                             const std::vector<qint32> &fields, const QByteArray &block);
+
+private:
+    void onFrame(PeerLink &link, const PeerFrame &frame);
+
+    FramePeer m_peer;
+    std::mutex m_mutex;
+    qint32 m_loginResult = 0;
+    bool m_kickoutOnLogin = false;
+    qint32 m_kickoutCode = 0;
+    QByteArray m_kickoutText;
+};
+
+} // namespace kxpeer
