@@ -3,11 +3,13 @@
 // readers behind it.
 //
 // Input: a mode byte, then
-//   even mode: the received stream, cut into frames as a connection does;
+//   even mode: the received stream, fed to the connection's frame cutter in
+//              chunks of (mode / 2) bytes (0: all at once);
 //   odd mode:  flags, a 2-byte type and a plain payload, which the target
 //              frames itself (compressed, enciphered, scrambled and
 //              checksummed as the flags say) so the fuzzed bytes reach the
 //              message readers behind every step.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "cipher/AESCrypt.h"
 #include "cipher/DesCipher.h"
 #include "kxlib/ZlibHelpers.h"
+#include "net/FrameCutter.h"
 #include "protocol/Crc16.h"
 #include "protocol/NetPackage.h"
 #include "protocol/ProtocalHelper.h"
@@ -66,25 +69,32 @@ void decodeFrame(const PackagePtr &package)
     ProtocalHelper::decodePayload(*package, header, plain);
 }
 
-// Cuts frames off the front of the stream until it holds no whole frame or
-// announces a length no frame can have (the connection would be dropped).
-void cutStream(const Bytes &stream)
+// Feeds the stream to the connection's frame cutter in chunks of the given
+// size (0: all at once) and decodes every frame body it hands on, as the
+// quote client does.
+void cutStream(std::size_t chunk, const Bytes &stream)
 {
-    std::size_t pos = 0;
-    while (stream.size() - pos >= 4) {
-        const std::uint32_t length = (std::uint32_t(stream[pos]) << 24) | (std::uint32_t(stream[pos + 1]) << 16)
-            | (std::uint32_t(stream[pos + 2]) << 8) | stream[pos + 3];
-        if (length < net::NetPackage::kMinLength || length > net::NetPackage::kMaxLength)
-            return;
+    client2::net::FrameCutter cutter(64);
+    std::size_t taken = 0;
+    const client2::net::FrameCutter::Sink sink = [&](std::vector<unsigned char> &body) {
+        taken += 4 + body.size();
+        if (body.size() < net::NetPackage::kMinLength || body.size() > net::NetPackage::kMaxLength
+            || taken > stream.size())
+            std::abort();
         net::NetPackage frame;
-        const int bodyStart = static_cast<int>(pos + 4);
-        const int end = frame.readFromVector(stream, length, bodyStart);
-        if (end == bodyStart)
-            return; // incomplete: wait for more bytes
+        if (frame.readFromVector(body, static_cast<std::uint32_t>(body.size()), 0)
+            != static_cast<int>(body.size()))
+            std::abort();
         PackagePtr package(new Package());
-        package->setFrameBody(Bytes(stream.begin() + bodyStart, stream.begin() + end));
+        package->setFrameBody(body);
         decodeFrame(package);
-        pos = static_cast<std::size_t>(end);
+    };
+    if (chunk == 0)
+        chunk = stream.size();
+    for (std::size_t pos = 0; pos < stream.size(); pos += chunk) {
+        const std::size_t n = std::min(chunk, stream.size() - pos);
+        if (cutter.feed(stream.data() + pos, n, sink) != client2::net::FrameCutter::Status::Ok)
+            return; // framing lost: the connection would be dropped
     }
 }
 
@@ -139,9 +149,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     kxfuzz::FuzzInput input(data, size);
-    if (input.takeByte() & 1)
+    const std::uint8_t mode = input.takeByte();
+    if (mode & 1)
         wrapAndDecode(input);
     else
-        cutStream(input.rest());
+        cutStream(mode >> 1, input.rest());
     return 0;
 }

@@ -10,6 +10,7 @@ Run from anywhere: python3 fuzz/make_seeds.py
 """
 
 import os
+import re
 import struct
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -209,3 +210,58 @@ RECORDS = [
 ]
 for kind, daily, text, name in RECORDS:
     write("RecordCodecFuzzer", name, bytes([(kind << 1) | daily]) + hx(text))
+
+# ---- LegacyMessageFuzzer: selector (low 7 bits: message in file-name order, bit 7: also a
+# record block), payload
+
+LEGACY = sorted(f[:-2] for f in os.listdir(os.path.join(ROOT, "src", "protocol", "legacy"))
+                if f.startswith("Net") and f.endswith(".h"))
+
+
+def legacy_seed(name, payload, records=False):
+    write("LegacyMessageFuzzer", name + ("-records" if records else ""),
+          bytes([LEGACY.index(name) | (0x80 if records else 0)]) + payload)
+
+
+# tests/protocol/legacy/LegacyLayoutTest.cpp: the golden payload of each layout() case.
+layout_test = test_file("protocol", "legacy", "LegacyLayoutTest.cpp").decode()
+for segment in layout_test.split("layout(")[1:]:
+    match = re.match(r'\s*"(\w+)"', segment)
+    if not match or match.group(1) not in LEGACY:
+        continue
+    literals = re.findall(r'"((?:[^"\\]|\\.)*)"', segment.split("\n        layout")[0])[1:]
+    hexes = [text for text in literals if re.fullmatch(r"[0-9A-Fa-f ]*", text)]
+    if hexes:
+        legacy_seed(match.group(1), hx("".join(hexes)))
+# A record block behind each message that may carry one.
+for name in LEGACY:
+    if "Response" in name or name == "NetQueryData":
+        legacy_seed(name, hx(BLOCKS["rows-big-endian"]), records=True)
+legacy_seed("NetDataDescription", hx(
+    "31 00000001 00000005 00000002 00000002 00000001 00000001 00000007 00000002 6162 0000003C"
+    " 00000001 00000003 00000001 78 00000005"))
+
+# ---- BrokerPackageFuzzer: the package
+
+# tests/protocol/broker/KxPackageTest.cpp
+BROKER = {
+    "empty": "01020304 00000000",
+    "negative-int": "01020304 00000001 00003901 FFFFFFFE",
+    "double": "01020304 00000001 00001303 4028B0A3D70A3D71",
+    "uchar": "01020304 00000001 00000B04 31",
+    "gbk-text": "01020304 00000001 00004505 00000004 D2F8D0D0",
+    "text-with-zero": "01020304 00000001 00003A05 00000003 610062",
+    "extension-flag": "01020304 00000001 01000001 00000000",
+    "key-without-value": "01020304 00000001 00005502",
+    "every-kind": "000001020000000a00005501000001910000550200001403bfe000000000000000000b04310000450500000004d2f8d0d000"
+                  "0002060000000300ff070000030700000002ffffffff0001000000000909000039010000000500003901fffffff9aabb",
+}
+for name, text in BROKER.items():
+    write("BrokerPackageFuzzer", name, hx(text))
+
+# ---- BlogAnswerFuzzer: byte 0 even = answer frame body, odd = flags, type, plain payload
+
+# tests/net/BlogFramesTest.cpp: request 42, type 1, masked and compressed <blog id="1"/>.
+write("BlogAnswerFuzzer", "golden-answer", b"\x00" + hx("010000002A0900016E8AA55FDCDF5941DE5AA7432442C4A11516373B15FB"))
+for flags in range(4):
+    write("BlogAnswerFuzzer", "wrapped-%d" % flags, b"\x01" + bytes([flags]) + b"\x00\x01" + b'<blog id="1"/>')
