@@ -25,9 +25,13 @@ build_dir=${KX_FUZZ_BUILD_DIR:-build-fuzz}
 parallel=${KX_FUZZ_PARALLEL:-4}
 jobs=${KX_JOBS:-$(nproc)}
 
-CC=${KX_FUZZ_CC:-clang} CXX=${KX_FUZZ_CXX:-clang++} \
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKX_FUZZ=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF >/dev/null
+# A build directory that scripts/sanitize.sh made (KX_SANITIZE_FUZZ=1) keeps
+# its tests; a new one gets none.
+options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON -DKX_BUILD_BENCH=OFF)
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    options+=(-DKX_BUILD_TESTS=OFF)
+fi
+CC=${KX_FUZZ_CC:-clang} CXX=${KX_FUZZ_CXX:-clang++} cmake -S . -B "$build_dir" "${options[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target kx_fuzzers
 
 if [ $# -gt 0 ]; then

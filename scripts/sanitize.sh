@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# in a build directory of their own and runs them; any report fails the run.
+# Builds the unit tests of the readers of server and store bytes with
+# AddressSanitizer and UndefinedBehaviorSanitizer in a build directory of
+# their own and runs them; any report fails the run.
 #
 #   scripts/sanitize.sh [ctest arguments...]
 #
-# Every test folder is covered except those named in KX_SANITIZE_SKIP
-# (default: the GUI folders ui canvas app update, which read no server or
-# store bytes of their own and would cost the most build time; the normal
-# build tests them). KX_SANITIZE_SKIP="" covers everything.
+# The test folders covered are those of the readers and everything under
+# them: kxlib cipher global data/fast protocol data net. The others (control,
+# platform, peers and the GUI folders) are left to the normal build: they read
+# no server or store bytes of their own, and building them twice would cost
+# CI the most time. KX_SANITIZE_FOLDERS=all covers every folder.
 #
 # Environment:
-#   KX_SANITIZE_BUILD_DIR  build directory (default build-asan)
-#   KX_SANITIZE_SKIP       test folders left out (see above)
+#   KX_SANITIZE_FOLDERS    test folders, blank-separated, or "all"
+#   KX_SANITIZE_FUZZ       1: build with clang in the fuzz build directory,
+#                          so that scripts/fuzz.sh reuses the instrumented
+#                          libraries (what CI does); otherwise gcc
+#   KX_SANITIZE_BUILD_DIR  build directory (default build-asan, or
+#                          KX_FUZZ_BUILD_DIR / build-fuzz with KX_SANITIZE_FUZZ)
 #   KX_JOBS                compile and test jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=${KX_SANITIZE_BUILD_DIR:-build-asan}
 jobs=${KX_JOBS:-$(nproc)}
-skip=" ${KX_SANITIZE_SKIP-ui canvas app update} support "
+wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net}
 
 # The benchmarks only add build time here: the normal build builds them.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON \
-    -DKX_BUILD_BENCH=OFF >/dev/null
+options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF -DKX_BUILD_TESTS=ON)
+if [ "${KX_SANITIZE_FUZZ:-0}" = 1 ]; then
+    build_dir=${KX_SANITIZE_BUILD_DIR:-${KX_FUZZ_BUILD_DIR:-build-fuzz}}
+    CC=${KX_FUZZ_CC:-clang} CXX=${KX_FUZZ_CXX:-clang++} cmake -S . -B "$build_dir" "${options[@]}" \
+        -DKX_FUZZ=ON >/dev/null
+else
+    build_dir=${KX_SANITIZE_BUILD_DIR:-build-asan}
+    cmake -S . -B "$build_dir" "${options[@]}" -DKX_SANITIZE=ON >/dev/null
+fi
 
 # The test folders as CMake added them (a nested folder such as data/fast can
 # be a sibling of its parent there).
@@ -30,9 +42,10 @@ mapfile -t folders < <(sed -n 's/^subdirs("\(.*\)")$/\1/p' "$build_dir/tests/CTe
 covered=()
 build_targets=()
 for folder in "${folders[@]}"; do
-    if [[ "$skip" == *" ${folder%%/*} "* ]]; then
+    if [ "$wanted" != all ] && [[ " $wanted " != *" $folder "* ]]; then
         continue
     fi
+    [ "$folder" = support ] && continue
     covered+=("$folder")
     build_targets+=("tests/$folder/all")
 done

@@ -3,7 +3,10 @@
 namespace client2 {
 namespace kxlib {
 
-enum tagKxELogLevel {
+// Callers hand over levels cast from plain numbers; with int as the fixed
+// type every such value is a valid level, which logStandardFile ignores
+// when it is outside the table, instead of undefined behaviour.
+enum tagKxELogLevel : int {
     LOG_TRACE = 0,
     LOG_DEBUG = 1,
     LOG_INFO = 2,

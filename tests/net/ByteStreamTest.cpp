@@ -151,11 +151,13 @@ TEST(ByteStreamTest, ReadersRefuseValuesBeyondTheEnd)
              return readStdString(c, e, v, true);
          }},
     };
+    // Room for the longest value, so every end lies inside the array.
+    const unsigned char room[8] = {0x7F, 0xFF, 0xFF, 0xFF, 'a', 'b'};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const unsigned char *cursor = bytes;
-        EXPECT_FALSE(c.read(cursor, bytes + c.available));
-        EXPECT_EQ(cursor, bytes);
+        const unsigned char *cursor = room;
+        EXPECT_FALSE(c.read(cursor, room + c.available));
+        EXPECT_EQ(cursor, room);
     }
 }
 
