@@ -63,6 +63,19 @@ bool KxDisk::isWorking() const
 void KxDisk::init(const std::string &dir, const std::string &file)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    initLocked(dir, file);
+}
+
+void KxDisk::init(const std::string &dir, const std::string &file, const std::vector<std::string> &tables)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    initLocked(dir, file);
+    for (const std::string &table : tables)
+        initTableLocked(table);
+}
+
+void KxDisk::initLocked(const std::string &dir, const std::string &file)
+{
     if (dir.empty() || file.empty() || dir + file == m_dir + m_file)
         return;
     m_dir = dir;
@@ -107,6 +120,11 @@ int KxDisk::openDataBase(const std::string &path, sqlite3 *&handle)
 void KxDisk::initTable(const std::string &table)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    initTableLocked(table);
+}
+
+void KxDisk::initTableLocked(const std::string &table)
+{
     if (!m_db)
         return;
     if (!execute(m_db, "CREATE TABLE IF NOT EXISTS " + table + kColumns))

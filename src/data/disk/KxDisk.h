@@ -37,6 +37,10 @@ public:
     // same file is already named. Throws std::filesystem::filesystem_error
     // when the directory cannot be created; the store is closed by then.
     void init(const std::string &dir, const std::string &file);
+    // The same, then prepares the tables, all under one hold of the lock, so
+    // a cache writing from another thread never meets the new file without
+    // its tables (re-opening at run time).
+    void init(const std::string &dir, const std::string &file, const std::vector<std::string> &tables);
     // Creates the table if needed and prepares its statements.
     void initTable(const std::string &table);
     // True, with the record in out, when the key exists; out is untouched
@@ -74,6 +78,8 @@ protected:
 private:
     using StatementMap = std::map<std::string, sqlite3_stmt *>;
 
+    void initLocked(const std::string &dir, const std::string &file);
+    void initTableLocked(const std::string &table);
     void destroyLocked();
     sqlite3_stmt *statementOf(const StatementMap &statements, const std::string &table) const;
     void runWrite(sqlite3_stmt *statement);

@@ -1,0 +1,463 @@
+#include "data/KxData.h"
+
+#include <filesystem>
+
+#include <boost/format.hpp>
+#include <log4cxx/logger.h>
+
+#include "data/KxDataHelper.h"
+#include "data/cache/CacheValueTraits.h"
+#include "data/cache/TDailyCache.h"
+#include "data/cache/TStocklyCache.h"
+#include "data/disk/KxDisk.h"
+#include "data/fast/DataType.h"
+
+namespace client2 {
+namespace data {
+
+namespace {
+
+const char *const kStoreFile = "data.dat";
+const char *const kStocklyTablePrefix = "t_stockly_";
+const char *const kDailyTablePrefix = "t_daily_";
+
+template<typename T> std::string stocklyTable()
+{
+    return kStocklyTablePrefix + std::string(CacheValueTraits<T>::typeName());
+}
+
+template<typename T> std::string dailyTable()
+{
+    return kDailyTablePrefix + std::string(CacheValueTraits<T>::typeName());
+}
+
+template<typename T> void appendTables(std::vector<std::string> &tables)
+{
+    tables.push_back(stocklyTable<T>());
+    tables.push_back(dailyTable<T>());
+}
+
+// Every table, in the order the caches are created.
+std::vector<std::string> storeTables()
+{
+    std::vector<std::string> tables;
+    appendTables<int>(tables);
+    appendTables<double>(tables);
+    appendTables<std::string>(tables);
+    appendTables<std::vector<int>>(tables);
+    appendTables<std::vector<double>>(tables);
+    appendTables<std::vector<std::string>>(tables);
+    return tables;
+}
+
+// The first value of a code named twice wins.
+template<typename T>
+std::map<std::string, T> firstValueByCode(const std::vector<std::pair<std::string, T>> &values)
+{
+    std::map<std::string, T> byCode;
+    for (const auto &value : values)
+        byCode.emplace(value.first, value.second);
+    return byCode;
+}
+
+} // namespace
+
+KxData::KxData()
+    : m_helper(new KxDataHelper)
+    , m_disk(new KxDisk)
+{
+    setHelper(m_helper.get());
+    setDisk(m_disk.get());
+}
+
+KxData::~KxData()
+{
+    saveToDisk();
+    for (auto &cache : m_caches)
+        cache.second.reset();
+    m_disk->destroy();
+}
+
+template<typename T> void KxData::addCaches()
+{
+    auto stockly = std::make_unique<TStocklyCache<T>>();
+    stockly->setHelper(m_helper.get());
+    stockly->setTableName(stocklyTable<T>());
+    stockly->setDisk(m_disk.get());
+    m_caches[CacheKey(true, CacheValueTraits<T>::typeId)] = std::move(stockly);
+
+    auto daily = std::make_unique<TDailyCache<T>>();
+    daily->setHelper(m_helper.get());
+    daily->setTableName(dailyTable<T>());
+    daily->setDisk(m_disk.get());
+    m_caches[CacheKey(false, CacheValueTraits<T>::typeId)] = std::move(daily);
+}
+
+void KxData::init(const std::string &dir)
+{
+    // The store switches file and tables under its own lock, so a cache
+    // saving from another thread sees either the old store or the new one.
+    try {
+        m_disk->init(dir, kStoreFile, storeTables());
+    } catch (const std::filesystem::filesystem_error &error) {
+        LOG4CXX_ERROR(log4cxx::Logger::getLogger("KxStdFile"),
+                      (boost::format("Create data directory %1% failed: %2%") % dir % error.what()).str());
+    }
+    // Other threads read the cache table from the first init on; a later
+    // init must leave it alone.
+    if (!m_caches.empty())
+        return;
+    addCaches<int>();
+    addCaches<double>();
+    addCaches<std::string>();
+    addCaches<std::vector<int>>();
+    addCaches<std::vector<double>>();
+    addCaches<std::vector<std::string>>();
+}
+
+void KxData::closeDiskDB()
+{
+    m_disk->destroy();
+}
+
+void KxData::setParser(const boost::shared_ptr<::data::fast::XmlTemplateParser> &parser)
+{
+    m_helper->setParse(parser);
+}
+
+void KxData::setInitData(const std::map<std::string, std::vector<int>> &tradeDates,
+                         const std::map<std::string, std::set<std::string>> &marketStocks,
+                         const std::map<std::string, std::set<std::pair<std::string, std::string>>> &sectorStocks)
+{
+    m_helper->setInitData(tradeDates, marketStocks, sectorStocks);
+}
+
+std::vector<int> KxData::getNeedSaveItem()
+{
+    return std::vector<int>();
+}
+
+void KxData::saveItem(const int &) { }
+
+template<typename Call> void KxData::forEachCache(Call call)
+{
+    for (auto &cache : m_caches)
+        call(*cache.second);
+}
+
+ICache *KxData::cacheFor(const RequestParam &param) const
+{
+    const ::data::fast::DataType type = m_helper->getDataType(param.metaId, param.fieldId);
+    const auto found = m_caches.find(CacheKey(param.type == STOCKLY, type.category));
+    return found == m_caches.end() ? nullptr : found->second.get();
+}
+
+std::vector<RequestParam> KxData::genRequestParam(const RequestParam &param)
+{
+    ICache *cache = cacheFor(param);
+    return cache ? cache->genRequestParam(param) : std::vector<RequestParam>();
+}
+
+std::string KxData::getChecksum(const RequestParam &param)
+{
+    ICache *cache = cacheFor(param);
+    return cache ? cache->getChecksum(param) : std::string();
+}
+
+void KxData::onChecksum(const RequestParam &param, const std::string &checksum)
+{
+    if (ICache *cache = cacheFor(param))
+        cache->onChecksum(param, checksum);
+}
+
+void KxData::clearRTData(int day, const std::string &market)
+{
+    forEachCache([&](ICache &cache) { cache.clearRTData(day, market); });
+}
+
+void KxData::saveToDisk()
+{
+    forEachCache([](ICache &cache) { cache.saveToDisk(); });
+}
+
+void KxData::clearDiskDB()
+{
+    forEachCache([](ICache &cache) { cache.clearDiskDB(); });
+}
+
+void KxData::clearKeyFrameData()
+{
+    forEachCache([](ICache &cache) { cache.clearKeyFrameData(); });
+}
+
+// The typed calls go to every cache; only the cache of that type and kind
+// overrides the overload, the others keep ICache's empty default.
+
+void KxData::requestData(const RequestParam &param,
+                         std::vector<std::pair<std::string, std::vector<std::string>>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<std::string>>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, std::vector<double>>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<double>>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, std::vector<int>>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<int>>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, std::string>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::string>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, double>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<double>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, int>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<int>> &out)
+{
+    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<std::string>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+}
+
+void KxData::onHistoryData(const RequestParam &param,
+                           const std::vector<TStocklyDataItem<std::vector<std::string>>> &items)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<double>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<std::vector<double>>> &items)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<int>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<std::vector<int>>> &items)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::string> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<std::string>> &items)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, double> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<double>> &items)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, int> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+}
+
+void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<int>> &items)
+{
+    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+}
+
+void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                            const TStocklyDataItem<std::vector<std::string>> &item)
+{
+    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+}
+
+void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                            const TStocklyDataItem<std::vector<double>> &item)
+{
+    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+}
+
+void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                            const TStocklyDataItem<std::vector<int>> &item)
+{
+    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+}
+
+void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                            const TStocklyDataItem<std::string> &item)
+{
+    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+}
+
+void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                            const TStocklyDataItem<double> &item)
+{
+    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+}
+
+void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
+                            const TStocklyDataItem<int> &item)
+{
+    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+}
+
+void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                            const std::map<std::string, std::vector<std::string>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+}
+
+void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                            const std::map<std::string, std::vector<double>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+}
+
+void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                            const std::map<std::string, std::vector<int>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+}
+
+void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                            const std::map<std::string, std::string> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+}
+
+void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                            const std::map<std::string, double> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+}
+
+void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
+                            const std::map<std::string, int> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::vector<std::pair<std::string, std::vector<std::string>>> &values)
+{
+    onIncreaseData(market, metaId, fieldId, firstValueByCode(values));
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::map<std::string, std::vector<std::string>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::vector<std::pair<std::string, std::vector<double>>> &values)
+{
+    onIncreaseData(market, metaId, fieldId, firstValueByCode(values));
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::map<std::string, std::vector<double>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::vector<std::pair<std::string, std::vector<int>>> &values)
+{
+    onIncreaseData(market, metaId, fieldId, firstValueByCode(values));
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::map<std::string, std::vector<int>> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::vector<std::pair<std::string, std::string>> &values)
+{
+    onIncreaseData(market, metaId, fieldId, firstValueByCode(values));
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::map<std::string, std::string> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::vector<std::pair<std::string, double>> &values)
+{
+    onIncreaseData(market, metaId, fieldId, firstValueByCode(values));
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::map<std::string, double> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::vector<std::pair<std::string, int>> &values)
+{
+    onIncreaseData(market, metaId, fieldId, firstValueByCode(values));
+}
+
+void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                            const std::map<std::string, int> &values)
+{
+    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+}
+
+} // namespace data
+} // namespace client2
