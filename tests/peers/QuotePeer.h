@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include <QByteArray>
@@ -40,6 +42,15 @@ public:
     // Record only; answer nothing.
     void setSilent(bool silent) { m_peer.setSilent(silent); }
 
+    // Hooks for a peer that plays a server on top of this one; both run in
+    // the peer's thread. The first after every successful login answer, the
+    // second for every other frame whose payload deciphers, with its plain
+    // bytes.
+    using LoggedInHandler = std::function<void(PeerLink &link)>;
+    using PackageHandler = std::function<void(PeerLink &link, quint16 type, const QByteArray &plain)>;
+    void setLoggedInHandler(LoggedInHandler handler);
+    void setPackageHandler(PackageHandler handler);
+
     void push(quint16 type, const QByteArray &plain, const QuoteFrameOptions &options = {});
     void sendRaw(const QByteArray &bytes) { m_peer.send(bytes); }
     void kickout(qint32 code, const QByteArray &text);
@@ -67,6 +78,8 @@ private:
     bool m_kickoutOnLogin = false;
     qint32 m_kickoutCode = 0;
     QByteArray m_kickoutText;
+    LoggedInHandler m_loggedIn;
+    PackageHandler m_package;
 };
 
 } // namespace kxpeer
