@@ -71,6 +71,9 @@ public:
                 if (!silent)
                     handler = connectHandler;
             }
+            // Answers leave at once, as a server's would, not after the
+            // delayed acknowledgement of the previous segment.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             connections.push_back({socket, index, QByteArray()});
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
