@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <log4cxx/level.h>
 
 #include "CommanderHarness.h"
 #include "control/ControlInstances.h"
@@ -619,6 +620,21 @@ TEST_F(QuoteCommanderTest, MonitorAndECommerceMessagesPassThrough)
     m_harness->commander()->asyncSendMonitorMsg(outgoing);
     ASSERT_TRUE(waitUntil([&] { return m_peer->monitorMessages().size() == 2; }));
     EXPECT_EQ(m_peer->monitorMessages()[1].values, (std::map<int, std::string> {{2, "28"}, {13, "trader"}}));
+}
+
+// Once invoked, the statistics report writes its record and re-arms itself.
+TEST_F(QuoteCommanderTest, StatisticsReportRepeatsAtItsInterval)
+{
+    CommanderHarness &h = harness();
+    kxtest::LogCapture capture({"KxStdFile"});
+    QMetaObject::invokeMethod(h.commander(), "slotReportQuoteStatistics", Qt::QueuedConnection);
+    auto reports = [&capture] {
+        int n = 0;
+        for (const kxtest::CapturedEvent &event : capture.events())
+            n += event.level == log4cxx::Level::INFO_INT && event.message.empty() ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(waitUntil([&] { return reports() >= 3; }, 2000));
 }
 
 TEST(QuoteCommanderSequenceTest, NumbersStartAtTwoAndNeverRepeatAcrossThreads)
