@@ -7,11 +7,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QTemporaryDir>
 
 #include "data/BenchCompare.h"
+#include "data/PlainSqliteStore.h"
 #include "data/disk/KxDisk.h"
 
 namespace {
@@ -39,46 +39,6 @@ std::vector<std::uint8_t> record(int entry, std::uint32_t pass)
     return bytes;
 }
 
-class PlainStore
-{
-public:
-    explicit PlainStore(const std::string &path)
-    {
-        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(m_db, "PRAGMA encoding=\"utf-8\"", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db,
-                     "CREATE TABLE IF NOT EXISTS t (f_key TEXT NOT NULL, f_value BLOB NOT NULL, "
-                     "PRIMARY KEY (f_key))",
-                     nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(m_db, "insert or replace into t(f_key,f_value) values(?, ?)", -1, &m_insert,
-                           nullptr);
-    }
-    ~PlainStore()
-    {
-        sqlite3_finalize(m_insert);
-        sqlite3_close(m_db);
-    }
-
-    void save(const std::vector<std::string> &keys, const std::vector<std::vector<std::uint8_t>> &records)
-    {
-        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            sqlite3_bind_text(m_insert, 1, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
-            sqlite3_bind_blob(m_insert, 2, records[i].data(), static_cast<int>(records[i].size()),
-                              SQLITE_STATIC);
-            sqlite3_step(m_insert);
-            sqlite3_reset(m_insert);
-        }
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_insert = nullptr;
-};
-
 void BM_SaveChangedRecords(benchmark::State &state)
 {
     const bool grouped = state.range(0) != 0;
@@ -89,7 +49,7 @@ void BM_SaveChangedRecords(benchmark::State &state)
     KxDisk disk;
     disk.init(base + "ours/", "data.dat");
     disk.initTable(kTable);
-    PlainStore plain(base + "plain.dat");
+    kxbench::PlainSqliteStore plain(base + "plain.dat");
 
     std::uint32_t oursPass = 0;
     std::uint32_t plainPass = 0;

@@ -125,9 +125,10 @@ void KxData::setParser(const boost::shared_ptr<::data::fast::XmlTemplateParser> 
     m_helper->setParse(parser);
 }
 
-void KxData::setInitData(const std::map<std::string, std::vector<int>> &tradeDates,
-                         const std::map<std::string, std::set<std::string>> &marketStocks,
-                         const std::map<std::string, std::set<std::pair<std::string, std::string>>> &sectorStocks)
+void KxData::setInitData(
+    const std::map<std::string, std::vector<int>> &tradeDates,
+    const std::map<std::string, std::set<std::string>> &marketStocks,
+    const std::map<std::string, std::set<std::pair<std::string, std::string>>> &sectorStocks)
 {
     m_helper->setInitData(tradeDates, marketStocks, sectorStocks);
 }
@@ -199,12 +200,14 @@ void KxData::requestData(const RequestParam &param,
     forEachCache([&](ICache &cache) { cache.requestData(param, out); });
 }
 
-void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<std::string>>> &out)
+void KxData::requestData(const RequestParam &param,
+                         std::vector<TStocklyDataItem<std::vector<std::string>>> &out)
 {
     forEachCache([&](ICache &cache) { cache.requestData(param, out); });
 }
 
-void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, std::vector<double>>> &out)
+void KxData::requestData(const RequestParam &param,
+                         std::vector<std::pair<std::string, std::vector<double>>> &out)
 {
     forEachCache([&](ICache &cache) { cache.requestData(param, out); });
 }
@@ -214,7 +217,8 @@ void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem
     forEachCache([&](ICache &cache) { cache.requestData(param, out); });
 }
 
-void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, std::vector<int>>> &out)
+void KxData::requestData(const RequestParam &param,
+                         std::vector<std::pair<std::string, std::vector<int>>> &out)
 {
     forEachCache([&](ICache &cache) { cache.requestData(param, out); });
 }
@@ -254,7 +258,8 @@ void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem
     forEachCache([&](ICache &cache) { cache.requestData(param, out); });
 }
 
-void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<std::string>> &values)
+void KxData::onHistoryData(const RequestParam &param,
+                           const std::map<std::string, std::vector<std::string>> &values)
 {
     forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
 }
@@ -265,12 +270,14 @@ void KxData::onHistoryData(const RequestParam &param,
     forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
 }
 
-void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<double>> &values)
+void KxData::onHistoryData(const RequestParam &param,
+                           const std::map<std::string, std::vector<double>> &values)
 {
     forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
 }
 
-void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<std::vector<double>>> &items)
+void KxData::onHistoryData(const RequestParam &param,
+                           const std::vector<TStocklyDataItem<std::vector<double>>> &items)
 {
     forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
 }
@@ -280,7 +287,8 @@ void KxData::onHistoryData(const RequestParam &param, const std::map<std::string
     forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
 }
 
-void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<std::vector<int>>> &items)
+void KxData::onHistoryData(const RequestParam &param,
+                           const std::vector<TStocklyDataItem<std::vector<int>>> &items)
 {
     forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
 }

@@ -53,11 +53,14 @@ public:
                      std::vector<TStocklyDataItem<std::vector<std::string>>> &out) override;
     void requestData(const RequestParam &param,
                      std::vector<std::pair<std::string, std::vector<double>>> &out) override;
-    void requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<double>>> &out) override;
+    void requestData(const RequestParam &param,
+                     std::vector<TStocklyDataItem<std::vector<double>>> &out) override;
     void requestData(const RequestParam &param,
                      std::vector<std::pair<std::string, std::vector<int>>> &out) override;
-    void requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<int>>> &out) override;
-    void requestData(const RequestParam &param, std::vector<std::pair<std::string, std::string>> &out) override;
+    void requestData(const RequestParam &param,
+                     std::vector<TStocklyDataItem<std::vector<int>>> &out) override;
+    void requestData(const RequestParam &param,
+                     std::vector<std::pair<std::string, std::string>> &out) override;
     void requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::string>> &out) override;
     void requestData(const RequestParam &param, std::vector<std::pair<std::string, double>> &out) override;
     void requestData(const RequestParam &param, std::vector<TStocklyDataItem<double>> &out) override;
@@ -68,16 +71,20 @@ public:
                        const std::map<std::string, std::vector<std::string>> &values) override;
     void onHistoryData(const RequestParam &param,
                        const std::vector<TStocklyDataItem<std::vector<std::string>>> &items) override;
-    void onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<double>> &values) override;
+    void onHistoryData(const RequestParam &param,
+                       const std::map<std::string, std::vector<double>> &values) override;
     void onHistoryData(const RequestParam &param,
                        const std::vector<TStocklyDataItem<std::vector<double>>> &items) override;
-    void onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<int>> &values) override;
+    void onHistoryData(const RequestParam &param,
+                       const std::map<std::string, std::vector<int>> &values) override;
     void onHistoryData(const RequestParam &param,
                        const std::vector<TStocklyDataItem<std::vector<int>>> &items) override;
     void onHistoryData(const RequestParam &param, const std::map<std::string, std::string> &values) override;
-    void onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<std::string>> &items) override;
+    void onHistoryData(const RequestParam &param,
+                       const std::vector<TStocklyDataItem<std::string>> &items) override;
     void onHistoryData(const RequestParam &param, const std::map<std::string, double> &values) override;
-    void onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<double>> &items) override;
+    void onHistoryData(const RequestParam &param,
+                       const std::vector<TStocklyDataItem<double>> &items) override;
     void onHistoryData(const RequestParam &param, const std::map<std::string, int> &values) override;
     void onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<int>> &items) override;
 
@@ -156,9 +163,10 @@ public:
     // Per market its trade days (00:00 UTC+8 in seconds, ascending, the
     // last one current), stock codes by market, and per sector its
     // (market, code) members.
-    void setInitData(const std::map<std::string, std::vector<int>> &tradeDates,
-                     const std::map<std::string, std::set<std::string>> &marketStocks,
-                     const std::map<std::string, std::set<std::pair<std::string, std::string>>> &sectorStocks);
+    void
+    setInitData(const std::map<std::string, std::vector<int>> &tradeDates,
+                const std::map<std::string, std::set<std::string>> &marketStocks,
+                const std::map<std::string, std::set<std::pair<std::string, std::string>>> &sectorStocks);
     std::vector<int> getNeedSaveItem();
     void saveItem(const int &item);
 

@@ -92,10 +92,10 @@ TEST_F(KxDataTest, BeforeInitNothingAnswers)
 TEST_F(KxDataTest, InitOpensTheStoreWithItsTwelveTables)
 {
     EXPECT_TRUE(m_data->getDisk()->isWorking());
-    const std::vector<std::string> expected {
-        "t_daily_double",   "t_daily_int",   "t_daily_string",   "t_daily_vdouble",   "t_daily_vint",
-        "t_daily_vstring",  "t_stockly_double", "t_stockly_int", "t_stockly_string", "t_stockly_vdouble",
-        "t_stockly_vint",   "t_stockly_vstring"};
+    const std::vector<std::string> expected {"t_daily_double",    "t_daily_int",    "t_daily_string",
+                                             "t_daily_vdouble",   "t_daily_vint",   "t_daily_vstring",
+                                             "t_stockly_double",  "t_stockly_int",  "t_stockly_string",
+                                             "t_stockly_vdouble", "t_stockly_vint", "t_stockly_vstring"};
     EXPECT_EQ(tableNames(storePath()), expected);
 }
 
@@ -115,21 +115,23 @@ TEST_F(KxDataTest, AFreshStoreAnswersSavedHistoryFromDiskButNotTodaysRealTimeSer
     entry.segments[{kToday + 100, kToday + 100}] = Points {{kToday + 100, 9.5}};
     entry.encode(record, pos);
     putRow(storePath(), "t_stockly_double", todayKey, record);
-    const std::int64_t savedRow =
-        rowIdOf(storePath(), "t_stockly_double", "SH-600000-20-1-" + std::to_string(kYesterday));
+    const std::int64_t savedRow
+        = rowIdOf(storePath(), "t_stockly_double", "SH-600000-20-1-" + std::to_string(kYesterday));
 
     auto fresh = openStore(dirWithSlash());
     EXPECT_EQ(points(*fresh, minute(1, 86399)), (Points {{kYesterday + 100, 1.5}, {kYesterday + 200, 2.5}}));
     EXPECT_TRUE(fresh->genRequestParam(minute(100, 300)).empty());
-    EXPECT_EQ(rows(*fresh, dayBars(kYesterday)), (std::vector<std::pair<std::string, int>> {{"600000", 100},
-                                                                                          {"600001", 200}}));
+    EXPECT_EQ(rows(*fresh, dayBars(kYesterday)),
+              (std::vector<std::pair<std::string, int>> {{"600000", 100}, {"600001", 200}}));
     EXPECT_TRUE(fresh->genRequestParam(dayBars(kYesterday)).empty());
     EXPECT_TRUE(points(*fresh, minute(1, 86399, kToday)).empty());
-    EXPECT_EQ(fresh->genRequestParam(minute(1, 86399, kToday)), std::vector<RequestParam> {minute(1, 86399, kToday)});
+    EXPECT_EQ(fresh->genRequestParam(minute(1, 86399, kToday)),
+              std::vector<RequestParam> {minute(1, 86399, kToday)});
 
     // What was read and did not change is not written back.
     fresh->saveToDisk();
-    EXPECT_EQ(rowIdOf(storePath(), "t_stockly_double", "SH-600000-20-1-" + std::to_string(kYesterday)), savedRow);
+    EXPECT_EQ(rowIdOf(storePath(), "t_stockly_double", "SH-600000-20-1-" + std::to_string(kYesterday)),
+              savedRow);
 }
 
 TEST_F(KxDataTest, TheDestructorSavesAndClosesTheStore)

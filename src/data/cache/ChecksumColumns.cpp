@@ -8,8 +8,8 @@
 namespace client2 {
 namespace data {
 
-void appendValueColumn(const ::data::fast::SeriesCodec &codec, RecordBytes &out, const std::vector<int> &values,
-                       int unit, int precision)
+void appendValueColumn(const ::data::fast::SeriesCodec &codec, RecordBytes &out,
+                       const std::vector<int> &values, int unit, int precision)
 {
     codec.encodeIntSeries(out, values, unit, precision);
 }

@@ -17,8 +17,8 @@ namespace data {
 // The byte form over which the caches and the server take their checksums:
 // a key column (times or stock codes) followed by a value column, both in
 // the series codec's scaled-delta mode. Each value type has its encoder.
-void appendValueColumn(const ::data::fast::SeriesCodec &codec, RecordBytes &out, const std::vector<int> &values,
-                       int unit, int precision);
+void appendValueColumn(const ::data::fast::SeriesCodec &codec, RecordBytes &out,
+                       const std::vector<int> &values, int unit, int precision);
 void appendValueColumn(const ::data::fast::SeriesCodec &codec, RecordBytes &out,
                        const std::vector<double> &values, int unit, int precision);
 void appendValueColumn(const ::data::fast::SeriesCodec &codec, RecordBytes &out,

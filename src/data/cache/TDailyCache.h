@@ -263,8 +263,8 @@ template<typename T> void TDailyCache<T>::onHistoryData(const RequestParam &para
         const Values &base = frame->second.values;
         for (const auto &value : values) {
             const auto baseValue = base.find(value.first);
-            held[value.first] =
-                baseValue == base.end() ? value.second : combineValues(baseValue->second, value.second);
+            held[value.first]
+                = baseValue == base.end() ? value.second : combineValues(baseValue->second, value.second);
         }
         return;
     }
@@ -284,7 +284,8 @@ void TDailyCache<T>::onKeyFrameData(const std::string &market, int metaId, int f
 }
 
 template<typename T>
-void TDailyCache<T>::onIncreaseData(const std::string &market, int metaId, int fieldId, const Values &increases)
+void TDailyCache<T>::onIncreaseData(const std::string &market, int metaId, int fieldId,
+                                    const Values &increases)
 {
     const TDailyKey key(market, metaId, fieldId, helper->getDate(market));
     const bool realTime = helper->isRTMeta(metaId);

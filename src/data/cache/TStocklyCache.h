@@ -78,8 +78,8 @@ public:
 
     // Real-time metas are keyed per trading day (the day start of the later
     // of the two times), all others under the date 0.
-    TStocklyKey makeKey(const std::string &market, const std::string &code, int metaId, int fieldId, int start,
-                        int end) const;
+    TStocklyKey makeKey(const std::string &market, const std::string &code, int metaId, int fieldId,
+                        int start, int end) const;
     // The key of the request's last code.
     TStocklyKey keyFromRequest(const RequestParam &param) const;
 
@@ -179,16 +179,12 @@ TStocklyCache<T>::findSegments(Segments &segments, int start, int end)
     return std::make_pair(first, it);
 }
 
-template<typename T>
-template<typename It>
-It TStocklyCache<T>::lowerBoundByTime(It first, It last, int time)
+template<typename T> template<typename It> It TStocklyCache<T>::lowerBoundByTime(It first, It last, int time)
 {
     return std::lower_bound(first, last, time, [](const Item &item, int t) { return item.time < t; });
 }
 
-template<typename T>
-template<typename It>
-It TStocklyCache<T>::upperBoundByTime(It first, It last, int time)
+template<typename T> template<typename It> It TStocklyCache<T>::upperBoundByTime(It first, It last, int time)
 {
     return std::upper_bound(first, last, time, [](int t, const Item &item) { return t < item.time; });
 }
@@ -321,10 +317,11 @@ template<typename T> void TStocklyCache<T>::collectRange(Segments &segments, int
     const auto overlap = findSegments(segments, start, end);
     for (SegmentIterator it = overlap.first; it != overlap.second; ++it) {
         const Series &items = it->second;
-        const ConstItemIterator from =
-            it == overlap.first ? lowerBoundByTime(items.begin(), items.end(), start) : items.begin();
-        const ConstItemIterator to =
-            std::next(it) == overlap.second ? upperBoundByTime(items.begin(), items.end(), end) : items.end();
+        const ConstItemIterator from
+            = it == overlap.first ? lowerBoundByTime(items.begin(), items.end(), start) : items.begin();
+        const ConstItemIterator to = std::next(it) == overlap.second
+            ? upperBoundByTime(items.begin(), items.end(), end)
+            : items.end();
         if (from < to)
             out.insert(out.end(), from, to);
     }
@@ -337,8 +334,8 @@ void TStocklyCache<T>::collectForward(Segments &segments, int start, std::size_t
     // Later segments follow across their gaps.
     for (bool firstSegment = true; it != segments.end() && out.size() < count; ++it, firstSegment = false) {
         const Series &items = it->second;
-        const ConstItemIterator from =
-            firstSegment ? lowerBoundByTime(items.begin(), items.end(), start) : items.begin();
+        const ConstItemIterator from
+            = firstSegment ? lowerBoundByTime(items.begin(), items.end(), start) : items.begin();
         const std::size_t take = std::min<std::size_t>(count - out.size(), items.end() - from);
         out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(take));
     }
@@ -421,8 +418,9 @@ template<typename T> std::vector<RequestParam> TStocklyCache<T>::genRequestParam
 }
 
 template<typename T>
-std::vector<RequestParam> TStocklyCache<T>::rangeGaps(const RequestParam &param,
-                                                      const std::pair<SegmentIterator, SegmentIterator> &overlap)
+std::vector<RequestParam>
+TStocklyCache<T>::rangeGaps(const RequestParam &param,
+                            const std::pair<SegmentIterator, SegmentIterator> &overlap)
 {
     std::vector<RequestParam> gaps;
     int cursor = param.start;

@@ -48,7 +48,8 @@ protected:
     {
         m_data->onHistoryData(bySector({"XXXXXX"}, kYesterday),
                               Values {{"600000", 100}, {"600001", 200}, {"600002", 300}});
-        m_data->onHistoryData(bySector({"XXXXXX"}, kYesterday, kDayBar, kVolume, "SZ"), Values {{"000001", 50}});
+        m_data->onHistoryData(bySector({"XXXXXX"}, kYesterday, kDayBar, kVolume, "SZ"),
+                              Values {{"000001", 50}});
     }
 };
 
@@ -63,11 +64,14 @@ TEST_F(DailyTest, AnswersByStockListSectorAndWholeMarket)
         Rows expected;
     };
     const Case cases[] = {
-        {"listed stocks", byList({"600002", "600000", "699999", "600000"}, kYesterday),
+        {"listed stocks",
+         byList({"600002", "600000", "699999", "600000"}, kYesterday),
          {{"600000", 100}, {"600002", 300}}},
         {"stocks the day lacks", byList({"699999"}, kYesterday), {}},
         {"sector", bySector({"B0001"}, kYesterday), {{"600001", 200}}},
-        {"sector in its other market", bySector({"B0001"}, kYesterday, kDayBar, kVolume, "SZ"), {{"000001", 50}}},
+        {"sector in its other market",
+         bySector({"B0001"}, kYesterday, kDayBar, kVolume, "SZ"),
+         {{"000001", 50}}},
         {"sector of another market", bySector({"B0002"}, kYesterday), {}},
         {"sectors, one unknown", bySector({"B0009", "B0001"}, kYesterday), {{"600001", 200}}},
         {"no sector", bySector({}, kYesterday), all},
@@ -124,7 +128,8 @@ TEST_F(DailyTest, TheCurrentDayOfARealTimeMetaIsAskedFromItsKeyFrame)
     fromFrame.start = kToday + 36000;
     fromFrame.end = kToday + 36000;
     EXPECT_EQ(m_data->genRequestParam(today), std::vector<RequestParam> {fromFrame});
-    EXPECT_EQ(m_data->genRequestParam(byList({"600000"}, kToday + 40000, kMinute)).front().start, kToday + 36000);
+    EXPECT_EQ(m_data->genRequestParam(byList({"600000"}, kToday + 40000, kMinute)).front().start,
+              kToday + 36000);
 
     m_data->clearKeyFrameData();
     EXPECT_EQ(m_data->genRequestParam(today), std::vector<RequestParam> {today});
@@ -134,7 +139,8 @@ TEST_F(DailyTest, AnAnswerForAKeyFramesTimeCountsFromTheSnapshot)
 {
     const int frameTime = kToday + 36000;
     m_data->onKeyFrameData("SH", kMinute, kVolume, frameTime, Values {{"600000", 100}, {"600002", 7}});
-    m_data->onHistoryData(byList({"600000", "600001"}, frameTime, kMinute), Values {{"600000", 5}, {"600001", 9}});
+    m_data->onHistoryData(byList({"600000", "600001"}, frameTime, kMinute),
+                          Values {{"600000", 5}, {"600001", 9}});
     EXPECT_EQ(rows(bySector({}, kToday, kMinute)), (Rows {{"600000", 105}, {"600001", 9}}));
 
     // Another time of the day stores the values as they are.
@@ -142,7 +148,8 @@ TEST_F(DailyTest, AnAnswerForAKeyFramesTimeCountsFromTheSnapshot)
     EXPECT_EQ(rows(byList({"600000"}, frameTime, kMinute)), (Rows {{"600000", 1}}));
 
     // Texts are replaced, not added.
-    m_data->onKeyFrameData("SH", kMinute, kFlag, frameTime, std::map<std::string, std::string> {{"600000", "a"}});
+    m_data->onKeyFrameData("SH", kMinute, kFlag, frameTime,
+                           std::map<std::string, std::string> {{"600000", "a"}});
     m_data->onHistoryData(byList({"600000"}, frameTime, kMinute, kFlag),
                           std::map<std::string, std::string> {{"600000", "b"}});
     EXPECT_EQ(rows<std::string>(byList({"600000"}, kToday, kMinute, kFlag)),

@@ -103,7 +103,7 @@ TEST(TStocklyCacheAlgorithmTest, FindSegmentsGivesTheOverlappingOnes)
     };
     // Positions in the map; 2 is its end.
     const Case cases[] = {
-        {150, 250, 0, 1}, {250, 280, 1, 1}, {50, 500, 0, 2}, {450, 500, 2, 2},
+        {150, 250, 0, 1}, {250, 280, 1, 1}, {50, 500, 0, 2},  {450, 500, 2, 2},
         {0, 50, 0, 0},    {200, 300, 0, 2}, {400, 400, 1, 2},
     };
     for (const Case &c : cases) {
@@ -241,10 +241,7 @@ protected:
         return items;
     }
 
-    void store(int from, int to)
-    {
-        m_data->onHistoryData(minute(from, to), prices(from, to, 100));
-    }
+    void store(int from, int to) { m_data->onHistoryData(minute(from, to), prices(from, to, 100)); }
 
     std::vector<int> answerTimes(const RequestParam &param, int day = kYesterday)
     {
@@ -354,7 +351,8 @@ TEST_F(IntradayTest, AnAnswerFillingAGapJoinsTheSegments)
 
     std::vector<Item> answer;
     m_data->requestData(minute(1000, 4000), answer);
-    const std::vector<int> expected = joined(joined(times(1000, 2000), times(2050, 2950, 50)), times(3000, 4000));
+    const std::vector<int> expected
+        = joined(joined(times(1000, 2000), times(2050, 2950, 50)), times(3000, 4000));
     EXPECT_EQ(answerTimes(minute(1000, 4000)), expected);
     EXPECT_TRUE(m_data->genRequestParam(minute(1000, 4000)).empty());
     // The first segment keeps its points; the answer adds what lies past
@@ -391,7 +389,8 @@ TEST_F(IntradayTest, TodaysRealTimePointsExtendTheLastSegmentByGranularity)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.metaId);
         const RequestParam today("SH", "600000", c.metaId, kPrice, kToday + 34200, kToday + 86399);
-        m_data->onHistoryData(today, std::vector<Item> {{kToday + 34200, 1}, {kToday + 34260, 1}, {kToday + 34320, 1}});
+        m_data->onHistoryData(
+            today, std::vector<Item> {{kToday + 34200, 1}, {kToday + 34260, 1}, {kToday + 34320, 1}});
         m_data->onRealTimeData("SH", "600000", c.metaId, kPrice, Item(kToday + 34330, 2));
         m_data->onRealTimeData("SH", "600000", c.metaId, kPrice, Item(kToday + 34380, 3));
         // Older than the segment's end.
@@ -406,8 +405,8 @@ TEST_F(IntradayTest, TodaysRealTimePointsExtendTheLastSegmentByGranularity)
         EXPECT_EQ(got, c.expected);
         // The segment now ends at the latest point: nothing before it is
         // missing.
-        EXPECT_EQ(m_data->genRequestParam(RequestParam("SH", "600000", c.metaId, kPrice, kToday + 34200,
-                                                       kToday + 34380)),
+        EXPECT_EQ(m_data->genRequestParam(
+                      RequestParam("SH", "600000", c.metaId, kPrice, kToday + 34200, kToday + 34380)),
                   std::vector<RequestParam> {});
     }
 }
@@ -431,7 +430,8 @@ template<typename T> struct ChecksumCase
 {
     int fieldId;
     std::vector<T> values;
-    std::function<void(const SeriesCodec &, std::vector<std::uint8_t> &, const std::vector<T> &)> encodeValues;
+    std::function<void(const SeriesCodec &, std::vector<std::uint8_t> &, const std::vector<T> &)>
+        encodeValues;
 };
 
 template<typename T> void expectChecksum(client2::data::KxData &data, const ChecksumCase<T> &c)
@@ -455,30 +455,31 @@ template<typename T> void expectChecksum(client2::data::KxData &data, const Chec
 
 TEST_F(IntradayTest, ChecksumsAreSha1OfTheSeriesCodecColumns)
 {
-    expectChecksum<double>(*m_data, {kPrice, {10.5, 10.25, 9.99},
-                                     [](const SeriesCodec &codec, auto &out, const auto &values) {
-                                         codec.encodeDoubleSeries(out, values, 1, 2);
-                                     }});
-    expectChecksum<int>(*m_data, {kVolume, {1200, 300, 0},
-                                  [](const SeriesCodec &codec, auto &out, const auto &values) {
-                                      codec.encodeIntSeries(out, values, 100, 0);
-                                  }});
-    expectChecksum<std::string>(*m_data, {kFlag, {"a", "", "bc"},
-                                          [](const SeriesCodec &codec, auto &out, const auto &values) {
-                                              codec.writeStringVector(out, values);
-                                          }});
-    expectChecksum<std::vector<int>>(*m_data, {kLadder, {{1, 2}, {}, {3}},
-                                               [](const SeriesCodec &codec, auto &out, const auto &values) {
-                                                   codec.encodeIntSeriesList(out, values, 1, 10);
-                                               }});
-    expectChecksum<std::vector<double>>(*m_data, {kDepth, {{1.5}, {2.25, 3.125}},
-                                                  [](const SeriesCodec &codec, auto &out, const auto &values) {
-                                                      codec.encodeDoubleSeriesList(out, values, 1, 10);
-                                                  }});
-    expectChecksum<std::vector<std::string>>(*m_data, {kNames, {{"x", "y"}, {"z"}},
-                                                       [](const SeriesCodec &codec, auto &out, const auto &values) {
-                                                           codec.writeStringTable(out, values);
-                                                       }});
+    expectChecksum<double>(
+        *m_data, {kPrice, {10.5, 10.25, 9.99}, [](const SeriesCodec &codec, auto &out, const auto &values) {
+                      codec.encodeDoubleSeries(out, values, 1, 2);
+                  }});
+    expectChecksum<int>(
+        *m_data, {kVolume, {1200, 300, 0}, [](const SeriesCodec &codec, auto &out, const auto &values) {
+                      codec.encodeIntSeries(out, values, 100, 0);
+                  }});
+    expectChecksum<std::string>(
+        *m_data, {kFlag, {"a", "", "bc"}, [](const SeriesCodec &codec, auto &out, const auto &values) {
+                      codec.writeStringVector(out, values);
+                  }});
+    expectChecksum<std::vector<int>>(
+        *m_data, {kLadder, {{1, 2}, {}, {3}}, [](const SeriesCodec &codec, auto &out, const auto &values) {
+                      codec.encodeIntSeriesList(out, values, 1, 10);
+                  }});
+    expectChecksum<std::vector<double>>(
+        *m_data,
+        {kDepth, {{1.5}, {2.25, 3.125}}, [](const SeriesCodec &codec, auto &out, const auto &values) {
+             codec.encodeDoubleSeriesList(out, values, 1, 10);
+         }});
+    expectChecksum<std::vector<std::string>>(
+        *m_data, {kNames, {{"x", "y"}, {"z"}}, [](const SeriesCodec &codec, auto &out, const auto &values) {
+                      codec.writeStringTable(out, values);
+                  }});
 }
 
 TEST_F(IntradayTest, ChecksumTimesOfOtherMetasCountInDaysAndTheTimeFieldRepeatsThem)
