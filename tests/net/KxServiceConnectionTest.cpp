@@ -170,7 +170,9 @@ TEST_F(ServiceConnectionTest, KeepAliveFrameCarriesTheTimeInLittleEndianOrder)
         EXPECT_GE(sent, start);
         EXPECT_LE(sent, end);
     }
-    EXPECT_GE(m_manager.written(), 3 * 16);
+    // The written report follows the socket's own signal, which can trail the
+    // peer's receipt.
+    EXPECT_TRUE(waitUntil([&] { return m_manager.written() >= 3 * 16; }));
 }
 
 TEST_F(ServiceConnectionTest, SilentPeerIsDroppedButAnyBytesCountAsLife)

@@ -1,0 +1,169 @@
+#include "net/KxBlogClient.h"
+
+#include <QMetaType>
+#include <QMutexLocker>
+#include <QThread>
+
+#include "net/BlogFrames.h"
+#include "net/KxNetMetaTypes.h"
+#include "net/KxServiceConnection.h"
+#include "net/KxTrafficWatch.h"
+#include "net/NetLog.h"
+
+namespace client2 {
+namespace net {
+
+namespace {
+
+constexpr int kTrafficReportSeconds = 30;
+
+void registerBlogMetaTypes()
+{
+    registerNetMetaTypes();
+    qRegisterMetaType<::net::NetPackage>("::net::NetPackage");
+    qRegisterMetaType<::net::NetPackage>("net::NetPackage");
+}
+
+} // namespace
+
+KxBlogClient::KxBlogClient(log4cxx::LoggerPtr logger, QObject *parent)
+    : QObject(parent)
+    , m_logger(std::move(logger))
+{
+    registerBlogMetaTypes();
+    QObject::connect(this, &KxBlogClient::sigPackageReceived, this, &KxBlogClient::doPackageReceived);
+}
+
+KxBlogClient::~KxBlogClient()
+{
+    if (m_trafficWatch) {
+        m_trafficWatch->deleteLater();
+        m_trafficWatch = nullptr;
+    }
+    // Detach first: once setManager returns no frame reaches this object.
+    if (m_connection) {
+        m_connection->setManager(nullptr);
+        m_connection->deleteLater();
+        m_connection = nullptr;
+    }
+}
+
+void KxBlogClient::setTiming(const KxNetTiming &timing)
+{
+    m_timing = timing;
+}
+
+void KxBlogClient::start(QThread *netThread, QThread *clientThread)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_trafficWatch) {
+        m_trafficWatch = new KxTrafficWatch(clientThread, m_logger, kTrafficReportSeconds);
+        if (m_timing.trafficReportMs != kTrafficReportSeconds * 1000)
+            m_trafficWatch->setTimeIntervalMs(m_timing.trafficReportMs);
+    }
+    if (m_connection)
+        return;
+    m_connection = new KxServiceConnection;
+    m_connection->setTiming(m_timing);
+    m_connection->setManager(this);
+    m_connection->start(netThread);
+    moveToThread(clientThread);
+    QObject::connect(m_connection, &KxTcpConnection::sigConnectionEstablish, this,
+                     &KxBlogClient::sigConnectionEstablish);
+    QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this,
+                     &KxBlogClient::sigConnectionClose);
+    QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this, &KxBlogClient::sigHappenError);
+}
+
+void KxBlogClient::stop()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_connection)
+        m_connection->stop();
+}
+
+void KxBlogClient::connect(const QString &host, quint16 port)
+{
+    if (m_connection)
+        m_connection->connect(host, port);
+}
+
+void KxBlogClient::setProxy(const QNetworkProxy &proxy)
+{
+    if (m_connection)
+        m_connection->setProxy(proxy);
+}
+
+void KxBlogClient::setAutoReconnect(int seconds)
+{
+    if (m_connection)
+        m_connection->setAutoReconnect(seconds);
+}
+
+bool KxBlogClient::requestBlog(const std::string &text, int requestId)
+{
+    return sendBlog(text, QByteArray(), QByteArray(), requestId);
+}
+
+bool KxBlogClient::requestPicture(const std::string &name, int requestId)
+{
+    std::vector<unsigned char> frame;
+    const BlogRequestError error = buildPictureRequest(name, requestId, frame);
+    if (error != BlogRequestError::None) {
+        netLogInfo(boost::format("Blog picture request %1% refused: %2%") % requestId
+                   % blogRequestErrorText(error));
+        return false;
+    }
+    return writeFrame(frame);
+}
+
+bool KxBlogClient::sendBlog(const std::string &text, const QByteArray &first, const QByteArray &second,
+                            int requestId)
+{
+    std::vector<unsigned char> frame;
+    const BlogRequestError error = buildBlogRequest(text, first, second, requestId, frame);
+    if (error != BlogRequestError::None) {
+        netLogInfo(boost::format("Blog request %1% refused: %2%") % requestId % blogRequestErrorText(error));
+        return false;
+    }
+    return writeFrame(frame);
+}
+
+bool KxBlogClient::writeFrame(const std::vector<unsigned char> &frame)
+{
+    if (!m_connection)
+        return false;
+    m_connection->write(reinterpret_cast<const char *>(frame.data()), qint64(frame.size()));
+    return true;
+}
+
+void KxBlogClient::handleWrite(qint64 bytes)
+{
+    if (m_trafficWatch)
+        m_trafficWatch->watch("client->blog", double(bytes));
+}
+
+void KxBlogClient::handleRead(int bytes)
+{
+    if (m_trafficWatch)
+        m_trafficWatch->watch("blog->client", double(bytes));
+}
+
+void KxBlogClient::onPackageReceived(std::vector<unsigned char> &frame)
+{
+    emit sigPackageReceived(frame);
+}
+
+void KxBlogClient::doPackageReceived(std::vector<quint8> frame)
+{
+    ::net::NetPackage package;
+    // An answer that does not decode completely is dropped.
+    if (!decodeBlogAnswer(frame.data(), frame.size(), package)) {
+        netLogInfo(boost::format("Blog answer of %1% bytes dropped: cannot be decoded") % frame.size());
+        return;
+    }
+    emit sigBlogResponse(package);
+}
+
+} // namespace net
+} // namespace client2

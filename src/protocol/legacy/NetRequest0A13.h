@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace net {
+
+// Request 0x0A13; no answer type.
+struct NetRequest0A13
+{
+    std::int32_t field1 = 0;
+    std::int32_t field2 = 0;
+    std::int32_t field3 = 0;
+    std::string field4;
+    unsigned char field5 = 0;
+
+    int write(std::vector<unsigned char> &buffer, int pos) const;
+    int read(const std::vector<unsigned char> &buffer, int pos);
+    int protocolNum() const { return 0x0A13; }
+};
+
+} // namespace net

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace net {
+
+// Request 0x0A16; no answer type.
+struct NetRequest0A16
+{
+    std::int32_t field1 = 0;
+    std::int32_t field2 = 0;
+    std::int32_t field3 = 0;
+    std::uint16_t field4 = 0;
+    std::uint16_t field5 = 0;
+    std::int32_t field6 = 0;
+    std::int32_t field7 = 0;
+    std::int32_t field8 = 0;
+    std::int32_t field9 = 0;
+    std::int32_t field10 = 0;
+
+    int write(std::vector<unsigned char> &buffer, int pos) const;
+    int read(const std::vector<unsigned char> &buffer, int pos);
+    int protocolNum() const { return 0x0A16; }
+};
+
+} // namespace net

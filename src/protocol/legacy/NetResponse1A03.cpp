@@ -1,0 +1,27 @@
+#include "protocol/legacy/NetResponse1A03.h"
+
+#include "protocol/legacy/LegacyFields.h"
+
+namespace net {
+
+namespace {
+
+constexpr std::tuple kFields {
+    legacy::u32(&NetResponse1A03::field1),
+    legacy::u32(&NetResponse1A03::field2),
+    legacy::u32(&NetResponse1A03::field3),
+};
+
+} // namespace
+
+int NetResponse1A03::write(std::vector<unsigned char> &buffer, int pos) const
+{
+    return legacy::writeFields(kFields, *this, buffer, pos);
+}
+
+int NetResponse1A03::read(const std::vector<unsigned char> &buffer, int pos)
+{
+    return legacy::readFields(kFields, *this, buffer, pos);
+}
+
+} // namespace net

@@ -1,0 +1,28 @@
+#include "protocol/legacy/NetResponse1A04.h"
+
+#include "protocol/legacy/LegacyFields.h"
+
+namespace net {
+
+namespace {
+
+constexpr std::tuple kFields {
+    legacy::u32(&NetResponse1A04::field1),
+    legacy::u32(&NetResponse1A04::field2),
+    legacy::u32(&NetResponse1A04::field3),
+    legacy::u32(&NetResponse1A04::field4),
+};
+
+} // namespace
+
+int NetResponse1A04::write(std::vector<unsigned char> &buffer, int pos) const
+{
+    return legacy::writeFields(kFields, *this, buffer, pos);
+}
+
+int NetResponse1A04::read(const std::vector<unsigned char> &buffer, int pos)
+{
+    return legacy::readFields(kFields, *this, buffer, pos);
+}
+
+} // namespace net

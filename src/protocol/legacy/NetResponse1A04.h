@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace net {
+
+struct NetResponse1A04
+{
+    std::int32_t field1 = 0;
+    std::int32_t field2 = 0;
+    std::int32_t field3 = 0;
+    std::int32_t field4 = 0;
+
+    int write(std::vector<unsigned char> &buffer, int pos) const;
+    int read(const std::vector<unsigned char> &buffer, int pos);
+    int protocolNum() const { return 0x1A04; }
+};
+
+} // namespace net

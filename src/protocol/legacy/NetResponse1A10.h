@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace net {
+
+struct NetResponse1A10
+{
+    std::int32_t field1 = 0;
+    std::int32_t field2 = 0;
+    std::int32_t field3 = 0;
+    std::string field4;
+
+    int write(std::vector<unsigned char> &buffer, int pos) const;
+    int read(const std::vector<unsigned char> &buffer, int pos);
+    int protocolNum() const { return 0x1A10; }
+};
+
+} // namespace net

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/fast/aggregate/StructValue.h"
+#include "protocol/BaseData.h"
+
+namespace net {
+
+// Its payload is one block of records. Encoding and decoding errors are
+// swallowed: the message then carries what the compressor produced.
+struct NetSubHistoryResponse final : BaseData
+{
+    NetSubHistoryResponse() = default;
+    explicit NetSubHistoryResponse(const std::vector<data::fast::StructValue> &values);
+
+    // Appends the block (row form) at the end of the buffer, whatever pos is,
+    // and returns pos: the block is not counted.
+    int write(std::vector<unsigned char> &buffer, int pos) const override;
+    // Decodes the block at pos into values; returns pos.
+    int read(const std::vector<unsigned char> &buffer, int pos) override;
+    int protocolNum() const override { return 0x1014; }
+
+    std::vector<data::fast::StructValue> values;
+};
+
+} // namespace net

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+
+#include "peers/FramePeer.h"
+
+namespace kxpeer {
+
+// A loopback micro-blog server. It records every request, reading the
+// layouts with its own code, and answers each request whose id it knows
+// with the scripted body under the request's id and type.
+class BlogPeer
+{
+public:
+    struct Request
+    {
+        quint32 requestId = 0;
+        quint16 type = 0;
+        quint8 flags = 0;
+        QByteArray raw; // the whole frame as it arrived
+        QByteArray plain; // the payload with the XOR undone when the flags say so
+        bool readable = false; // the layout and its length fields agree
+        QByteArray text; // the text or picture name
+        QByteArray first;
+        QByteArray second;
+    };
+
+    struct Answer
+    {
+        QByteArray body;
+        bool compress = false; // zlib, compression bits 1
+        bool xorPayload = false; // encryption bits 2
+    };
+
+    bool start();
+    quint16 port() const { return m_peer.port(); }
+    FramePeer &frames() { return m_peer; }
+
+    // Every request is answered this way from now on.
+    void setAnswer(const Answer &answer);
+
+    std::vector<Request> requests() const;
+
+    // A whole answer frame as the server sends it: compressed first, then XORed.
+    static QByteArray answerFrame(quint32 requestId, quint16 type, const Answer &answer);
+    static Request readRequest(const PeerFrame &frame);
+
+private:
+    FramePeer m_peer;
+    std::mutex m_mutex;
+    bool m_answering = false;
+    Answer m_answer;
+};
+
+} // namespace kxpeer
