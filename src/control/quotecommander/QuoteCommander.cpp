@@ -209,11 +209,10 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QObject *parent)
     , m_seq(1)
     , m_data(dataInstance())
     , m_curTradeDay(0)
-    , m_reconnectBudget(m_timing.reconnectBudget)
+    , m_reconnectBudget(QuoteCommanderTiming().reconnectBudget)
     , m_reconnectTimer(new QTimer(this))
     , m_loadTimer(new QTimer(this))
     , m_disconnectTimer(new QTimer(this))
-    , m_loadStep(INIT)
 {
     registerCommanderMetaTypes();
     m_fsm.setHandler(this);
@@ -568,7 +567,6 @@ void QuoteCommander::onFsmUnception(States state, Event event)
 
 void QuoteCommander::armLoadTimer()
 {
-    m_loadStep = m_fsm.getState();
     m_loadTimer->start(std::max(0, m_timing.loadStepTimeoutMs));
 }
 

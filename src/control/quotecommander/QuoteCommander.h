@@ -229,7 +229,6 @@ private:
     QTimer *m_loadTimer;
     // The drop of the connection after a logout message.
     QTimer *m_disconnectTimer;
-    States m_loadStep;
 };
 
 } // namespace quote
