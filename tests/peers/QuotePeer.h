@@ -34,6 +34,7 @@ public:
     bool start();
     quint16 port() const { return m_peer.port(); }
     FramePeer &frames() { return m_peer; }
+    const FramePeer &frames() const { return m_peer; }
 
     // Answer to every login (0x0001): a 0x1001 with this result (0 by default).
     void setLoginResult(qint32 result);

@@ -15,7 +15,11 @@
 #include "control/ControlLog.h"
 #include "control/KxControlModule.h"
 #include "control/quotecommander/IRequestSender.h"
+#include "control/quotecommander/KxRealTimeDaily.h"
+#include "control/quotecommander/KxRealTimeStockly.h"
 #include "data/KxData.h"
+#include "data/fast/DataType.h"
+#include "data/fast/SeriesCodec.h"
 #include "kxlib/Base64Codec.h"
 #include "kxlib/GbkCodec.h"
 #include "kxlib/KxException.h"
@@ -154,6 +158,41 @@ std::string asciiLower(std::string text)
     return text;
 }
 
+using ::data::fast::SeriesCodec;
+
+// One value column of the field's type at pos; the string readers ignore
+// unit and precision.
+void readValues(const SeriesCodec &codec, const std::vector<quint8> &body, int &pos, std::vector<int> &out,
+                int unit, int precision)
+{
+    codec.decodeIntSeries(body, pos, out, unit, precision);
+}
+void readValues(const SeriesCodec &codec, const std::vector<quint8> &body, int &pos, std::vector<double> &out,
+                int unit, int precision)
+{
+    codec.decodeDoubleSeries(body, pos, out, unit, precision);
+}
+void readValues(const SeriesCodec &codec, const std::vector<quint8> &body, int &pos,
+                std::vector<std::string> &out, int unit, int precision)
+{
+    codec.readStringVector(body, pos, out, unit, precision);
+}
+void readValues(const SeriesCodec &codec, const std::vector<quint8> &body, int &pos,
+                std::vector<std::vector<int>> &out, int unit, int precision)
+{
+    codec.decodeIntSeriesList(body, pos, out, unit, precision);
+}
+void readValues(const SeriesCodec &codec, const std::vector<quint8> &body, int &pos,
+                std::vector<std::vector<double>> &out, int unit, int precision)
+{
+    codec.decodeDoubleSeriesList(body, pos, out, unit, precision);
+}
+void readValues(const SeriesCodec &codec, const std::vector<quint8> &body, int &pos,
+                std::vector<std::vector<std::string>> &out, int unit, int precision)
+{
+    codec.readStringTable(body, pos, out, unit, precision);
+}
+
 // The registry sends again through the quote client.
 class ClientSender : public IRequestSender
 {
@@ -189,6 +228,12 @@ void registerCommanderMetaTypes()
         qRegisterMetaType<QSharedPointer<QuoteInitData>>("QSharedPointer<QuoteInitData>");
         qRegisterMetaType<QSharedPointer<KxRealTimeDataBase>>("QSharedPointer<KxRealTimeDataBase>");
         qRegisterMetaType<monitor::MonitorMsg>("monitor::MonitorMsg");
+        // The GUI's quote data manager registers these too; a request or an
+        // answer may pass a queued connection before it exists.
+        qRegisterMetaType<data::RequestParam>("RequestParam");
+        qRegisterMetaType<std::set<qint32>>("std::set<qint32>");
+        qRegisterMetaType<std::vector<qint32>>("std::vector<qint32>");
+        qRegisterMetaType<std::vector<quint8>>("std::vector<quint8>");
         // The machine's pairs travel to the GUI with sigFsmException.
         qRegisterMetaType<States>("States");
         qRegisterMetaType<Event>("Event");
@@ -234,6 +279,8 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QObject *parent)
     connect(&m_quoteClient, &Client::sigLoginFailed, this, &QuoteCommander::slotLoginFailed, queued);
     connect(&m_quoteClient, &Client::sigMarketStatus, this, &QuoteCommander::slotMarketStatus, queued);
     connect(&m_quoteClient, &Client::sigHistoryPackage, this, &QuoteCommander::slotHistoryPackage, queued);
+    connect(&m_quoteClient, &Client::sigRealtimeStockly, this, &QuoteCommander::slotRealtimeStockly, queued);
+    connect(&m_quoteClient, &Client::sigRealtimeDaily, this, &QuoteCommander::slotRealtimeDaily, queued);
     connect(&m_quoteClient, &Client::sigHappenError, this, &QuoteCommander::slotErrorHappen, queued);
     connect(&m_quoteClient, &Client::sigRecvMonitorMsg, this, &QuoteCommander::slotRecvMonitorMsg, queued);
     connect(&m_quoteClient, &Client::sigRecvECommerceMsg, this, &QuoteCommander::slotRecvECommerceMsg,
@@ -243,6 +290,11 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QObject *parent)
     connect(this, &QuoteCommander::sigLoginQuoter, this, &QuoteCommander::slotSyncLoginQuoter);
     connect(this, &QuoteCommander::sigLogoutQuoter, this, &QuoteCommander::slotSyncLogoutQuoter);
     connect(this, &QuoteCommander::sigSendMonitorMsg, this, &QuoteCommander::slotSendMonitorMsg);
+    connect(this, &QuoteCommander::sigRequestStockly, this, &QuoteCommander::slotSyncRequestStockly);
+    connect(this, &QuoteCommander::sigRequestDailyByStockList, this,
+            &QuoteCommander::slotSyncRequestDailyByStockList);
+    connect(this, &QuoteCommander::sigRequestDailyBySector, this, &QuoteCommander::slotSyncRequestDailyBySector);
+    connect(this, &QuoteCommander::sigUnscribe, this, &QuoteCommander::slotUnscribe);
 }
 
 QuoteCommander::~QuoteCommander()
@@ -857,9 +909,12 @@ void QuoteCommander::slotHistoryPackage(qint32 seq, std::vector<quint8> body)
 {
     m_registry.markAnswered(seq);
     data::RequestParam param;
-    if (m_registry.findSubscription(seq, param) || m_registry.findOnce(seq, param)) {
-        // Answers to quote requests are read by the request handling.
-        controlLogDebug(boost::format("Recv answer %1% to a quote request") % seq);
+    if (m_registry.findSubscription(seq, param)) {
+        handleDataAnswer(seq, param, false, body);
+        return;
+    }
+    if (m_registry.findOnce(seq, param)) {
+        handleDataAnswer(seq, param, true, body);
         return;
     }
     ReferenceRequest record;
@@ -1009,6 +1064,508 @@ void QuoteCommander::handleLastClose(const QString &market, int fieldId, const s
         const auto stock = entry.stocks.find(codes[i]);
         if (stock != entry.stocks.end())
             *lastCloseValue(stock->second, fieldId) = values[i];
+    }
+}
+
+// --- quote requests ----------------------------------------------------------
+
+qint32 QuoteCommander::asyncRequestStockly(const std::string &market, const std::string &code, qint32 meta,
+                                           qint32 field, qint32 start, qint32 end, bool subscribe)
+{
+    return asyncRequestStockly(data::RequestParam(market, code, meta, field, start, end), subscribe);
+}
+
+qint32 QuoteCommander::asyncRequestStockly(const RequestParam &param, bool subscribe)
+{
+    const qint32 seq = genSeq();
+    emit sigRequestStockly(param, seq, subscribe);
+    return seq;
+}
+
+qint32 QuoteCommander::asyncRequestDailyByStockList(const std::string &market,
+                                                    const std::vector<std::string> &codes, qint32 meta,
+                                                    qint32 field, qint32 day, bool subscribe)
+{
+    return asyncRequestDailyByStockList(
+        data::RequestParam(data::DAILY_STOCKLIST, market, codes, meta, field, day), subscribe);
+}
+
+qint32 QuoteCommander::asyncRequestDailyByStockList(const RequestParam &param, bool subscribe)
+{
+    const qint32 seq = genSeq();
+    emit sigRequestDailyByStockList(param, seq, subscribe);
+    return seq;
+}
+
+qint32 QuoteCommander::asyncRequestDailyBySector(const std::string &market,
+                                                 const std::vector<std::string> &sectors, qint32 meta,
+                                                 qint32 field, qint32 day, bool subscribe)
+{
+    return asyncRequestDailyBySector(
+        data::RequestParam(data::DAILY_SECTORLIST, market, sectors, meta, field, day), subscribe);
+}
+
+qint32 QuoteCommander::asyncRequestDailyBySector(const RequestParam &param, bool subscribe)
+{
+    const qint32 seq = genSeq();
+    emit sigRequestDailyBySector(param, seq, subscribe);
+    return seq;
+}
+
+void QuoteCommander::asyncUnscribe(qint32 seq)
+{
+    emit sigUnscribe(seq);
+}
+
+void QuoteCommander::slotSyncRequestStockly(RequestParam param, qint32 seq, bool subscribe)
+{
+    syncRequest(param, seq, subscribe, data::STOCKLY);
+}
+
+void QuoteCommander::slotSyncRequestDailyByStockList(RequestParam param, qint32 seq, bool subscribe)
+{
+    syncRequest(param, seq, subscribe, data::DAILY_STOCKLIST);
+}
+
+void QuoteCommander::slotSyncRequestDailyBySector(RequestParam param, qint32 seq, bool subscribe)
+{
+    syncRequest(param, seq, subscribe, data::DAILY_SECTORLIST);
+}
+
+void QuoteCommander::syncRequest(const RequestParam &param, qint32 seq, bool subscribe, int type)
+{
+    const States state = m_fsm.getState();
+    if (state != WORKING) {
+        emit sigError(seq, state, RefusedOutsideWorking);
+        return;
+    }
+    // The intraday routes name the first code; a list without one asks for
+    // nothing the server could answer.
+    if (param.codes.empty()) {
+        controlLogWarn(boost::format("Request %1% without a code refused") % seq);
+        emit sigError(seq, state, EmptyCodeList);
+        return;
+    }
+    if (subscribe)
+        m_registry.recordSubscription(seq, param);
+    else
+        m_registry.recordOnce(seq, param);
+    syncRequestAux(seq, seq, param, subscribe, type);
+}
+
+void QuoteCommander::syncRequestAux(int seq, int sendSeq, const RequestParam &param, bool subscribe, int type)
+{
+    syncRequestHistoryStocklyAux(seq, sendSeq, param, subscribe, type);
+    syncRequestHistoryDailyAux(seq, sendSeq, param, subscribe, type);
+    syncRequestRealTimeStocklyAux(seq, sendSeq, param, subscribe, type);
+    syncRequestRealTimeDailyByStockListAux(seq, sendSeq, param, subscribe, type);
+    syncRequestRealTimeDailyBySectorListAux(seq, sendSeq, param, subscribe, type);
+}
+
+void QuoteCommander::syncRequestHistoryStocklyAux(int, int sendSeq, const RequestParam &param, bool subscribe,
+                                                  int type)
+{
+    if (subscribe || type != data::STOCKLY || param.codes.empty())
+        return;
+    m_quoteClient.requestStockly(param.market, param.codes.front(), param.metaId, param.fieldId, param.start,
+                                 param.end, false, sendSeq);
+}
+
+void QuoteCommander::syncRequestHistoryDailyAux(int, int sendSeq, const RequestParam &param, bool subscribe,
+                                                int type)
+{
+    if (subscribe)
+        return;
+    if (type == data::DAILY_STOCKLIST)
+        m_quoteClient.requestDailyByStockList(param.market, param.codes, param.metaId, param.fieldId,
+                                              param.start, false, sendSeq);
+    else if (type == data::DAILY_SECTORLIST)
+        m_quoteClient.requestDailyBySectorList(param.market, param.codes, param.metaId, param.fieldId,
+                                               param.start, false, sendSeq);
+}
+
+bool QuoteCommander::registerSeries(int type, const RequestParam &param, const std::string &code, int seq,
+                                    bool &answered)
+{
+    const RequestParamAtom atom(type, param.market, code, param.metaId, param.fieldId, param.start, param.end,
+                                true);
+    return m_registry.registerSeries(atom, seq, answered);
+}
+
+void QuoteCommander::syncRequestRealTimeStocklyAux(int seq, int sendSeq, const RequestParam &param,
+                                                   bool subscribe, int type)
+{
+    if (!subscribe || type != data::STOCKLY || param.codes.empty())
+        return;
+    bool answered = false;
+    if (registerSeries(data::STOCKLY, param, param.codes.front(), seq, answered)) {
+        // The leader's request stands for this one; once its history is in,
+        // the store already holds what this one asked for.
+        if (answered)
+            emit sigHistory(std::set<qint32> {seq});
+        return;
+    }
+    m_quoteClient.requestStockly(param.market, param.codes.front(), param.metaId, param.fieldId, param.start,
+                                 param.end, true, sendSeq);
+    m_registry.markSent(seq);
+}
+
+void QuoteCommander::syncRequestRealTimeDailyByStockListAux(int seq, int sendSeq, const RequestParam &param,
+                                                            bool subscribe, int type)
+{
+    if (!subscribe || type != data::DAILY_STOCKLIST)
+        return;
+    // A code named twice is one series; registering it again would make the
+    // request follow itself.
+    std::set<std::string> registered;
+    for (const std::string &code : param.codes) {
+        bool answered = false;
+        if (registered.insert(code).second)
+            registerSeries(data::DAILY_STOCKLIST, param, code, seq, answered);
+    }
+    m_quoteClient.requestDailyByStockList(param.market, param.codes, param.metaId, param.fieldId, param.start,
+                                          true, sendSeq);
+    m_registry.markSent(seq);
+}
+
+void QuoteCommander::syncRequestRealTimeDailyBySectorListAux(int seq, int sendSeq, const RequestParam &param,
+                                                             bool subscribe, int type)
+{
+    if (!subscribe || type != data::DAILY_SECTORLIST)
+        return;
+    const MarketInfo market = m_marketTable.value(QString::fromLatin1(param.market.c_str()));
+    std::set<std::string> registered;
+    auto registerStock = [&](const std::string &code) {
+        bool answered = false;
+        if (registered.insert(code).second)
+            registerSeries(data::DAILY_SECTORLIST, param, code, seq, answered);
+    };
+    for (const std::string &sectorCode : param.codes) {
+        if (sectorCode == kWholeMarket) {
+            for (const auto &stock : market.stocks)
+                registerStock(stock.first);
+            continue;
+        }
+        // Breadth first below the sector; a sector met again (server data
+        // that forms a cycle, or a sector under two parents) is walked once.
+        std::set<std::string> visited;
+        std::vector<std::string> queue;
+        if (market.sectors.count(sectorCode)) {
+            queue.push_back(sectorCode);
+            visited.insert(sectorCode);
+        }
+        for (std::size_t next = 0; next < queue.size(); ++next) {
+            const SectorInfo &sector = market.sectors.at(queue[next]);
+            for (const std::string &stock : sector.stocks)
+                registerStock(stock);
+            for (const std::string &child : sector.children) {
+                if (!market.sectors.count(child))
+                    continue;
+                if (visited.insert(child).second)
+                    queue.push_back(child);
+                else
+                    controlLogDebug(boost::format("Sector %1% met twice below %2%; walked once") % child
+                                    % sectorCode);
+            }
+        }
+    }
+    m_quoteClient.requestDailyBySectorList(param.market, param.codes, param.metaId, param.fieldId, param.start,
+                                           true, sendSeq);
+    m_registry.markSent(seq);
+}
+
+void QuoteCommander::slotUnscribe(qint32 seq)
+{
+    for (const int number : m_registry.unsubscribe(seq))
+        m_quoteClient.requestCancel(number);
+}
+
+// --- data answers ------------------------------------------------------------
+
+template<typename T>
+void QuoteCommander::storeStocklyHistory(const RequestParam &param, const std::vector<quint8> &body, int unit,
+                                         int precision)
+{
+    int pos = 0;
+    std::vector<int> tags;
+    KxControlModule::decompressStocklyTimetags(body, pos, param.metaId, tags);
+    std::vector<T> values;
+    readValues(SeriesCodec(0), body, pos, values, unit, precision);
+    // Pairs as far as both columns reach.
+    const std::size_t count = std::min(tags.size(), values.size());
+    std::vector<data::TStocklyDataItem<T>> rows;
+    rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        rows.emplace_back(tags[i], std::move(values[i]));
+    m_data->onHistoryData(param, rows);
+}
+
+template<typename T>
+void QuoteCommander::storeDailyHistory(const RequestParam &param, const std::vector<quint8> &body, int unit,
+                                       int precision)
+{
+    int pos = 0;
+    std::map<std::string, T> values;
+    KxControlModule::decompressHistoryDailyDataAux(body, pos, unit, precision, values);
+    m_data->onHistoryData(param, values);
+}
+
+void QuoteCommander::handleDataAnswer(qint32 seq, const RequestParam &param, bool once,
+                                      const std::vector<quint8> &body)
+{
+    using namespace ::data::fast;
+    try {
+        int category = 0;
+        int unit = 0;
+        int precision = 0;
+        KxControlModule::getFieldDataType(param.metaId, param.fieldId, category, unit, precision);
+        if (param.type == data::STOCKLY) {
+            switch (category) {
+            case CategoryInt:
+                storeStocklyHistory<int>(param, body, unit, precision);
+                break;
+            case CategoryDouble:
+                storeStocklyHistory<double>(param, body, unit, precision);
+                break;
+            case CategoryString:
+                storeStocklyHistory<std::string>(param, body, unit, precision);
+                break;
+            case CategoryVectorInt:
+                storeStocklyHistory<std::vector<int>>(param, body, unit, precision);
+                break;
+            case CategoryVectorDouble:
+                storeStocklyHistory<std::vector<double>>(param, body, unit, precision);
+                break;
+            case CategoryVectorString:
+                storeStocklyHistory<std::vector<std::string>>(param, body, unit, precision);
+                break;
+            default:
+                break;
+            }
+        } else {
+            switch (category) {
+            case CategoryInt:
+                storeDailyHistory<int>(param, body, unit, precision);
+                break;
+            case CategoryDouble:
+                storeDailyHistory<double>(param, body, unit, precision);
+                break;
+            case CategoryString:
+                storeDailyHistory<std::string>(param, body, unit, precision);
+                break;
+            case CategoryVectorInt:
+                storeDailyHistory<std::vector<int>>(param, body, unit, precision);
+                break;
+            case CategoryVectorDouble:
+                storeDailyHistory<std::vector<double>>(param, body, unit, precision);
+                break;
+            case CategoryVectorString:
+                storeDailyHistory<std::vector<std::string>>(param, body, unit, precision);
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const kxexception::KxException &error) {
+        // The requester still hears that its answer came; the store has
+        // nothing new for it.
+        controlLogWarn(boost::format("Answer %1% (meta %2% field %3%) not stored: %4%") % seq % param.metaId
+                       % param.fieldId % error.message);
+    }
+    std::set<qint32> seqs;
+    m_registry.takeUntoldFollowers(seq, seqs);
+    seqs.insert(seq);
+    if (once)
+        m_registry.dropOnce(seq);
+    emit sigHistory(seqs);
+}
+
+// --- real-time packages --------------------------------------------------------
+
+template<typename T, typename Container>
+bool QuoteCommander::realTimeStocklyField(const std::string &market, const std::string &code, int meta,
+                                          int field, int time, const std::vector<quint8> &body, int &pos,
+                                          int unit, int precision, std::set<qint32> &completed)
+{
+    std::vector<T> values;
+    readValues(SeriesCodec(0), body, pos, values, unit, precision);
+    if (values.empty())
+        return false;
+    const data::TStocklyDataItem<T> item(time, values.front());
+    m_data->onRealTimeData(market, code, meta, field, item);
+    std::set<int> seqs;
+    if (!m_registry.collectRoutes(data::STOCKLY, market, code, meta, field, seqs))
+        return true;
+    Container *container = new Container(seqs, field);
+    container->item = item;
+    const QSharedPointer<KxRealTimeDataBase> shared(container);
+    emit sigRealTime(shared);
+    completed.insert(seqs.begin(), seqs.end());
+    return true;
+}
+
+void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, qint32 meta,
+                                         std::vector<qint32> fields, std::vector<quint8> body)
+{
+    using namespace ::data::fast;
+    std::set<qint32> completed;
+    int pos = 0;
+    std::vector<int> tags;
+    KxControlModule::decompressStocklyTimetags(body, pos, meta, tags);
+    if (tags.empty()) {
+        controlLogDebug(boost::format("Real-time package of %1% %2% without a time tag dropped") % market
+                        % code);
+        emit sigRealTimeMetaComplete(completed);
+        return;
+    }
+    const int time = tags.front();
+    for (const qint32 field : fields) {
+        int category = 0;
+        int unit = 0;
+        int precision = 0;
+        bool read = true;
+        try {
+            KxControlModule::getFieldDataType(meta, field, category, unit, precision);
+            switch (category) {
+            case CategoryInt:
+                read = realTimeStocklyField<int, KxRealTimeStockly1>(market, code, meta, field, time, body, pos,
+                                                                     unit, precision, completed);
+                break;
+            case CategoryDouble:
+                read = realTimeStocklyField<double, KxRealTimeStockly2>(market, code, meta, field, time, body,
+                                                                        pos, unit, precision, completed);
+                break;
+            case CategoryString:
+                read = realTimeStocklyField<std::string, KxRealTimeStockly3>(market, code, meta, field, time,
+                                                                             body, pos, unit, precision,
+                                                                             completed);
+                break;
+            case CategoryVectorInt:
+                read = realTimeStocklyField<std::vector<int>, KxRealTimeStockly4>(
+                    market, code, meta, field, time, body, pos, unit, precision, completed);
+                break;
+            case CategoryVectorDouble:
+                read = realTimeStocklyField<std::vector<double>, KxRealTimeStockly5>(
+                    market, code, meta, field, time, body, pos, unit, precision, completed);
+                break;
+            case CategoryVectorString:
+                read = realTimeStocklyField<std::vector<std::string>, KxRealTimeStockly6>(
+                    market, code, meta, field, time, body, pos, unit, precision, completed);
+                break;
+            default:
+                break;
+            }
+        } catch (const kxexception::KxException &error) {
+            // Without the field's type its column cannot be stepped over, so
+            // the fields after it cannot be found either.
+            controlLogWarn(boost::format("Real-time package of %1% %2% meta %3%: field %4% unreadable: %5%")
+                           % market % code % meta % field % error.message);
+            break;
+        }
+        if (!read)
+            controlLogDebug(boost::format("Real-time package of %1% %2% meta %3%: field %4% empty") % market
+                            % code % meta % field);
+    }
+    emit sigRealTimeMetaComplete(completed);
+}
+
+template<typename T, typename Container>
+void QuoteCommander::realTimeDaily(bool readBack, int unit, int precision, const std::vector<quint8> &body,
+                                   const std::string &market, int meta, int field)
+{
+    int pos = 0;
+    std::vector<std::string> codes;
+    KxControlModule::decompressDailyStockCodes(body, pos, codes);
+    std::vector<T> values;
+    readValues(SeriesCodec(0), body, pos, values, unit, precision);
+    // Pairs as far as both columns reach.
+    const std::size_t count = std::min(codes.size(), values.size());
+    std::set<int> seqs;
+    std::vector<std::pair<std::string, T>> increases;
+    increases.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_registry.collectRoutes(data::DAILY_STOCKLIST, market, codes[i], meta, field, seqs);
+        m_registry.collectRoutes(data::DAILY_SECTORLIST, market, codes[i], meta, field, seqs);
+        increases.emplace_back(codes[i], std::move(values[i]));
+    }
+    if (increases.empty())
+        return;
+    m_data->onIncreaseData(market, meta, field, increases);
+    Container *container = new Container(seqs);
+    const QSharedPointer<KxRealTimeDataBase> shared(container);
+    if (readBack) {
+        // The store adds each increase to what it holds: the GUI gets the
+        // totals.
+        codes.resize(count);
+        const data::RequestParam param(data::DAILY_STOCKLIST, market, codes, meta, field,
+                                       marketEntry(QString::fromLatin1(market.c_str())).tradeDay);
+        m_data->requestData(param, container->values);
+    } else {
+        container->values = std::move(increases);
+    }
+    emit sigRealTime(shared);
+}
+
+void QuoteCommander::onRealTimeDailyAux1(int category, int unit, int precision, std::vector<quint8> &body,
+                                         const std::string &market, int meta, int field)
+{
+    if (category == ::data::fast::CategoryInt)
+        realTimeDaily<int, KxRealTimeDaily1>(true, unit, precision, body, market, meta, field);
+}
+
+void QuoteCommander::onRealTimeDailyAux2(int category, int unit, int precision, std::vector<quint8> &body,
+                                         const std::string &market, int meta, int field)
+{
+    if (category == ::data::fast::CategoryDouble)
+        realTimeDaily<double, KxRealTimeDaily2>(true, unit, precision, body, market, meta, field);
+}
+
+void QuoteCommander::onRealTimeDailyAux3(int category, int unit, int precision, std::vector<quint8> &body,
+                                         const std::string &market, int meta, int field)
+{
+    if (category == ::data::fast::CategoryString)
+        realTimeDaily<std::string, KxRealTimeDaily3>(false, unit, precision, body, market, meta, field);
+}
+
+void QuoteCommander::onRealTimeDailyAux4(int category, int unit, int precision, std::vector<quint8> &body,
+                                         const std::string &market, int meta, int field)
+{
+    if (category == ::data::fast::CategoryVectorInt)
+        realTimeDaily<std::vector<int>, KxRealTimeDaily4>(false, unit, precision, body, market, meta, field);
+}
+
+void QuoteCommander::onRealTimeDailyAux5(int category, int unit, int precision, std::vector<quint8> &body,
+                                         const std::string &market, int meta, int field)
+{
+    if (category == ::data::fast::CategoryVectorDouble)
+        realTimeDaily<std::vector<double>, KxRealTimeDaily5>(false, unit, precision, body, market, meta,
+                                                             field);
+}
+
+void QuoteCommander::onRealTimeDailyAux6(int category, int unit, int precision, std::vector<quint8> &body,
+                                         const std::string &market, int meta, int field)
+{
+    if (category == ::data::fast::CategoryVectorString)
+        realTimeDaily<std::vector<std::string>, KxRealTimeDaily6>(false, unit, precision, body, market, meta,
+                                                                  field);
+}
+
+void QuoteCommander::slotRealtimeDaily(std::string market, qint32 meta, qint32 field, std::vector<quint8> body)
+{
+    try {
+        int category = 0;
+        int unit = 0;
+        int precision = 0;
+        KxControlModule::getFieldDataType(meta, field, category, unit, precision);
+        onRealTimeDailyAux1(category, unit, precision, body, market, meta, field);
+        onRealTimeDailyAux2(category, unit, precision, body, market, meta, field);
+        onRealTimeDailyAux3(category, unit, precision, body, market, meta, field);
+        onRealTimeDailyAux4(category, unit, precision, body, market, meta, field);
+        onRealTimeDailyAux5(category, unit, precision, body, market, meta, field);
+        onRealTimeDailyAux6(category, unit, precision, body, market, meta, field);
+    } catch (const kxexception::KxException &error) {
+        controlLogWarn(boost::format("Real-time day-bar package of %1% meta %2% field %3% dropped: %4%")
+                       % market % meta % field % error.message);
     }
 }
 

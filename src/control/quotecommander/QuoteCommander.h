@@ -20,6 +20,7 @@
 #include "control/quotecommander/QuoteCommanderTiming.h"
 #include "control/quotecommander/QuoteFsm.h"
 #include "control/quotecommander/QuoteInitData.h"
+#include "data/RequestParam.h"
 #include "kxlib/KxExport.h"
 #include "net/KxQuoterClient.h"
 #include "protocol/MonitorMsg.h"
@@ -33,6 +34,10 @@ class KxData;
 }
 namespace control {
 namespace quote {
+
+// Requests travel through queued signals under the meta type name
+// "RequestParam".
+using data::RequestParam;
 
 // Drives one quote server: connects, logs in, loads the reference data,
 // works, reconnects after a lost connection and logs out, through its state
@@ -59,7 +64,10 @@ public:
         RefusedOutsideWorking = 0,
         SequenceWrapped = 1,
         CredentialsMissing = 3,
-        MachineBroken = 4
+        MachineBroken = 4,
+        // A request without a code: refused before anything is recorded or
+        // sent.
+        EmptyCodeList = 5
     };
 
     static const char *const kDefaultLogoutReason;
@@ -79,6 +87,21 @@ public:
     void asyncLogoutQuoter(const std::string &reason);
     void asyncSendMonitorMsg(monitor::MonitorMsg &msg);
 
+    // Requests: each returns its sequence number at once and is carried out
+    // in the commander's thread, only in WORKING. A subscription asks for
+    // the history and then for real-time updates.
+    qint32 asyncRequestStockly(const std::string &market, const std::string &code, qint32 meta, qint32 field,
+                               qint32 start, qint32 end, bool subscribe);
+    qint32 asyncRequestStockly(const RequestParam &param, bool subscribe);
+    // Start and end are both the day.
+    qint32 asyncRequestDailyByStockList(const std::string &market, const std::vector<std::string> &codes,
+                                        qint32 meta, qint32 field, qint32 day, bool subscribe);
+    qint32 asyncRequestDailyByStockList(const RequestParam &param, bool subscribe);
+    qint32 asyncRequestDailyBySector(const std::string &market, const std::vector<std::string> &sectors,
+                                     qint32 meta, qint32 field, qint32 day, bool subscribe);
+    qint32 asyncRequestDailyBySector(const RequestParam &param, bool subscribe);
+    void asyncUnscribe(qint32 seq);
+
     // The next request number; safe from any thread.
     qint32 genSeq();
 
@@ -92,6 +115,10 @@ signals:
                         qint32 clientVersion);
     void sigLogoutQuoter(std::string reason);
     void sigSendMonitorMsg(monitor::MonitorMsg msg);
+    void sigRequestStockly(RequestParam param, qint32 seq, bool subscribe);
+    void sigRequestDailyByStockList(RequestParam param, qint32 seq, bool subscribe);
+    void sigRequestDailyBySector(RequestParam param, qint32 seq, bool subscribe);
+    void sigUnscribe(qint32 seq);
     void sigRealTimeMetaComplete(std::set<qint32> seqs);
     void sigRealTime(QSharedPointer<KxRealTimeDataBase> data);
     void sigHistory(std::set<qint32> seqs);
@@ -125,6 +152,13 @@ public slots:
     void slotErrorHappen(QAbstractSocket::SocketError error);
     void slotMarketStatus(QString market, qint32 day, qint32 status);
     void slotHistoryPackage(qint32 seq, std::vector<quint8> body);
+    void slotRealtimeStockly(std::string market, std::string code, qint32 meta, std::vector<qint32> fields,
+                             std::vector<quint8> body);
+    void slotRealtimeDaily(std::string market, qint32 meta, qint32 field, std::vector<quint8> body);
+    void slotSyncRequestStockly(RequestParam param, qint32 seq, bool subscribe);
+    void slotSyncRequestDailyByStockList(RequestParam param, qint32 seq, bool subscribe);
+    void slotSyncRequestDailyBySector(RequestParam param, qint32 seq, bool subscribe);
+    void slotUnscribe(qint32 seq);
     void slotSyncLoginQuoter(QString host, quint16 port, std::string user, std::string password,
                              qint32 clientVersion);
     void slotSyncLogoutQuoter(std::string reason);
@@ -178,6 +212,34 @@ public:
     bool isSectorlistOkay() const;
     bool isLastCloseOkay() const;
 
+    // The request routes; each acts only on its own combination of flag and
+    // route type. seq names the request, sendSeq the number sent with it.
+    void syncRequestAux(int seq, int sendSeq, const RequestParam &param, bool subscribe, int type);
+    void syncRequestHistoryStocklyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
+                                      int type);
+    void syncRequestHistoryDailyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe, int type);
+    void syncRequestRealTimeStocklyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
+                                       int type);
+    void syncRequestRealTimeDailyByStockListAux(int seq, int sendSeq, const RequestParam &param,
+                                                bool subscribe, int type);
+    void syncRequestRealTimeDailyBySectorListAux(int seq, int sendSeq, const RequestParam &param,
+                                                 bool subscribe, int type);
+
+    // Day-bar real-time packages, one member per value category (1, 2, 3,
+    // 17, 18, 19); only the member of the field's category acts.
+    void onRealTimeDailyAux1(int category, int unit, int precision, std::vector<quint8> &body,
+                             const std::string &market, int meta, int field);
+    void onRealTimeDailyAux2(int category, int unit, int precision, std::vector<quint8> &body,
+                             const std::string &market, int meta, int field);
+    void onRealTimeDailyAux3(int category, int unit, int precision, std::vector<quint8> &body,
+                             const std::string &market, int meta, int field);
+    void onRealTimeDailyAux4(int category, int unit, int precision, std::vector<quint8> &body,
+                             const std::string &market, int meta, int field);
+    void onRealTimeDailyAux5(int category, int unit, int precision, std::vector<quint8> &body,
+                             const std::string &market, int meta, int field);
+    void onRealTimeDailyAux6(int category, int unit, int precision, std::vector<quint8> &body,
+                             const std::string &market, int meta, int field);
+
 private:
     // Lets tests reach the registry and the market table in the commander's
     // thread.
@@ -187,6 +249,25 @@ private:
     void syncRequestStockList();
     void syncRequestSectorList();
     void syncRequestLastClose();
+
+    void syncRequest(const RequestParam &param, qint32 seq, bool subscribe, int type);
+    // Registers one series of subscription seq; true when it joined a leader.
+    bool registerSeries(int type, const RequestParam &param, const std::string &code, int seq,
+                        bool &answered);
+    void handleDataAnswer(qint32 seq, const RequestParam &param, bool once, const std::vector<quint8> &body);
+    template<typename T>
+    void storeStocklyHistory(const RequestParam &param, const std::vector<quint8> &body, int unit,
+                             int precision);
+    template<typename T>
+    void storeDailyHistory(const RequestParam &param, const std::vector<quint8> &body, int unit,
+                           int precision);
+    template<typename T, typename Container>
+    bool realTimeStocklyField(const std::string &market, const std::string &code, int meta, int field,
+                              int time, const std::vector<quint8> &body, int &pos, int unit, int precision,
+                              std::set<qint32> &completed);
+    template<typename T, typename Container>
+    void realTimeDaily(bool readBack, int unit, int precision, const std::vector<quint8> &body,
+                       const std::string &market, int meta, int field);
 
     void handleReferenceAnswer(const ReferenceRequest &record, const std::vector<quint8> &body);
     void handleTradeDates(const QString &market, const std::vector<quint8> &body);

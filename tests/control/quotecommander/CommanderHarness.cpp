@@ -38,6 +38,18 @@ States QuoteCommanderTestAccess::state(QuoteCommander *commander)
     return state;
 }
 
+void QuoteCommanderTestAccess::inThread(QuoteCommander *commander, const std::function<void()> &work)
+{
+    QMetaObject::invokeMethod(commander, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+void QuoteCommanderTestAccess::editMarketTable(QuoteCommander *commander,
+                                               const std::function<void(MarketTable &)> &work)
+{
+    QMetaObject::invokeMethod(
+        commander, [commander, &work] { work(commander->m_marketTable); }, Qt::BlockingQueuedConnection);
+}
+
 } // namespace quote
 } // namespace control
 } // namespace client2
@@ -117,6 +129,28 @@ void CommanderEvents::hook(QuoteCommander *c)
     });
     connect(c, &QuoteCommander::sigRecvECommerceMsg, this,
             [this](std::string text) { add("ECommerce", {}, text); });
+    connect(c, &QuoteCommander::sigHistory, this,
+            [this](std::set<qint32> seqs) { add("History", std::vector<qint64>(seqs.begin(), seqs.end())); });
+    connect(c, &QuoteCommander::sigRealTimeMetaComplete, this, [this](std::set<qint32> seqs) {
+        add("MetaComplete", std::vector<qint64>(seqs.begin(), seqs.end()));
+    });
+    connect(c, &QuoteCommander::sigRealTime, this,
+            [this](QSharedPointer<client2::control::quote::KxRealTimeDataBase> data) {
+                std::vector<qint64> numbers {data->kind};
+                numbers.insert(numbers.end(), data->seqs.begin(), data->seqs.end());
+                m_realTimes.push_back(data);
+                add("RealTime", numbers);
+            });
+}
+
+int CommanderEvents::historiesOf(qint64 seq) const
+{
+    int n = 0;
+    for (const Entry &entry : m_entries) {
+        if (entry.name == "History" && std::count(entry.numbers.begin(), entry.numbers.end(), seq))
+            ++n;
+    }
+    return n;
 }
 
 int CommanderEvents::count(const std::string &name) const

@@ -25,6 +25,10 @@ public:
     static void run(QuoteCommander *commander, const std::function<void(KxRequestRegistry &)> &work);
     static MarketTable marketTable(QuoteCommander *commander);
     static States state(QuoteCommander *commander);
+    // Runs work in the commander's thread and waits for it; requests made
+    // there run their slots before they return.
+    static void inThread(QuoteCommander *commander, const std::function<void()> &work);
+    static void editMarketTable(QuoteCommander *commander, const std::function<void(MarketTable &)> &work);
 };
 
 } // namespace quote
@@ -51,7 +55,9 @@ public:
 
     // Names: Connecting, Connected, Logining, Logined, Tradelist, Stocklist,
     // Sectorlist, Lastclose, Startworking, Disconnected, Logouted, Error,
-    // Exception, MarketStatus, ResetFinished, Monitor, ECommerce.
+    // Exception, MarketStatus, ResetFinished, Monitor, ECommerce, History
+    // (numbers: the sequence numbers), RealTime (numbers: the kind, then the
+    // sequence numbers), MetaComplete (numbers: the sequence numbers).
     int count(const std::string &name) const;
     bool waitFor(const std::string &name, int atLeast = 1, int timeoutMs = 5000) const;
     // The names in order, leaving out those given.
@@ -73,6 +79,12 @@ public:
         return m_starts;
     }
     const std::vector<monitor::MonitorMsg> &monitor() const { return m_monitor; }
+    const std::vector<QSharedPointer<client2::control::quote::KxRealTimeDataBase>> &realTimes() const
+    {
+        return m_realTimes;
+    }
+    // The History events naming seq.
+    int historiesOf(qint64 seq) const;
 
 private:
     void add(const std::string &name, std::vector<qint64> numbers = {}, std::string text = {});
@@ -81,6 +93,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<QSharedPointer<client2::control::quote::QuoteInitData>> m_starts;
     std::vector<monitor::MonitorMsg> m_monitor;
+    std::vector<QSharedPointer<client2::control::quote::KxRealTimeDataBase>> m_realTimes;
 };
 
 // A started controller on the pool's threads with a commander whose

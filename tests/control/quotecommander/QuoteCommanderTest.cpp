@@ -328,6 +328,9 @@ TEST_F(QuoteCommanderTest, EmptyPasswordEndsTheLoginBeforeItIsSent)
 // reaching WORKING, so more outages than the budget never end the session.
 TEST_F(QuoteCommanderTest, OutagesInWorkingReconnectWithoutReloadingAndResendRequests)
 {
+    // Both requests stay unanswered, so each reconnect sends them again.
+    m_peer->withhold(10001, 4);
+    m_peer->withhold(1, 1);
     loginToWorking();
     const qint32 today = m_peer->market().currentDay();
     QuoteCommander *commander = m_harness->commander();
