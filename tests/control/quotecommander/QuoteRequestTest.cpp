@@ -448,3 +448,61 @@ TEST_F(QuoteRequestTest, TimedPushesFlowWhileSubscribed)
 }
 
 } // namespace
+
+namespace {
+
+// Packages the commander cannot fully use: none of them may stop it, and
+// the ones that still carry something are handed on as they should be.
+TEST_F(QuoteRequestTest, OddPackagesAreHandledWithoutStoppingTheCommander)
+{
+    // An answer of a field the definitions lack: told all the same.
+    const int unknownField = commander()->asyncRequestDailyByStockList("SH", {"600000"}, 10001, 99, m_today,
+                                                                        false);
+    ASSERT_TRUE(waitHistory(unknownField));
+
+    // An intraday tick nobody subscribed: stored nowhere visible, no
+    // container, an empty completion.
+    MarketPeer::QuoteRequest nobody;
+    nobody.type = 0x3001;
+    nobody.market = "SH";
+    nobody.codes = {"600040"};
+    nobody.meta = 1;
+    nobody.field = 1;
+    nobody.start = m_today + 9 * 3600 + 30 * 60;
+    nobody.end = nobody.start;
+    const QByteArray tick = m_peer->dataBody(nobody);
+    m_peer->quote().push(0x4003, kxpeer::QuotePeer::realtimeStocklyPayload("SH", "600040", 1, {1}, tick));
+    ASSERT_TRUE(events().waitFor("MetaComplete"));
+    EXPECT_TRUE(events().entriesNamed("MetaComplete")[0].numbers.empty());
+
+    // A tick whose body is cut short, and a day-bar package of an unknown
+    // meta: dropped.
+    m_peer->quote().push(0x4003,
+                         kxpeer::QuotePeer::realtimeStocklyPayload("SH", "600040", 1, {1, 2}, tick.left(1)));
+    m_peer->quote().push(0x4002, kxpeer::QuotePeer::realtimeDailyPayload("SH", 99999, 1, tick));
+    ASSERT_TRUE(events().waitFor("MetaComplete", 2));
+
+    // A string day-bar package: the received pairs go out even without a
+    // subscriber.
+    MarketPeer::QuoteRequest names;
+    names.type = 0x3002;
+    names.market = "BK";
+    names.codes = {"B10001", "B10002"};
+    names.meta = 10006;
+    names.field = 1;
+    names.start = m_today;
+    m_peer->quote().push(0x4002,
+                         kxpeer::QuotePeer::realtimeDailyPayload("BK", 10006, 1, m_peer->dataBody(names)));
+    ASSERT_TRUE(events().waitFor("RealTime"));
+    EXPECT_EQ(events().count("RealTime"), 1);
+    const auto texts = events().realTimes()[0].dynamicCast<quote::KxRealTimeDaily3>();
+    ASSERT_TRUE(texts);
+    EXPECT_TRUE(texts->seqs.empty());
+    const std::vector<std::pair<std::string, std::string>> expected
+        = {{"B10001", value<std::string>(10006, 1, "B10001", m_today)},
+           {"B10002", value<std::string>(10006, 1, "B10002", m_today)}};
+    EXPECT_EQ(texts->values, expected);
+    EXPECT_EQ(m_harness->state(), quote::WORKING);
+}
+
+} // namespace
