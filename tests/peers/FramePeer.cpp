@@ -180,7 +180,7 @@ FramePeer::~FramePeer()
     delete m_worker;
 }
 
-bool FramePeer::start()
+bool FramePeer::start(quint16 port)
 {
     if (m_worker)
         return true;
@@ -189,11 +189,11 @@ bool FramePeer::start()
     m_worker = new Worker;
     m_worker->moveToThread(&m_thread);
     bool listening = false;
-    runInPeer([this, &listening] {
+    runInPeer([this, &listening, port] {
         m_worker->server = new QTcpServer;
         QObject::connect(m_worker->server, &QTcpServer::newConnection, m_worker,
                          [worker = m_worker] { worker->onNewConnection(); });
-        listening = m_worker->server->listen(QHostAddress::LocalHost, 0);
+        listening = m_worker->server->listen(QHostAddress::LocalHost, port);
         m_port = m_worker->server->serverPort();
     });
     return listening;

@@ -155,9 +155,9 @@ MarketPeer::~MarketPeer()
         m_pusher.join();
 }
 
-bool MarketPeer::start()
+bool MarketPeer::start(quint16 port)
 {
-    if (!m_quote.start())
+    if (!m_quote.start(port))
         return false;
     m_quote.setLoggedInHandler([this](PeerLink &link) { onLoggedIn(link); });
     m_quote.setPackageHandler(

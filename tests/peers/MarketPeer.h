@@ -99,7 +99,8 @@ public:
     ~MarketPeer();
     MarketPeer(const MarketPeer &) = delete;
     MarketPeer &operator=(const MarketPeer &) = delete;
-    bool start();
+    // On the loopback port (0: a free one).
+    bool start(quint16 port = 0);
     quint16 port() const { return m_quote.port(); }
     QuotePeer &quote() { return m_quote; }
     const SyntheticMarket &market() const { return *m_market; }

@@ -4,9 +4,9 @@ namespace kxpeer {
 
 QuotePeer::QuotePeer() = default;
 
-bool QuotePeer::start()
+bool QuotePeer::start(quint16 port)
 {
-    if (!m_peer.start())
+    if (!m_peer.start(port))
         return false;
     m_peer.setFrameHandler([this](PeerLink &link, const PeerFrame &frame) { onFrame(link, frame); });
     return true;

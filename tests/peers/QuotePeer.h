@@ -31,7 +31,8 @@ public:
     };
 
     QuotePeer();
-    bool start();
+    // On the loopback port (0: a free one).
+    bool start(quint16 port = 0);
     quint16 port() const { return m_peer.port(); }
     FramePeer &frames() { return m_peer; }
     const FramePeer &frames() const { return m_peer; }
