@@ -387,8 +387,8 @@ boost::any MarketPeer::fieldValue(int meta, int field, const std::string &code, 
     const quint32 hash = codeHash(code);
     const qint32 step = ::data::fast::isRealTimeMetaId(meta) ? time / 60 : time / kDay;
     const double base = 5.0 + double(hash % 9500) / 100.0;
-    const double price
-        = cents(base * (1.0 + 0.05 * std::sin(step * 0.05 + double(hash % 628) / 100.0)) * (1.0 + 0.001 * field));
+    const double price = cents(base * (1.0 + 0.05 * std::sin(step * 0.05 + double(hash % 628) / 100.0))
+                               * (1.0 + 0.001 * field));
     const int volume = int(100 * (1 + (hash % 5000 + quint32(step) * 17u + quint32(field)) % 5000));
     switch (type.category) {
     case ::data::fast::CategoryInt:
@@ -546,8 +546,8 @@ QByteArray MarketPeer::dataBody(const QuoteRequest &request) const
                                      recordValues(request.meta, code, request.start, 0, false, fieldIds)));
     }
     try {
-        return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta,
-                                                                    {request.field}));
+        return bytesOf(
+            ::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta, {request.field}));
     } catch (const std::exception &) {
     }
     // A meta or field the definitions lack: the leading column alone.
@@ -601,8 +601,9 @@ int MarketPeer::pushRound()
         try {
             if (subscription.type == kStocklyRequest) {
                 const std::string &code = subscription.codes.front();
-                const Records tick = {record(subscription.meta, time, subscription.market, code,
-                                             recordValues(subscription.meta, code, time, round, false, fieldIds))};
+                const Records tick
+                    = {record(subscription.meta, time, subscription.market, code,
+                              recordValues(subscription.meta, code, time, round, false, fieldIds))};
                 const QByteArray body = bytesOf(
                     ::data::fast::aggregate::encodeRecordColumns(tick, true, subscription.meta, fieldIds));
                 m_quote.push(kRealtimeStockly,
@@ -612,8 +613,9 @@ int MarketPeer::pushRound()
             } else {
                 Records rows;
                 for (const std::string &code : dailyCodes(subscription))
-                    rows.push_back(record(subscription.meta, time, subscription.market, code,
-                                          recordValues(subscription.meta, code, time, round, true, fieldIds)));
+                    rows.push_back(
+                        record(subscription.meta, time, subscription.market, code,
+                               recordValues(subscription.meta, code, time, round, true, fieldIds)));
                 const QByteArray body = bytesOf(::data::fast::aggregate::encodeRecordColumns(
                     rows, false, subscription.meta, {subscription.field}));
                 QuoteFrameOptions options;

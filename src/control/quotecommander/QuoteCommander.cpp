@@ -293,7 +293,8 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QObject *parent)
     connect(this, &QuoteCommander::sigRequestStockly, this, &QuoteCommander::slotSyncRequestStockly);
     connect(this, &QuoteCommander::sigRequestDailyByStockList, this,
             &QuoteCommander::slotSyncRequestDailyByStockList);
-    connect(this, &QuoteCommander::sigRequestDailyBySector, this, &QuoteCommander::slotSyncRequestDailyBySector);
+    connect(this, &QuoteCommander::sigRequestDailyBySector, this,
+            &QuoteCommander::slotSyncRequestDailyBySector);
     connect(this, &QuoteCommander::sigUnscribe, this, &QuoteCommander::slotUnscribe);
 }
 
@@ -1269,8 +1270,8 @@ void QuoteCommander::syncRequestRealTimeDailyBySectorListAux(int seq, int sendSe
             }
         }
     }
-    m_quoteClient.requestDailyBySectorList(param.market, param.codes, param.metaId, param.fieldId, param.start,
-                                           true, sendSeq);
+    m_quoteClient.requestDailyBySectorList(param.market, param.codes, param.metaId, param.fieldId,
+                                           param.start, true, sendSeq);
     m_registry.markSent(seq);
 }
 
@@ -1428,17 +1429,16 @@ void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, q
             KxControlModule::getFieldDataType(meta, field, category, unit, precision);
             switch (category) {
             case CategoryInt:
-                read = realTimeStocklyField<int, KxRealTimeStockly1>(market, code, meta, field, time, body, pos,
-                                                                     unit, precision, completed);
+                read = realTimeStocklyField<int, KxRealTimeStockly1>(market, code, meta, field, time, body,
+                                                                     pos, unit, precision, completed);
                 break;
             case CategoryDouble:
                 read = realTimeStocklyField<double, KxRealTimeStockly2>(market, code, meta, field, time, body,
                                                                         pos, unit, precision, completed);
                 break;
             case CategoryString:
-                read = realTimeStocklyField<std::string, KxRealTimeStockly3>(market, code, meta, field, time,
-                                                                             body, pos, unit, precision,
-                                                                             completed);
+                read = realTimeStocklyField<std::string, KxRealTimeStockly3>(
+                    market, code, meta, field, time, body, pos, unit, precision, completed);
                 break;
             case CategoryVectorInt:
                 read = realTimeStocklyField<std::vector<int>, KxRealTimeStockly4>(
@@ -1550,7 +1550,8 @@ void QuoteCommander::onRealTimeDailyAux6(int category, int unit, int precision, 
                                                                   field);
 }
 
-void QuoteCommander::slotRealtimeDaily(std::string market, qint32 meta, qint32 field, std::vector<quint8> body)
+void QuoteCommander::slotRealtimeDaily(std::string market, qint32 meta, qint32 field,
+                                       std::vector<quint8> body)
 {
     try {
         int category = 0;

@@ -217,7 +217,8 @@ public:
     void syncRequestAux(int seq, int sendSeq, const RequestParam &param, bool subscribe, int type);
     void syncRequestHistoryStocklyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
                                       int type);
-    void syncRequestHistoryDailyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe, int type);
+    void syncRequestHistoryDailyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
+                                    int type);
     void syncRequestRealTimeStocklyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
                                        int type);
     void syncRequestRealTimeDailyByStockListAux(int seq, int sendSeq, const RequestParam &param,

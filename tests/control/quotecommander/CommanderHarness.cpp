@@ -40,7 +40,8 @@ States QuoteCommanderTestAccess::state(QuoteCommander *commander)
 
 void QuoteCommanderTestAccess::inThread(QuoteCommander *commander, const std::function<void()> &work)
 {
-    QMetaObject::invokeMethod(commander, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        commander, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 void QuoteCommanderTestAccess::editMarketTable(QuoteCommander *commander,

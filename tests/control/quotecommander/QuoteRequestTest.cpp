@@ -374,7 +374,8 @@ TEST_F(QuoteRequestTest, RequestsAreRefusedOutsideWorkingAndWithoutCodes)
     const int emptyIntraday = commander()->asyncRequestStockly(RequestParam(), true);
     ASSERT_TRUE(events().waitFor("Error", 2));
     const auto errors = events().entriesNamed("Error");
-    EXPECT_EQ(errors[0].numbers, (std::vector<qint64> {empty, quote::WORKING, QuoteCommander::EmptyCodeList}));
+    EXPECT_EQ(errors[0].numbers,
+              (std::vector<qint64> {empty, quote::WORKING, QuoteCommander::EmptyCodeList}));
     EXPECT_EQ(errors[1].numbers,
               (std::vector<qint64> {emptyIntraday, quote::WORKING, QuoteCommander::EmptyCodeList}));
 
@@ -398,7 +399,8 @@ TEST_F(QuoteRequestTest, ReconnectInWorkingResendsOpenSubscriptions)
 {
     const qint32 end = m_today + 86399;
     const int intraday = commander()->asyncRequestStockly("SZ", "000007", 1, 1, m_today, end, true);
-    const int daily = commander()->asyncRequestDailyByStockList("SZ", {"000008", "000009"}, 1, 2, m_today, true);
+    const int daily
+        = commander()->asyncRequestDailyByStockList("SZ", {"000008", "000009"}, 1, 2, m_today, true);
     ASSERT_TRUE(waitHistory(intraday));
     ASSERT_TRUE(waitHistory(daily));
 
@@ -433,8 +435,7 @@ TEST_F(QuoteRequestTest, ReconnectInWorkingResendsOpenSubscriptions)
 // open, and stops once it is cancelled.
 TEST_F(QuoteRequestTest, TimedPushesFlowWhileSubscribed)
 {
-    const int seq
-        = commander()->asyncRequestStockly("SH", "600030", 1, 2, m_today, m_today + 86399, true);
+    const int seq = commander()->asyncRequestStockly("SH", "600030", 1, 2, m_today, m_today + 86399, true);
     ASSERT_TRUE(waitHistory(seq));
     m_peer->setPushInterval(10);
     ASSERT_TRUE(events().waitFor("RealTime", 3));
@@ -456,8 +457,8 @@ namespace {
 TEST_F(QuoteRequestTest, OddPackagesAreHandledWithoutStoppingTheCommander)
 {
     // An answer of a field the definitions lack: told all the same.
-    const int unknownField = commander()->asyncRequestDailyByStockList("SH", {"600000"}, 10001, 99, m_today,
-                                                                        false);
+    const int unknownField
+        = commander()->asyncRequestDailyByStockList("SH", {"600000"}, 10001, 99, m_today, false);
     ASSERT_TRUE(waitHistory(unknownField));
 
     // An intraday tick nobody subscribed: stored nowhere visible, no

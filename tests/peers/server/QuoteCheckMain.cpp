@@ -73,41 +73,40 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
         }
     });
-    QObject::connect(commander, &QuoteCommander::sigStartworking, &app,
-                     [&](QSharedPointer<QuoteInitData> init) {
-                         std::printf("working:\n");
-                         for (const auto &market : init->stocksByMarket) {
-                             const auto days = init->tradeDaysByMarket.find(market.first);
-                             std::printf("  %s: %zu securities, %zu trade days\n", market.first.c_str(),
-                                         market.second.size(),
-                                         days == init->tradeDaysByMarket.end() ? 0 : days->second.size());
-                         }
-                         std::printf("  %zu sectors\n", init->sectorCodes.size());
-                         const auto sh = init->stocksByMarket.find("SH");
-                         const auto days = init->tradeDaysByMarket.find("SH");
-                         if (sh == init->stocksByMarket.end() || sh->second.size() < 2
-                             || days == init->tradeDaysByMarket.end() || days->second.size() < 2) {
-                             std::printf("not enough reference data to ask for quotes\n");
-                             finish(1);
-                             return;
-                         }
-                         auto stock = sh->second.begin();
-                         const std::string first = stock->first;
-                         const std::string second = (++stock)->first;
-                         const qint32 today = days->second.back();
-                         const qint32 previous = days->second[days->second.size() - 2];
-                         pending.insert(commander->asyncRequestDailyByStockList("SH", {first, second}, 10001, 4,
-                                                                                previous, false));
-                         pending.insert(
-                             commander->asyncRequestStockly("SH", first, 1, 1, today, today + 86399, true));
-                         std::printf("asked for day bars of SH %s, %s and the prices of %s today\n",
-                                     first.c_str(), second.c_str(), first.c_str());
-                         const int seconds = options.value(secondsOption).toInt();
-                         QTimer::singleShot(std::max(1, seconds) * 1000, &app, [&] {
-                             std::printf("%d real-time updates received\n", pushes);
-                             finish(pending.empty() ? 0 : 1);
-                         });
-                     });
+    QObject::connect(
+        commander, &QuoteCommander::sigStartworking, &app, [&](QSharedPointer<QuoteInitData> init) {
+            std::printf("working:\n");
+            for (const auto &market : init->stocksByMarket) {
+                const auto days = init->tradeDaysByMarket.find(market.first);
+                std::printf("  %s: %zu securities, %zu trade days\n", market.first.c_str(),
+                            market.second.size(),
+                            days == init->tradeDaysByMarket.end() ? 0 : days->second.size());
+            }
+            std::printf("  %zu sectors\n", init->sectorCodes.size());
+            const auto sh = init->stocksByMarket.find("SH");
+            const auto days = init->tradeDaysByMarket.find("SH");
+            if (sh == init->stocksByMarket.end() || sh->second.size() < 2
+                || days == init->tradeDaysByMarket.end() || days->second.size() < 2) {
+                std::printf("not enough reference data to ask for quotes\n");
+                finish(1);
+                return;
+            }
+            auto stock = sh->second.begin();
+            const std::string first = stock->first;
+            const std::string second = (++stock)->first;
+            const qint32 today = days->second.back();
+            const qint32 previous = days->second[days->second.size() - 2];
+            pending.insert(
+                commander->asyncRequestDailyByStockList("SH", {first, second}, 10001, 4, previous, false));
+            pending.insert(commander->asyncRequestStockly("SH", first, 1, 1, today, today + 86399, true));
+            std::printf("asked for day bars of SH %s, %s and the prices of %s today\n", first.c_str(),
+                        second.c_str(), first.c_str());
+            const int seconds = options.value(secondsOption).toInt();
+            QTimer::singleShot(std::max(1, seconds) * 1000, &app, [&] {
+                std::printf("%d real-time updates received\n", pushes);
+                finish(pending.empty() ? 0 : 1);
+            });
+        });
     QObject::connect(commander, &QuoteCommander::sigHistory, &app, [&](std::set<qint32> seqs) {
         for (const qint32 seq : seqs) {
             std::printf("history answer for request %d\n", seq);

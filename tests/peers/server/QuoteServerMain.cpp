@@ -37,8 +37,8 @@ int main(int argc, char *argv[])
     options.addHelpOption();
     const QCommandLineOption portOption("port", "Loopback port to listen on (default 9610).", "port", "9610");
     const QCommandLineOption seedOption("seed", "Seed of the synthetic market (default 7).", "seed", "7");
-    const QCommandLineOption pushOption("push-ms", "Interval of real-time pushes in ms (default 1000, 0 off).",
-                                        "ms", "1000");
+    const QCommandLineOption pushOption(
+        "push-ms", "Interval of real-time pushes in ms (default 1000, 0 off).", "ms", "1000");
     const QCommandLineOption defOption("datadef", "Data-definition file (default the shipped one).", "file",
                                        KX_RUNTIME_DIR "/config/DataDef.xml");
     options.addOption(portOption);
