@@ -71,6 +71,9 @@ public:
                 if (!silent)
                     handler = connectHandler;
             }
+            // Answers leave at once, as a server's would, not after the
+            // delayed acknowledgement of the previous segment.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             connections.push_back({socket, index, QByteArray()});
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -177,7 +180,7 @@ FramePeer::~FramePeer()
     delete m_worker;
 }
 
-bool FramePeer::start()
+bool FramePeer::start(quint16 port)
 {
     if (m_worker)
         return true;
@@ -186,11 +189,11 @@ bool FramePeer::start()
     m_worker = new Worker;
     m_worker->moveToThread(&m_thread);
     bool listening = false;
-    runInPeer([this, &listening] {
+    runInPeer([this, &listening, port] {
         m_worker->server = new QTcpServer;
         QObject::connect(m_worker->server, &QTcpServer::newConnection, m_worker,
                          [worker = m_worker] { worker->onNewConnection(); });
-        listening = m_worker->server->listen(QHostAddress::LocalHost, 0);
+        listening = m_worker->server->listen(QHostAddress::LocalHost, port);
         m_port = m_worker->server->serverPort();
     });
     return listening;

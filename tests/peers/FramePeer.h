@@ -62,8 +62,8 @@ public:
     FramePeer(const FramePeer &) = delete;
     FramePeer &operator=(const FramePeer &) = delete;
 
-    // Listens on a free loopback port; false when it cannot.
-    bool start();
+    // Listens on the loopback port (0: a free one); false when it cannot.
+    bool start(quint16 port = 0);
     quint16 port() const { return m_port; }
 
     // Both run in the peer's thread; set them before the client connects.

@@ -189,6 +189,37 @@ bool PeerReader::int32(qint32 &value)
     return true;
 }
 
+bool PeerReader::byte(quint8 &value)
+{
+    if (m_pos >= m_bytes.size())
+        return false;
+    value = quint8(m_bytes.at(m_pos));
+    ++m_pos;
+    return true;
+}
+
+bool PeerReader::textList(std::vector<QByteArray> &values)
+{
+    values.clear();
+    const int start = m_pos;
+    qint32 count = 0;
+    // Every text needs at least its 4-byte length.
+    if (!int32(count) || count < 0 || count > (m_bytes.size() - m_pos) / 4) {
+        m_pos = start;
+        return false;
+    }
+    for (qint32 i = 0; i < count; ++i) {
+        QByteArray value;
+        if (!text(value)) {
+            m_pos = start;
+            values.clear();
+            return false;
+        }
+        values.push_back(value);
+    }
+    return true;
+}
+
 bool PeerReader::text(QByteArray &value)
 {
     qint32 length = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -51,7 +53,10 @@ public:
     {
     }
     bool int32(qint32 &value);
+    bool byte(quint8 &value);
     bool text(QByteArray &value);
+    // A count and that many texts; a count the bytes cannot hold fails.
+    bool textList(std::vector<QByteArray> &values);
     bool atEnd() const { return m_pos == m_bytes.size(); }
 
 private:

@@ -4,9 +4,9 @@ namespace kxpeer {
 
 QuotePeer::QuotePeer() = default;
 
-bool QuotePeer::start()
+bool QuotePeer::start(quint16 port)
 {
-    if (!m_peer.start())
+    if (!m_peer.start(port))
         return false;
     m_peer.setFrameHandler([this](PeerLink &link, const PeerFrame &frame) { onFrame(link, frame); });
     return true;
@@ -26,15 +26,45 @@ void QuotePeer::setKickoutOnLogin(qint32 code, const QByteArray &text)
     m_kickoutText = text;
 }
 
+void QuotePeer::setLoggedInHandler(LoggedInHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loggedIn = std::move(handler);
+}
+
+void QuotePeer::setPackageHandler(PackageHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_package = std::move(handler);
+}
+
 void QuotePeer::onFrame(PeerLink &link, const PeerFrame &frame)
 {
-    if (frame.type != 0x0001)
+    if (frame.type != 0x0001) {
+        PackageHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            handler = m_package;
+        }
+        QByteArray plain;
+        if (handler && decodeQuotePayload(frame.flags, frame.payload, plain))
+            handler(link, frame.type, plain);
         return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_kickoutOnLogin)
-        link.send(quoteFrame(0x1034, kickoutPayload(m_kickoutCode, m_kickoutText)));
-    else
+    }
+    LoggedInHandler loggedIn;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kickoutOnLogin) {
+            link.send(quoteFrame(0x1034, kickoutPayload(m_kickoutCode, m_kickoutText)));
+            return;
+        }
         link.send(quoteFrame(0x1001, loginResponse(m_loginResult)));
+        if (m_loginResult == 0)
+            loggedIn = m_loggedIn;
+    }
+    // Outside the lock: the handler may use the peer's own setters.
+    if (loggedIn)
+        loggedIn(link);
 }
 
 void QuotePeer::push(quint16 type, const QByteArray &plain, const QuoteFrameOptions &options)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include <QByteArray>
@@ -29,9 +31,11 @@ public:
     };
 
     QuotePeer();
-    bool start();
+    // On the loopback port (0: a free one).
+    bool start(quint16 port = 0);
     quint16 port() const { return m_peer.port(); }
     FramePeer &frames() { return m_peer; }
+    const FramePeer &frames() const { return m_peer; }
 
     // Answer to every login (0x0001): a 0x1001 with this result (0 by default).
     void setLoginResult(qint32 result);
@@ -39,6 +43,15 @@ public:
     void setKickoutOnLogin(qint32 code, const QByteArray &text);
     // Record only; answer nothing.
     void setSilent(bool silent) { m_peer.setSilent(silent); }
+
+    // Hooks for a peer that plays a server on top of this one; both run in
+    // the peer's thread. The first after every successful login answer, the
+    // second for every other frame whose payload deciphers, with its plain
+    // bytes.
+    using LoggedInHandler = std::function<void(PeerLink &link)>;
+    using PackageHandler = std::function<void(PeerLink &link, quint16 type, const QByteArray &plain)>;
+    void setLoggedInHandler(LoggedInHandler handler);
+    void setPackageHandler(PackageHandler handler);
 
     void push(quint16 type, const QByteArray &plain, const QuoteFrameOptions &options = {});
     void sendRaw(const QByteArray &bytes) { m_peer.send(bytes); }
@@ -67,6 +80,8 @@ private:
     bool m_kickoutOnLogin = false;
     qint32 m_kickoutCode = 0;
     QByteArray m_kickoutText;
+    LoggedInHandler m_loggedIn;
+    PackageHandler m_package;
 };
 
 } // namespace kxpeer

@@ -1,0 +1,150 @@
+// Time from connect to sigStartworking against the loopback synthetic market,
+// beside decoding the same reference bodies directly with the control
+// module's decoders, in the same run. login_ms is the whole login (connect,
+// login, market status, user configuration, four loading steps over
+// loopback, the record and the hand-over to the store), decode_ms the
+// decoding of every answer body alone; "ratio" = login_ms / decode_ms.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "control/KxControlModule.h"
+#include "control/quotecommander/CommanderHarness.h"
+#include "peers/MarketPeer.h"
+#include "peers/SyntheticMarket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using client2::control::KxControlModule;
+using kxpeer::MarketPeer;
+using kxpeer::SyntheticMarket;
+using Bytes = std::vector<quint8>;
+
+struct Body
+{
+    int meta;
+    int field;
+    Bytes bytes;
+};
+
+// Every answer body of one login, as the peer writes them.
+std::vector<Body> loginBodies(const MarketPeer &peer)
+{
+    std::vector<Body> bodies;
+    const qint32 day = peer.currentDay();
+    auto add = [&](const std::string &market, int meta, int field) {
+        const QByteArray bytes = peer.referenceBody(market, meta, field, day);
+        bodies.push_back({meta, field, Bytes(bytes.begin(), bytes.end())});
+    };
+    for (const std::string market : {"SH", "SZ", "IF"})
+        add(market, 20003, 1);
+    for (const std::string &market : SyntheticMarket::marketCodes()) {
+        for (int field : {1, 2})
+            add(market, 20002, field);
+        for (int field : {1, 2, 3})
+            add(market, 10007, field);
+        for (int field : {1, 2, 3, 6, 7})
+            add(market, 20001, field);
+    }
+    return bodies;
+}
+
+void decodeAll(const std::vector<Body> &bodies)
+{
+    for (const Body &body : bodies) {
+        int pos = 0;
+        std::vector<std::string> codes;
+        switch (body.meta) {
+        case 20003: {
+            std::vector<int> days;
+            KxControlModule::decompressTradeList(body.bytes, pos, days);
+            benchmark::DoNotOptimize(days.data());
+            break;
+        }
+        case 20002: {
+            std::vector<std::string> texts;
+            KxControlModule::decompressStockList(body.bytes, pos, body.field, codes, texts);
+            benchmark::DoNotOptimize(texts.data());
+            break;
+        }
+        case 10007:
+            if (body.field == 1) {
+                std::vector<std::string> names;
+                KxControlModule::decompressSectorList(body.bytes, pos, body.field, codes, names);
+                benchmark::DoNotOptimize(names.data());
+            } else {
+                std::vector<std::vector<std::string>> lists;
+                KxControlModule::decompressSectorList(body.bytes, pos, body.field, codes, lists);
+                benchmark::DoNotOptimize(lists.data());
+            }
+            break;
+        default: {
+            std::vector<double> values;
+            KxControlModule::decompressLastClose(body.bytes, pos, body.field, codes, values);
+            benchmark::DoNotOptimize(values.data());
+            break;
+        }
+        }
+        benchmark::DoNotOptimize(codes.data());
+    }
+}
+
+void BM_ConnectToWorking(benchmark::State &state)
+{
+    kxtest::initControlModuleOnce();
+    SyntheticMarket::Options options;
+    options.stocksPerMarket = int(state.range(0) / 2);
+    const auto market = std::make_shared<const SyntheticMarket>(options);
+    MarketPeer peer(market, kxtest::shippedDataDef());
+    if (!peer.start()) {
+        state.SkipWithError("the peer cannot listen");
+        return;
+    }
+
+    double loginSeconds = 0;
+    for (auto _ : state) {
+        kxtest::CommanderHarness harness;
+        const Clock::time_point start = Clock::now();
+        harness.login(peer.port());
+        if (!harness.events().waitFor("Startworking", 1, 30000)) {
+            state.SkipWithError("the login did not reach WORKING");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        loginSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+
+    const std::vector<Body> bodies = loginBodies(peer);
+    const Clock::time_point decodeStart = Clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        decodeAll(bodies);
+    const double decodeSeconds = std::chrono::duration<double>(Clock::now() - decodeStart).count();
+
+    const double iterations = double(state.iterations());
+    state.counters["stocks"] = double(market->stockCount());
+    state.counters["login_ms"] = loginSeconds * 1000 / iterations;
+    state.counters["decode_ms"] = decodeSeconds * 1000 / iterations;
+    state.counters["ratio"] = decodeSeconds > 0 ? loginSeconds / decodeSeconds : 0;
+}
+
+BENCHMARK(BM_ConnectToWorking)->Arg(200)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,415 @@
+#include "control/KxControlModule.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "control/ControlInstances.h"
+#include "control/quotecommander/RequestParamAtom.h"
+#include "data/KxData.h"
+#include "data/KxDataHelper.h"
+#include "data/RequestParam.h"
+#include "data/fast/SeriesCodec.h"
+#include "global/Compressor.h"
+#include "kxlib/KxException.h"
+#include "kxlib/KxThreadPool.h"
+#include "support/FloatCompare.h"
+
+namespace {
+
+using client2::control::KxControlModule;
+using Bytes = std::vector<quint8>;
+
+// Definitions shaped for the golden columns below: trade dates counted in
+// days, and one field of each reference meta whose type does not match what
+// its decoder reads.
+const char *const kDefinitions = R"(<MarketData><DataTypes>
+    <DataType id="1" category="int" unit="1"/>
+    <DataType id="2" category="double" unit="1" precision="2"/>
+    <DataType id="3" category="string"/>
+    <DataType id="6" category="vString"/>
+    <DataType id="9" category="int" unit="86400"/>
+</DataTypes><Structs>
+    <Struct id="20003" name="TradeDates" granularity="0"><Fields>
+        <Field type="9" id="1">TradeDate</Field></Fields></Struct>
+    <Struct id="20002" name="StockList" granularity="0"><Fields>
+        <Field type="1" id="1">NotAText</Field><Field type="3" id="2">Name</Field></Fields></Struct>
+    <Struct id="20001" name="PreClose" granularity="0"><Fields>
+        <Field type="2" id="1">PreClose</Field><Field type="1" id="2">NotADouble</Field></Fields></Struct>
+    <Struct id="10007" name="SectorList" granularity="0"><Fields>
+        <Field type="3" id="1">Name</Field><Field type="6" id="2">Children</Field>
+        <Field type="1" id="3">NotAList</Field></Fields></Struct>
+</Structs></MarketData>)";
+
+// The same with the trade-date field a string.
+const char *const kDatesAsText = R"(<MarketData><DataTypes>
+    <DataType id="3" category="string"/>
+</DataTypes><Structs>
+    <Struct id="20003" name="TradeDates" granularity="0"><Fields>
+        <Field type="3" id="1">TradeDate</Field></Fields></Struct>
+</Structs></MarketData>)";
+
+// Columns pinned by the value codec's golden examples (a Python model of the
+// format): three codes, three prices at precision 2, three day tags counted
+// in days, and a string table of two rows.
+const Bytes kCodes = {0x83, 0x86, 0x36, 0x30, 0x30, 0x30, 0x30, 0x30, 0x84, 0xC6, 0xBD, 0xB0, 0xB2, 0x80};
+const std::vector<std::string> kCodeValues = {"600000", "\xC6\xBD\xB0\xB2", ""};
+const Bytes kPrices = {0x83, 0x06, 0x34, 0xA8, 0x00, 0xE4, 0x42, 0xAC};
+const Bytes kDayTags = {0x83, 0x06, 0x2C, 0x48, 0x01, 0x80, 0x81, 0x82};
+const Bytes kTable = {0x82, 0x82, 0x81, 0x61, 0x82, 0x62, 0x63, 0x80, 0x81, 0x64};
+
+Bytes join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes &part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+class ControlModuleTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(KxControlModule::initDataDefParser(kDefinitions)); }
+};
+
+TEST_F(ControlModuleTest, InitialisationStartsThePoolAndSharesTheDefinitions)
+{
+    KxControlModule::initControlModule(std::string(), kDefinitions);
+    const auto pool = client2::control::threadPoolInstance();
+    EXPECT_EQ(pool, client2::control::threadPoolInstance());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(pool->threadAt(i), nullptr) << i;
+    EXPECT_EQ(pool->threadAt(4), nullptr);
+    // kxcontrol's decoders and the data store read the same definitions.
+    EXPECT_EQ(client2::control::dataInstance()->getHelper()->getParser(), getDataDefParser());
+    EXPECT_EQ(client2::control::dataInstance(), client2::control::dataInstance());
+}
+
+// Each category-tested decoder: which columns it reads for a field, by the
+// field's type in the definitions; the position tells what was consumed.
+TEST_F(ControlModuleTest, ReferenceDecodersReadTheValueColumnOnlyForItsCategory)
+{
+    struct Case
+    {
+        const char *name;
+        Bytes body;
+        std::function<void(const Bytes &, int &)> decode;
+        std::size_t consumed;
+    };
+    const Case cases[] = {
+        {"trade dates", join({kDayTags, kDayTags}),
+         [](const Bytes &body, int &pos) {
+             std::vector<int> dates = {7};
+             KxControlModule::decompressTradeList(body, pos, dates);
+             EXPECT_EQ(dates, (std::vector<int> {7, 1704067200, 1704153600, 1704326400}));
+         },
+         2 * kDayTags.size()},
+        {"stock names", join({kCodes, kCodes}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::string> texts;
+             KxControlModule::decompressStockList(body, pos, 2, codes, texts);
+             EXPECT_EQ(codes, kCodeValues);
+             EXPECT_EQ(texts, kCodeValues);
+         },
+         2 * kCodes.size()},
+        {"stock field of another category reads codes only", join({kCodes, kCodes}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::string> texts;
+             KxControlModule::decompressStockList(body, pos, 1, codes, texts);
+             EXPECT_EQ(codes, kCodeValues);
+             EXPECT_TRUE(texts.empty());
+         },
+         kCodes.size()},
+        {"stock field 3 reads nothing", join({kCodes, kCodes}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::string> texts;
+             KxControlModule::decompressStockList(body, pos, 3, codes, texts);
+             EXPECT_TRUE(codes.empty());
+         },
+         0},
+        {"previous close", join({kCodes, kPrices}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<double> values;
+             KxControlModule::decompressLastClose(body, pos, 1, codes, values);
+             EXPECT_EQ(codes, kCodeValues);
+             ASSERT_EQ(values.size(), 3u);
+             EXPECT_NEARLY(10.5, values[0]);
+             EXPECT_NEARLY(10.51, values[1]);
+             EXPECT_NEARLY(10.48, values[2]);
+         },
+         kCodes.size() + kPrices.size()},
+        {"previous-close field of another category reads codes only", join({kCodes, kPrices}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<double> values;
+             KxControlModule::decompressLastClose(body, pos, 2, codes, values);
+             EXPECT_EQ(codes, kCodeValues);
+             EXPECT_TRUE(values.empty());
+         },
+         kCodes.size()},
+        {"sector names", join({kCodes, kCodes}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::string> names;
+             KxControlModule::decompressSectorList(body, pos, 1, codes, names);
+             EXPECT_EQ(names, kCodeValues);
+         },
+         2 * kCodes.size()},
+        {"sector names for field 2 read nothing", join({kCodes, kCodes}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::string> names;
+             KxControlModule::decompressSectorList(body, pos, 2, codes, names);
+             EXPECT_TRUE(codes.empty());
+         },
+         0},
+        {"sector children", join({kCodes, kTable}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::vector<std::string>> lists;
+             KxControlModule::decompressSectorList(body, pos, 2, codes, lists);
+             EXPECT_EQ(codes, kCodeValues);
+             EXPECT_EQ(lists, (std::vector<std::vector<std::string>> {{"a", "bc"}, {"", "d"}}));
+         },
+         kCodes.size() + kTable.size()},
+        {"sector lists of another category read codes only", join({kCodes, kTable}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::vector<std::string>> lists;
+             KxControlModule::decompressSectorList(body, pos, 3, codes, lists);
+             EXPECT_EQ(codes, kCodeValues);
+             EXPECT_TRUE(lists.empty());
+         },
+         kCodes.size()},
+        {"sector lists for field 1 read nothing", join({kCodes, kTable}),
+         [](const Bytes &body, int &pos) {
+             std::vector<std::string> codes;
+             std::vector<std::vector<std::string>> lists;
+             KxControlModule::decompressSectorList(body, pos, 1, codes, lists);
+             EXPECT_TRUE(lists.empty());
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int pos = 0;
+        c.decode(c.body, pos);
+        EXPECT_EQ(std::size_t(pos), c.consumed);
+    }
+}
+
+TEST_F(ControlModuleTest, TradeListSkipsItsFirstColumnWhateverTheFieldType)
+{
+    ASSERT_TRUE(KxControlModule::initDataDefParser(kDatesAsText));
+    const Bytes body = join({kDayTags, kDayTags});
+    int pos = 0;
+    std::vector<int> dates;
+    KxControlModule::decompressTradeList(body, pos, dates);
+    EXPECT_TRUE(dates.empty());
+    EXPECT_EQ(std::size_t(pos), kDayTags.size());
+}
+
+TEST_F(ControlModuleTest, TimeTagsCountInSecondsForRealTimeMetasAndInDaysOtherwise)
+{
+    struct Case
+    {
+        int meta;
+        std::vector<int> tags;
+    };
+    const Case cases[] = {
+        {3, {1704067200, 1704067201, 1704067203}},
+        {10001, {1704067200, 1704153600, 1704326400}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.meta);
+        int pos = 0;
+        std::vector<int> tags;
+        KxControlModule::decompressStocklyTimetags(kDayTags, pos, c.meta, tags);
+        EXPECT_EQ(tags, c.tags);
+        EXPECT_EQ(std::size_t(pos), kDayTags.size());
+    }
+}
+
+// A day-bar body: codes, then values of the field's type, paired by index.
+TEST_F(ControlModuleTest, DailyValuesPairWithTheirCodesAsFarAsBothColumnsReach)
+{
+    const data::fast::SeriesCodec codec;
+    Bytes body = kCodes;
+    body.insert(body.end(), kPrices.begin(), kPrices.end());
+    int pos = 0;
+    std::map<std::string, double> prices;
+    KxControlModule::decompressHistoryDailyDataAux(body, pos, 1, 2, prices);
+    ASSERT_EQ(prices.size(), 3u);
+    EXPECT_NEARLY(10.51, prices.at("\xC6\xBD\xB0\xB2"));
+    EXPECT_EQ(std::size_t(pos), body.size());
+
+    // A short value column pairs only what it holds; a code given twice keeps
+    // its last value.
+    Bytes shortBody;
+    codec.writeStringVector(shortBody, {"A", "B", "A", "C"});
+    codec.encodeIntSeries(shortBody, {1, 2, 3}, 1, 0);
+    pos = 0;
+    std::map<std::string, int> ints;
+    KxControlModule::decompressHistoryDailyDataAux(shortBody, pos, 1, 0, ints);
+    EXPECT_EQ(ints, (std::map<std::string, int> {{"A", 3}, {"B", 2}}));
+
+    // The vector and string forms.
+    Bytes lists;
+    codec.writeStringVector(lists, {"X", "Y"});
+    codec.encodeIntSeriesList(lists, {{1, 2}, {3}}, 1, 0);
+    codec.writeStringVector(lists, {"X", "Y"});
+    codec.encodeDoubleSeriesList(lists, {{1.5}, {2.25, 3.0}}, 1, 2);
+    codec.writeStringVector(lists, {"X"});
+    codec.writeStringTable(lists, {{"p", "q"}});
+    codec.writeStringVector(lists, {"X"});
+    codec.writeStringVector(lists, {"text"});
+    pos = 0;
+    std::map<std::string, std::vector<int>> vints;
+    std::map<std::string, std::vector<double>> vdoubles;
+    std::map<std::string, std::vector<std::string>> vstrings;
+    std::map<std::string, std::string> strings;
+    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 1, 0, vints);
+    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 1, 2, vdoubles);
+    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 0, 0, vstrings);
+    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 0, 0, strings);
+    EXPECT_EQ(vints, (std::map<std::string, std::vector<int>> {{"X", {1, 2}}, {"Y", {3}}}));
+    ASSERT_EQ(vdoubles.at("Y").size(), 2u);
+    EXPECT_NEARLY(2.25, vdoubles.at("Y")[0]);
+    EXPECT_EQ(vstrings, (std::map<std::string, std::vector<std::string>> {{"X", {"p", "q"}}}));
+    EXPECT_EQ(strings, (std::map<std::string, std::string> {{"X", "text"}}));
+    EXPECT_EQ(std::size_t(pos), lists.size());
+}
+
+TEST_F(ControlModuleTest, FieldZeroIsTheTimeTagOfEveryMeta)
+{
+    struct Case
+    {
+        int meta;
+        int unit;
+    };
+    for (const Case &c : {Case {7, 1}, Case {99999, 86400}}) {
+        SCOPED_TRACE(c.meta);
+        int category = 0;
+        int unit = 0;
+        int precision = -1;
+        KxControlModule::getFieldDataType(c.meta, 0, category, unit, precision);
+        EXPECT_EQ(category, 1);
+        EXPECT_EQ(unit, c.unit);
+        EXPECT_EQ(precision, 0);
+    }
+    int category = 0;
+    int unit = 0;
+    int precision = 0;
+    EXPECT_THROW(KxControlModule::getFieldDataType(99999, 5, category, unit, precision),
+                 kxexception::KxException);
+    KxControlModule::getFieldDataType(20001, 1, category, unit, precision);
+    EXPECT_EQ(category, 2);
+    EXPECT_EQ(precision, 2);
+}
+
+TEST_F(ControlModuleTest, RequestParamCollectsTheCodesOfItsAtoms)
+{
+    using client2::control::quote::RequestParamAtom;
+    client2::data::RequestParam param;
+    param.codes = {"000001"};
+    EXPECT_FALSE(KxControlModule::getRequestParam({}, param));
+    EXPECT_EQ(param.codes, std::vector<std::string> {"000001"});
+
+    const std::vector<RequestParamAtom> atoms = {RequestParamAtom(2, "SZ", "A", 10001, 1, 5, 6, true),
+                                                 RequestParamAtom(2, "SZ", "B", 10001, 1, 5, 6, true),
+                                                 RequestParamAtom(3, "SH", "C", 10002, 4, 7, 8, false)};
+    ASSERT_TRUE(KxControlModule::getRequestParam(atoms, param));
+    EXPECT_EQ(param.codes, (std::vector<std::string> {"000001", "A", "B", "C"}));
+    EXPECT_EQ(param.type, client2::data::DAILY_SECTORLIST);
+    EXPECT_EQ(param.market, "SH");
+    EXPECT_EQ(param.metaId, 10002);
+    EXPECT_EQ(param.fieldId, 4);
+    EXPECT_EQ(param.start, 7);
+    EXPECT_EQ(param.end, 8);
+}
+
+// Definitions that do not parse are refused: the ones in use stay, in
+// kxcontrol and in the data store, and decoding goes on as before.
+TEST_F(ControlModuleTest, DefinitionsThatDoNotParseLeaveTheCurrentOnesInPlace)
+{
+    const auto before = getDataDefParser();
+    const auto storeBefore = client2::control::dataInstance()->getHelper()->getParser();
+    for (const char *text : {"", "<MarketData><Structs>", "not xml at all"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(KxControlModule::initDataDefParser(text));
+        EXPECT_EQ(getDataDefParser(), before);
+        EXPECT_EQ(client2::control::dataInstance()->getHelper()->getParser(), storeBefore);
+    }
+    int pos = 0;
+    std::vector<std::string> codes;
+    std::vector<double> values;
+    KxControlModule::decompressLastClose(join({kCodes, kPrices}), pos, 1, codes, values);
+    EXPECT_EQ(values.size(), 3u);
+}
+
+// The definitions are replaced while another thread decodes with them: every
+// decode sees one whole set of definitions.
+TEST_F(ControlModuleTest, DefinitionsCanBeReplacedWhileDecoding)
+{
+    std::atomic<bool> stop(false);
+    std::atomic<int> installs(0);
+    std::thread installer([&] {
+        while (!stop) {
+            KxControlModule::initDataDefParser(kDefinitions);
+            ++installs;
+        }
+    });
+    const Bytes body = join({kCodes, kPrices});
+    int decodes = 0;
+    int failures = 0;
+    // Until many replacements have happened under the decodes.
+    while (installs < 200 || decodes < 2000) {
+        int pos = 0;
+        std::vector<std::string> codes;
+        std::vector<double> values;
+        KxControlModule::decompressLastClose(body, pos, 1, codes, values);
+        failures += values.size() == 3 && std::size_t(pos) == body.size() ? 0 : 1;
+        ++decodes;
+    }
+    stop = true;
+    installer.join();
+    EXPECT_EQ(failures, 0);
+}
+
+// Before any definitions are installed a lookup throws instead of reading
+// through a missing parser. Run in a fresh process, whose module is empty.
+TEST(ControlModuleBeforeInstallTest, LookupsThrowWithoutDefinitions)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool threw = false;
+            try {
+                int category = 0;
+                int unit = 0;
+                int precision = 0;
+                KxControlModule::getFieldDataType(20001, 1, category, unit, precision);
+            } catch (const kxexception::KxException &) {
+                threw = true;
+            }
+            int pos = 0;
+            std::vector<std::string> codes;
+            std::vector<double> values;
+            try {
+                KxControlModule::decompressLastClose(join({kCodes, kPrices}), pos, 1, codes, values);
+            } catch (const kxexception::KxException &) {
+                threw = threw && values.empty();
+            }
+            std::exit(threw ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "CommanderHarness.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include <QFile>
+#include <QMetaObject>
+#include <QThread>
+
+#include "control/KxControlModule.h"
+#include "support/SignalWaiter.h"
+
+namespace client2 {
+namespace control {
+namespace quote {
+
+void QuoteCommanderTestAccess::run(QuoteCommander *commander,
+                                   const std::function<void(KxRequestRegistry &)> &work)
+{
+    QMetaObject::invokeMethod(
+        commander, [commander, &work] { work(commander->m_registry); }, Qt::BlockingQueuedConnection);
+}
+
+MarketTable QuoteCommanderTestAccess::marketTable(QuoteCommander *commander)
+{
+    MarketTable table;
+    QMetaObject::invokeMethod(
+        commander, [commander, &table] { table = commander->m_marketTable; }, Qt::BlockingQueuedConnection);
+    return table;
+}
+
+States QuoteCommanderTestAccess::state(QuoteCommander *commander)
+{
+    States state = INIT;
+    QMetaObject::invokeMethod(
+        commander, [commander, &state] { state = commander->getState(); }, Qt::BlockingQueuedConnection);
+    return state;
+}
+
+void QuoteCommanderTestAccess::inThread(QuoteCommander *commander, const std::function<void()> &work)
+{
+    QMetaObject::invokeMethod(
+        commander, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+void QuoteCommanderTestAccess::editMarketTable(QuoteCommander *commander,
+                                               const std::function<void(MarketTable &)> &work)
+{
+    QMetaObject::invokeMethod(
+        commander, [commander, &work] { work(commander->m_marketTable); }, Qt::BlockingQueuedConnection);
+}
+
+} // namespace quote
+} // namespace control
+} // namespace client2
+
+namespace kxtest {
+
+using client2::control::quote::QuoteCommander;
+using client2::control::quote::QuoteCommanderTiming;
+using client2::control::quote::QuoteInitData;
+
+std::string shippedDataDef()
+{
+    QFile file(KX_RUNTIME_DIR "/config/DataDef.xml");
+    if (!file.open(QIODevice::ReadOnly))
+        return std::string();
+    return file.readAll().toStdString();
+}
+
+std::string dataDefWithExtraMeta(int metaId)
+{
+    std::string text = shippedDataDef();
+    const std::string extra = "<Struct id=\"" + std::to_string(metaId)
+        + "\" name=\"Extra\" granularity=\"0\"><Fields><Field type=\"1\" id=\"1\">A</Field>"
+          "<Field type=\"1\" id=\"2\">B</Field></Fields></Struct>";
+    const std::string::size_type end = text.find("</Structs>");
+    if (end != std::string::npos)
+        text.insert(end, extra);
+    return text;
+}
+
+void initControlModuleOnce()
+{
+    static const bool done = [] {
+        client2::control::KxControlModule::initControlModule(std::string(), shippedDataDef());
+        return true;
+    }();
+    (void)done;
+}
+
+void CommanderEvents::add(const std::string &name, std::vector<qint64> numbers, std::string text)
+{
+    m_entries.push_back({name, std::move(numbers), std::move(text), m_clock.elapsed()});
+}
+
+void CommanderEvents::hook(QuoteCommander *c)
+{
+    m_clock.start();
+    connect(c, &QuoteCommander::sigFsmConnecting, this, [this] { add("Connecting"); });
+    connect(c, &QuoteCommander::sigFsmConnected, this, [this] { add("Connected"); });
+    connect(c, &QuoteCommander::sigFsmLogining, this, [this] { add("Logining"); });
+    connect(c, &QuoteCommander::sigFsmLogined, this, [this] { add("Logined"); });
+    connect(c, &QuoteCommander::sigTradelist, this, [this] { add("Tradelist"); });
+    connect(c, &QuoteCommander::sigStocklist, this, [this] { add("Stocklist"); });
+    connect(c, &QuoteCommander::sigSectorlist, this, [this] { add("Sectorlist"); });
+    connect(c, &QuoteCommander::sigLastclose, this, [this] { add("Lastclose"); });
+    connect(c, &QuoteCommander::sigStartworking, this, [this](QSharedPointer<QuoteInitData> data) {
+        m_starts.push_back(data);
+        add("Startworking");
+    });
+    connect(c, &QuoteCommander::sigDisconnected, this, [this] { add("Disconnected"); });
+    connect(c, &QuoteCommander::sigFsmLogouted, this,
+            [this](qint32 code, std::string text) { add("Logouted", {code}, text); });
+    connect(c, &QuoteCommander::sigError, this, [this](qint32 seq, qint32 state, qint32 reason) {
+        add("Error", {seq, state, reason});
+    });
+    connect(c, &QuoteCommander::sigFsmException, this,
+            [this](client2::control::quote::States state, client2::control::quote::Event event) {
+                add("Exception", {state, event});
+            });
+    connect(c, &QuoteCommander::sigMarketStatus, this, [this](QString market, qint32 day, qint32 status) {
+        add("MarketStatus", {day, status}, market.toStdString());
+    });
+    connect(c, &QuoteCommander::sigResetFinished, this, [this] { add("ResetFinished"); });
+    connect(c, &QuoteCommander::sigRecvMonitorMsg, this, [this](monitor::MonitorMsg msg) {
+        m_monitor.push_back(msg);
+        add("Monitor", {msg.command()});
+    });
+    connect(c, &QuoteCommander::sigRecvECommerceMsg, this,
+            [this](std::string text) { add("ECommerce", {}, text); });
+    connect(c, &QuoteCommander::sigHistory, this,
+            [this](std::set<qint32> seqs) { add("History", std::vector<qint64>(seqs.begin(), seqs.end())); });
+    connect(c, &QuoteCommander::sigRealTimeMetaComplete, this, [this](std::set<qint32> seqs) {
+        add("MetaComplete", std::vector<qint64>(seqs.begin(), seqs.end()));
+    });
+    connect(c, &QuoteCommander::sigRealTime, this,
+            [this](QSharedPointer<client2::control::quote::KxRealTimeDataBase> data) {
+                std::vector<qint64> numbers {data->kind};
+                numbers.insert(numbers.end(), data->seqs.begin(), data->seqs.end());
+                m_realTimes.push_back(data);
+                add("RealTime", numbers);
+            });
+}
+
+int CommanderEvents::historiesOf(qint64 seq) const
+{
+    int n = 0;
+    for (const Entry &entry : m_entries) {
+        if (entry.name == "History" && std::count(entry.numbers.begin(), entry.numbers.end(), seq))
+            ++n;
+    }
+    return n;
+}
+
+int CommanderEvents::count(const std::string &name) const
+{
+    int n = 0;
+    for (const Entry &entry : m_entries)
+        n += entry.name == name ? 1 : 0;
+    return n;
+}
+
+bool CommanderEvents::waitFor(const std::string &name, int atLeast, int timeoutMs) const
+{
+    return waitUntil([this, &name, atLeast] { return count(name) >= atLeast; }, timeoutMs);
+}
+
+std::vector<std::string> CommanderEvents::names(const std::vector<std::string> &without) const
+{
+    std::vector<std::string> out;
+    for (const Entry &entry : m_entries) {
+        if (std::find(without.begin(), without.end(), entry.name) == without.end())
+            out.push_back(entry.name);
+    }
+    return out;
+}
+
+std::vector<qint64> CommanderEvents::times(const std::string &name) const
+{
+    std::vector<qint64> out;
+    for (const Entry &entry : m_entries) {
+        if (entry.name == name)
+            out.push_back(entry.ms);
+    }
+    return out;
+}
+
+std::vector<CommanderEvents::Entry> CommanderEvents::entriesNamed(const std::string &name) const
+{
+    std::vector<Entry> out;
+    for (const Entry &entry : m_entries) {
+        if (entry.name == name)
+            out.push_back(entry);
+    }
+    return out;
+}
+
+QuoteCommanderTiming CommanderHarness::shortTiming()
+{
+    QuoteCommanderTiming timing;
+    timing.reconnectDelayMs = 20;
+    timing.reconnectDelayMaxMs = 200;
+    timing.loadStepTimeoutMs = 5000;
+    timing.statisticsIntervalMs = 50;
+    timing.net.releaseWaitMs = 100;
+    return timing;
+}
+
+CommanderHarness::CommanderHarness(const QuoteCommanderTiming &timing)
+{
+    initControlModuleOnce();
+    m_controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
+    m_commander = m_controller->getQuoteCommander().data();
+    m_commander->setTiming(timing);
+    m_events.hook(m_commander);
+    m_controller->start();
+}
+
+CommanderHarness::~CommanderHarness()
+{
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(m_controller, &QObject::destroyed, [gone] { *gone = true; });
+    m_controller->deleteLater();
+    waitUntil([gone] { return gone->load(); });
+}
+
+void CommanderHarness::login(quint16 port, const std::string &user, const std::string &password)
+{
+    m_commander->asyncLoginQuoter("127.0.0.1", port, user, password, 0x01020304);
+}
+
+client2::control::quote::States CommanderHarness::state() const
+{
+    return client2::control::quote::QuoteCommanderTestAccess::state(m_commander);
+}
+
+} // namespace kxtest

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSharedPointer>
+
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteCommanderTiming.h"
+
+namespace client2 {
+namespace control {
+namespace quote {
+
+// Reaches the commander's registry and market table in the commander's own
+// thread, where they live.
+class QuoteCommanderTestAccess
+{
+public:
+    static void run(QuoteCommander *commander, const std::function<void(KxRequestRegistry &)> &work);
+    static MarketTable marketTable(QuoteCommander *commander);
+    static States state(QuoteCommander *commander);
+    // Runs work in the commander's thread and waits for it; requests made
+    // there run their slots before they return.
+    static void inThread(QuoteCommander *commander, const std::function<void()> &work);
+    static void editMarketTable(QuoteCommander *commander, const std::function<void(MarketTable &)> &work);
+};
+
+} // namespace quote
+} // namespace control
+} // namespace client2
+
+namespace kxtest {
+
+// The text of the shipped data definitions.
+std::string shippedDataDef();
+// The shipped definitions with one more meta (two fields of the int type),
+// to see whether a text was installed.
+std::string dataDefWithExtraMeta(int metaId);
+// The control module once per program, with the shipped definitions and no
+// store directory.
+void initControlModuleOnce();
+
+// What a commander signalled, collected in the test's thread in the order
+// the commander's thread emitted it.
+class CommanderEvents : public QObject
+{
+public:
+    void hook(client2::control::quote::QuoteCommander *commander);
+
+    // Names: Connecting, Connected, Logining, Logined, Tradelist, Stocklist,
+    // Sectorlist, Lastclose, Startworking, Disconnected, Logouted, Error,
+    // Exception, MarketStatus, ResetFinished, Monitor, ECommerce, History
+    // (numbers: the sequence numbers), RealTime (numbers: the kind, then the
+    // sequence numbers), MetaComplete (numbers: the sequence numbers).
+    int count(const std::string &name) const;
+    bool waitFor(const std::string &name, int atLeast = 1, int timeoutMs = 5000) const;
+    // The names in order, leaving out those given.
+    std::vector<std::string> names(const std::vector<std::string> &without = {}) const;
+    // Milliseconds since hook of every event of that name.
+    std::vector<qint64> times(const std::string &name) const;
+
+    struct Entry
+    {
+        std::string name;
+        std::vector<qint64> numbers;
+        std::string text;
+        qint64 ms;
+    };
+    const std::vector<Entry> &entries() const { return m_entries; }
+    std::vector<Entry> entriesNamed(const std::string &name) const;
+    const std::vector<QSharedPointer<client2::control::quote::QuoteInitData>> &starts() const
+    {
+        return m_starts;
+    }
+    const std::vector<monitor::MonitorMsg> &monitor() const { return m_monitor; }
+    const std::vector<QSharedPointer<client2::control::quote::KxRealTimeDataBase>> &realTimes() const
+    {
+        return m_realTimes;
+    }
+    // The History events naming seq.
+    int historiesOf(qint64 seq) const;
+
+private:
+    void add(const std::string &name, std::vector<qint64> numbers = {}, std::string text = {});
+
+    QElapsedTimer m_clock;
+    std::vector<Entry> m_entries;
+    std::vector<QSharedPointer<client2::control::quote::QuoteInitData>> m_starts;
+    std::vector<monitor::MonitorMsg> m_monitor;
+    std::vector<QSharedPointer<client2::control::quote::KxRealTimeDataBase>> m_realTimes;
+};
+
+// A started controller on the pool's threads with a commander whose
+// intervals are short, and the record of its signals. Destroyed in the
+// controller's thread, as the owner does.
+class CommanderHarness
+{
+public:
+    static client2::control::quote::QuoteCommanderTiming shortTiming();
+
+    explicit CommanderHarness(const client2::control::quote::QuoteCommanderTiming &timing = shortTiming());
+    ~CommanderHarness();
+    CommanderHarness(const CommanderHarness &) = delete;
+    CommanderHarness &operator=(const CommanderHarness &) = delete;
+
+    void login(quint16 port, const std::string &user = "trader", const std::string &password = "secret");
+    client2::control::quote::States state() const;
+
+    client2::control::KxController *controller() const { return m_controller; }
+    client2::control::quote::QuoteCommander *commander() const { return m_commander; }
+    CommanderEvents &events() { return m_events; }
+
+private:
+    client2::control::KxController *m_controller;
+    client2::control::quote::QuoteCommander *m_commander;
+    CommanderEvents m_events;
+};
+
+} // namespace kxtest

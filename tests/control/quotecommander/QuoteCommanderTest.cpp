@@ -1,0 +1,668 @@
+#include "control/quotecommander/QuoteCommander.h"
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <log4cxx/level.h>
+
+#include "CommanderHarness.h"
+#include "control/ControlInstances.h"
+#include "control/KxControlModule.h"
+#include "data/KxData.h"
+#include "data/KxDataHelper.h"
+#include "global/Compressor.h"
+#include "kxlib/GbkCodec.h"
+#include "kxlib/KxException.h"
+#include "kxlib/KxThreadPool.h"
+#include "peers/MarketPeer.h"
+#include "support/CapturingAppender.h"
+#include "support/FloatCompare.h"
+#include "support/SignalWaiter.h"
+
+namespace {
+
+using client2::control::KxControlModule;
+using client2::control::quote::QuoteCommander;
+using client2::control::quote::QuoteCommanderTestAccess;
+using client2::control::quote::QuoteInitData;
+using client2::control::quote::States;
+using kxpeer::MarketPeer;
+using kxpeer::SyntheticMarket;
+using kxtest::CommanderHarness;
+using kxtest::waitUntil;
+namespace quote = client2::control::quote;
+
+const std::vector<std::string> kReferenceMarkets = {"SH", "SZ", "IF", "BK"};
+
+std::shared_ptr<const SyntheticMarket> smallMarket()
+{
+    static const auto market = std::make_shared<const SyntheticMarket>();
+    return market;
+}
+
+// The extra status messages after the first one of a login are undefined in
+// the loading states; they are left out where a sequence is compared.
+const std::vector<std::string> kNoise = {"Exception", "Monitor"};
+
+// Every reference request the peer received on one connection.
+std::vector<MarketPeer::QuoteRequest> referenceRequests(const MarketPeer &peer, int connection)
+{
+    std::vector<MarketPeer::QuoteRequest> out;
+    for (const MarketPeer::QuoteRequest &request : peer.quoteRequests()) {
+        const bool reference = request.meta == 20001 || request.meta == 20002 || request.meta == 20003
+            || request.meta == 10007;
+        if (reference && request.connection == connection)
+            out.push_back(request);
+    }
+    return out;
+}
+
+class QuoteCommanderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kxtest::initControlModuleOnce();
+        m_peer.reset(new MarketPeer(smallMarket(), kxtest::shippedDataDef()));
+        ASSERT_TRUE(m_peer->start());
+    }
+
+    void TearDown() override
+    {
+        m_harness.reset();
+        m_peer.reset();
+    }
+
+    CommanderHarness &harness(const quote::QuoteCommanderTiming &timing = CommanderHarness::shortTiming())
+    {
+        m_harness.reset(new CommanderHarness(timing));
+        return *m_harness;
+    }
+
+    // Logs in and waits for WORKING.
+    void loginToWorking(const std::string &user = "trader")
+    {
+        if (!m_harness)
+            harness();
+        m_harness->login(m_peer->port(), user);
+        ASSERT_TRUE(m_harness->events().waitFor("Startworking"))
+            << testing::PrintToString(m_harness->events().names());
+    }
+
+    std::unique_ptr<MarketPeer> m_peer;
+    std::unique_ptr<CommanderHarness> m_harness;
+};
+
+TEST_F(QuoteCommanderTest, LoginPassesEveryStateAndDeliversTheReferenceData)
+{
+    loginToWorking();
+    kxtest::CommanderEvents &events = m_harness->events();
+    EXPECT_EQ(events.names(kNoise),
+              (std::vector<std::string> {"Connecting", "Connected", "Logining", "Logined", "Tradelist",
+                                         "Stocklist", "Sectorlist", "Lastclose", "Startworking"}));
+    EXPECT_EQ(m_harness->state(), quote::WORKING);
+
+    const SyntheticMarket &market = m_peer->market();
+    const qint32 today = market.currentDay();
+    const QSharedPointer<QuoteInitData> init = events.starts().at(0);
+    ASSERT_TRUE(init);
+
+    // Trade days: the peer's list with the current day appended; BK takes SH's.
+    for (const std::string code : {"SH", "SZ", "IF"}) {
+        SCOPED_TRACE(code);
+        std::vector<int> expected = market.tradeDaysBefore(code, today);
+        ASSERT_FALSE(expected.empty());
+        expected.push_back(today);
+        EXPECT_EQ(init->tradeDaysByMarket.at(code), expected);
+    }
+    EXPECT_EQ(init->tradeDaysByMarket.at("BK"), init->tradeDaysByMarket.at("SH"));
+    for (const std::string &code : kReferenceMarkets)
+        EXPECT_EQ(init->currentDayByMarket.at(code), today) << code;
+
+    // Stocks with both texts and all five previous-close values.
+    for (const std::string &code : kReferenceMarkets) {
+        SCOPED_TRACE(code);
+        const auto &loaded = init->stocksByMarket.at(code);
+        ASSERT_EQ(loaded.size(), market.stocks(code).size());
+        for (const kxpeer::SyntheticStock &stock : market.stocks(code)) {
+            SCOPED_TRACE(stock.code);
+            const auto found = loaded.find(stock.code);
+            ASSERT_NE(found, loaded.end());
+            EXPECT_EQ(found->second.name, stock.name);
+            EXPECT_EQ(found->second.secondText, stock.shortName);
+            EXPECT_NEARLY(stock.previousClose, found->second.previousClose);
+            EXPECT_NEARLY(stock.limitUp, found->second.value2);
+            EXPECT_NEARLY(stock.limitDown, found->second.value3);
+            EXPECT_NEARLY(stock.totalShares, found->second.value6);
+            EXPECT_NEARLY(stock.floatShares, found->second.value7);
+        }
+    }
+
+    // The sector tree of BK, and its levels below the root.
+    const auto &sectors = init->sectorsByMarket.at("BK");
+    ASSERT_EQ(sectors.size(), market.sectors("BK").size());
+    for (const kxpeer::SyntheticSector &sector : market.sectors("BK")) {
+        SCOPED_TRACE(sector.code);
+        const auto found = sectors.find(sector.code);
+        ASSERT_NE(found, sectors.end());
+        EXPECT_EQ(found->second.name, sector.name);
+        EXPECT_EQ(found->second.children, sector.children);
+        EXPECT_EQ(found->second.stocks, sector.stocks);
+    }
+    EXPECT_EQ(init->sectorLevels.at(0), (std::set<std::string> {"B10000", "B20000", "B30000"}));
+
+    // The data store received the trade days and the sector members.
+    client2::data::KxDataHelper *helper = client2::control::dataInstance()->getHelper();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(helper->getDate("SZ"), today);
+    std::set<std::string> industryStocks;
+    for (const kxpeer::SyntheticSector &sector : market.sectors("BK")) {
+        if (sector.code.compare(0, 3, "B10") == 0)
+            industryStocks.insert(sector.stocks.begin(), sector.stocks.end());
+    }
+    EXPECT_EQ(helper->getStockList("BK", "B10000"), industryStocks);
+}
+
+TEST_F(QuoteCommanderTest, ReferenceRequestsCarryTheirExactParameters)
+{
+    loginToWorking();
+    const qint32 today = m_peer->market().currentDay();
+    const std::vector<MarketPeer::QuoteRequest> requests = referenceRequests(*m_peer, 1);
+
+    // meta, field -> markets asked, each request checked on the way.
+    std::map<std::pair<int, int>, std::multiset<std::string>> asked;
+    std::set<int> seqs;
+    for (const MarketPeer::QuoteRequest &request : requests) {
+        SCOPED_TRACE(request.market + " " + std::to_string(request.meta) + "/"
+                     + std::to_string(request.field));
+        asked[{request.meta, request.field}].insert(request.market);
+        EXPECT_TRUE(seqs.insert(request.seq).second) << "sequence number used twice";
+        EXPECT_FALSE(request.subscribe);
+        EXPECT_EQ(request.codes, std::vector<std::string> {"XXXXXX"});
+        if (request.meta == 20003) {
+            EXPECT_EQ(request.type, 0x3001);
+            EXPECT_EQ(request.start, 0);
+            EXPECT_EQ(request.end, 2147483632);
+        } else {
+            EXPECT_EQ(request.type, 0x3003);
+            EXPECT_EQ(request.start, request.meta == 10007 ? 0 : today);
+        }
+    }
+    const std::multiset<std::string> all(kReferenceMarkets.begin(), kReferenceMarkets.end());
+    const std::map<std::pair<int, int>, std::multiset<std::string>> expected = {
+        {{20003, 1}, {"SH", "SZ", "IF"}},
+        {{20002, 1}, all},
+        {{20002, 2}, all},
+        {{10007, 1}, all},
+        {{10007, 2}, all},
+        {{10007, 3}, all},
+        {{20001, 1}, all},
+        {{20001, 2}, all},
+        {{20001, 3}, all},
+        {{20001, 6}, all},
+        {{20001, 7}, all},
+    };
+    EXPECT_EQ(asked, expected);
+
+    // The user configuration was asked for the account before the trade days.
+    const std::vector<MarketPeer::MonitorMessage> monitor = m_peer->monitorMessages();
+    ASSERT_EQ(monitor.size(), 1u);
+    EXPECT_EQ(monitor[0].values, (std::map<int, std::string> {{2, "30"}, {12, ""}, {13, "trader"}}));
+}
+
+// The ways a login ends at the server's word: the code and text reach the
+// GUI and the commander rests in LOGOUTED without trying again.
+TEST_F(QuoteCommanderTest, RefusedAndKickedOutLoginsEndWithTheServersCode)
+{
+    const std::string kickText = utils::utf8ToGbk("账号在别处登录");
+    struct Case
+    {
+        const char *name;
+        std::function<void(MarketPeer &)> prepare;
+        bool kickInWorking;
+        qint32 code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"login refused", [](MarketPeer &peer) { peer.quote().setLoginResult(7); }, false, 7, ""},
+        {"kicked out at login",
+         [&](MarketPeer &peer) { peer.quote().setKickoutOnLogin(3, kickText.c_str()); }, false, 3, kickText},
+        {"kicked out while working", [](MarketPeer &) {}, true, 9, kickText},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.prepare(*m_peer);
+        CommanderHarness &h = harness();
+        if (c.kickInWorking) {
+            loginToWorking();
+            m_peer->quote().kickout(c.code, QByteArray::fromStdString(c.text));
+        } else {
+            h.login(m_peer->port());
+        }
+        ASSERT_TRUE(h.events().waitFor("Logouted"));
+        const auto logouts = h.events().entriesNamed("Logouted");
+        ASSERT_EQ(logouts.size(), 1u);
+        EXPECT_EQ(logouts[0].numbers, std::vector<qint64> {c.code});
+        EXPECT_EQ(logouts[0].text, c.text);
+        EXPECT_TRUE(waitUntil([&] { return h.state() == quote::LOGOUTED; }));
+        // No second attempt follows.
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_peer->quote().frames().connectionCount(), 1);
+        TearDown();
+    }
+}
+
+// Ends asked for by the GUI: each sends the logout message with its reason
+// and leaves the machine in INIT, ready for the next login.
+TEST_F(QuoteCommanderTest, LogoutAndResetEndWithTheirCodes)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QuoteCommander *)> end;
+        qint32 code;
+        std::string reasonSent;
+        std::vector<std::string> tail;
+    };
+    const Case cases[] = {
+        {"logout",
+         [](QuoteCommander *c) { c->asyncLogoutQuoter("user quit"); },
+         1001,
+         "user quit",
+         {"Logouted"}},
+        {"reset",
+         [](QuoteCommander *c) { c->asyncReset(); },
+         1005,
+         QuoteCommander::kDefaultLogoutReason,
+         {"Logouted", "ResetFinished"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        loginToWorking();
+        kxtest::CommanderEvents &events = m_harness->events();
+        const std::size_t before = events.entries().size();
+        c.end(m_harness->commander());
+        ASSERT_TRUE(events.waitFor(c.tail.back()));
+        ASSERT_TRUE(waitUntil([&] { return !m_peer->logoutTexts().empty(); }));
+        // The connection is dropped after the logout has left; INIT lets the
+        // close pass.
+        ASSERT_TRUE(events.waitFor("Disconnected"));
+        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(m_peer->logoutTexts(), std::vector<std::string> {c.reasonSent});
+        std::vector<std::string> after;
+        for (std::size_t i = before; i < events.entries().size(); ++i)
+            after.push_back(events.entries()[i].name);
+        after.erase(std::remove(after.begin(), after.end(), "Disconnected"), after.end());
+        EXPECT_EQ(after, c.tail);
+        EXPECT_EQ(events.entriesNamed("Logouted").at(0).numbers, std::vector<qint64> {c.code});
+        EXPECT_EQ(m_harness->state(), quote::INIT);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Exception"), 0);
+        TearDown();
+    }
+}
+
+TEST_F(QuoteCommanderTest, EmptyPasswordEndsTheLoginBeforeItIsSent)
+{
+    CommanderHarness &h = harness();
+    h.login(m_peer->port(), "trader", "");
+    ASSERT_TRUE(h.events().waitFor("Error"));
+    // The close that ends the connection then meets LOGOUTED, which reports it.
+    ASSERT_TRUE(h.events().waitFor("Exception"));
+    EXPECT_EQ(h.events().names(),
+              (std::vector<std::string> {"Connecting", "Connected", "Logouted", "Error", "Disconnected",
+                                         "Exception"}));
+    EXPECT_EQ(h.events().entriesNamed("Exception")[0].numbers,
+              (std::vector<qint64> {quote::LOGOUTED, quote::CONNECTFAIL}));
+    EXPECT_EQ(h.events().entriesNamed("Logouted")[0].numbers, std::vector<qint64> {1002});
+    EXPECT_EQ(h.events().entriesNamed("Error")[0].numbers, (std::vector<qint64> {0, quote::LOGOUTED, 3}));
+    EXPECT_TRUE(m_peer->quote().requestsOfType(0x0001).empty());
+}
+
+// Outages while working: each one reconnects and logs in again without
+// reloading, re-sends what is recorded, and refills the reconnect budget on
+// reaching WORKING, so more outages than the budget never end the session.
+TEST_F(QuoteCommanderTest, OutagesInWorkingReconnectWithoutReloadingAndResendRequests)
+{
+    // Both requests stay unanswered, so each reconnect sends them again.
+    m_peer->withhold(10001, 4);
+    m_peer->withhold(1, 1);
+    loginToWorking();
+    const qint32 today = m_peer->market().currentDay();
+    QuoteCommander *commander = m_harness->commander();
+    int onceSeq = 0;
+    int subSeq = 0;
+    QuoteCommanderTestAccess::run(commander, [&](quote::KxRequestRegistry &registry) {
+        onceSeq = commander->genSeq();
+        registry.recordOnce(onceSeq,
+                            client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH",
+                                                        {"600000", "600001"}, 10001, 4, today));
+        subSeq = commander->genSeq();
+        const client2::data::RequestParam live("SZ", "000001", 1, 1, today, today + 3600);
+        registry.recordSubscription(subSeq, live);
+        bool answered = false;
+        registry.registerSeries(quote::RequestParamAtom(1, "SZ", "000001", 1, 1, today, today + 3600, true),
+                                subSeq, answered);
+        registry.markSent(subSeq);
+    });
+
+    const int outages = CommanderHarness::shortTiming().reconnectBudget + 2;
+    kxtest::CommanderEvents &events = m_harness->events();
+    for (int i = 1; i <= outages; ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t before = events.entries().size();
+        m_peer->quote().abortConnection();
+        ASSERT_TRUE(events.waitFor("Startworking", i + 1)) << testing::PrintToString(events.names());
+        std::vector<std::string> cycle;
+        for (std::size_t k = before; k < events.entries().size(); ++k)
+            cycle.push_back(events.entries()[k].name);
+        EXPECT_EQ(cycle,
+                  (std::vector<std::string> {"Disconnected", "Connected", "Logining", "Startworking"}));
+
+        const int connection = i + 1;
+        ASSERT_TRUE(waitUntil([&] {
+            int resent = 0;
+            for (const MarketPeer::QuoteRequest &request : m_peer->quoteRequests())
+                resent += request.connection == connection ? 1 : 0;
+            return resent >= 2;
+        }));
+        EXPECT_TRUE(referenceRequests(*m_peer, connection).empty());
+        for (const MarketPeer::MonitorMessage &message : m_peer->monitorMessages())
+            EXPECT_EQ(message.connection, 1);
+        std::vector<MarketPeer::QuoteRequest> resent;
+        for (const MarketPeer::QuoteRequest &request : m_peer->quoteRequests()) {
+            if (request.connection == connection)
+                resent.push_back(request);
+        }
+        ASSERT_EQ(resent.size(), 2u);
+        std::sort(resent.begin(), resent.end(), [](const auto &a, const auto &b) { return a.seq < b.seq; });
+        EXPECT_EQ(resent[0].seq, onceSeq);
+        EXPECT_EQ(resent[0].type, 0x3002);
+        EXPECT_EQ(resent[0].codes, (std::vector<std::string> {"600000", "600001"}));
+        EXPECT_FALSE(resent[0].subscribe);
+        EXPECT_EQ(resent[1].seq, subSeq);
+        EXPECT_EQ(resent[1].type, 0x3001);
+        EXPECT_TRUE(resent[1].subscribe);
+    }
+    EXPECT_EQ(events.count("Logouted"), 0);
+    // Every entry into WORKING hands over a record of its own.
+    std::set<const QuoteInitData *> records;
+    for (const auto &start : events.starts())
+        records.insert(start.data());
+    EXPECT_EQ(int(records.size()), outages + 1);
+    EXPECT_EQ(events.starts().back()->tradeDaysByMarket.at("SZ"),
+              events.starts().front()->tradeDaysByMarket.at("SZ"));
+}
+
+// A server that cannot be reached: five attempts with growing pauses, then
+// the login ends with 1004.
+TEST_F(QuoteCommanderTest, UnreachableServerUsesTheBudgetWithGrowingDelays)
+{
+    kxpeer::FramePeer closed;
+    ASSERT_TRUE(closed.start());
+    const quint16 port = closed.port();
+    closed.stopListening();
+
+    quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
+    timing.reconnectDelayMs = 40;
+    timing.reconnectDelayMaxMs = 1000;
+    CommanderHarness &h = harness(timing);
+    h.login(port);
+    ASSERT_TRUE(h.events().waitFor("Logouted", 1, 10000));
+    const auto logouts = h.events().entriesNamed("Logouted");
+    EXPECT_EQ(logouts[0].numbers, std::vector<qint64> {1004});
+    EXPECT_EQ(h.state(), quote::LOGOUTED);
+
+    // The login's own attempt and five reconnects, each refused. The pause
+    // lies between a refusal and the next attempt, so the refusals show it.
+    EXPECT_EQ(h.events().count("Connecting"), 6);
+    const std::vector<qint64> attempts = h.events().times("Disconnected");
+    ASSERT_EQ(attempts.size(), 6u);
+    // The first reconnect goes out at once, then after 40, 80, 160 and 320 ms.
+    const qint64 planned[] = {0, 40, 80, 160, 320};
+    for (std::size_t i = 1; i < attempts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const qint64 gap = attempts[i] - attempts[i - 1];
+        EXPECT_GE(gap, planned[i - 1] * 9 / 10);
+        if (i >= 2) {
+            EXPECT_GT(gap, attempts[i - 1] - attempts[i - 2]);
+        }
+    }
+}
+
+TEST_F(QuoteCommanderTest, TradeDayChangeReloadsEverything)
+{
+    loginToWorking();
+    const qint32 today = m_peer->market().currentDay();
+    const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
+    QuoteCommander *commander = m_harness->commander();
+    int onceSeq = 0;
+    QuoteCommanderTestAccess::run(commander, [&](quote::KxRequestRegistry &registry) {
+        onceSeq = commander->genSeq();
+        registry.recordOnce(
+            onceSeq,
+            client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {"600000"}, 10001, 4, today));
+    });
+
+    kxtest::CommanderEvents &events = m_harness->events();
+    m_peer->announceNewDay(tomorrow);
+    ASSERT_TRUE(events.waitFor("Startworking", 2)) << testing::PrintToString(events.names());
+
+    const auto statuses = events.entriesNamed("MarketStatus");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses[0].text, "SH");
+    EXPECT_EQ(statuses[0].numbers, (std::vector<qint64> {tomorrow, 1}));
+
+    // The whole load ran again on the same connection.
+    EXPECT_EQ(referenceRequests(*m_peer, 1).size(), 2 * (3 + 8 + 12 + 20u));
+    EXPECT_EQ(m_peer->monitorMessages().size(), 2u);
+    const QSharedPointer<QuoteInitData> init = events.starts().back();
+    std::vector<int> expected = m_peer->market().tradeDaysBefore("SH", tomorrow);
+    expected.push_back(tomorrow);
+    EXPECT_EQ(init->tradeDaysByMarket.at("SH"), expected);
+    EXPECT_EQ(init->currentDayByMarket.at("SZ"), tomorrow);
+    EXPECT_EQ(client2::control::dataInstance()->getHelper()->getDate("SH"), tomorrow);
+    // The registry was emptied: the recorded request is not sent again.
+    for (const MarketPeer::QuoteRequest &request : m_peer->quoteRequests())
+        EXPECT_NE(request.seq, onceSeq);
+}
+
+TEST_F(QuoteCommanderTest, StatusOfAnUnknownMarketDoesNotStallTheLogin)
+{
+    const qint32 today = m_peer->market().currentDay();
+    m_peer->setStatusScript(
+        {{"HK", today, 2}, {"SH", today, 2}, {"SZ", today, 2}, {"IF", today, 2}, {"BK", today, 2}});
+    kxtest::LogCapture capture;
+    loginToWorking();
+    const QSharedPointer<QuoteInitData> init = m_harness->events().starts().at(0);
+    EXPECT_EQ(init->marketTable->size(), 4);
+    EXPECT_FALSE(init->marketTable->contains("HK"));
+    EXPECT_TRUE(capture.contains("unknown market HK"));
+}
+
+// A loading step without a complete answer ends the login with a code the
+// GUI can show, instead of waiting for ever.
+TEST_F(QuoteCommanderTest, LoadingStepWithoutAnswerTimesOut)
+{
+    struct Case
+    {
+        const char *name;
+        int meta;
+        int field;
+        std::vector<std::string> reached;
+    };
+    const Case cases[] = {
+        {"trade days", 20003, 1, {"Connecting", "Connected", "Logining", "Logined", "Logouted"}},
+        {"previous close",
+         20001,
+         7,
+         {"Connecting", "Connected", "Logining", "Logined", "Tradelist", "Stocklist", "Sectorlist",
+          "Logouted"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_peer->withhold(c.meta, c.field);
+        quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
+        timing.loadStepTimeoutMs = 300;
+        CommanderHarness &h = harness(timing);
+        h.login(m_peer->port());
+        ASSERT_TRUE(h.events().waitFor("Logouted"));
+        EXPECT_EQ(h.events().entriesNamed("Logouted")[0].numbers,
+                  std::vector<qint64> {QuoteCommander::LoadTimedOut});
+        // The close that follows in LOGOUTED is reported, not acted on.
+        EXPECT_EQ(h.events().names({"Exception", "Monitor", "Disconnected"}), c.reached);
+        EXPECT_TRUE(waitUntil([&] { return h.state() == quote::LOGOUTED; }));
+        EXPECT_TRUE(waitUntil([&] { return m_peer->logoutTexts().size() == 1; }));
+        TearDown();
+    }
+}
+
+// Command 31 installs the data definitions it carries only for the logged-in
+// account (letter case aside) and only when they parse.
+TEST_F(QuoteCommanderTest, DataDefinitionsOfTheUserConfigurationAreChecked)
+{
+    struct Case
+    {
+        const char *name;
+        std::string user;
+        std::string account; // empty: the peer repeats the request's
+        std::vector<MarketPeer::ConfigFile> files;
+        bool reachesWorking;
+        int probeMeta; // 0: the parser in use must stay the same object
+        bool installed;
+    };
+    const Case cases[] = {
+        {"broken text refused", "trader", "", {{"datadef.xml", "<MarketData><Structs>"}}, true, 0, false},
+        {"account in other letter case",
+         "Trader",
+         "TRADER",
+         {{"datadef.xml", kxtest::dataDefWithExtraMeta(12345)}},
+         true,
+         12345,
+         true},
+        {"name cut at the colon and lower-cased",
+         "trader",
+         "",
+         {{"notes.txt", "hello"}, {"DataDef.XML:private", kxtest::dataDefWithExtraMeta(12346)}},
+         true,
+         12346,
+         true},
+        {"another account ignored",
+         "trader",
+         "someone",
+         {{"datadef.xml", kxtest::dataDefWithExtraMeta(12347)}},
+         false,
+         12347,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_peer->setConfigFiles(c.files);
+        m_peer->setConfigAccount(c.account);
+        const auto parserBefore = getDataDefParser();
+        const auto storeParserBefore = client2::control::dataInstance()->getHelper()->getParser();
+        quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
+        timing.loadStepTimeoutMs = 500;
+        CommanderHarness &h = harness(timing);
+        h.login(m_peer->port(), c.user);
+        if (c.reachesWorking) {
+            ASSERT_TRUE(h.events().waitFor("Startworking")) << testing::PrintToString(h.events().names());
+        } else {
+            // Nothing moves the login on: it ends by the step's time-out.
+            ASSERT_TRUE(h.events().waitFor("Logouted"));
+            EXPECT_EQ(h.events().entriesNamed("Logouted")[0].numbers,
+                      std::vector<qint64> {QuoteCommander::LoadTimedOut});
+            EXPECT_EQ(h.events().count("Monitor"), 1);
+        }
+        if (c.probeMeta == 0) {
+            EXPECT_EQ(getDataDefParser(), parserBefore);
+            EXPECT_EQ(client2::control::dataInstance()->getHelper()->getParser(), storeParserBefore);
+        } else {
+            int category = 0;
+            int unit = 0;
+            int precision = 0;
+            bool found = true;
+            try {
+                KxControlModule::getFieldDataType(c.probeMeta, 2, category, unit, precision);
+            } catch (const kxexception::KxException &) {
+                found = false;
+            }
+            EXPECT_EQ(found, c.installed);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(QuoteCommanderTest, MonitorAndECommerceMessagesPassThrough)
+{
+    loginToWorking();
+    kxtest::CommanderEvents &events = m_harness->events();
+    const std::size_t exceptionsBefore = std::size_t(events.count("Exception"));
+
+    // Command 29 is only handed on; the machine is not touched.
+    m_peer->quote().push(0x0028, QByteArray("2=29|13=trader|$"));
+    const std::string text("\xC4\xE3\x00\x01 end|$", 9);
+    m_peer->quote().push(0x1031, QByteArray::fromStdString(text));
+    ASSERT_TRUE(events.waitFor("ECommerce"));
+    ASSERT_EQ(events.count("Monitor"), 2); // the configuration answer, then 29
+    EXPECT_EQ(events.monitor().back().command(), 29);
+    EXPECT_EQ(events.entriesNamed("ECommerce")[0].text, text);
+    EXPECT_EQ(std::size_t(events.count("Exception")), exceptionsBefore);
+    EXPECT_EQ(m_harness->state(), quote::WORKING);
+
+    // A message from the GUI reaches the server.
+    monitor::MonitorMsg outgoing;
+    outgoing.setCommand(28);
+    outgoing.setValue(monitor::MonitorMsg::KeyAccount, "trader");
+    m_harness->commander()->asyncSendMonitorMsg(outgoing);
+    ASSERT_TRUE(waitUntil([&] { return m_peer->monitorMessages().size() == 2; }));
+    EXPECT_EQ(m_peer->monitorMessages()[1].values, (std::map<int, std::string> {{2, "28"}, {13, "trader"}}));
+}
+
+// Once invoked, the statistics report writes its record and re-arms itself.
+TEST_F(QuoteCommanderTest, StatisticsReportRepeatsAtItsInterval)
+{
+    CommanderHarness &h = harness();
+    kxtest::LogCapture capture({"KxStdFile"});
+    QMetaObject::invokeMethod(h.commander(), "slotReportQuoteStatistics", Qt::QueuedConnection);
+    auto reports = [&capture] {
+        int n = 0;
+        for (const kxtest::CapturedEvent &event : capture.events())
+            n += event.level == log4cxx::Level::INFO_INT && event.message.empty() ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(waitUntil([&] { return reports() >= 3; }, 2000));
+}
+
+TEST(QuoteCommanderSequenceTest, NumbersStartAtTwoAndNeverRepeatAcrossThreads)
+{
+    kxtest::initControlModuleOnce();
+    QuoteCommander commander(log4cxx::Logger::getRootLogger());
+    EXPECT_EQ(commander.genSeq(), 2);
+    constexpr int kPerThread = 2000;
+    std::vector<int> first;
+    std::vector<int> second;
+    std::thread a([&] {
+        for (int i = 0; i < kPerThread; ++i)
+            first.push_back(commander.genSeq());
+    });
+    std::thread b([&] {
+        for (int i = 0; i < kPerThread; ++i)
+            second.push_back(commander.genSeq());
+    });
+    a.join();
+    b.join();
+    std::set<int> all(first.begin(), first.end());
+    all.insert(second.begin(), second.end());
+    EXPECT_EQ(all.size(), std::size_t(2 * kPerThread));
+    EXPECT_EQ(*all.begin(), 3);
+    EXPECT_EQ(*all.rbegin(), 2 + 2 * kPerThread);
+}
+
+} // namespace
