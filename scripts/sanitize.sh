@@ -54,6 +54,7 @@ cmake --build "$build_dir" -j "$jobs" --target "${build_targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
 for folder in "${covered[@]}"; do
     ctest --test-dir "$build_dir/tests/$folder" --output-on-failure -j "$jobs" --timeout 600 "$@"
 done
