@@ -1,10 +1,12 @@
 // The monitor command message: "key=value|...|$" text from the quote
-// server, parsed whole or taken message by message off a receive buffer.
+// server, parsed whole or taken message by message off a receive buffer,
+// and the base64 its values carry.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kxlib/Base64Codec.h"
 #include "protocol/MonitorMsg.h"
 
 namespace {
@@ -22,6 +24,26 @@ void checkStable(const MonitorMsg &message)
     again.content();
 }
 
+// Every value decoded as base64 with both pad characters, into a buffer of
+// exactly the documented size; what decodes encodes and decodes again to
+// the same bytes.
+void decodeValues(const MonitorMsg &message)
+{
+    for (int key : message.keys()) {
+        std::string value;
+        message.getValue(key, value);
+        for (char pad : {'=', '@'}) {
+            std::vector<unsigned char> out(value.size() * 3 / 4 + 1);
+            const int n = utils::base64DecodeBuffer(out.data(), static_cast<int>(value.size()), pad, value.c_str());
+            if (n < 0 || static_cast<std::size_t>(n) >= out.size())
+                std::abort();
+            const std::string once = utils::base64DecodeText(value, pad);
+            if (utils::base64DecodeText(utils::base64EncodeText(once, pad), pad) != once)
+                std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -30,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MonitorMsg whole;
     whole.fromBytes(bytes);
     checkStable(whole);
+    decodeValues(whole);
 
     std::string buffer;
     MonitorMsg::appendToBuffer(bytes, buffer, false);

@@ -188,7 +188,8 @@ write("IncrementalCompressorFuzzer", "keys", b"\x02" + hx(
 
 # tests/protocol/MonitorMsgTest.cpp
 for i, text in enumerate([b"2=30|12=|13=ABC|$", b"2=5|2=7|$", b"2=5|x|9=a|$", b"9=a=b|$", b"+4=a|-3=b|$",
-                          b"2=5|9=abc", b"2=1|$9=after|", b"99999999999=a|$", b"2=-7|9=x|13=c|$2=30|$"]):
+                          b"2=5|9=abc", b"2=1|$9=after|", b"99999999999=a|$", b"2=-7|9=x|13=c|$2=30|$",
+                          b"2=30|9=RGF0YURlZi54bWw@|12=RGF0YURlZi54bWw=|$"]):
     write("MonitorMsgFuzzer", "text-%d" % i, text)
 
 # ---- RecordCodecFuzzer: selector (bit 0 day-bar entry, bits 1-3 value type or key), record
