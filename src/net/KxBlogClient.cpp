@@ -9,13 +9,13 @@
 #include "net/KxServiceConnection.h"
 #include "net/KxTrafficWatch.h"
 #include "net/NetLog.h"
+#include "net/ServiceClientSetup.h"
 
 namespace client2 {
 namespace net {
 
 namespace {
 
-constexpr int kTrafficReportSeconds = 30;
 
 void registerBlogMetaTypes()
 {
@@ -56,23 +56,10 @@ void KxBlogClient::setTiming(const KxNetTiming &timing)
 void KxBlogClient::start(QThread *netThread, QThread *clientThread)
 {
     QMutexLocker locker(&m_lock);
-    if (!m_trafficWatch) {
-        m_trafficWatch = new KxTrafficWatch(clientThread, m_logger, kTrafficReportSeconds);
-        if (m_timing.trafficReportMs != kTrafficReportSeconds * 1000)
-            m_trafficWatch->setTimeIntervalMs(m_timing.trafficReportMs);
-    }
-    if (m_connection)
-        return;
-    m_connection = new KxServiceConnection;
-    m_connection->setTiming(m_timing);
-    m_connection->setManager(this);
-    m_connection->start(netThread);
-    moveToThread(clientThread);
-    QObject::connect(m_connection, &KxTcpConnection::sigConnectionEstablish, this,
-                     &KxBlogClient::sigConnectionEstablish);
-    QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this,
-                     &KxBlogClient::sigConnectionClose);
-    QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this, &KxBlogClient::sigHappenError);
+    if (!m_trafficWatch)
+        m_trafficWatch = makeTrafficWatch(clientThread, m_logger, m_timing);
+    if (!m_connection)
+        m_connection = startServiceConnection(this, netThread, clientThread, m_timing);
 }
 
 void KxBlogClient::stop()

@@ -13,6 +13,7 @@
 #include "net/KxServiceConnection.h"
 #include "net/KxTrafficWatch.h"
 #include "net/NetLog.h"
+#include "net/ServiceClientSetup.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/Crc16.h"
 #include "protocol/KickOutResponse.h"
@@ -155,23 +156,10 @@ void KxQuoterClient::setTiming(const KxNetTiming &timing)
 void KxQuoterClient::start(QThread *networkThread, QThread *clientThread)
 {
     QMutexLocker locker(&m_lock);
-    if (!m_trafficWatch) {
-        m_trafficWatch = new KxTrafficWatch(clientThread, m_logger, 30);
-        if (m_timing.trafficReportMs != 30000)
-            m_trafficWatch->setTimeIntervalMs(m_timing.trafficReportMs);
-    }
-    if (m_connection)
-        return;
-    m_connection = new KxServiceConnection;
-    m_connection->setTiming(m_timing);
-    m_connection->setManager(this);
-    m_connection->start(networkThread);
-    moveToThread(clientThread);
-    QObject::connect(m_connection, &KxTcpConnection::sigConnectionEstablish, this,
-                     &KxQuoterClient::sigConnectionEstablish);
-    QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this,
-                     &KxQuoterClient::sigConnectionClose);
-    QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this, &KxQuoterClient::sigHappenError);
+    if (!m_trafficWatch)
+        m_trafficWatch = makeTrafficWatch(clientThread, m_logger, m_timing);
+    if (!m_connection)
+        m_connection = startServiceConnection(this, networkThread, clientThread, m_timing);
 }
 
 void KxQuoterClient::stop()

@@ -11,6 +11,7 @@
 #include "net/KxServiceConnection.h"
 #include "net/KxTrafficWatch.h"
 #include "net/broker/SecretMask.h"
+#include "net/ServiceClientSetup.h"
 #include "platform/LocalAddress.h"
 #include "protocol/NetPackage.h"
 #include "protocol/broker/BrokerTags.h"
@@ -33,7 +34,6 @@ constexpr quint16 kResponseType = 0x103C;
 constexpr std::uint8_t kPlain = 0;
 constexpr std::uint8_t kSessionCipher = 2;
 constexpr int kRsaBufferSize = 1024;
-constexpr int kTrafficReportSeconds = 30;
 constexpr unsigned char kNoExchangeType = '0';
 
 void brokerLog(const log4cxx::LevelPtr &level, const std::string &text)
@@ -107,27 +107,13 @@ void KxStockClient::start(QThread *netThread, QThread *clientThread)
 
     if (!m_trafficWatch) {
         QMutexLocker locker(&m_lock);
-        if (!m_trafficWatch) {
-            m_trafficWatch = new KxTrafficWatch(clientThread, m_logger, kTrafficReportSeconds);
-            if (m_timing.trafficReportMs != KxNetTiming().trafficReportMs)
-                m_trafficWatch->setTimeIntervalMs(m_timing.trafficReportMs);
-        }
+        if (!m_trafficWatch)
+            m_trafficWatch = makeTrafficWatch(clientThread, m_logger, m_timing);
     }
     if (!m_connection) {
         QMutexLocker locker(&m_lock);
-        if (!m_connection) {
-            m_connection = new KxServiceConnection();
-            m_connection->setTiming(m_timing);
-            m_connection->setManager(this);
-            m_connection->start(netThread);
-            moveToThread(clientThread);
-            QObject::connect(m_connection, &KxTcpConnection::sigConnectionEstablish, this,
-                             &KxStockClient::sigConnectionEstablish);
-            QObject::connect(m_connection, &KxTcpConnection::sigConnectionClose, this,
-                             &KxStockClient::sigConnectionClose);
-            QObject::connect(m_connection, &KxTcpConnection::sigHappenError, this,
-                             &KxStockClient::sigHappenError);
-        }
+        if (!m_connection)
+            m_connection = startServiceConnection(this, netThread, clientThread, m_timing);
     }
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <log4cxx/logger.h>
+
+#include <QObject>
+#include <QThread>
+
+#include "net/KxNetTiming.h"
+#include "net/KxServiceConnection.h"
+#include "net/KxTrafficWatch.h"
+
+namespace client2 {
+namespace net {
+
+// What every TCP client does on start: a traffic watch in the client's thread,
+// and a service connection in the network thread whose signals the client
+// relays as its own. Callers hold their start lock.
+
+inline KxTrafficWatch *makeTrafficWatch(QThread *clientThread, const log4cxx::LoggerPtr &logger,
+                                        const KxNetTiming &timing)
+{
+    const int defaultMs = KxNetTiming().trafficReportMs;
+    KxTrafficWatch *watch = new KxTrafficWatch(clientThread, logger, defaultMs / 1000);
+    if (timing.trafficReportMs != defaultMs)
+        watch->setTimeIntervalMs(timing.trafficReportMs);
+    return watch;
+}
+
+template<class Client>
+KxServiceConnection *startServiceConnection(Client *client, QThread *networkThread, QThread *clientThread,
+                                            const KxNetTiming &timing)
+{
+    KxServiceConnection *connection = new KxServiceConnection;
+    connection->setTiming(timing);
+    connection->setManager(client);
+    connection->start(networkThread);
+    client->moveToThread(clientThread);
+    QObject::connect(connection, &KxTcpConnection::sigConnectionEstablish, client,
+                     &Client::sigConnectionEstablish);
+    QObject::connect(connection, &KxTcpConnection::sigConnectionClose, client, &Client::sigConnectionClose);
+    QObject::connect(connection, &KxTcpConnection::sigHappenError, client, &Client::sigHappenError);
+    return connection;
+}
+
+} // namespace net
+} // namespace client2
