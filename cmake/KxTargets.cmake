@@ -21,10 +21,25 @@ function(kx_add_library name)
         LINKER_LANGUAGE CXX)
 endfunction()
 
-# kx_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable registered
-# with ctest, run offscreen, in a pinned zone, knowing its data folder.
+# kx_add_static_library(NAME [SOURCES ...]): a static library that is compiled
+# into every deliverable linking it: position independent, hidden symbols, so
+# each deliverable keeps its own copy of the module state inside.
+function(kx_add_static_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# kx_add_test(NAME [GUI] SOURCES ... LIBS ...): one GoogleTest executable
+# registered with ctest, run offscreen, in a pinned zone, knowing its data
+# folder. GUI tests get a QApplication instead of a QCoreApplication, for
+# widgets, fonts and painting.
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "" "TZ;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TZ;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -32,7 +47,11 @@ function(kx_add_test name)
         set(ARG_TIMEOUT 120)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport)
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport_gui)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport)
+    endif()
     target_compile_definitions(${name} PRIVATE
         KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         KX_RUNTIME_DIR="${KX_RUNTIME_DIR}")
