@@ -70,3 +70,23 @@ function(kx_add_existing_subdirectories)
         endif()
     endforeach()
 endfunction()
+
+# kx_add_screenshot_program(NAME SOURCES ... LIBS ...): a small program that
+# renders some of the windows and pop-ups into PNG files, one per picture,
+# in the folder given as its only argument. scripts/screenshots.sh runs every
+# such program under Xvfb; the list of them is written to
+# <build>/screenshot-programs.txt.
+function(kx_add_screenshot_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Widgets)
+    target_compile_definitions(${name} PRIVATE KX_RUNTIME_DIR="${KX_RUNTIME_DIR}")
+    set_property(GLOBAL APPEND PROPERTY KX_SCREENSHOT_PROGRAMS "${name}=$<TARGET_FILE:${name}>")
+endfunction()
+
+# Writes the list of screenshot programs once every folder has been read.
+function(kx_write_screenshot_list)
+    get_property(programs GLOBAL PROPERTY KX_SCREENSHOT_PROGRAMS)
+    string(REPLACE ";" "\n" lines "${programs}")
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/screenshot-programs.txt CONTENT "${lines}\n")
+endfunction()

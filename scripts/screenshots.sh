@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Renders every window and pop-up into PNG files under Xvfb, so a person can
+# look at them: each screenshot program of the build (see
+# kx_add_screenshot_program) writes its pictures into
+# <build>/screenshots/<program>/.
+#
+#   bash scripts/screenshots.sh [PROGRAM...]    (default: all of them)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${KX_BUILD_DIR:-build}
+jobs=${KX_JOBS:-$(nproc)}
+if [ ! -f "$build_dir/build.ninja" ]; then
+    bash scripts/install-deps.sh
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build_dir" -j "$jobs"
+
+list="$build_dir/screenshot-programs.txt"
+out="$build_dir/screenshots"
+mkdir -p "$out"
+
+# One X server for all programs, on a display number nobody uses.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+failed=0
+while IFS='=' read -r name program; do
+    [ -n "$name" ] || continue
+    if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
+        continue
+    fi
+    mkdir -p "$out/$name"
+    if DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=Asia/Shanghai "$program" "$out/$name"; then
+        echo "screenshots: $name: $(find "$out/$name" -name '*.png' | wc -l) pictures in $out/$name"
+    else
+        echo "screenshots: $name failed" >&2
+        failed=1
+    fi
+done < "$list"
+exit $failed
