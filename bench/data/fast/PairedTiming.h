@@ -41,6 +41,15 @@ public:
         m_state.counters["time_vs_ref"] = m_ours / m_reference;
     }
 
+    // calls: the calls one iteration makes; rates in calls per second.
+    void reportCalls(double calls)
+    {
+        const double iterations = static_cast<double>(m_state.iterations());
+        m_state.counters["calls/s"] = calls * iterations / m_ours;
+        m_state.counters["ref_calls/s"] = calls * iterations / m_reference;
+        m_state.counters["time_vs_ref"] = m_ours / m_reference;
+    }
+
 private:
     benchmark::State &m_state;
     double m_ours = 0;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ui {
+namespace manager {
+
+// When the configuration registry loads or saves an object.
+enum ConfigFlag : int32_t { ConfigLoadAtStart = 1, ConfigReloadForUser = 2, ConfigSaveForUser = 4 };
+
+// One configuration file's object. Load and save report success, which the
+// registry does not act on: a failed load keeps the defaults or the previous
+// content.
+class KxConfigBase
+{
+public:
+    KxConfigBase() = default;
+    virtual ~KxConfigBase();
+
+    virtual bool load() = 0;
+    virtual bool save() = 0;
+
+    int32_t flags() const { return m_flags; }
+
+protected:
+    // Subclasses choose their flags in their constructors; they never change
+    // afterwards.
+    void setFlags(int32_t flags) { m_flags = flags; }
+
+private:
+    int32_t m_flags = ConfigLoadAtStart;
+};
+
+} // namespace manager
+} // namespace ui

@@ -1,0 +1,53 @@
+#include "ui/manager/KxLogMgr.h"
+
+#include <exception>
+
+#include <log4cxx/file.h>
+#include <log4cxx/propertyconfigurator.h>
+
+#include <QFile>
+
+namespace ui {
+namespace manager {
+
+namespace {
+
+const char *const kLogConfigFile = "config/client.log4cxx";
+
+void writeBanner(const log4cxx::LoggerPtr &logger, const char *text)
+{
+    if (logger && logger->isEnabledFor(log4cxx::Level::getInfo()))
+        logger->forcedLog(log4cxx::Level::getInfo(), text, LOG4CXX_LOCATION);
+}
+
+} // namespace
+
+KxLogMgr::KxLogMgr() = default;
+
+KxLogMgr::~KxLogMgr() = default;
+
+bool KxLogMgr::init()
+{
+    try {
+        // Relative on purpose: the Manager has made the data directory the
+        // current one.
+        const std::string path = QFile::encodeName(QLatin1String(kLogConfigFile)).toStdString();
+        log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+        m_rootLogger = log4cxx::Logger::getRootLogger();
+
+        const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("KxStdFile");
+        writeBanner(logger, "");
+        writeBanner(logger, "***********************************");
+        writeBanner(logger, "******* KX50 client started *******");
+        writeBanner(logger, "***********************************");
+        writeBanner(logger, "");
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace manager
+} // namespace ui

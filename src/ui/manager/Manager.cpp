@@ -1,0 +1,176 @@
+#include "ui/manager/Manager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRecursiveMutex>
+
+#include <log4cxx/logger.h>
+
+#include "control/KxControlModule.h"
+#include "control/KxController.h"
+#include "data/KxData.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxLogMgr.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/UserContext.h"
+
+namespace ui {
+namespace manager {
+
+namespace {
+
+// Recursive: managers created inside init ask for the instance again.
+QRecursiveMutex instanceLock;
+Manager *singleton = nullptr;
+
+const char *const kDataDefFile = "config/DataDef.xml";
+
+} // namespace
+
+Manager *Manager::instance()
+{
+    QMutexLocker locker(&instanceLock);
+    if (singleton)
+        return singleton;
+    return instance(QCoreApplication::arguments());
+}
+
+Manager *Manager::instance(const QStringList &arguments)
+{
+    QMutexLocker locker(&instanceLock);
+    if (!singleton) {
+        // Stored before init, so init's managers find the object being made.
+        singleton = new Manager(arguments);
+        singleton->init();
+    }
+    return singleton;
+}
+
+void Manager::release()
+{
+    QMutexLocker locker(&instanceLock);
+    if (!singleton)
+        return;
+    if (singleton->m_msgCenter)
+        singleton->m_msgCenter->unregisterReceiver(singleton);
+    singleton = nullptr;
+}
+
+QString Manager::normalizeDir(const QString &path)
+{
+    QString dir = path;
+    // Data directories written on Windows come with backslashes.
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::fromNativeSeparators(QDir::cleanPath(dir) + QLatin1Char('/'));
+}
+
+QString Manager::chooseDataDir(const QStringList &arguments, const QString &appDir)
+{
+    QString dataDir;
+    if (arguments.size() >= 2 && QDir(arguments.at(1)).exists())
+        dataDir = arguments.at(1);
+    if (dataDir.isEmpty())
+        dataDir = appDir;
+    return normalizeDir(dataDir);
+}
+
+Manager::Manager(const QStringList &arguments)
+    : m_appDir(normalizeDir(QCoreApplication::applicationDirPath()))
+    , m_dataDir(chooseDataDir(arguments, QCoreApplication::applicationDirPath()))
+    , m_controller(nullptr)
+    , m_msgCenter(nullptr)
+    , m_logMgr(nullptr)
+    , m_userContext(nullptr)
+    , m_configRegistry(nullptr)
+{
+    // Relative paths anywhere in the process (the log configuration among
+    // them) resolve against the data directory.
+    QDir::setCurrent(m_dataDir);
+}
+
+bool Manager::init()
+{
+    // 1. Logging first, so everything after it logs configured.
+    m_logMgr = new KxLogMgr;
+    m_logMgr->init();
+
+    // 2. The data definitions for kxcontrol, kxnet and the quote store; this
+    // also starts kxcontrol's thread pool. The store stays closed until the
+    // user's directory is known.
+    QByteArray definitions;
+    QFile definitionFile(m_dataDir + QLatin1String(kDataDefFile));
+    if (definitionFile.open(QIODevice::ReadOnly))
+        definitions = definitionFile.readAll();
+    client2::control::KxControlModule::initControlModule(std::string(), definitions.toStdString());
+
+    // 3. The controller, before every manager that connects to the
+    // commanders' signals.
+    m_controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
+    m_controller->start();
+
+    // 4. The message centre, before every manager that subscribes or sends.
+    m_msgCenter = new KxMsgCenterMgr;
+
+    // 5. translateMgr: KxMsgTranslateMgr.
+    // 6. fontSchemes: FontSchemeMgr, scheme "中号字体方案".
+    // 7. faceSchemes: FaceSchemeMgr, scheme "Kovex之恋".
+    // 8. quoteDataMgr: KxQuoteDataMgrImp (controller, data directory).
+    // 9. blogDataMgr: KxBlogDataMgr (controller).
+
+    // 10. The user context, before the configuration registry loads.
+    m_userContext = new UserContext(m_dataDir);
+
+    // 11. httpMgr: KxHttpMgr.
+    // 12. smsMgr: KxSmsMgr.
+    // 13. cursorMgr: KxCursorMgr on dataDir + "/cursors", every cursor loaded.
+
+    // 14. The configuration registry and the start-up configuration files.
+    m_configRegistry = new ConfigRegistry(m_dataDir, m_userContext);
+    m_configRegistry->loadAll();
+
+    // 15. monitorMgr: KxMonitorMgr (controller).
+
+    // 16. At the front: the configuration is saved before the monitor
+    // manager (at the back) reads it to send it to the server.
+    m_msgCenter->registerReceiver(this, this, pubdef::MSG_SYSTEM, -1, true);
+    m_msgCenter->registerReceiver(this, this, pubdef::MSG_USERCONFIG, -1, true);
+
+    // 17. smtpMgr: KxSmtpMgr.
+    return true;
+}
+
+void Manager::saveAndCloseStore()
+{
+    const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
+    if (!data)
+        return;
+    data->saveToDisk();
+    data->closeDiskDB();
+}
+
+bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
+{
+    if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE_AND_QUIT) {
+        m_configRegistry->saveUserConfigs();
+        saveAndCloseStore();
+    } else if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_CLOSE_STORE) {
+        saveAndCloseStore();
+    } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
+        // The user's data definitions were installed by the quote commander
+        // when the server sent them, in its own thread; installing them here
+        // too would race it. What is left is the store, now opened in the
+        // user's directory (its caches stay as they are).
+        const QString userPath = m_userContext->getUserPath();
+        const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
+        if (!userPath.isEmpty() && data)
+            data->init(QFile::encodeName(userPath).toStdString());
+        m_configRegistry->reloadUserConfigs();
+    }
+    return false;
+}
+
+} // namespace manager
+} // namespace ui

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "ui/manager/IMsgReceive.h"
+
+namespace client2 {
+namespace control {
+class KxController;
+}
+} // namespace client2
+
+namespace ui {
+namespace manager {
+
+class ConfigRegistry;
+class KxLogMgr;
+class KxMsgCenterMgr;
+class UserContext;
+
+// The GUI program's service singleton: fixes the application and data
+// directories, sets up logging, hands the data definitions to kxcontrol,
+// starts the controller and creates the client-service managers in a fixed
+// order. It owns them for the life of the process; everything else reaches
+// them through instance(). It also receives the system message (save and
+// close the quote store) and the user-configuration message.
+class Manager : public pubdef::IMsgReceive
+{
+public:
+    // Creates and initialises the singleton on the first call, from the
+    // process's command line. Calls made while init runs (same thread)
+    // return the object under construction.
+    static Manager *instance();
+    // The same with the command line given, for the first call.
+    static Manager *instance(const QStringList &arguments);
+    // Ends the Manager's subscriptions and forgets the singleton; the object
+    // and its managers live on until the process ends.
+    static void release();
+
+    // The start-up sequence; the result is not acted on.
+    bool init();
+    // MSG_SYSTEM 2 and 4, MSG_USERCONFIG 1; never reports a message handled.
+    bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
+
+    // Both end with exactly one "/".
+    QString appDir() const { return m_appDir; }
+    QString dataDir() const { return m_dataDir; }
+
+    client2::control::KxController *controller() const { return m_controller; }
+    KxMsgCenterMgr *msgCenter() const { return m_msgCenter; }
+    KxLogMgr *logMgr() const { return m_logMgr; }
+    UserContext *userContext() const { return m_userContext; }
+    ConfigRegistry *configRegistry() const { return m_configRegistry; }
+
+    // Cleaned, "/" separators, one trailing "/".
+    static QString normalizeDir(const QString &path);
+    // The first argument when it names an existing directory, else appDir;
+    // normalised.
+    static QString chooseDataDir(const QStringList &arguments, const QString &appDir);
+
+private:
+    explicit Manager(const QStringList &arguments);
+
+    void saveAndCloseStore();
+
+    QString m_appDir;
+    QString m_dataDir;
+    client2::control::KxController *m_controller;
+    KxMsgCenterMgr *m_msgCenter;
+    // Still to come, in the start-up order: translateMgr (KxMsgTranslateMgr),
+    // fontSchemes (FontSchemeMgr), faceSchemes (FaceSchemeMgr).
+    KxLogMgr *m_logMgr;
+    // Still to come: quoteDataMgr (IKxQuoteDataMgr), blogDataMgr
+    // (KxBlogDataMgr).
+    UserContext *m_userContext;
+    // Still to come: smsMgr (KxSmsMgr), httpMgr (KxHttpMgr), cursorMgr
+    // (KxCursorMgr).
+    ConfigRegistry *m_configRegistry;
+    // Still to come: monitorMgr (KxMonitorMgr), smtpMgr (KxSmtpMgr).
+};
+
+} // namespace manager
+} // namespace ui

@@ -1,0 +1,167 @@
+#include "ui/manager/Manager.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "RecordingConfig.h"
+#include "control/KxController.h"
+#include "data/KxData.h"
+#include "data/RequestParam.h"
+#include "kxlib/RamFiles.h"
+#include "support/TempDir.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/IMsgReceive.h"
+#include "ui/manager/KxConfigGlobal.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/UserContext.h"
+
+namespace {
+
+using ui::manager::Manager;
+using ui::pubdef::MsgCenterBaseData;
+
+// Counts what reaches a subscriber behind the Manager.
+class Behind : public ui::pubdef::IMsgReceive
+{
+public:
+    bool recvMsg(MsgCenterBaseData *msg) override
+    {
+        ++received[{msg->id, msg->secondId}];
+        return false;
+    }
+    std::map<std::pair<int, int>, int> received;
+};
+
+int rowCount(const QString &file, const char *table)
+{
+    sqlite3 *db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+void storeClose(client2::data::KxData &data, const char *code, double value)
+{
+    const client2::data::RequestParam param(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 4, 20240102);
+    data.onHistoryData(param, std::map<std::string, double> {{code, value}});
+}
+
+TEST(ManagerDirectories, DataDirectoryComesFromAnExistingFirstArgument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/sub"));
+    const QString app = "/opt/kovex/bin";
+    EXPECT_EQ(Manager::chooseDataDir({"kxterminal", dir.path()}, app), dir.path() + "/");
+    EXPECT_EQ(Manager::chooseDataDir({"kxterminal", dir.path() + "//sub/..//"}, app), dir.path() + "/");
+    EXPECT_EQ(Manager::chooseDataDir({"kxterminal", dir.path() + "/missing"}, app), app + "/");
+    EXPECT_EQ(Manager::chooseDataDir({"kxterminal"}, app), app + "/");
+    EXPECT_EQ(Manager::chooseDataDir({}, app + "/"), app + "/");
+    EXPECT_EQ(Manager::normalizeDir("C:\\kovex\\data\\"), QString("C:/kovex/data/"));
+}
+
+// One Manager per process: the story runs start-up, login, the user's
+// configuration and quitting in order.
+TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dataDir = dir.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(dataDir + "config"));
+    for (const char *name : {"DataDef.xml", "client.log4cxx"})
+        ASSERT_TRUE(QFile::copy(QString(KX_RUNTIME_DIR "/config/") + name, dataDir + "config/" + name));
+    ASSERT_TRUE(kxtest::writeFile(dataDir + "config/client.ini", "[client]\nsave_config_to_server=1\n"));
+
+    Manager *manager = Manager::instance({"kxterminal", dir.path()});
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Manager::instance(), manager);
+    EXPECT_EQ(manager->dataDir(), dataDir);
+    EXPECT_EQ(manager->appDir(), QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(QDir::currentPath() + "/", dataDir);
+
+    // Logging came from the data directory's configuration.
+    const QByteArray log = kxtest::readFile(dataDir + "log/client.log");
+    EXPECT_NE(log.indexOf("******* KX50 client started *******"), -1) << log.toStdString();
+
+    ASSERT_NE(manager->controller(), nullptr);
+    EXPECT_NE(manager->controller()->thread(), QThread::currentThread());
+    ASSERT_NE(manager->configRegistry(), nullptr);
+    EXPECT_EQ(manager->configRegistry()->global()->getValue("client", "save_config_to_server"), QString("1"));
+    const QSharedPointer<client2::data::KxData> data = manager->controller()->getDataCommander();
+    ASSERT_TRUE(data);
+
+    std::vector<std::string> calls;
+    manager->configRegistry()->add(new kxtest::RecordingConfig("user", 6, calls));
+    Behind behind;
+    int mainWindow = 0;
+    manager->msgCenter()->registerReceiver(nullptr, &behind, ui::pubdef::MSG_SYSTEM, -1, false);
+    manager->msgCenter()->registerReceiver(nullptr, &behind, ui::pubdef::MSG_USERCONFIG, -1, false);
+
+    // Login: the user's in-memory directory holds the installed files.
+    ASSERT_TRUE(manager->userContext()->setUser("alice", "pw"));
+    QVector<QString> files = client2::kxlib::ramListFiles("/users/alice/");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+              QVector<QString>(
+                  {"/users/alice/DataDef.xml", "/users/alice/client.ini", "/users/alice/client.log4cxx"}));
+
+    // The user's configuration arrived: the per-user objects reload and the
+    // store opens in the user's directory.
+    MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED, &mainWindow, 0,
+                                0, QString::fromUtf8(ui::pubdef::kTextUserConfig));
+    manager->msgCenter()->sendMsg(&installed);
+    EXPECT_EQ(calls, (std::vector<std::string> {"load user"}));
+    const QString store = dataDir + "users/alice/data.dat";
+    EXPECT_TRUE(QFile::exists(store));
+
+    // Quitting saves the per-user objects once, then saves and closes the
+    // store: a value stored before is on disk, one stored after is not.
+    storeClose(*data, "600000", 10.5);
+    calls.clear();
+    MsgCenterBaseData quit(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, &mainWindow);
+    manager->msgCenter()->sendMsg(&quit);
+    EXPECT_EQ(calls, (std::vector<std::string> {"save user"}));
+    EXPECT_EQ(rowCount(store, "t_daily_double"), 1);
+    storeClose(*data, "600001", 11.5);
+    data->saveToDisk();
+    EXPECT_EQ(rowCount(store, "t_daily_double"), 1);
+
+    // Closing the store alone saves no configuration.
+    MsgCenterBaseData close(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_CLOSE_STORE, &behind);
+    manager->msgCenter()->sendMsg(&close);
+    EXPECT_EQ(calls, (std::vector<std::string> {"save user"}));
+
+    // The Manager never stops dispatch.
+    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 1);
+    EXPECT_EQ(behind.received[std::make_pair(0xF000, 2)], 1);
+
+    // After release the Manager hears nothing more.
+    Manager::release();
+    calls.clear();
+    manager->msgCenter()->sendMsg(&installed);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 2);
+}
+
+} // namespace

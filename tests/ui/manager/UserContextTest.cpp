@@ -1,0 +1,98 @@
+#include "ui/manager/UserContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "kxlib/RamFiles.h"
+#include "support/CapturingAppender.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using client2::kxlib::ramListDirs;
+using client2::kxlib::ramListFiles;
+using client2::kxlib::ramReadFile;
+using ui::manager::UserContext;
+
+class UserContextTest : public kxtest::TempDirTest
+{
+protected:
+    QString dataDir() const { return dirPath() + "/"; }
+};
+
+TEST_F(UserContextTest, SetUserMakesTheDirectoriesAndCopiesTheInstalledConfigFiles)
+{
+    ASSERT_TRUE(kxtest::writeFile(filePath("config/DataDef.xml"), "<MarketData/>"));
+    ASSERT_TRUE(kxtest::writeFile(filePath("config/client.ini"), "[client]\n"));
+    ASSERT_TRUE(kxtest::writeFile(filePath("config/sub/inner.xml"), "not copied"));
+
+    UserContext user(dataDir());
+    ASSERT_TRUE(user.setUser("alice", "secret"));
+    EXPECT_EQ(user.getUserName(), QString("alice"));
+    EXPECT_EQ(user.getPassword(), QString("secret"));
+    EXPECT_EQ(user.getUserPath(), dataDir() + "users/alice/");
+    EXPECT_EQ(user.getUserRamPath(), QString("/users/alice/"));
+    EXPECT_TRUE(QDir(dataDir() + "users/alice").exists());
+
+    QVector<QString> files = ramListFiles("/users/alice/");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, QVector<QString>({"/users/alice/DataDef.xml", "/users/alice/client.ini"}));
+    QByteArray bytes;
+    ASSERT_TRUE(ramReadFile("/users/alice/DataDef.xml", bytes));
+    EXPECT_EQ(bytes, QByteArray("<MarketData/>"));
+
+    // A new login starts again from the installed defaults.
+    ASSERT_TRUE(client2::kxlib::ramWriteFile("/users/alice/client.ini", "server copy"));
+    ASSERT_TRUE(user.setUser("alice", "secret"));
+    ASSERT_TRUE(ramReadFile("/users/alice/client.ini", bytes));
+    EXPECT_EQ(bytes, QByteArray("[client]\n"));
+}
+
+TEST_F(UserContextTest, AccountsThatCannotNameADirectoryAreRefusedBeforeAnyPathIsMade)
+{
+    const QString refused[] = {
+        "a/b",
+        "a\\b",
+        "..",
+        "x..y",
+        QString("tab\tname"),
+        QString("nul") + QChar(0),
+        QString(65, 'a'),
+        QString::fromUtf8("张三张三张三张三张三张三张三张三张三张三张三张三"), // 22 characters, 66 bytes
+    };
+    UserContext user(dataDir());
+    ASSERT_TRUE(user.setUser("first", "pw"));
+    for (const QString &account : refused) {
+        SCOPED_TRACE(account.toStdString());
+        kxtest::LogCapture capture;
+        EXPECT_FALSE(UserContext::isValidAccountName(account));
+        EXPECT_FALSE(user.setUser(account, "secret"));
+        EXPECT_TRUE(capture.contains("Login refused"));
+        // The secret and the name stay out of the log.
+        for (const auto &event : capture.events())
+            EXPECT_EQ(event.message.find("secret"), std::string::npos);
+        EXPECT_EQ(user.getUserName(), QString("first"));
+        EXPECT_EQ(user.getUserPath(), dataDir() + "users/first/");
+    }
+    EXPECT_EQ(QDir(dataDir() + "users").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"first"}));
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"users"}));
+
+    for (const QString &account : {QString(64, 'b'), QString::fromUtf8("张三"), QString("a.b")})
+        EXPECT_TRUE(UserContext::isValidAccountName(account)) << account.toStdString();
+}
+
+TEST_F(UserContextTest, SyncFlagsIgnoreTheCaseOfThePath)
+{
+    UserContext user(dataDir());
+    EXPECT_FALSE(user.syncFlag("/users/alice/a.xml"));
+    user.setSyncFlag("/Users/Alice/A.xml", true);
+    EXPECT_TRUE(user.syncFlag("/users/alice/a.xml"));
+    user.setSyncFlag("/USERS/alice/a.XML", false);
+    EXPECT_FALSE(user.syncFlag("/users/alice/a.xml"));
+    user.setServerName("main");
+    EXPECT_EQ(user.getServerName(), QString("main"));
+}
+
+} // namespace
