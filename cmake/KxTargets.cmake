@@ -54,7 +54,13 @@ function(kx_add_test name)
     endif()
     target_compile_definitions(${name} PRIVATE
         KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-        KX_RUNTIME_DIR="${KX_RUNTIME_DIR}")
+        KX_RUNTIME_DIR="${KX_RUNTIME_DIR}"
+        KX_BUILD_RUNTIME_DIR="${KX_BUILD_RUNTIME_DIR}")
+    # Widget tests may paint the skin, so the build's runtime tree must be
+    # complete before they run.
+    if(ARG_GUI)
+        add_dependencies(${name} kx_runtime)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
@@ -80,8 +86,25 @@ function(kx_add_screenshot_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Widgets)
-    target_compile_definitions(${name} PRIVATE KX_RUNTIME_DIR="${KX_RUNTIME_DIR}")
+    target_compile_definitions(${name} PRIVATE
+        KX_RUNTIME_DIR="${KX_RUNTIME_DIR}"
+        KX_BUILD_RUNTIME_DIR="${KX_BUILD_RUNTIME_DIR}")
+    add_dependencies(${name} kx_runtime)
     set_property(GLOBAL APPEND PROPERTY KX_SCREENSHOT_PROGRAMS "${name}=$<TARGET_FILE:${name}>")
+endfunction()
+
+# kx_add_runtime_tree(): the target kx_runtime, which copies the committed
+# runtime template into KX_BUILD_RUNTIME_DIR. Folders that generate files
+# into that tree make kx_runtime depend on their own targets.
+function(kx_add_runtime_tree)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${KX_RUNTIME_DIR}/*)
+    set(stamp ${PROJECT_BINARY_DIR}/runtime-template.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${KX_RUNTIME_DIR} ${KX_BUILD_RUNTIME_DIR}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${files}
+        COMMENT "Copying the runtime template into ${KX_BUILD_RUNTIME_DIR}")
+    add_custom_target(kx_runtime ALL DEPENDS ${stamp})
 endfunction()
 
 # Writes the list of screenshot programs once every folder has been read.

@@ -1,0 +1,196 @@
+#include "canvas/skin/ColorManager.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QStringList>
+
+#include "canvas/skin/SkinPaths.h"
+
+namespace canvas {
+namespace manager {
+
+namespace {
+
+struct BuiltInColor
+{
+    int id;
+    int red;
+    int green;
+    int blue;
+    int alpha;
+};
+
+constexpr BuiltInColor kBuiltInColors[] = {
+    {0, 5, 43, 139, 255},  {1, 255, 255, 255, 255}, {2, 0, 0, 0, 255},        {3, 209, 42, 65, 255},
+    {4, 209, 42, 65, 255}, {5, 39, 206, 31, 255},   {6, 255, 200, 255, 255},  {7, 128, 0, 128, 128},
+    {8, 0, 0, 128, 128},   {9, 128, 128, 128, 255}, {10, 128, 128, 128, 255},
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+long long clampToInt(long long value)
+{
+    return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value));
+}
+
+// Decimal the C way: leading blanks, a sign, the digits up to the first
+// other character; 0 without any.
+int parseDecimal(const std::string &text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = clampToInt(value * 10 + (text[i] - '0'));
+    return static_cast<int>(clampToInt(negative ? -value : value));
+}
+
+// One colour component, the way the client services read such numbers:
+// decimal, or hexadecimal as the C scan format "%x" reads it when the text
+// holds an "x" or "X" and a hexadecimal digit can be read.
+int parseIntOrHex(const std::string &text)
+{
+    const int decimal = parseDecimal(text);
+    if (text.find_first_of("xX") == std::string::npos)
+        return decimal;
+    std::size_t j = 0;
+    while (j < text.size() && isBlank(text[j]))
+        ++j;
+    bool negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+        negative = text[j++] == '-';
+    if (j + 2 < text.size() && text[j] == '0' && (text[j + 1] == 'x' || text[j + 1] == 'X')
+        && hexDigit(text[j + 2]) >= 0)
+        j += 2;
+    long long hex = 0;
+    bool anyDigit = false;
+    for (; j < text.size() && hexDigit(text[j]) >= 0; ++j) {
+        hex = std::min<long long>(hex * 16 + hexDigit(text[j]), 0xFFFFFFFFLL);
+        anyDigit = true;
+    }
+    if (!anyDigit)
+        return decimal;
+    return static_cast<int>(clampToInt(negative ? -hex : hex));
+}
+
+// The one-number form: the whole text in base 16, an optional 0x prefix;
+// anything else reads as 0 (black).
+unsigned int parseHexColor(const QString &text)
+{
+    bool ok = false;
+    const unsigned int value = text.trimmed().toUInt(&ok, 16);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+ColorManager &ColorManager::instance()
+{
+    static ColorManager manager(SkinPaths::colorSchemePath());
+    return manager;
+}
+
+ColorManager::ColorManager(const QString &schemePath)
+    : m_schemePath(schemePath)
+{
+    load();
+}
+
+const QColor &ColorManager::color(int id) const
+{
+    static const QColor fallback(128, 128, 128, 255);
+    const auto found = m_colors.find(resolve(id));
+    return found == m_colors.end() ? fallback : found->second;
+}
+
+void ColorManager::setColor(int id, int red, int green, int blue, int alpha, const std::string &)
+{
+    const auto component = [](int value) { return std::max(0, std::min(255, value)); };
+    m_colors[id] = QColor(component(red), component(green), component(blue), component(alpha));
+}
+
+void ColorManager::reload()
+{
+    load();
+}
+
+int ColorManager::resolve(int id) const
+{
+    const auto found = m_colorAliases.find(id);
+    return found == m_colorAliases.end() ? id : found->second;
+}
+
+void ColorManager::load()
+{
+    if (m_colors.empty()) {
+        for (const BuiltInColor &c : kBuiltInColors)
+            setColor(c.id, c.red, c.green, c.blue, c.alpha, std::string());
+    }
+
+    QFile file(m_schemePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument document;
+    if (!document.setContent(file.readAll()))
+        return;
+    QDomElement scheme;
+    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.isElement() && node.nodeName() == QLatin1String("colorscheme")) {
+            scheme = node.toElement();
+            break;
+        }
+    }
+    if (scheme.isNull())
+        return;
+
+    int counter = 0;
+    for (QDomElement element = scheme.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        if (element.tagName() != QLatin1String("color"))
+            break;
+        int id = counter++;
+        const QString idText = element.attribute(QStringLiteral("id"));
+        if (!idText.isEmpty())
+            id = parseDecimal(idText.toStdString());
+        if (element.hasAttribute(QStringLiteral("refid"))) {
+            m_colorAliases[id] = parseDecimal(element.attribute(QStringLiteral("refid")).toStdString());
+            continue;
+        }
+        const std::string name = element.attribute(QStringLiteral("name")).toStdString();
+        const QString text = element.text();
+        const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (parts.size() == 3 || parts.size() == 4) {
+            const int alpha = parts.size() == 4 ? parseIntOrHex(parts.at(3).toStdString()) : 255;
+            setColor(id, parseIntOrHex(parts.at(0).toStdString()), parseIntOrHex(parts.at(1).toStdString()),
+                     parseIntOrHex(parts.at(2).toStdString()), alpha, name);
+        } else if (parts.size() == 1) {
+            const unsigned int rgb = parseHexColor(text);
+            setColor(id, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255, name);
+        }
+    }
+}
+
+} // namespace manager
+} // namespace canvas

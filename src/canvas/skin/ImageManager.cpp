@@ -1,0 +1,264 @@
+#include "canvas/skin/ImageManager.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/ImageTable.h"
+#include "canvas/skin/SkinPaths.h"
+#include "kxlib/KxLogger.h"
+
+using client2::kxlib::KxLogger;
+
+namespace canvas {
+namespace manager {
+
+namespace {
+
+struct BubblePair
+{
+    int type;
+    int image;
+};
+
+// Bubble type -> the picture of the floating bubble.
+constexpr BubblePair kBubbleImageOfType[] = {
+    {1, 10}, {2, 8}, {3, 9}, {4, 7}, {5, 5}, {6, 6}, {7, 0}, {8, 14}, {9, 13},
+};
+
+// Icon picture of a post-kind button -> the bubble type it posts.
+constexpr BubblePair kTypeOfImage[] = {
+    {1, 4}, {2, 8}, {3, 3}, {4, 16}, {5, 5}, {6, 15}, {7, 1}, {8, 12}, {9, 11},
+};
+
+constexpr int kBigJoker = 68;
+constexpr int kSmallJoker = 69;
+constexpr int kSelectedTabImage = 137;
+
+// Angle of the rotated copies: source id + n x 10000.
+int rotationAngle(int n)
+{
+    switch (n) {
+    case 1:
+        return 180;
+    case 2:
+        return 270;
+    case 3:
+        return 360;
+    default:
+        return 90;
+    }
+}
+
+} // namespace
+
+ImageManager &ImageManager::instance()
+{
+    static ImageManager manager;
+    return manager;
+}
+
+ImageManager::ImageManager()
+    : m_fromSkinPaths(true)
+{
+}
+
+ImageManager::ImageManager(const QString &imageDirectory)
+    : m_imageDirectory(imageDirectory)
+{
+}
+
+ImageManager::~ImageManager()
+{
+    // Pixmaps may only be released while the application object exists; the
+    // process-wide catalogue outlives it and leaves them to the system.
+    if (QCoreApplication::instance() != nullptr)
+        clear();
+}
+
+QPixmap *ImageManager::pixmap(int id)
+{
+    ensureRegistered();
+    const auto found = m_pixmaps.find(id);
+    if (found != m_pixmaps.end())
+        return found->second;
+    // Once per id: a caller asking at every repaint must not flood the log.
+    if (m_reportedIds.insert(id).second)
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "ImageManager: no picture %d in the catalogue",
+                                  id);
+    return nullptr;
+}
+
+QImage ImageManager::image(int id)
+{
+    const QPixmap *found = pixmap(id);
+    return found == nullptr ? QImage() : found->toImage();
+}
+
+int ImageManager::cardImage(int key)
+{
+    // The card keys exist only once the table is registered; a look-up made
+    // before the first picture request must not answer with the key itself.
+    ensureRegistered();
+    const auto found = m_cardImages.find(key);
+    return found == m_cardImages.end() ? key : found->second;
+}
+
+std::vector<int> ImageManager::cardImages()
+{
+    ensureRegistered();
+    std::vector<int> ids;
+    ids.reserve(m_cardImages.size());
+    for (const auto &entry : m_cardImages)
+        ids.push_back(entry.second);
+    return ids;
+}
+
+int ImageManager::bubbleImageForType(int type)
+{
+    for (const BubblePair &pair : kBubbleImageOfType) {
+        if (pair.type == type)
+            return pair.image;
+    }
+    return -1;
+}
+
+int ImageManager::typeForImage(int imageId)
+{
+    for (const BubblePair &pair : kTypeOfImage) {
+        if (pair.image == imageId)
+            return pair.type;
+    }
+    return -1;
+}
+
+void ImageManager::clear()
+{
+    for (auto &entry : m_pixmaps)
+        delete entry.second;
+    m_pixmaps.clear();
+    m_cardImages.clear();
+    m_registered = false;
+}
+
+void ImageManager::ensureRegistered()
+{
+    if (!m_registered)
+        registerImages();
+}
+
+void ImageManager::registerImages()
+{
+    m_registered = true;
+    if (m_fromSkinPaths)
+        m_imageDirectory = SkinPaths::imagePath();
+
+    for (const tagImg &entry : imageTable()) {
+        const QString name = QString::fromUtf8(entry.name);
+        // No extension: the reader tries those of the formats it supports.
+        auto *picture = new QPixmap(m_imageDirectory + name);
+        if (picture->isNull()) {
+            KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                      "ImageManager: picture %d \"%s\" could not be loaded from %s", entry.id,
+                                      entry.name, m_imageDirectory.toUtf8().constData());
+        }
+        delete m_pixmaps[entry.id];
+        m_pixmaps[entry.id] = picture;
+
+        if (entry.id == kBigJoker)
+            m_cardImages[151] = entry.id;
+        else if (entry.id == kSmallJoker)
+            m_cardImages[150] = entry.id;
+        const int key = cardKeyFromFileName(name);
+        if (key >= 0)
+            m_cardImages[key] = entry.id;
+    }
+
+    addTabStrip();
+    addRotated(146, 1);
+    addRotated(145, 1);
+    for (const int id : {206, 223, 226, 224, 207, 227})
+        addRotated(id, 2);
+}
+
+void ImageManager::addTabStrip()
+{
+    auto *strip = new QPixmap(10, 2);
+    strip->fill(Qt::transparent);
+    const QPixmap *source = m_pixmaps[kSelectedTabImage];
+    if (!source->isNull()) {
+        const QRect area(static_cast<int>(source->width() * 0.2), static_cast<int>(source->height() * 0.6), 5,
+                         2);
+        QPainter painter(strip);
+        painter.drawPixmap(QRect(0, 0, 10, 2), *source, area);
+    }
+    delete m_pixmaps[kTabStripImage];
+    m_pixmaps[kTabStripImage] = strip;
+}
+
+void ImageManager::addRotated(int sourceId, int n)
+{
+    const QPixmap *source = m_pixmaps[sourceId];
+    QTransform rotation;
+    rotation.rotate(rotationAngle(n));
+    const int id = sourceId + n * 10000;
+    delete m_pixmaps[id];
+    m_pixmaps[id]
+        = new QPixmap(source->isNull() ? QPixmap() : source->transformed(rotation, Qt::FastTransformation));
+}
+
+QPixmap ImageManager::framePixmap(int kind, const QRect &rect) const
+{
+    // Rectangles under 2 x 2 leave no pixel to draw on.
+    if (rect.width() < 2 || rect.height() < 2)
+        return QPixmap();
+    QPixmap result(rect.width() - 1, rect.height() - 1);
+    result.fill(Qt::transparent);
+    QRect inner(1, 1, rect.width() - 3, rect.height() - 3);
+    const ColorManager &colors = ColorManager::instance();
+
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (kind == 153 || kind == 154) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.color(34));
+        painter.drawEllipse(inner);
+        const QPen pen(colors.color(33), 2);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(inner);
+        const double d = inner.height() * 0.25;
+        inner.adjust(static_cast<int>(d + 1), static_cast<int>(d + 1), -static_cast<int>(d),
+                     -static_cast<int>(d));
+        painter.drawLine(inner.topLeft(), inner.bottomRight());
+        painter.drawLine(inner.bottomLeft(), inner.topRight());
+    } else if (kind >= 157 && kind <= 160) {
+        const double cx = inner.left() + inner.width() * 0.5;
+        const double cy = inner.top() + inner.height() * 0.5;
+        const double a = inner.height() * 0.25;
+        const double b = inner.width() * 0.25;
+        const double s = inner.width() * 0.15;
+        QPolygonF arrow({QPointF(cx - s, cy - a), QPointF(cx + s, cy - a), QPointF(cx + s, cy),
+                         QPointF(cx + b, cy), QPointF(cx, cy + a), QPointF(cx - b, cy), QPointF(cx - s, cy),
+                         QPointF(cx - s, cy - a)});
+        if (kind == 159 || kind == 160) {
+            for (QPointF &point : arrow)
+                point.setY(inner.height() - point.y());
+        }
+        painter.setPen(QPen(colors.color(31), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(inner);
+        QPainterPath path;
+        path.addPolygon(arrow);
+        path.closeSubpath();
+        painter.fillPath(path, colors.color(32));
+    }
+    painter.end();
+    return result;
+}
+
+} // namespace manager
+} // namespace canvas

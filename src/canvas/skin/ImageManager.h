@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+namespace canvas {
+namespace manager {
+
+// The process-wide picture catalogue: image ids to the skin's pixmaps. The
+// table of 234 pictures is compiled in (ImageTable.h); the first request
+// loads every file from "schemas/img/" and adds the derived pictures: a
+// strip cut from the selected tab (65535) and rotated copies (source id plus
+// n x 10000, n = 1 for 180 and n = 2 for 270 degrees). It also keys the
+// playing cards by value and draws small round buttons as vector graphics.
+class ImageManager
+{
+public:
+    static constexpr int kTabStripImage = 65535;
+
+    static ImageManager &instance();
+
+    // Pictures from the skin's image directory of the installation.
+    ImageManager();
+    // Pictures from the given directory (ending in "/").
+    explicit ImageManager(const QString &imageDirectory);
+    ~ImageManager();
+    ImageManager(const ImageManager &) = delete;
+    ImageManager &operator=(const ImageManager &) = delete;
+
+    // The pixmap of the id, owned by the catalogue; null for an id outside
+    // it. A picture whose file was missing is a null pixmap.
+    QPixmap *pixmap(int id);
+    // A copy in the form the nine-slice painter takes; empty when unknown.
+    QImage image(int id);
+    // The image id of a card key (rank x 10 + suit), the key itself when it
+    // is no card key.
+    int cardImage(int key);
+    // The image ids of all card keys, ascending by key.
+    std::vector<int> cardImages();
+    // The micro-blog's bubble tables; -1 when nothing matches.
+    static int bubbleImageForType(int type);
+    static int typeForImage(int imageId);
+    // A small round button drawn at the size of the rectangle (one pixel
+    // smaller each way): kinds 153 and 154 a close cross, 157 and 158 an
+    // arrow down, 159 and 160 an arrow up; any other kind stays transparent.
+    QPixmap framePixmap(int kind, const QRect &rect) const;
+    // Deletes every loaded pixmap; the next request loads the table again.
+    void clear();
+
+private:
+    void ensureRegistered();
+    void registerImages();
+    void addTabStrip();
+    void addRotated(int sourceId, int n);
+
+    QString m_imageDirectory;
+    bool m_fromSkinPaths = false;
+    bool m_registered = false;
+    std::map<int, QPixmap *> m_pixmaps;
+    std::map<int, int> m_cardImages;
+    std::set<int> m_reportedIds;
+};
+
+} // namespace manager
+} // namespace canvas

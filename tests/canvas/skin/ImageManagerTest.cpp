@@ -1,0 +1,376 @@
+#include "canvas/skin/ImageManager.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/ImageTable.h"
+#include "canvas/skin/SkinPaths.h"
+#include "support/CapturingAppender.h"
+
+using canvas::manager::ColorManager;
+using canvas::manager::ImageManager;
+
+namespace {
+
+// The catalogues of this program read the build's runtime tree, where the
+// build has drawn the pictures.
+class BuildRuntime : public testing::Environment
+{
+public:
+    void SetUp() override { canvas::manager::SkinPaths::setRootPath(QStringLiteral(KX_BUILD_RUNTIME_DIR)); }
+};
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new BuildRuntime);
+
+QString imageDirectory()
+{
+    return QStringLiteral(KX_BUILD_RUNTIME_DIR "/schemas/img/");
+}
+
+QImage argb(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool near(QRgb pixel, const QColor &color, int tolerance)
+{
+    return std::abs(qRed(pixel) - color.red()) <= tolerance
+        && std::abs(qGreen(pixel) - color.green()) <= tolerance
+        && std::abs(qBlue(pixel) - color.blue()) <= tolerance;
+}
+
+TEST(ImageManagerTest, EveryTableIdLoadsAndIdsOutsideTheCatalogueAreNull)
+{
+    kxtest::LogCapture log;
+    ImageManager &images = ImageManager::instance();
+    for (int id = 0; id < canvas::manager::kImageTableSize; ++id) {
+        const QPixmap *pixmap = images.pixmap(id);
+        ASSERT_NE(pixmap, nullptr) << id;
+        EXPECT_FALSE(pixmap->isNull()) << id << " " << canvas::manager::imageTable()[id].name;
+    }
+    EXPECT_TRUE(log.matching("could not be loaded").empty());
+
+    EXPECT_EQ(images.pixmap(234), nullptr);
+    EXPECT_EQ(images.pixmap(-1), nullptr);
+    EXPECT_TRUE(images.image(234).isNull());
+    // One line per unknown id, however often it is asked for.
+    EXPECT_EQ(log.matching("no picture 234").size(), 1u);
+    EXPECT_EQ(log.matching("no picture -1").size(), 1u);
+
+    // 233 is the picture of that name, as the file holds it.
+    const QImage file(imageDirectory() + QStringLiteral("高亮指数列表项.png"));
+    EXPECT_EQ(images.image(233).convertToFormat(QImage::Format_ARGB32),
+              file.convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST(ImageManagerTest, MissingFilesGiveNullPicturesAndALogLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto &table = canvas::manager::imageTable();
+    for (const int id : {137, 146}) {
+        const QString name = QString::fromUtf8(table[id].name) + QStringLiteral(".png");
+        const QString target = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+        ASSERT_TRUE(QFile::copy(imageDirectory() + name, target));
+    }
+    kxtest::LogCapture log;
+    ImageManager images(dir.path() + QLatin1Char('/'));
+    ASSERT_NE(images.pixmap(0), nullptr);
+    EXPECT_TRUE(images.pixmap(0)->isNull());
+    EXPECT_FALSE(images.pixmap(137)->isNull());
+    EXPECT_FALSE(images.pixmap(146)->isNull());
+    EXPECT_EQ(log.matching("could not be loaded").size(),
+              static_cast<std::size_t>(canvas::manager::kImageTableSize - 2));
+    EXPECT_EQ(log.matching("picture 0 ").size(), 1u);
+    // Derived pictures of a missing source are null too; the others exist.
+    EXPECT_FALSE(images.pixmap(ImageManager::kTabStripImage)->isNull());
+    EXPECT_FALSE(images.pixmap(10146)->isNull());
+    ASSERT_NE(images.pixmap(10145), nullptr);
+    EXPECT_TRUE(images.pixmap(10145)->isNull());
+    EXPECT_TRUE(images.image(20206).isNull());
+}
+
+TEST(ImageManagerTest, TabStripIsCutFromTheSelectedTabAndStretched)
+{
+    ImageManager &images = ImageManager::instance();
+    const QImage tab = argb(*images.pixmap(137));
+    const QImage strip = argb(*images.pixmap(ImageManager::kTabStripImage));
+    ASSERT_EQ(strip.size(), QSize(10, 2));
+    const int left = static_cast<int>(tab.width() * 0.2);
+    const int top = static_cast<int>(tab.height() * 0.6);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(strip.pixel(x, y), tab.pixel(left + x / 2, top + y)) << x << "," << y;
+    }
+    // The cut lies inside the tab, not in the field around it.
+    EXPECT_EQ(qAlpha(strip.pixel(0, 0)), 255);
+}
+
+TEST(ImageManagerTest, RotatedCopiesAreTheirSourcesTurned)
+{
+    ImageManager &images = ImageManager::instance();
+    struct Case
+    {
+        int id;
+        int source;
+        int angle;
+    };
+    const Case cases[] = {{10145, 145, 180}, {10146, 146, 180}, {20206, 206, 270}, {20207, 207, 270},
+                          {20223, 223, 270}, {20224, 224, 270}, {20226, 226, 270}, {20227, 227, 270}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QImage source = argb(*images.pixmap(c.source));
+        const QImage turned = argb(*images.pixmap(c.id));
+        const int w = source.width();
+        const int h = source.height();
+        if (c.angle == 180) {
+            ASSERT_EQ(turned.size(), source.size());
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(turned.pixel(x, y), source.pixel(w - 1 - x, h - 1 - y)) << x << "," << y;
+            }
+        } else {
+            // 270 degrees clockwise on screen: the top edge becomes the left one.
+            ASSERT_EQ(turned.size(), QSize(h, w));
+            for (int y = 0; y < w; ++y) {
+                for (int x = 0; x < h; ++x)
+                    ASSERT_EQ(turned.pixel(x, y), source.pixel(w - 1 - y, x)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ImageManagerTest, CardKeysNameThePlayingCards)
+{
+    ImageManager &images = ImageManager::instance();
+    struct Case
+    {
+        int key;
+        int image;
+    };
+    const Case cases[] = {
+        {142, 52}, // A
+        {151, 68}, // big joker
+        {150, 69}, // small joker
+        {102, 20}, // 10 without a suit marker
+        {103, 23}, // 10_ht
+        {100, 22}, // 10_fp
+        {83, 45}, // "8_HT", lower-cased first
+        {131, 62}, // "K/k_ch"
+        {130, 61}, // "K/K_FP"
+        {112, 56}, // J
+        {20, 20}, // no card key: the key itself
+        {22, 22},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(images.cardImage(c.key), c.image) << c.key;
+
+    const std::vector<int> all = images.cardImages();
+    ASSERT_EQ(all.size(), 50u);
+    EXPECT_EQ(std::vector<int>(all.begin(), all.begin() + 4), (std::vector<int> {26, 25, 24, 27}));
+    EXPECT_EQ(std::vector<int>(all.end() - 2, all.end()), (std::vector<int> {69, 68}));
+    for (int rank = 3; rank <= 14; ++rank) {
+        for (int suit = 0; suit < 4; ++suit)
+            EXPECT_NE(images.cardImage(rank * 10 + suit), rank * 10 + suit) << rank << " " << suit;
+    }
+
+    EXPECT_EQ(canvas::manager::cardKeyFromFileName(QStringLiteral("magic/pukepai/大王")), -1);
+    EXPECT_EQ(canvas::manager::cardKeyFromFileName(QStringLiteral("bubble/选中")), -1);
+    EXPECT_EQ(canvas::manager::cardKeyFromFileName(QStringLiteral("a/b/c/d/e")), -1);
+    EXPECT_EQ(canvas::manager::cardKeyFromFileName(QStringLiteral("magic/pukepai/Q/Q_CH")), 121);
+}
+
+// The card keys exist once the table is registered; a look-up that comes
+// before any picture request must not answer with the key itself.
+TEST(ImageManagerTest, CardLookupBeforeAnyPictureRequestRegistersTheTable)
+{
+    ImageManager images(imageDirectory());
+    EXPECT_EQ(images.cardImage(142), 52);
+
+    ImageManager other(imageDirectory());
+    EXPECT_EQ(other.cardImages().size(), 50u);
+}
+
+TEST(ImageManagerTest, BubbleTablesAnswerBothWays)
+{
+    const int typeToImage[][2] = {{1, 10}, {2, 8}, {3, 9}, {4, 7}, {5, 5}, {6, 6}, {7, 0}, {8, 14}, {9, 13}};
+    for (const auto &pair : typeToImage)
+        EXPECT_EQ(ImageManager::bubbleImageForType(pair[0]), pair[1]) << pair[0];
+    const int imageToType[][2] = {{4, 1}, {8, 2}, {3, 3}, {16, 4}, {5, 5}, {15, 6}, {1, 7}, {12, 8}, {11, 9}};
+    for (const auto &pair : imageToType)
+        EXPECT_EQ(ImageManager::typeForImage(pair[0]), pair[1]) << pair[0];
+    EXPECT_EQ(ImageManager::bubbleImageForType(10), -1);
+    EXPECT_EQ(ImageManager::bubbleImageForType(0), -1);
+    EXPECT_EQ(ImageManager::typeForImage(0), -1);
+    EXPECT_EQ(ImageManager::typeForImage(10), -1);
+}
+
+class FramePixmapTest : public testing::Test
+{
+protected:
+    QImage frame(int kind, const QRect &rect = QRect(0, 0, 20, 20))
+    {
+        return ImageManager::instance()
+            .framePixmap(kind, rect)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+    // Mostly covered by a shape in that colour (edges are antialiased).
+    bool filled(const QImage &image, int x, int y, int colorId)
+    {
+        const QRgb pixel = image.pixel(x, y);
+        return qAlpha(pixel) > 150 && near(pixel, ColorManager::instance().color(colorId), 24);
+    }
+    bool empty(const QImage &image, int x, int y) { return qAlpha(image.pixel(x, y)) < 40; }
+};
+
+TEST_F(FramePixmapTest, ArrowsPointDownOrUpInsideTheirRing)
+{
+    const QImage down = frame(157);
+    ASSERT_EQ(down.size(), QSize(19, 19));
+    // The head is wide just below the centre, the shaft narrow above it.
+    EXPECT_TRUE(filled(down, 6, 10, 32));
+    EXPECT_TRUE(empty(down, 6, 7));
+    EXPECT_TRUE(filled(down, 9, 12, 32));
+    EXPECT_TRUE(filled(down, 9, 6, 32));
+    EXPECT_TRUE(filled(down, 9, 1, 31)); // the ring
+    EXPECT_EQ(qAlpha(down.pixel(0, 0)), 0);
+
+    const QImage up = frame(159);
+    EXPECT_TRUE(filled(up, 6, 6, 32));
+    EXPECT_TRUE(empty(up, 6, 9));
+    EXPECT_TRUE(filled(up, 9, 4, 32));
+    EXPECT_TRUE(empty(up, 9, 12));
+    EXPECT_TRUE(empty(down, 9, 4));
+    // The hover kinds draw the same shape.
+    EXPECT_EQ(frame(158), down);
+    EXPECT_EQ(frame(160), up);
+}
+
+TEST_F(FramePixmapTest, CloseButtonIsACrossOnAFilledDisc)
+{
+    const QImage close = frame(153);
+    ASSERT_EQ(close.size(), QSize(19, 19));
+    EXPECT_TRUE(filled(close, 9, 9, 33)); // where the diagonals cross
+    EXPECT_TRUE(filled(close, 9, 4, 34)); // the disc between them
+    EXPECT_TRUE(filled(close, 4, 9, 34));
+    EXPECT_TRUE(filled(close, 9, 1, 33)); // the ring
+    EXPECT_EQ(qAlpha(close.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(close.pixel(18, 18)), 0);
+    EXPECT_EQ(frame(154), close);
+}
+
+TEST_F(FramePixmapTest, OtherKindsAndTinyRectanglesDrawNothing)
+{
+    const QImage blank = frame(1);
+    ASSERT_EQ(blank.size(), QSize(19, 19));
+    for (int y = 0; y < blank.height(); ++y) {
+        for (int x = 0; x < blank.width(); ++x)
+            ASSERT_EQ(qAlpha(blank.pixel(x, y)), 0);
+    }
+    EXPECT_EQ(ImageManager::instance().framePixmap(153, QRect(0, 0, 34, 14)).size(), QSize(33, 13));
+    EXPECT_TRUE(ImageManager::instance().framePixmap(153, QRect(0, 0, 1, 1)).isNull());
+    EXPECT_TRUE(ImageManager::instance().framePixmap(157, QRect()).isNull());
+}
+
+// Sizes that layouts compute from: the title bar from 187, the bar buttons
+// from 230, the tab close box from 153, the tab bars from their tab pictures.
+TEST(SkinPicturesTest, SizesTheLayoutsMeasure)
+{
+    ImageManager &images = ImageManager::instance();
+    struct Case
+    {
+        int id;
+        QSize size;
+    };
+    const Case cases[] = {
+        {185, {20, 20}},  {186, {20, 20}},  {187, {20, 20}}, {188, {20, 20}}, {230, {20, 20}},
+        {152, {20, 20}},  {165, {20, 20}},  {166, {20, 20}}, {153, {13, 13}}, {154, {13, 13}},
+        {137, {116, 24}}, {138, {116, 24}}, {126, {80, 22}}, {127, {80, 22}}, {184, {46, 30}},
+        {196, {141, 42}}, {197, {141, 42}}, {177, {24, 27}}, {172, {24, 27}}, {175, {259, 47}},
+        {182, {110, 42}}, {156, {110, 42}}, {146, {19, 74}}, {147, {19, 74}}, {218, {19, 74}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(images.pixmap(c.id)->size(), c.size) << c.id;
+
+    // The indicator group bar: tabs of 115 every 90 pixels at scale 1.
+    const double u = (images.pixmap(138)->width() - 1) / 115.0;
+    EXPECT_EQ(static_cast<int>(115 * u), 115);
+    EXPECT_EQ(static_cast<int>(90 * u), 90);
+
+    // The navigation bars (10 + 142 pixels wide) show both their tabs.
+    const double nav = images.pixmap(126)->width() / 115.0;
+    const int limit = (10 + 142 - 1) - 5;
+    EXPECT_LE(5 + 2 * static_cast<int>(90 * nav + 5), limit);
+
+    // The page bar (250 x 32) shows all five tabs.
+    const QSize page = images.pixmap(184)->size();
+    EXPECT_LE(5 * (page.width() * 32 / page.height()), 250 - 2);
+
+    // The login settings' tab bar (300 wide, margins 0) shows both tabs.
+    const double settings = (images.pixmap(197)->width() - 1) / 115.0;
+    EXPECT_LE(2 * static_cast<int>(90 * settings), 300 - 1);
+    EXPECT_GE(static_cast<int>(115 * settings) - static_cast<int>(45 * settings),
+              70); // room for "服务器设置"
+}
+
+// Window masks are made of everything not fully transparent: the skins of
+// windows have transparent round corners and no hole, and are large enough
+// for the nine-slice borders they are drawn with.
+TEST(SkinPicturesTest, WindowSkinsHaveTransparentCornersAndRoomForTheirBorders)
+{
+    ImageManager &images = ImageManager::instance();
+    struct Case
+    {
+        int id;
+        int border;
+    };
+    const Case cases[] = {{117, 17}, {210, 27}, {211, 27}, {214, 25}, {215, 25}, {132, 14}, {150, 14},
+                          {219, 12}, {204, 10}, {199, 14}, {151, 25}, {227, 5},  {223, 6}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QImage image = images.image(c.id).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GE(image.width(), 2 * c.border + 1);
+        EXPECT_GE(image.height(), 2 * c.border + 1);
+        if (c.id == 227 || c.id == 223 || c.id == 219 || c.id == 204 || c.id == 199 || c.id == 151)
+            continue;
+        const int w = image.width();
+        const int h = image.height();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
+        for (const QPoint inside : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h / 2),
+                                    QPoint(w - 1, h / 2), QPoint(w / 2, h - 1)})
+            EXPECT_EQ(qAlpha(image.pixel(inside)), 255) << inside.x() << "," << inside.y();
+    }
+    // The floating bubbles are shaped by their outline too.
+    for (const int id : {0, 5, 6, 7, 8, 9, 10, 13, 14}) {
+        const QImage bubble = images.image(id).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(qAlpha(bubble.pixel(bubble.width() - 1, bubble.height() - 1)), 0) << id;
+        EXPECT_EQ(qAlpha(bubble.pixel(bubble.width() / 2, 20)), 255) << id;
+    }
+}
+
+// Tab bars hit-test the tabs by the pixels whose alpha differs from 186.
+TEST(SkinPicturesTest, TabMasksCarryTheHitAlphaAroundTheTab)
+{
+    ImageManager &images = ImageManager::instance();
+    for (const int id : {126, 127, 137, 138, 196, 197}) {
+        SCOPED_TRACE(id);
+        const QImage tab = images.image(id).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(qAlpha(tab.pixel(0, 0)), 186);
+        EXPECT_EQ(qAlpha(tab.pixel(tab.width() - 1, 0)), 186);
+        EXPECT_EQ(qAlpha(tab.pixel(tab.width() / 2, tab.height() / 2)), 255);
+        EXPECT_EQ(qAlpha(tab.pixel(tab.width() / 2, tab.height() - 1)), 255);
+    }
+}
+
+} // namespace
