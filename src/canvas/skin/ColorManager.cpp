@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QStringList>
 
-#include "canvas/skin/SkinPaths.h"
+#include "ui/manager/Formatting.h"
+#include "ui/manager/PathManager.h"
 
 namespace canvas {
 namespace manager {
@@ -35,17 +36,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 long long clampToInt(long long value)
 {
     return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value));
@@ -67,34 +57,6 @@ int parseDecimal(const std::string &text)
     return static_cast<int>(clampToInt(negative ? -value : value));
 }
 
-// One colour component, the way the client services read such numbers:
-// decimal, or hexadecimal as the C scan format "%x" reads it when the text
-// holds an "x" or "X" and a hexadecimal digit can be read.
-int parseIntOrHex(const std::string &text)
-{
-    const int decimal = parseDecimal(text);
-    if (text.find_first_of("xX") == std::string::npos)
-        return decimal;
-    std::size_t j = 0;
-    while (j < text.size() && isBlank(text[j]))
-        ++j;
-    bool negative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-        negative = text[j++] == '-';
-    if (j + 2 < text.size() && text[j] == '0' && (text[j + 1] == 'x' || text[j + 1] == 'X')
-        && hexDigit(text[j + 2]) >= 0)
-        j += 2;
-    long long hex = 0;
-    bool anyDigit = false;
-    for (; j < text.size() && hexDigit(text[j]) >= 0; ++j) {
-        hex = std::min<long long>(hex * 16 + hexDigit(text[j]), 0xFFFFFFFFLL);
-        anyDigit = true;
-    }
-    if (!anyDigit)
-        return decimal;
-    return static_cast<int>(clampToInt(negative ? -hex : hex));
-}
-
 // The one-number form: the whole text in base 16, an optional 0x prefix;
 // anything else reads as 0 (black).
 unsigned int parseHexColor(const QString &text)
@@ -108,7 +70,7 @@ unsigned int parseHexColor(const QString &text)
 
 ColorManager &ColorManager::instance()
 {
-    static ColorManager manager(SkinPaths::colorSchemePath());
+    static ColorManager manager(ui::manager::PathManager::getInstance().colorSchemePath());
     return manager;
 }
 
@@ -182,9 +144,10 @@ void ColorManager::load()
         const QString text = element.text();
         const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
         if (parts.size() == 3 || parts.size() == 4) {
-            const int alpha = parts.size() == 4 ? parseIntOrHex(parts.at(3).toStdString()) : 255;
-            setColor(id, parseIntOrHex(parts.at(0).toStdString()), parseIntOrHex(parts.at(1).toStdString()),
-                     parseIntOrHex(parts.at(2).toStdString()), alpha, name);
+            const int alpha = parts.size() == 4 ? utils::parseIntOrHex(parts.at(3).toStdString()) : 255;
+            setColor(id, utils::parseIntOrHex(parts.at(0).toStdString()),
+                     utils::parseIntOrHex(parts.at(1).toStdString()),
+                     utils::parseIntOrHex(parts.at(2).toStdString()), alpha, name);
         } else if (parts.size() == 1) {
             const unsigned int rgb = parseHexColor(text);
             setColor(id, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255, name);

@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "canvas/manager/AttributeHelpers.h"
-#include "canvas/skin/SkinPaths.h"
+#include "ui/manager/PathManager.h"
 
 namespace canvas {
 namespace manager {
@@ -63,7 +63,7 @@ void FontDesc::toXml(QDomDocument &, QDomElement &element) const
 
 FontManager &FontManager::instance()
 {
-    static FontManager manager(SkinPaths::fontSchemePath());
+    static FontManager manager(ui::manager::PathManager::getInstance().fontSchemePath());
     return manager;
 }
 
@@ -155,11 +155,9 @@ int FontManager::resolve(int id) const
 QByteArray FontManager::toXml() const
 {
     QDomDocument document;
-    // The declaration the path manager adds to every file it writes.
-    document.appendChild(document.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
     QDomElement root = document.createElement(QStringLiteral("root"));
     document.appendChild(root);
+    ui::manager::PathManager::addXmlDeclaration(document);
     for (const auto &entry : m_descs) {
         QDomElement element = document.createElement(QStringLiteral("font"));
         entry.second.toXml(document, element);

@@ -8,7 +8,7 @@
 
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/ImageTable.h"
-#include "canvas/skin/SkinPaths.h"
+#include "ui/manager/PathManager.h"
 #include "kxlib/KxLogger.h"
 
 using client2::kxlib::KxLogger;
@@ -154,7 +154,7 @@ void ImageManager::registerImages()
 {
     m_registered = true;
     if (m_fromSkinPaths)
-        m_imageDirectory = SkinPaths::imagePath();
+        m_imageDirectory = ui::manager::PathManager::getInstance().imagePath();
 
     for (const tagImg &entry : imageTable()) {
         const QString name = QString::fromUtf8(entry.name);

@@ -10,7 +10,7 @@
 #include <QFontMetrics>
 #include <QTemporaryFile>
 
-#include "canvas/skin/SkinPaths.h"
+#include "ui/manager/PathManager.h"
 
 using canvas::manager::FontManager;
 
@@ -133,7 +133,7 @@ TEST(FontManagerTest, MissingSchemeGivesADefaultFont)
 // render Chinese through the installed CJK font.
 TEST(FontManagerTest, ShippedSchemeCoversTheGuiFontIds)
 {
-    canvas::manager::SkinPaths::setRootPath(QStringLiteral(KX_RUNTIME_DIR));
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_RUNTIME_DIR));
     FontManager &fonts = FontManager::instance();
 
     QDomDocument written;

@@ -12,7 +12,7 @@
 
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/ImageTable.h"
-#include "canvas/skin/SkinPaths.h"
+#include "ui/manager/PathManager.h"
 #include "support/CapturingAppender.h"
 
 using canvas::manager::ColorManager;
@@ -25,7 +25,7 @@ namespace {
 class BuildRuntime : public testing::Environment
 {
 public:
-    void SetUp() override { canvas::manager::SkinPaths::setRootPath(QStringLiteral(KX_BUILD_RUNTIME_DIR)); }
+    void SetUp() override { ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR)); }
 };
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new BuildRuntime);

@@ -15,7 +15,7 @@
 
 #include "canvas/skin/ImageManager.h"
 #include "canvas/skin/ImageTable.h"
-#include "canvas/skin/SkinPaths.h"
+#include "ui/manager/PathManager.h"
 
 using canvas::manager::ImageManager;
 
@@ -410,7 +410,7 @@ int main(int argc, char **argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    canvas::manager::SkinPaths::setRootPath(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     ImageManager &images = ImageManager::instance();
 
     std::vector<Entry> entries;
