@@ -62,7 +62,7 @@ ImageManager &ImageManager::instance()
 }
 
 ImageManager::ImageManager()
-    : m_fromSkinPaths(true)
+    : m_fromPathManager(true)
 {
 }
 
@@ -153,7 +153,7 @@ void ImageManager::ensureRegistered()
 void ImageManager::registerImages()
 {
     m_registered = true;
-    if (m_fromSkinPaths)
+    if (m_fromPathManager)
         m_imageDirectory = ui::manager::PathManager::getInstance().imagePath();
 
     for (const tagImg &entry : imageTable()) {

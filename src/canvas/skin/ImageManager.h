@@ -60,7 +60,7 @@ private:
     void addRotated(int sourceId, int n);
 
     QString m_imageDirectory;
-    bool m_fromSkinPaths = false;
+    bool m_fromPathManager = false;
     bool m_registered = false;
     std::map<int, QPixmap *> m_pixmaps;
     std::map<int, int> m_cardImages;
