@@ -33,6 +33,11 @@ boost::shared_ptr<AESCrypt> AESCrypt::instance()
 }
 
 AESCrypt::AESCrypt()
+    : AESCrypt(packagePassphrase())
+{
+}
+
+AESCrypt::AESCrypt(const std::string &passphrase)
     : m_keyAndIv()
     , m_keyLength(0)
     , m_ivLength(0)
@@ -43,7 +48,7 @@ AESCrypt::AESCrypt()
         m_ivLength = m_crypt.ivLength();
         m_blockSize = m_crypt.blockSize();
     }
-    deriveKeyAndIv();
+    deriveKeyAndIv(passphrase);
 }
 
 AESCrypt::~AESCrypt()
@@ -51,12 +56,11 @@ AESCrypt::~AESCrypt()
     OPENSSL_cleanse(m_keyAndIv, sizeof m_keyAndIv);
 }
 
-int AESCrypt::deriveKeyAndIv()
+int AESCrypt::deriveKeyAndIv(const std::string &passphrase)
 {
     const EVP_CIPHER *cipher = m_crypt.cipher();
     if (!cipher || m_keyLength + m_ivLength > static_cast<int>(sizeof m_keyAndIv))
         return 0;
-    const std::string passphrase = packagePassphrase();
     EVP_BytesToKey(cipher, EVP_md5(), nullptr, reinterpret_cast<const unsigned char *>(passphrase.data()),
                    static_cast<int>(passphrase.size()), kDeriveCount, m_keyAndIv, m_keyAndIv + m_keyLength);
     return m_keyLength + m_ivLength;

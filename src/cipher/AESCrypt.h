@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -21,6 +22,9 @@ class AESCrypt
 public:
     static boost::shared_ptr<AESCrypt> instance();
 
+    // The same cipher under a key and IV derived from another pass phrase, for data that is
+    // not a package.
+    explicit AESCrypt(const std::string &passphrase);
     ~AESCrypt();
 
     // A new buffer with the cipher text (1 to 16 bytes longer than the input), or empty on failure
@@ -35,7 +39,7 @@ private:
     AESCrypt &operator=(const AESCrypt &) = delete;
 
     // Key followed by IV; reports their total length, 0 when the wrapper holds no cipher.
-    int deriveKeyAndIv();
+    int deriveKeyAndIv(const std::string &passphrase);
 
     // Room per call beyond the input, more than the one padding block the cipher adds.
     static constexpr int kOutputRoom = 64;

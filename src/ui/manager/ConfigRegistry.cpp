@@ -1,7 +1,15 @@
 #include "ui/manager/ConfigRegistry.h"
 
 #include "ui/manager/KxConfigBase.h"
+#include "ui/manager/KxConfigBrowse.h"
 #include "ui/manager/KxConfigGlobal.h"
+#include "ui/manager/KxConfigLastSwitchStock.h"
+#include "ui/manager/KxConfigLoginList.h"
+#include "ui/manager/KxConfigModuleGroup.h"
+#include "ui/manager/KxConfigProxy.h"
+#include "ui/manager/KxConfigSelfSector.h"
+#include "ui/manager/KxConfigServerList.h"
+#include "ui/manager/KxSpliterConfig.h"
 
 namespace ui {
 namespace manager {
@@ -18,22 +26,28 @@ void runFlagged(const QVector<KxConfigBase *> &configs, int32_t flag, bool (KxCo
 
 } // namespace
 
-ConfigRegistry::ConfigRegistry(const QString &dataDir, UserContext *userContext)
+ConfigRegistry::ConfigRegistry(const QString &dataDir, UserContext *userContext, KxMsgCenterMgr *msgCenter)
     : m_global(new KxConfigGlobal(dataDir))
-    , m_userContext(userContext)
+    , m_lastSwitchStock(new KxConfigLastSwitchStock(userContext))
+    , m_serverList(new KxConfigServerList(dataDir))
+    , m_loginList(new KxConfigLoginList(dataDir))
+    , m_proxy(new KxConfigProxy(dataDir))
+    , m_selfSector(new KxConfigSelfSector(userContext, msgCenter))
+    , m_browse(new KxConfigBrowse(userContext))
+    , m_moduleGroup(new KxConfigModuleGroup(userContext))
+    , m_spliterConfig(new KxSpliterConfig(userContext))
 {
     // The batch order: installation-wide files (flag 1) and per-user files
     // (flags 6) as the configuration classes come.
     add(m_global);
-    // 2: KxConfigLastSwitchStock, "last_switch_stock.xml" (flags 6).
-    // 3: KxConfigServerList, "config/servers.xml" and "users/checkedservers.xml" (flag 1).
-    // 4: KxConfigLoginList, "users/login_user.xml" (flag 1).
-    // 5: KxConfigProxy, "users/proxy.xml" (flag 1).
-    // 6: KxConfigSelfSector, "self_sector.xml" (flags 6).
-    // 7: KxConfigBrowse, "column_desc.xml", "column_group_desc.xml", "sector_desc.xml" (flags 6).
-    // 8: KxConfigModuleGroup, "module_group_desc.xml" (flags 6).
-    // 9: KxSpliterConfig, "ui_config.xml" (flags 6).
-    (void)m_userContext;
+    add(m_lastSwitchStock);
+    add(m_serverList);
+    add(m_loginList);
+    add(m_proxy);
+    add(m_selfSector);
+    add(m_browse);
+    add(m_moduleGroup);
+    add(m_spliterConfig);
 }
 
 ConfigRegistry::~ConfigRegistry()

@@ -128,7 +128,7 @@ bool Manager::init()
     // 13. cursorMgr: KxCursorMgr on dataDir + "/cursors", every cursor loaded.
 
     // 14. The configuration registry and the start-up configuration files.
-    m_configRegistry = new ConfigRegistry(m_dataDir, m_userContext);
+    m_configRegistry = new ConfigRegistry(m_dataDir, m_userContext, m_msgCenter);
     m_configRegistry->loadAll();
 
     // 15. monitorMgr: KxMonitorMgr (controller).

@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "RecordingConfig.h"
-#include "support/TempDir.h"
+#include "UserFileTest.h"
+#include "ui/manager/KxConfigBrowse.h"
 #include "ui/manager/KxConfigGlobal.h"
+#include "ui/manager/KxConfigLastSwitchStock.h"
+#include "ui/manager/KxConfigLoginList.h"
+#include "ui/manager/KxConfigModuleGroup.h"
+#include "ui/manager/KxConfigProxy.h"
+#include "ui/manager/KxConfigSelfSector.h"
+#include "ui/manager/KxConfigServerList.h"
+#include "ui/manager/KxSpliterConfig.h"
 #include "ui/manager/UserContext.h"
 
 namespace {
@@ -12,17 +22,49 @@ namespace {
 using kxtest::RecordingConfig;
 using ui::manager::ConfigRegistry;
 
-class ConfigRegistryTest : public kxtest::TempDirTest
+class ConfigRegistryTest : public kxtest::UserFileTest
 {
 };
 
+TEST_F(ConfigRegistryTest, CreatesTheNineObjectsInTheirOrder)
+{
+    ConfigRegistry registry(dataDir(), user());
+    const QVector<ui::manager::KxConfigBase *> expected
+        = {registry.global(),    registry.lastSwitchStock(), registry.serverList(),
+           registry.loginList(), registry.proxy(),           registry.selfSector(),
+           registry.browse(),    registry.moduleGroup(),     registry.spliterConfig()};
+    EXPECT_EQ(registry.configs(), expected);
+    QVector<int32_t> flags;
+    for (const ui::manager::KxConfigBase *config : registry.configs())
+        flags << config->flags();
+    EXPECT_EQ(flags, (QVector<int32_t> {1, 6, 1, 1, 1, 6, 6, 6, 6}));
+}
+
+TEST_F(ConfigRegistryTest, PerUserFilesAreReadOnlyWhenTheUsersConfigurationArrives)
+{
+    putUserFile("self_sector.xml", "<sectors><sector code=\"S50001\" name=\"a\"/></sectors>");
+    ASSERT_TRUE(kxtest::writeFile(filePath("config/servers.xml"),
+                                  "<servers><free><agent name=\"s\"/></free></servers>"));
+    ConfigRegistry registry(dataDir(), user());
+    registry.loadAll();
+    EXPECT_EQ(registry.serverList()->getServers("free").size(), 1);
+    EXPECT_TRUE(registry.selfSector()->getSectors().isEmpty());
+    registry.reloadUserConfigs();
+    EXPECT_EQ(registry.selfSector()->getSectors().keys(), QStringList {"a"});
+
+    // Quitting writes the five per-user files into the user's directory.
+    registry.saveUserConfigs();
+    for (const char *name : {"last_switch_stock.xml", "self_sector.xml", "column_group_desc.xml",
+                             "sector_desc.xml", "module_group_desc.xml", "ui_config.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(userFile(name).isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(filePath("users/checkedservers.xml")));
+}
+
 TEST_F(ConfigRegistryTest, BatchesFollowTheFlagsInCreationOrder)
 {
-    ui::manager::UserContext user(dirPath() + "/");
-    ConfigRegistry registry(dirPath() + "/", &user);
-    ASSERT_EQ(registry.configs().size(), 1);
-    EXPECT_EQ(registry.configs().front(), registry.global());
-    EXPECT_EQ(registry.global()->flags(), 1);
+    ConfigRegistry registry(dataDir(), user());
 
     std::vector<std::string> log;
     registry.add(new RecordingConfig("server list", 1, log));
@@ -44,8 +86,7 @@ TEST_F(ConfigRegistryTest, BatchesFollowTheFlagsInCreationOrder)
 TEST_F(ConfigRegistryTest, StartUpLoadsTheGlobalSettings)
 {
     ASSERT_TRUE(kxtest::writeFile(filePath("config/client.ini"), "[quoter]\nserver=h:1\n"));
-    ui::manager::UserContext user(dirPath() + "/");
-    ConfigRegistry registry(dirPath() + "/", &user);
+    ConfigRegistry registry(dataDir(), user());
     EXPECT_TRUE(registry.global()->getValue("quoter", "server").isEmpty());
     registry.loadAll();
     EXPECT_EQ(registry.global()->getValue("quoter", "server"), QString("h:1"));

@@ -22,6 +22,7 @@
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxConfigGlobal.h"
+#include "ui/manager/KxConfigSelfSector.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
@@ -142,6 +143,9 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     MsgCenterBaseData quit(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, &mainWindow);
     manager->msgCenter()->sendMsg(&quit);
     EXPECT_EQ(calls, (std::vector<std::string> {"save user"}));
+    QByteArray saved;
+    ASSERT_TRUE(client2::kxlib::ramReadFile("/users/alice/last_switch_stock.xml", saved));
+    EXPECT_TRUE(saved.startsWith("<switch version=\"0.7.0\">")) << saved.toStdString();
     EXPECT_EQ(rowCount(store, "t_daily_double"), 1);
     storeClose(*data, "600001", 11.5);
     data->saveToDisk();
@@ -155,6 +159,12 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     // The Manager never stops dispatch.
     EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 1);
     EXPECT_EQ(behind.received[std::make_pair(0xF000, 2)], 1);
+
+    // The self-defined sectors announce their changes on the Manager's
+    // message centre.
+    manager->msgCenter()->registerReceiver(nullptr, &behind, ui::pubdef::MSG_SELFSECTOR, -1, false);
+    manager->configRegistry()->selfSector()->addStock("自选", ui::manager::StockEntry("SH", "600000"));
+    EXPECT_EQ(behind.received[std::make_pair(ui::pubdef::MSG_SELFSECTOR, ui::pubdef::SELFSECTOR_ADDED)], 1);
 
     // After release the Manager hears nothing more.
     Manager::release();

@@ -1,0 +1,151 @@
+#include "ui/manager/ConfigFiles.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "kxlib/KxLogger.h"
+#include "kxlib/RamFiles.h"
+#include "ui/manager/UserContext.h"
+
+namespace ui {
+namespace manager {
+
+using client2::kxlib::KxLogger;
+
+namespace {
+
+QByteArray nameForLog(const QString &path)
+{
+    return configFileName(path).toUtf8();
+}
+
+bool readBytes(const QString &path, QByteArray &bytes)
+{
+    if (client2::kxlib::isRamPath(path))
+        return client2::kxlib::ramReadFile(path, bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+bool writeDiskFile(const QString &path, const QByteArray &bytes, FileAccess access)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Narrowed on the new file before a byte of it is written.
+    if (access == FileAccess::OwnerOnly
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+QString userRamFile(const UserContext *user, const char *fileName)
+{
+    if (!user || user->getUserRamPath().isEmpty())
+        return QString();
+    return client2::kxlib::toRamPath(user->getUserRamPath() + QLatin1String(fileName));
+}
+
+QString configFileName(const QString &path)
+{
+    return QFileInfo(client2::kxlib::stripRamMarker(path)).fileName();
+}
+
+bool readConfigDocument(const QString &path, QDomDocument &document)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes)) {
+        KxLogger::logStandardFile(client2::kxlib::LOG_INFO,
+                                  "Configuration file %s cannot be read; kept as before",
+                                  nameForLog(path).constData());
+        return false;
+    }
+    if (bytes.isEmpty()) {
+        // An in-memory file that was never written reads as empty.
+        KxLogger::logStandardFile(client2::kxlib::LOG_INFO,
+                                  "Configuration file %s is missing or empty; kept as before",
+                                  nameForLog(path).constData());
+        return false;
+    }
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(bytes, false, &error, &line, &column)) {
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                  "Configuration file %s is damaged (line %d, column %d: %s); kept as before",
+                                  nameForLog(path).constData(), line, column, error.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess access)
+{
+    const bool written = client2::kxlib::isRamPath(path) ? client2::kxlib::ramWriteFile(path, bytes)
+                                                         : writeDiskFile(path, bytes, access);
+    if (!written)
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "Configuration file %s could not be written",
+                                  nameForLog(path).constData());
+    return written;
+}
+
+int32_t intAttribute(const QDomElement &element, const QString &name, int32_t defaultValue)
+{
+    if (!element.hasAttribute(name))
+        return defaultValue;
+    return intText(element.attribute(name));
+}
+
+uint32_t uintAttribute(const QDomElement &element, const QString &name, uint32_t defaultValue)
+{
+    if (!element.hasAttribute(name))
+        return defaultValue;
+    return element.attribute(name).toUInt();
+}
+
+bool flagAttribute(const QDomElement &element, const QString &name)
+{
+    return intAttribute(element, name, 0) != 0;
+}
+
+int32_t intText(const QString &text)
+{
+    return text.toInt();
+}
+
+ConfigXmlWriter::ConfigXmlWriter(bool declaration)
+    : m_writer(&m_bytes)
+    , m_declaration(declaration)
+{
+    m_writer.setCodec("UTF-8");
+    m_writer.setAutoFormatting(true);
+    m_writer.setAutoFormattingIndent(4);
+    if (m_declaration)
+        m_writer.writeStartDocument();
+}
+
+QByteArray ConfigXmlWriter::finish()
+{
+    m_writer.writeEndDocument();
+    // Without a declaration the writer still breaks the line before the
+    // first element.
+    if (!m_declaration && m_bytes.startsWith('\n'))
+        return m_bytes.mid(1);
+    return m_bytes;
+}
+
+} // namespace manager
+} // namespace ui
