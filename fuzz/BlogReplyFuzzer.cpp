@@ -88,7 +88,8 @@ void picturePayload(const Bytes &payload)
     const auto *record = dynamic_cast<const tagKxBlogPicture *>(data->items.value(0).data());
     if (data->items.size() != 1 || !record || std::size_t(record->picture.size()) != pictureLength
         || record->picture
-            != QByteArray(reinterpret_cast<const char *>(payload.data()) + 20 + xmlLength, int(pictureLength)))
+            != QByteArray(reinterpret_cast<const char *>(payload.data()) + 20 + xmlLength,
+                          int(pictureLength)))
         std::abort();
 }
 

@@ -105,18 +105,19 @@ private:
 
 void fillUser(Filler &fill)
 {
-    fill.ints({"id", "is_followed", "collect_count", "post_count", "follow_count", "fans_count", "stock_count",
-               "topic_count", "last_post_id", "sex"});
-    fill.texts({"nickname", "head", "head_30", "head_50", "head_100", "head_180", "area", "good_at",
-                "user_type"});
+    fill.ints({"id", "is_followed", "collect_count", "post_count", "follow_count", "fans_count",
+               "stock_count", "topic_count", "last_post_id", "sex"});
+    fill.texts(
+        {"nickname", "head", "head_30", "head_50", "head_100", "head_180", "area", "good_at", "user_type"});
     fill.flags({"vertified"});
     fill.elementTexts({"user_last_post_content"});
 }
 
 void fillPost(Filler &fill)
 {
-    fill.ints({"id", "user_id", "feed_id", "transfer_count", "comment_count", "root_post_id", "root_post_user_id",
-               "root_post_feed_id", "root_post_transfer_count", "root_post_comment_count"});
+    fill.ints({"id", "user_id", "feed_id", "transfer_count", "comment_count", "root_post_id",
+               "root_post_user_id", "root_post_feed_id", "root_post_transfer_count",
+               "root_post_comment_count"});
     fill.flags({"is_transfered", "video", "user_vertified", "is_favor", "root_post_video",
                 "root_post_user_vertified", "root_post_is_favor"});
     fill.texts({"pic", "origin_pic", "video_pic", "video_url", "at", "agent", "user_head", "user_nickname",
@@ -132,15 +133,18 @@ void fillNewsInfo(Filler &fill)
     fill.elementTexts({"title", "link", "image_link", "description", "pubDate", "feed_name"});
 }
 
-PeerElement subscribeGroup(const QByteArray &name, int seed, int levels, int feeds, int groups)
+// Groups and feeds are numbered in document order from the seed on.
+PeerElement subscribeGroup(const QByteArray &name, int &number, int levels, int feeds, int groups)
 {
     PeerElement group(name);
-    group.addText("group_id", QByteArray::number(seed));
-    group.addText("group_name", "group-" + QByteArray::number(seed) + " \xE5\x88\x86\xE7\xBB\x84");
+    const QByteArray id = QByteArray::number(number++);
+    group.addText("group_id", id);
+    group.addText("group_name", "group-" + id + " \xE5\x88\x86\xE7\xBB\x84");
     for (int i = 0; i < feeds; ++i) {
+        const QByteArray feedId = QByteArray::number(number++);
         PeerElement feed("feed");
-        feed.addText("feed_id", QByteArray::number(seed * 100 + i));
-        feed.addText("feed_name", "feed-" + QByteArray::number(seed * 100 + i));
+        feed.addText("feed_id", feedId);
+        feed.addText("feed_name", "feed-" + feedId);
         feed.addText("unread_count", QByteArray::number(i + 3));
         // Not read inside a group.
         feed.addText("subscribe_count", "99");
@@ -148,7 +152,7 @@ PeerElement subscribeGroup(const QByteArray &name, int seed, int levels, int fee
     }
     if (levels > 1) {
         for (int i = 0; i < groups; ++i)
-            group.add(subscribeGroup("feed_group", seed * 10 + i + 1, levels - 1, feeds, groups));
+            group.add(subscribeGroup("feed_group", number, levels - 1, feeds, groups));
     }
     return group;
 }
@@ -500,8 +504,8 @@ PeerElement personalInfoItem(int seed)
 {
     PeerElement item("rss_personal_info");
     Filler fill(item, seed);
-    fill.elementInts({"user_id", "collect_count", "post_count", "followee_count", "follower_count",
-                      "transfer_count"});
+    fill.elementInts(
+        {"user_id", "collect_count", "post_count", "followee_count", "follower_count", "transfer_count"});
     fill.elementTexts({"user_name", "face", "fancy"});
     fill.elementFlags({"if_follow"});
     return item;
@@ -509,7 +513,8 @@ PeerElement personalInfoItem(int seed)
 
 PeerElement subscribeGroupsItem(int seed, int levels, int feedsPerGroup, int groupsPerGroup)
 {
-    return subscribeGroup("feed_groups", seed, levels, feedsPerGroup, groupsPerGroup);
+    int number = seed * 1000;
+    return subscribeGroup("feed_groups", number, levels, feedsPerGroup, groupsPerGroup);
 }
 
 QByteArray nestedGroupsDocument(int levels)

@@ -34,9 +34,24 @@ struct PostBodyKeys
     const char *collected_time; // element; null: not read
 };
 
-const PostBodyKeys kPostKeys = {"id", "user_id", "feed_id", "transfer_count", "comment_count", "is_transfered",
-                                "video", "user_vertified", "pic", "origin_pic", "video_pic", "video_url", "at",
-                                "agent", "user_head", "user_nickname", "post_content", "is_favor",
+const PostBodyKeys kPostKeys = {"id",
+                                "user_id",
+                                "feed_id",
+                                "transfer_count",
+                                "comment_count",
+                                "is_transfered",
+                                "video",
+                                "user_vertified",
+                                "pic",
+                                "origin_pic",
+                                "video_pic",
+                                "video_url",
+                                "at",
+                                "agent",
+                                "user_head",
+                                "user_nickname",
+                                "post_content",
+                                "is_favor",
                                 "collected_time"};
 
 const PostBodyKeys kRootPostKeys = {"root_post_id",
@@ -98,11 +113,11 @@ struct CommentBodyKeys
     const char *content; // element
 };
 
-const CommentBodyKeys kCommentKeys = {"id", "user_id", "user_nickname", "user_head", "user_vertified",
-                                      "comment_content"};
-const CommentBodyKeys kCommentedPostKeys = {"root_post_id",          "root_post_user_id",
-                                            "root_post_user_nickname", "root_post_user_head",
-                                            "root_post_user_vertified", "comment_root_post_content"};
+const CommentBodyKeys kCommentKeys
+    = {"id", "user_id", "user_nickname", "user_head", "user_vertified", "comment_content"};
+const CommentBodyKeys kCommentedPostKeys
+    = {"root_post_id",        "root_post_user_id",        "root_post_user_nickname",
+       "root_post_user_head", "root_post_user_vertified", "comment_root_post_content"};
 const CommentBodyKeys kAnsweredCommentKeys = {"post_id",
                                               "root_comment_user_id",
                                               "root_comment_user_nickname",
@@ -136,13 +151,21 @@ struct LetterKeys
     const char *recipient_vertified;
 };
 
-const LetterKeys kLetterKeys = {"id",          "at",           "letter_content",     "sender_id",
-                                "sender_nickname", "sender_head", "sender_vertified", "recipient_id",
-                                "recipient_nickname", "recipient_head", "recipient_vertified"};
-const LetterKeys kLastLetterKeys = {"last_letter_id",          "last_letter_at",       "last_letter_content",
-                                    "last_sender_id",          "last_sender_nickname", "last_sender_head",
-                                    "last_sender_vertified",   "last_recipient_id",    "last_recipient_nickname",
-                                    "last_recipient_head",     "last_recipient_vertified"};
+const LetterKeys kLetterKeys = {"id",
+                                "at",
+                                "letter_content",
+                                "sender_id",
+                                "sender_nickname",
+                                "sender_head",
+                                "sender_vertified",
+                                "recipient_id",
+                                "recipient_nickname",
+                                "recipient_head",
+                                "recipient_vertified"};
+const LetterKeys kLastLetterKeys
+    = {"last_letter_id",          "last_letter_at",      "last_letter_content",     "last_sender_id",
+       "last_sender_nickname",    "last_sender_head",    "last_sender_vertified",   "last_recipient_id",
+       "last_recipient_nickname", "last_recipient_head", "last_recipient_vertified"};
 
 void readLetter(const QDomElement &item, const LetterKeys &keys, tagKxBlogLetter &letter)
 {

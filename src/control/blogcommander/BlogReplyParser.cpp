@@ -71,8 +71,8 @@ bool parseDocument(const QByteArray &xml, const char *rootName, QDomDocument &do
     int line = 0;
     int column = 0;
     if (!document.setContent(xml, false, &message, &line, &column)) {
-        whyDropped = (boost::format("not well-formed XML: %1% at line %2%, column %3%") % message.toStdString()
-                      % line % column)
+        whyDropped = (boost::format("not well-formed XML: %1% at line %2%, column %3%")
+                      % message.toStdString() % line % column)
                          .str();
         return false;
     }
@@ -143,8 +143,9 @@ QSharedPointer<tagKxBlogData> readPictureReply(const unsigned char *payload, std
     const std::int32_t xmlLength = wordAt(payload + 12);
     if (xmlLength <= 0 || std::size_t(xmlLength) > size - kPictureHeaderSize
         || size - kPictureHeaderSize - std::size_t(xmlLength) < kWordSize) {
-        whyDropped = (boost::format("picture payload of %1% bytes with an XML length of %2%") % size % xmlLength)
-                         .str();
+        whyDropped
+            = (boost::format("picture payload of %1% bytes with an XML length of %2%") % size % xmlLength)
+                  .str();
         return {};
     }
     const std::size_t pictureAt = kPictureHeaderSize + std::size_t(xmlLength) + kWordSize;
@@ -191,8 +192,8 @@ QSharedPointer<tagKxBlogData> readBlogDocument(const QByteArray &xml, qint32 seq
     return data;
 }
 
-QSharedPointer<tagKxBlogData> readPictureDocument(const QByteArray &xml, const QByteArray &picture, qint32 seq,
-                                                  std::string &whyDropped)
+QSharedPointer<tagKxBlogData> readPictureDocument(const QByteArray &xml, const QByteArray &picture,
+                                                  qint32 seq, std::string &whyDropped)
 {
     QDomDocument document;
     if (!parseDocument(xml, "img", document, whyDropped))

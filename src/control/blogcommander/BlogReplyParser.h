@@ -32,8 +32,8 @@ QSharedPointer<tagKxBlogData> readPictureReply(const unsigned char *payload, std
 
 // The documents alone, behind their framing.
 QSharedPointer<tagKxBlogData> readBlogDocument(const QByteArray &xml, qint32 seq, std::string &whyDropped);
-QSharedPointer<tagKxBlogData> readPictureDocument(const QByteArray &xml, const QByteArray &picture, qint32 seq,
-                                                  std::string &whyDropped);
+QSharedPointer<tagKxBlogData> readPictureDocument(const QByteArray &xml, const QByteArray &picture,
+                                                  qint32 seq, std::string &whyDropped);
 
 } // namespace blogcommander
 } // namespace control

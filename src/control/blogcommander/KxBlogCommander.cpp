@@ -30,7 +30,8 @@ KxBlogCommander::KxBlogCommander(log4cxx::LoggerPtr logger, QObject *parent)
     registerBlogMetaTypes();
     m_client = new net::KxBlogClient(m_logger, nullptr);
 
-    connect(m_client, &net::KxBlogClient::sigConnectionEstablish, this, &KxBlogCommander::sigConnectionEstablish);
+    connect(m_client, &net::KxBlogClient::sigConnectionEstablish, this,
+            &KxBlogCommander::sigConnectionEstablish);
     connect(m_client, &net::KxBlogClient::sigConnectionClose, this, &KxBlogCommander::sigConnectionClose);
     connect(m_client, &net::KxBlogClient::sigHappenError, this, &KxBlogCommander::sigHappenError);
     // A functor keeps the package type out of the header; with the
@@ -123,8 +124,8 @@ void KxBlogCommander::parseBlogPackage(const ::net::NetPackage &package)
     // The service echoes the request's sequence number in the checksum field.
     const qint32 seq = static_cast<qint32>(package.header.checksum);
     std::string whyDropped;
-    const QSharedPointer<KxBlogData> data =
-        readBlogReply(package.payload.data(), package.payload.size(), seq, whyDropped);
+    const QSharedPointer<KxBlogData> data
+        = readBlogReply(package.payload.data(), package.payload.size(), seq, whyDropped);
     deliver(data, seq, "Blog", whyDropped);
 }
 
@@ -132,8 +133,8 @@ void KxBlogCommander::parsePicturePackage(const ::net::NetPackage &package)
 {
     const qint32 seq = static_cast<qint32>(package.header.checksum);
     std::string whyDropped;
-    const QSharedPointer<KxBlogData> data =
-        readPictureReply(package.payload.data(), package.payload.size(), seq, whyDropped);
+    const QSharedPointer<KxBlogData> data
+        = readPictureReply(package.payload.data(), package.payload.size(), seq, whyDropped);
     deliver(data, seq, "Picture", whyDropped);
 }
 

@@ -15,7 +15,8 @@ namespace blogcommander {
 
 // One reply of the micro-blog service: the attributes of the document's root
 // element and the records of its items, in document order. The caller
-// matches it to its request by seq alone.
+// matches it to its request by seq alone. A picture reply sets only
+// interface_name, seq and its one item; its other fields stay zero.
 struct tagKxBlogData
 {
     QString interface_name; // "picture" for a picture reply

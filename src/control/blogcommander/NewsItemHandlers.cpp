@@ -183,7 +183,8 @@ QSharedPointer<tagKxBlogItem> parseNewsSubscribeGroup(const QDomElement &item,
                                                       QSharedPointer<tagKxBlogItem> target)
 {
     QSharedPointer<tagKxBlogItem> record = target;
-    tagKxNewsSubscribeGroup *group = record ? dynamic_cast<tagKxNewsSubscribeGroup *>(record.data()) : nullptr;
+    tagKxNewsSubscribeGroup *group
+        = record ? dynamic_cast<tagKxNewsSubscribeGroup *>(record.data()) : nullptr;
     if (!group) {
         QSharedPointer<tagKxNewsSubscribeGroup> fresh(new tagKxNewsSubscribeGroup);
         group = fresh.data();

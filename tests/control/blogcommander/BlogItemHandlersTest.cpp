@@ -12,8 +12,7 @@ using namespace client2::control::blogcommander;
 namespace {
 
 // Runs a handler on the root element of the XML, as the commander does.
-template<class Record>
-QSharedPointer<Record> handle(ItemHandler handler, const QByteArray &xml)
+template<class Record> QSharedPointer<Record> handle(ItemHandler handler, const QByteArray &xml)
 {
     QDomDocument document;
     EXPECT_TRUE(document.setContent(xml)) << xml.constData();
@@ -36,8 +35,9 @@ void expectBodyDefaults(const tagKxBlogPostBody &body, qint32 type)
     EXPECT_FALSE(body.video);
     EXPECT_FALSE(body.user_vertified);
     EXPECT_FALSE(body.is_favor);
-    for (const QString &text : {body.pic, body.origin_pic, body.video_pic, body.video_url, body.at, body.agent,
-                                body.user_head, body.user_nickname, body.content, body.collected_time})
+    for (const QString &text :
+         {body.pic, body.origin_pic, body.video_pic, body.video_url, body.at, body.agent, body.user_head,
+          body.user_nickname, body.content, body.collected_time})
         EXPECT_TRUE(text.isEmpty());
 }
 
@@ -45,14 +45,15 @@ void expectUserDefaults(const tagKxBlogUser &user)
 {
     EXPECT_EQ(user.id, -1);
     EXPECT_EQ(user.getId(), -1);
-    for (qint32 count : {user.is_followed, user.collect_count, user.post_count, user.follow_count, user.fans_count,
-                         user.stock_count, user.topic_count})
+    for (qint32 count : {user.is_followed, user.collect_count, user.post_count, user.follow_count,
+                         user.fans_count, user.stock_count, user.topic_count})
         EXPECT_EQ(count, 0);
     EXPECT_EQ(user.last_post_id, -1);
     EXPECT_FALSE(user.vertified);
     EXPECT_EQ(user.sex, 2);
-    for (const QString &text : {user.nickname, user.head, user.head_30, user.head_50, user.head_100, user.head_180,
-                                user.area, user.last_post_content, user.good_at, user.user_type, user.v_reason})
+    for (const QString &text :
+         {user.nickname, user.head, user.head_30, user.head_50, user.head_100, user.head_180, user.area,
+          user.last_post_content, user.good_at, user.user_type, user.v_reason})
         EXPECT_TRUE(text.isEmpty());
 }
 
@@ -185,9 +186,9 @@ TEST(BlogItemHandlersTest, PricesAndRatesKeepTheirFraction)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.price);
-        const auto stock = handle<tagKxBlogStock>(
-            parseBlogStock,
-            QByteArray("<stock_detail current_price=\"") + c.price + "\" rate=\"" + c.rate + "\"/>");
+        const auto stock = handle<tagKxBlogStock>(parseBlogStock,
+                                                  QByteArray("<stock_detail current_price=\"") + c.price
+                                                      + "\" rate=\"" + c.rate + "\"/>");
         ASSERT_TRUE(stock);
         EXPECT_NEARLY(c.expectedPrice, stock->current_price);
         EXPECT_NEARLY(c.expectedRate, stock->rate);
@@ -197,8 +198,9 @@ TEST(BlogItemHandlersTest, PricesAndRatesKeepTheirFraction)
 TEST(BlogItemHandlersTest, APostDetailTakesItsTextsOnlyFromItsOwnElements)
 {
     const auto detail = handle<tagKxBlogPost>(
-        parsePostDetail, "<post_detail id=\"4\"><post_content>list text</post_content>"
-                         "<post_root_post_content>root list text</post_root_post_content></post_detail>");
+        parsePostDetail,
+        "<post_detail id=\"4\"><post_content>list text</post_content>"
+        "<post_root_post_content>root list text</post_root_post_content></post_detail>");
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->getId(), 4);
     EXPECT_TRUE(detail->post.content.isEmpty());
@@ -208,9 +210,10 @@ TEST(BlogItemHandlersTest, APostDetailTakesItsTextsOnlyFromItsOwnElements)
 TEST(BlogItemHandlersTest, MiddleUsersComeFromTheElementsWhateverTheCountSays)
 {
     const auto like = handle<tagKxBlogLikeUser>(
-        parseBlogLikeUser, "<guess_user id=\"9\"><middle_users total_count=\"5\">"
-                           "<middle_user id=\"1\" head=\"h1\" nickname=\"n1\" sex=\"1\" post_count=\"3\"/>"
-                           "<friend id=\"7\"/><middle_user/></middle_users></guess_user>");
+        parseBlogLikeUser,
+        "<guess_user id=\"9\"><middle_users total_count=\"5\">"
+        "<middle_user id=\"1\" head=\"h1\" nickname=\"n1\" sex=\"1\" post_count=\"3\"/>"
+        "<friend id=\"7\"/><middle_user/></middle_users></guess_user>");
     ASSERT_TRUE(like);
     EXPECT_EQ(like->getId(), 9);
     EXPECT_EQ(like->total_count, 5);

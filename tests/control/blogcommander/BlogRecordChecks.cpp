@@ -33,7 +33,8 @@ public:
     void attrFlag(bool actual, const char *name) const
     {
         if (present(name)) {
-            EXPECT_EQ(actual, m_item.attribute(name).toInt() != 0) << name << " = " << m_item.attribute(name).data();
+            EXPECT_EQ(actual, m_item.attribute(name).toInt() != 0)
+                << name << " = " << m_item.attribute(name).data();
         }
     }
     void attrText(const QString &actual, const char *name) const
@@ -85,8 +86,7 @@ private:
     const PeerElement &m_item;
 };
 
-template<class Record>
-const Record *as(const BlogItem *record)
+template<class Record> const Record *as(const BlogItem *record)
 {
     const Record *typed = dynamic_cast<const Record *>(record);
     EXPECT_NE(typed, nullptr) << "another record kind";
@@ -322,11 +322,16 @@ void checkLikeUser(const BlogItem *record, const PeerElement &item)
 
 void checkLetter(const BlogItem *record, const PeerElement &item)
 {
-    static const char *const kNames[11] = {"id",           "at",
-                                           "letter_content", "sender_id",
-                                           "sender_nickname", "sender_head",
-                                           "sender_vertified", "recipient_id",
-                                           "recipient_nickname", "recipient_head",
+    static const char *const kNames[11] = {"id",
+                                           "at",
+                                           "letter_content",
+                                           "sender_id",
+                                           "sender_nickname",
+                                           "sender_head",
+                                           "sender_vertified",
+                                           "recipient_id",
+                                           "recipient_nickname",
+                                           "recipient_head",
                                            "recipient_vertified"};
     if (const auto *letter = as<tagKxBlogLetter>(record)) {
         checkLetterFields(*letter, Fields(item), kNames);
@@ -336,12 +341,10 @@ void checkLetter(const BlogItem *record, const PeerElement &item)
 
 void checkLetterGroup(const BlogItem *record, const PeerElement &item)
 {
-    static const char *const kNames[11] = {"last_letter_id",          "last_letter_at",
-                                           "last_letter_content",     "last_sender_id",
-                                           "last_sender_nickname",    "last_sender_head",
-                                           "last_sender_vertified",   "last_recipient_id",
-                                           "last_recipient_nickname", "last_recipient_head",
-                                           "last_recipient_vertified"};
+    static const char *const kNames[11]
+        = {"last_letter_id",          "last_letter_at",      "last_letter_content",     "last_sender_id",
+           "last_sender_nickname",    "last_sender_head",    "last_sender_vertified",   "last_recipient_id",
+           "last_recipient_nickname", "last_recipient_head", "last_recipient_vertified"};
     const auto *group = as<tagKxBlogLetterGroup>(record);
     if (!group)
         return;
@@ -538,7 +541,10 @@ void checkMovement(const BlogItem *record, const PeerElement &item)
     f.elemText(movement->action_time, "action_time");
     f.elemText(movement->action_type, "action_type");
     const QByteArray type = item.childText("action_type");
-    const char *target = type == "0" ? "rss_share" : type == "2" ? "feed" : type == "4" ? "rss_comment" : nullptr;
+    const char *target = type == "0" ? "rss_share"
+        : type == "2"                ? "feed"
+        : type == "4"                ? "rss_comment"
+                                     : nullptr;
     if (!target) {
         EXPECT_EQ(movement->target_id, -1);
         EXPECT_TRUE(movement->target_title.isEmpty());

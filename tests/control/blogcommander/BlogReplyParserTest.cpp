@@ -16,18 +16,19 @@ namespace {
 
 // Bytes from Python's struct: words 0x01020304 and 0xA0B0C0D0, length 40,
 // then '<url>/posts?x=1</url><data success="1"/>'.
-const char *const kGoldenBlogPayload = "01020304A0B0C0D0000000283C75726C3E2F706F7374733F783D313C2F75726C3E3C6461"
-                                       "746120737563636573733D2231222F3E";
+const char *const kGoldenBlogPayload
+    = "01020304A0B0C0D0000000283C75726C3E2F706F7374733F783D313C2F75726C3E3C6461"
+      "746120737563636573733D2231222F3E";
 // Three zero words, XML length 44, '<img name="a.png" content_type="image/png"/>',
 // picture length 10, then 89 50 4E 47 0D 0A 1A 0A 00 00.
-const char *const kGoldenPicturePayload =
-    "0000000000000000000000000000002C3C696D67206E616D653D22612E706E672220636F6E74656E745F747970653D22696D616765"
-    "2F706E67222F3E0000000A89504E470D0A1A0A0000";
+const char *const kGoldenPicturePayload = "0000000000000000000000000000002C3C696D67206E616D653D22612E706E6722"
+                                          "20636F6E74656E745F747970653D22696D616765"
+                                          "2F706E67222F3E0000000A89504E470D0A1A0A0000";
 
 QSharedPointer<KxBlogData> readPayload(const QByteArray &payload, qint32 seq, std::string &why)
 {
-    return readBlogReply(reinterpret_cast<const unsigned char *>(payload.constData()), std::size_t(payload.size()),
-                         seq, why);
+    return readBlogReply(reinterpret_cast<const unsigned char *>(payload.constData()),
+                         std::size_t(payload.size()), seq, why);
 }
 
 QSharedPointer<KxBlogData> readPicture(const QByteArray &payload, qint32 seq, std::string &why)
@@ -164,11 +165,19 @@ TEST(BlogReplyParserTest, RootAttributesFillTheReplyWithTheReadersRules)
     expectRootDefaults(*empty);
     EXPECT_EQ(empty->seq, 7);
 
-    const QSharedPointer<KxBlogData> full = readDocument(
-        kxpeer::replyDocument({}, {{"interface_name", "friends_timeline"}, {"success", "1"}, {"error", "\xE6\x97\xA0"},
-                                   {"user_id", "501"}, {"req_direction", "2"}, {"req_count", "20"},
-                                   {"return_count", "3"}, {"total_count", "88"}, {"start_id", "1001"},
-                                   {"end_id", "998"}, {"more", "1"}}));
+    const QSharedPointer<KxBlogData> full
+        = readDocument(kxpeer::replyDocument({},
+                                             {{"interface_name", "friends_timeline"},
+                                              {"success", "1"},
+                                              {"error", "\xE6\x97\xA0"},
+                                              {"user_id", "501"},
+                                              {"req_direction", "2"},
+                                              {"req_count", "20"},
+                                              {"return_count", "3"},
+                                              {"total_count", "88"},
+                                              {"start_id", "1001"},
+                                              {"end_id", "998"},
+                                              {"more", "1"}}));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->interface_name, QStringLiteral("friends_timeline"));
     EXPECT_EQ(full->success, 1);
@@ -212,8 +221,8 @@ TEST(BlogReplyParserTest, ItemsComeFromTheTableInDocumentOrder)
     PeerElement unknown("unknown_things");
     unknown.add(kxpeer::postItem(8));
     // A "post" straight under the root is no container of the table.
-    const QSharedPointer<KxBlogData> data =
-        readDocument(kxpeer::replyDocument({users, unknown, kxpeer::postItem(7), posts, kxpeer::postDetailItem(10)}));
+    const QSharedPointer<KxBlogData> data = readDocument(
+        kxpeer::replyDocument({users, unknown, kxpeer::postItem(7), posts, kxpeer::postDetailItem(10)}));
     ASSERT_TRUE(data);
     const qint32 user5 = kxpeer::userItem(5).attribute("id").toInt();
     const qint32 user6 = kxpeer::userItem(6).attribute("id").toInt();
@@ -228,7 +237,8 @@ TEST(BlogReplyParserTest, ItemsComeFromTheTableInDocumentOrder)
 
 TEST(BlogReplyParserTest, AnEmptyContainerGivesAReplyWithoutItems)
 {
-    const QSharedPointer<KxBlogData> data = readDocument("<data success=\"1\"><posts/><users></users></data>");
+    const QSharedPointer<KxBlogData> data
+        = readDocument("<data success=\"1\"><posts/><users></users></data>");
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->items.isEmpty());
     EXPECT_EQ(getStartID(data), 0);

@@ -40,9 +40,9 @@ TEST(BlogValueReadersTest, IntegersTakeTheDefaultOnlyWhenNothingIsThere)
         qint32 expected;
     };
     const Case cases[] = {
-        {nullptr, -1, -1}, {"", -1, -1},      {"42", -1, 42},     {"-7", 0, -7},
-        {"abc", -1, 0},    {"12.5", -1, 0},   {"0x1A", -1, 0},    {"99999999999", -1, 0},
-        {"2147483647", 0, 2147483647},
+        {nullptr, -1, -1}, {"", -1, -1},           {"42", -1, 42},
+        {"-7", 0, -7},     {"abc", -1, 0},         {"12.5", -1, 0},
+        {"0x1A", -1, 0},   {"99999999999", -1, 0}, {"2147483647", 0, 2147483647},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(missing)");
@@ -61,9 +61,9 @@ TEST(BlogValueReadersTest, FlagsAreNumbersThatAreNotZero)
         bool expected;
     };
     const Case cases[] = {
-        {nullptr, false, false}, {nullptr, true, true}, {"", true, true},      {"1", false, true},
-        {"0", true, false},      {"-3", false, true},   {"2", false, true},    {"true", true, false},
-        {"yes", true, false},
+        {nullptr, false, false}, {nullptr, true, true}, {"", true, true},
+        {"1", false, true},      {"0", true, false},    {"-3", false, true},
+        {"2", false, true},      {"true", true, false}, {"yes", true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(missing)");
@@ -82,8 +82,8 @@ TEST(BlogValueReadersTest, DecimalsKeepTheirFraction)
         double expected;
     };
     const Case cases[] = {
-        {nullptr, 3.5, 3.5}, {"", 3.5, 3.5}, {"12.5", 0, 12.5}, {"12", 0, 12.0}, {"-0.75", 0, -0.75},
-        {"1e3", 0, 1000.0},  {"abc", 3.5, 0.0},
+        {nullptr, 3.5, 3.5}, {"", 3.5, 3.5},     {"12.5", 0, 12.5}, {"12", 0, 12.0},
+        {"-0.75", 0, -0.75}, {"1e3", 0, 1000.0}, {"abc", 3.5, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(missing)");

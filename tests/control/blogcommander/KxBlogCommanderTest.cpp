@@ -93,7 +93,8 @@ protected:
     // path first, then the document, compressed and masked.
     void answer(const QByteArray &path, const QByteArray &document)
     {
-        m_peer.setAnswerFor(path, {kxpeer::blogReplyPayload(kxpeer::withUrlPrefix(path, document)), true, true});
+        m_peer.setAnswerFor(path,
+                            {kxpeer::blogReplyPayload(kxpeer::withUrlPrefix(path, document)), true, true});
     }
 
     // A reply to a last request, so that everything answered before it has
@@ -161,16 +162,20 @@ std::vector<RecordCase> recordCases()
         {"guess_users", container("guess_users", {likeUserItem(13, 2, 5), likeUserItem(14, 0, 0)}),
          "guess_user", checkLikeUser},
         {"letters", container("letters", {letterItem(15), letterItem(16)}), "letter", checkLetter},
-        {"letter_groups", container("letter_groups", {letterGroupItem(17)}), "letter_group", checkLetterGroup},
-        {"stocks", container("stocks", {stockItem(18, "stock"), stockItem(19, "stock")}), "stock", checkStock},
+        {"letter_groups", container("letter_groups", {letterGroupItem(17)}), "letter_group",
+         checkLetterGroup},
+        {"stocks", container("stocks", {stockItem(18, "stock"), stockItem(19, "stock")}), "stock",
+         checkStock},
         {"stock_detail", stockItem(20, "stock_detail"), "stock_detail", checkStock},
-        {"topics", container("topics", {topicItem(21, "topic"), topicItem(22, "topic")}), "topic", checkTopic},
+        {"topics", container("topics", {topicItem(21, "topic"), topicItem(22, "topic")}), "topic",
+         checkTopic},
         {"topic_detail", topicItem(23, "topic_detail"), "topic_detail", checkTopic},
         {"user_setting_info", userSettingItem(24), "user_setting_info", checkUserSetting},
         {"tips", tipsItem(25), "tips", checkUserTip},
         {"parsed_content", shortUrlItem(26), "parsed_content", checkShortUrl},
         {"rss", container("rss", {newsChannelItem(27), newsChannelItem(28)}), "channel", checkNewsChannel},
-        {"rss_posts", container("rss_posts", {newsInfoItem(29), newsInfoItem(30)}), "rss_post", checkNewsInfo},
+        {"rss_posts", container("rss_posts", {newsInfoItem(29), newsInfoItem(30)}), "rss_post",
+         checkNewsInfo},
         {"news_contents", container("news_contents", {newsContentItem(31, "titx"), newsContentItem(32, "")}),
          "news_content", checkNewsContent},
         {"rss_comments", container("rss_comments", {newsCommentItem(33), newsCommentItem(34)}), "rss_comment",
@@ -179,8 +184,9 @@ std::vector<RecordCase> recordCases()
          checkNewsShare},
         {"group_id", newsStringItem("g-\xE5\x88\x86\xE7\xBB\x84-37"), "group_id", checkNewsString},
         {"movements",
-         container("movements", {movementItem(38, "0"), movementItem(39, "2"), movementItem(40, "4"),
-                                 movementItem(41, "1")}),
+         container(
+             "movements",
+             {movementItem(38, "0"), movementItem(39, "2"), movementItem(40, "4"), movementItem(41, "1")}),
          "movement", checkMovement},
         {"rss_personal_info", personalInfoItem(42), "rss_personal_info", checkPersonalInfo},
         {"feed_groups", subscribeGroupsItem(43, 3, 2, 2), "feed_groups", checkSubscribeGroup},
@@ -224,7 +230,9 @@ TEST_P(BlogRecordKindTest, OneRequestGivesOneReplyWhoseItemsAreTheDocumentsRecor
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, BlogRecordKindTest, testing::ValuesIn(recordCases()),
-                         [](const testing::TestParamInfo<RecordCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RecordCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BlogCommanderTest, APictureRequestYieldsTheExactBytes)
 {
@@ -232,9 +240,9 @@ TEST_F(BlogCommanderTest, APictureRequestYieldsTheExactBytes)
     QByteArray picture = QByteArray::fromHex("89504E470D0A1A0A");
     for (int i = 0; i < 256; ++i)
         picture += char(i);
-    m_peer.setAnswerFor("pics/a.png", {kxpeer::pictureReplyPayload(kxpeer::pictureDocument("a.png", "image/png"),
-                                                                   picture),
-                                       false, false});
+    m_peer.setAnswerFor(
+        "pics/a.png",
+        {kxpeer::pictureReplyPayload(kxpeer::pictureDocument("a.png", "image/png"), picture), false, false});
     m_commander->asyncRequestPicture("pics/a.png", 9);
     waitForLastReply(10);
 
@@ -312,7 +320,8 @@ TEST_F(BlogCommanderTest, ADocumentNestedTenThousandDeepIsRefusedWithoutACrash)
     login();
     const QByteArray deep = kxpeer::nestedGroupsDocument(10000);
     m_peer.setAnswerFor("/feed_groups", {kxpeer::blogReplyPayload(deep), true, true});
-    m_peer.setAnswerFor("/feed_groups/40", {kxpeer::blogReplyPayload(kxpeer::nestedGroupsDocument(40)), true, true});
+    m_peer.setAnswerFor("/feed_groups/40",
+                        {kxpeer::blogReplyPayload(kxpeer::nestedGroupsDocument(40)), true, true});
     m_commander->asyncRequestBlog("/feed_groups", 20);
     m_commander->asyncRequestBlog("/feed_groups/40", 21);
     waitForLastReply(22);
@@ -330,7 +339,8 @@ TEST_F(BlogCommanderTest, RepliesAreEmittedInTheCommandersThreadAndReachReceiver
     std::atomic<QThread *> emittedIn(nullptr);
     QObject::connect(
         m_commander, &KxBlogCommander::sigBlogResponse, m_commander,
-        [&emittedIn](QSharedPointer<KxBlogData>) { emittedIn = QThread::currentThread(); }, Qt::DirectConnection);
+        [&emittedIn](QSharedPointer<KxBlogData>) { emittedIn = QThread::currentThread(); },
+        Qt::DirectConnection);
     login();
     waitForLastReply(3);
 
@@ -371,7 +381,8 @@ TEST_F(BlogCommanderTest, ConnectionEventsArePassedOnAndALoginAgainReconnects)
 // the threads it reserves and hands it out.
 TEST(BlogCommanderControllerTest, TheControllersCommanderRunsOnTheControllersThread)
 {
-    static const char *const kDefinitions = R"(<MarketData><DataTypes><DataType id="1" category="int" unit="1"/>
+    static const char *const kDefinitions
+        = R"(<MarketData><DataTypes><DataType id="1" category="int" unit="1"/>
 </DataTypes><Structs><Struct id="30" name="MarketStatus" granularity="0"><Fields>
 <Field type="1" id="1">TradeDay</Field></Fields></Struct></Structs></MarketData>)";
     client2::control::KxControlModule::initControlModule(std::string(), kDefinitions);

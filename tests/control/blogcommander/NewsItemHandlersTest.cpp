@@ -16,8 +16,7 @@ using kxpeer::PeerElement;
 
 namespace {
 
-template<class Record>
-QSharedPointer<Record> handle(ItemHandler handler, const QByteArray &xml)
+template<class Record> QSharedPointer<Record> handle(ItemHandler handler, const QByteArray &xml)
 {
     QDomDocument document;
     EXPECT_TRUE(document.setContent(xml)) << xml.constData();
@@ -106,9 +105,10 @@ TEST(NewsItemHandlersTest, ItemsWithoutChildrenGiveTheDefaults)
 
 TEST(NewsItemHandlersTest, EmptyElementsGiveTheDefaultsAndBadNumbersZero)
 {
-    const auto info = handle<tagKxNewsInfo>(
-        parseNewsInfo, "<rss_post><post_id></post_id><feed_id>x</feed_id><has_read>true</has_read>"
-                       "<if_hot>2</if_hot><title></title></rss_post>");
+    const auto info
+        = handle<tagKxNewsInfo>(parseNewsInfo,
+                                "<rss_post><post_id></post_id><feed_id>x</feed_id><has_read>true</has_read>"
+                                "<if_hot>2</if_hot><title></title></rss_post>");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->post_id, -1);
     EXPECT_EQ(info->feed_id, 0);
@@ -119,8 +119,8 @@ TEST(NewsItemHandlersTest, EmptyElementsGiveTheDefaultsAndBadNumbersZero)
 
 TEST(NewsItemHandlersTest, ContentSegmentsKeepTheirOrderAndKind)
 {
-    const auto content = handle<tagKxNewsContent>(
-        parseNewsContent, kxpeer::newsContentItem(31, "tvitxi").toXml());
+    const auto content
+        = handle<tagKxNewsContent>(parseNewsContent, kxpeer::newsContentItem(31, "tvitxi").toXml());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->getId(), 31);
     ASSERT_EQ(content->segments.size(), 4);
@@ -135,9 +135,9 @@ TEST(NewsItemHandlersTest, ContentSegmentsKeepTheirOrderAndKind)
 
 TEST(NewsItemHandlersTest, AShareIsKnownByItsTransferIdAndKeepsThePost)
 {
-    const auto share = handle<tagKxNewsShare>(
-        parseNewsShare, "<rss_share><post_id>12</post_id><transfer_id>34</transfer_id>"
-                        "<title>t</title></rss_share>");
+    const auto share = handle<tagKxNewsShare>(parseNewsShare,
+                                              "<rss_share><post_id>12</post_id><transfer_id>34</transfer_id>"
+                                              "<title>t</title></rss_share>");
     ASSERT_TRUE(share);
     EXPECT_EQ(share->getId(), 34);
     EXPECT_EQ(share->post_id, 12);
@@ -166,8 +166,8 @@ TEST(NewsItemHandlersTest, AMovementReadsTheItemItsExactTypeNames)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("type '") + c.type + "'");
-        const auto movement =
-            handle<tagKxNewsFriendMovement>(parseNewsFriendMovement, kxpeer::movementItem(5, c.type).toXml());
+        const auto movement = handle<tagKxNewsFriendMovement>(parseNewsFriendMovement,
+                                                              kxpeer::movementItem(5, c.type).toXml());
         ASSERT_TRUE(movement);
         EXPECT_EQ(movement->action_type, QString::fromUtf8(c.type));
         EXPECT_EQ(movement->target_id, c.targetId);
@@ -177,8 +177,8 @@ TEST(NewsItemHandlersTest, AMovementReadsTheItemItsExactTypeNames)
         EXPECT_EQ(movement->feed_id, QString::fromUtf8(c.feedId));
         EXPECT_EQ(movement->feed_name, QString::fromUtf8(c.feedName));
     }
-    const auto without = handle<tagKxNewsFriendMovement>(
-        parseNewsFriendMovement, "<movement><action_type>4</action_type></movement>");
+    const auto without = handle<tagKxNewsFriendMovement>(parseNewsFriendMovement,
+                                                         "<movement><action_type>4</action_type></movement>");
     ASSERT_TRUE(without);
     EXPECT_EQ(without->target_id, -1);
 }
@@ -186,10 +186,11 @@ TEST(NewsItemHandlersTest, AMovementReadsTheItemItsExactTypeNames)
 TEST(NewsItemHandlersTest, SubscriptionGroupsHoldTheirFeedsAndSubGroups)
 {
     const auto root = handle<tagKxNewsSubscribeGroup>(
-        parseNewsSubscribeGroup, "<feed_groups><feed><feed_id>1</feed_id><feed_name>a</feed_name>"
-                                 "<unread_count>4</unread_count></feed><feed><feed_name>b</feed_name></feed>"
-                                 "<feed_group><group_id>7</group_id><group_name>g</group_name>"
-                                 "<feed><feed_id>3</feed_id></feed></feed_group></feed_groups>");
+        parseNewsSubscribeGroup,
+        "<feed_groups><feed><feed_id>1</feed_id><feed_name>a</feed_name>"
+        "<unread_count>4</unread_count></feed><feed><feed_name>b</feed_name></feed>"
+        "<feed_group><group_id>7</group_id><group_name>g</group_name>"
+        "<feed><feed_id>3</feed_id></feed></feed_group></feed_groups>");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getId(), -1);
     ASSERT_EQ(root->feeds.size(), 2);
@@ -214,8 +215,8 @@ TEST(NewsItemHandlersTest, GroupsNestedBeyondTheLimitRefuseTheReply)
 {
     kxtest::LogCapture capture;
     std::string why;
-    const QSharedPointer<KxBlogData> deepest =
-        readBlogDocument(kxpeer::nestedGroupsDocument(kMaxSubscribeGroupDepth), 1, why);
+    const QSharedPointer<KxBlogData> deepest
+        = readBlogDocument(kxpeer::nestedGroupsDocument(kMaxSubscribeGroupDepth), 1, why);
     ASSERT_TRUE(deepest) << why;
     ASSERT_EQ(deepest->items.size(), 1);
     auto group = deepest->items[0].dynamicCast<tagKxNewsSubscribeGroup>();
@@ -233,7 +234,8 @@ TEST(NewsItemHandlersTest, GroupsNestedBeyondTheLimitRefuseTheReply)
 
     // Called straight, the handler refuses too.
     QDomDocument document;
-    ASSERT_TRUE(document.setContent(kxpeer::subscribeGroupsItem(1, kMaxSubscribeGroupDepth + 1, 1, 1).toXml()));
+    ASSERT_TRUE(
+        document.setContent(kxpeer::subscribeGroupsItem(1, kMaxSubscribeGroupDepth + 1, 1, 1).toXml()));
     EXPECT_FALSE(parseNewsSubscribeGroup(document.documentElement(), {}));
 }
 
