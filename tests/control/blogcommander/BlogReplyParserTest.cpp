@@ -302,6 +302,11 @@ TEST(BlogReplyParserTest, TheGoldenPicturePayloadGivesItsPicture)
         ASSERT_TRUE(data) << why;
         EXPECT_EQ(data->seq, 77);
         EXPECT_EQ(data->interface_name, QStringLiteral("picture"));
+        // Nothing else of the reply is set, and nothing is left undefined.
+        EXPECT_EQ(data->user_id, 0);
+        EXPECT_EQ(data->req_count, 0);
+        EXPECT_EQ(data->start_id, 0);
+        EXPECT_FALSE(data->more);
         ASSERT_EQ(data->items.size(), 1);
         const auto record = data->items[0].dynamicCast<tagKxBlogPicture>();
         ASSERT_TRUE(record);
