@@ -19,6 +19,7 @@
 #include "control/blogcommander/BlogReplyParser.h"
 #include "control/blogcommander/KxBlogRecords.h"
 #include "control/blogcommander/KxNewsRecords.h"
+#include "control/blogcommander/NewsItemHandlers.h"
 
 namespace {
 
