@@ -266,3 +266,76 @@ for name, text in BROKER.items():
 write("BlogAnswerFuzzer", "golden-answer", b"\x00" + hx("010000002A0900016E8AA55FDCDF5941DE5AA7432442C4A11516373B15FB"))
 for flags in range(4):
     write("BlogAnswerFuzzer", "wrapped-%d" % flags, b"\x01" + bytes([flags]) + b"\x00\x01" + b'<blog id="1"/>')
+
+# ---- BlogReplyFuzzer: mode byte (0 blog payload, 1 picture payload, 2 blog document,
+# 3 picture document), then the bytes
+
+# tests/control/blogcommander/BlogReplyParserTest.cpp: the golden payloads.
+write("BlogReplyFuzzer", "blog-payload-golden", b"\x00" + hx(
+    "01020304A0B0C0D0000000283C75726C3E2F706F7374733F783D313C2F75726C3E3C6461746120737563636573733D2231222F3E"))
+write("BlogReplyFuzzer", "picture-payload-golden", b"\x01" + hx(
+    "0000000000000000000000000000002C3C696D67206E616D653D22612E706E672220636F6E74656E745F747970653D22696D616765"
+    "2F706E67222F3E0000000A89504E470D0A1A0A0000"))
+write("BlogReplyFuzzer", "picture-document", b"\x03" + b'<img name="a.png" content_type="image/png"/>')
+
+# One document per container of the handler table, in the shapes of the
+# tests' items (tests/peers/BlogPeerDocuments.cpp).
+BLOG_DOCUMENTS = {
+    "posts": '<posts><post id="1001" user_id="1002" feed_id="1003" root_post_id="1006" is_favor="1" '
+             'pic="p" user_nickname="n"><post_content>c</post_content>'
+             '<post_root_post_content>r</post_root_post_content><collected_time>t</collected_time></post>'
+             '<comment id="9"/></posts>',
+    "post_detail": '<post_detail id="3"><post_detail_content>d</post_detail_content>'
+                   '<post_detail_root_post_content>rd</post_detail_root_post_content></post_detail>',
+    "comments": '<comments><comment type="0" id="1" root_post_id="2"><comment_content>c</comment_content>'
+                '<comment_root_post_content>r</comment_root_post_content></comment>'
+                '<comment id="3" post_id="4" root_comment_user_id="5">'
+                '<comment_root_comment_content>a</comment_root_comment_content></comment></comments>',
+    "users": '<users><user id="7" nickname="n" sex="" last_post_id="x" vertified="2">'
+             '<user_last_post_content>l</user_last_post_content></user></users>',
+    "user_detail": '<user_detail id="9" rec_type="1"><user_detail_comment>c</user_detail_comment>'
+                   '<user_detail_v_reason>v</user_detail_v_reason></user_detail>',
+    "invitation_users": '<invitation_users><user_detail id="10"/><user_detail id="11"/></invitation_users>',
+    "recommended_users": '<recommended_users><user_detail id="12"/></recommended_users>',
+    "guess_users": '<guess_users><guess_user id="13"><middle_users total_count="5">'
+                   '<middle_user id="1" head="h" nickname="n"/><middle_user/></middle_users></guess_user>'
+                   '</guess_users>',
+    "letters": '<letters><letter id="15" sender_id="1" recipient_vertified="1">'
+               '<letter_content>x</letter_content></letter></letters>',
+    "letter_groups": '<letter_groups><letter_group id="17" count="3" last_letter_id="4">'
+                     '<last_letter_content>y</last_letter_content></letter_group></letter_groups>',
+    "stocks": '<stocks><stock market="SH" code="600000" current_price="12.5" rate="-0.37"/></stocks>'
+              '<stock_detail code="000001"><stock_detail_intro>i</stock_detail_intro></stock_detail>',
+    "topics": '<topics><topic post_count="2"><topic_content>t</topic_content></topic></topics>'
+              '<topic_detail><topic_detail_intro>i</topic_detail_intro></topic_detail>',
+    "user_setting_info": '<user_setting_info user_id="24" sex="1" sex_limit="0"><comment>c</comment>'
+                         '</user_setting_info>',
+    "tips": '<tips comment="1" atme="2" post="3" follow="4" letter="5" user_vertified="1"/>',
+    "parsed_content": '<parsed_content short_url_scheme="http" short_url_domain="t.kx">see '
+                      '<a>http://t.kx/1</a></parsed_content>',
+    "rss": '<rss><channel><feed_id>27</feed_id><title>t</title><if_subscribed>1</if_subscribed></channel></rss>',
+    "rss_posts": '<rss_posts><rss_post><post_id>29</post_id><has_read>true</has_read></rss_post></rss_posts>',
+    "news_contents": '<news_contents><news_content><post_id>31</post_id><content><text>a</text>'
+                     '<image>http://img.kx/1.png</image><video>v</video></content></news_content>'
+                     '</news_contents>',
+    "rss_comments": '<rss_comments><rss_comment><comment_id>33</comment_id></rss_comment></rss_comments>',
+    "rss_shares": '<rss_shares><rss_share><post_id>12</post_id><transfer_id>34</transfer_id></rss_share>'
+                  '</rss_shares>',
+    "group_id": '<group_id>g-37</group_id>',
+    "movements": '<movements><movement><action_type>4</action_type><rss_comment><post_id>45</post_id>'
+                 '<feed_id>007</feed_id></rss_comment></movement><movement><action_type>0</action_type>'
+                 '<rss_share><post_id>15</post_id></rss_share></movement></movements>',
+    "rss_personal_info": '<rss_personal_info><user_id>42</user_id><if_follow>1</if_follow></rss_personal_info>',
+    "feed_groups": '<feed_groups><feed><feed_id>1</feed_id><unread_count>4</unread_count></feed>'
+                   '<feed_group><group_id>7</group_id><feed><feed_id>3</feed_id></feed></feed_group>'
+                   '</feed_groups>',
+}
+for name, body in BLOG_DOCUMENTS.items():
+    document = ('<?xml version="1.0" encoding="UTF-8"?><data interface_name="%s" success="1" more="1">%s</data>'
+                % (name, body)).encode("utf-8")
+    write("BlogReplyFuzzer", "document-" + name, b"\x02" + document)
+    text = b"<url>/weibo/" + name.encode() + b"</url>" + document
+    write("BlogReplyFuzzer", "payload-" + name, b"\x00" + struct.pack(">IIi", 0, 0, len(text)) + text)
+# Subscription groups at the limit of 32 levels.
+nested = "<data><feed_groups>" + "<feed_group>" * 31 + "</feed_group>" * 31 + "</feed_groups></data>"
+write("BlogReplyFuzzer", "document-feed-groups-32", b"\x02" + nested.encode())

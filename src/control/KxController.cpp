@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "control/ControlInstances.h"
+#include "control/blogcommander/KxBlogCommander.h"
 #include "control/quotecommander/QuoteCommander.h"
 #include "data/KxData.h"
 #include "kxlib/KxThreadPool.h"
@@ -17,6 +18,7 @@ KxController::KxController(log4cxx::LoggerPtr logger)
     , m_logger(logger)
     , m_quoteCommander(new quote::QuoteCommander(logger, this))
     , m_data(dataInstance())
+    , m_blogCommander(new blogcommander::KxBlogCommander(logger, this))
     , m_startLock(QMutex::Recursive)
 {
 }
@@ -30,6 +32,9 @@ KxController::~KxController()
     if (m_quoteCommander)
         m_quoteCommander->setParent(nullptr);
     m_quoteCommander.reset();
+    if (m_blogCommander)
+        m_blogCommander->setParent(nullptr);
+    m_blogCommander.reset();
 }
 
 void KxController::start()
@@ -38,12 +43,12 @@ void KxController::start()
     const QSharedPointer<kxlib::KxThreadPool> pool = threadPoolInstance();
     QThread *commanders = pool->nextThread();
     QThread *quoteNetwork = pool->nextThread();
-    // The micro-blog connection's thread; taken so that every thread keeps
-    // its role when the micro-blog commander joins.
     QThread *blogNetwork = pool->nextThread();
     QThread *speedNetwork = pool->nextThread();
-    Q_UNUSED(blogNetwork);
     m_quoteCommander->asyncInit(quoteNetwork, commanders);
+    // The micro-blog client's packages are handled beside the commanders;
+    // the commander itself moves there with the controller, its Qt parent.
+    m_blogCommander->asyncInit(blogNetwork, commanders);
     net::KxSpeedClient::setNetworkThread(speedNetwork);
     moveToThread(commanders);
 }
@@ -58,6 +63,11 @@ QSharedPointer<quote::QuoteCommander> KxController::getQuoteCommander() const
 QSharedPointer<data::KxData> KxController::getDataCommander() const
 {
     return m_data;
+}
+
+QSharedPointer<blogcommander::KxBlogCommander> KxController::getBlogCommander() const
+{
+    return m_blogCommander;
 }
 
 } // namespace control

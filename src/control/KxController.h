@@ -13,6 +13,9 @@ namespace data {
 class KxData;
 }
 namespace control {
+namespace blogcommander {
+class KxBlogCommander;
+}
 namespace quote {
 class QuoteCommander;
 }
@@ -37,11 +40,13 @@ public:
 
     QSharedPointer<quote::QuoteCommander> getQuoteCommander() const;
     QSharedPointer<data::KxData> getDataCommander() const;
+    QSharedPointer<blogcommander::KxBlogCommander> getBlogCommander() const;
 
 private:
     log4cxx::LoggerPtr m_logger;
     QSharedPointer<quote::QuoteCommander> m_quoteCommander;
     QSharedPointer<data::KxData> m_data;
+    QSharedPointer<blogcommander::KxBlogCommander> m_blogCommander;
     QMutex m_startLock;
 };
 

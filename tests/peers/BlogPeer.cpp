@@ -42,12 +42,17 @@ bool BlogPeer::start()
     if (!m_peer.start())
         return false;
     m_peer.setFrameHandler([this](PeerLink &link, const PeerFrame &frame) {
+        const QByteArray text = readRequest(frame).text;
         Answer answer;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_answering)
+            const auto scripted = m_answersByText.find(text);
+            if (scripted != m_answersByText.end())
+                answer = scripted->second;
+            else if (m_answering)
+                answer = m_answer;
+            else
                 return;
-            answer = m_answer;
         }
         link.send(answerFrame(frame.checksum, frame.type, answer));
     });
@@ -59,6 +64,12 @@ void BlogPeer::setAnswer(const Answer &answer)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_answer = answer;
     m_answering = true;
+}
+
+void BlogPeer::setAnswerFor(const QByteArray &text, const Answer &answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answersByText[text] = answer;
 }
 
 std::vector<BlogPeer::Request> BlogPeer::requests() const

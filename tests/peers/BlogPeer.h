@@ -1,16 +1,20 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include <QByteArray>
 
+#include "peers/BlogPeerDocuments.h"
 #include "peers/FramePeer.h"
 
 namespace kxpeer {
 
 // A loopback micro-blog server. It records every request, reading the
-// layouts with its own code, and answers each request whose id it knows
-// with the scripted body under the request's id and type.
+// layouts with its own code, and answers each request with the scripted body
+// under the request's id and type: the body scripted for the request's text
+// (its path or picture name) when there is one, else the default body.
+// BlogPeerDocuments.h writes the bodies the service sends.
 class BlogPeer
 {
 public:
@@ -40,6 +44,8 @@ public:
 
     // Every request is answered this way from now on.
     void setAnswer(const Answer &answer);
+    // Requests with this text are answered this way; before the default.
+    void setAnswerFor(const QByteArray &text, const Answer &answer);
 
     std::vector<Request> requests() const;
 
@@ -52,6 +58,7 @@ private:
     std::mutex m_mutex;
     bool m_answering = false;
     Answer m_answer;
+    std::map<QByteArray, Answer> m_answersByText;
 };
 
 } // namespace kxpeer
