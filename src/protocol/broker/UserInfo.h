@@ -7,9 +7,10 @@ namespace client2 {
 namespace control {
 namespace stockcommander {
 
-// The logged-in trading user. Header-only so that the broker client in kxnet
-// reads it without linking kxcontrol; the fields carry the broker tags they
-// are sent under, hence their names.
+// The logged-in trading user. It sits beside the broker package, header-only,
+// because both the broker client (kxnet) and the trading commander
+// (kxcontrol) read it and neither may need the other to do so. The fields
+// carry the broker tags they are sent under, hence their names.
 class UserInfo
 {
 public:
