@@ -69,6 +69,9 @@ StockCommander::StockCommander(log4cxx::LoggerPtr logger, QObject *parent)
     // client runs in.
     QObject::connect(&m_client, &net::KxStockClient::sigBrokerResponse, this,
                      &StockCommander::slotResposneHander);
+    // A closed connection answers no pending password change any more.
+    QObject::connect(&m_client, &net::KxStockClient::sigConnectionClose, this,
+                     [this] { forgetNewPassword(); });
 }
 
 StockCommander::~StockCommander()

@@ -829,6 +829,15 @@ TEST_F(StockCommanderTest, TheNewPasswordIsForgottenOnceItsChangeIsAnswered)
     EXPECT_TRUE(m_commander->passwordChangePending());
     ASSERT_TRUE(kxtest::waitUntil([&] { return responseOf(201, again.seqNo) != nullptr; }));
     EXPECT_FALSE(m_commander->passwordChangePending());
+
+    // An answer that closes the connection never reaches the commander;
+    // the close ends the change all the same.
+    m_peer.setReply(201, 260);
+    const OrderEventModifyPassword closing('x', kPassword, kNewPassword);
+    m_commander->sendRequest(closing);
+    EXPECT_TRUE(m_commander->passwordChangePending());
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !m_commander->passwordChangePending(); }));
+    EXPECT_FALSE(responseOf(201, closing.seqNo));
 }
 
 TEST_F(StockCommanderTest, BitsOutsideTheTableAndMismatchedEventsDoNothing)
