@@ -13,7 +13,7 @@
 #include <QObject>
 
 #include "cipher/KxCrypt.h"
-#include "control/stockcommander/UserInfo.h"
+#include "protocol/broker/UserInfo.h"
 #include "kxlib/KxExport.h"
 #include "net/IKxNetManager.h"
 #include "net/KxNetTiming.h"

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+
+#include <boost/shared_ptr.hpp>
 
 namespace client2 {
 namespace control {
 namespace stockcommander {
 
-// The logged-in trading user. Header-only so that the broker client in kxnet
-// reads it without linking kxcontrol; the fields carry the broker tags they
-// are sent under, hence their names.
+class StockAccount;
+
+// The logged-in trading user. It sits beside the broker package, header-only,
+// because both the broker client (kxnet) and the trading commander
+// (kxcontrol) read it and neither may need the other to do so. The fields
+// carry the broker tags they are sent under, hence their names.
 class UserInfo
 {
 public:
@@ -32,6 +38,10 @@ public:
     std::string password;
     std::string tag0E00; // sent with the login only
     std::string tag0900;
+    std::string userText; // kept for the user interface, never sent
+    // The stock holder accounts, by account number; the account data store
+    // guards them with its user lock.
+    std::map<std::string, boost::shared_ptr<StockAccount>> accounts;
 };
 
 } // namespace stockcommander
