@@ -4,26 +4,16 @@
 #include <chrono>
 #include <cstdio>
 #include <tuple>
-#include <type_traits>
 
 #include <boost/any.hpp>
 
-#include "data/fast/DataType.h"
-#include "data/fast/StructDef.h"
 #include "data/fast/XmlTemplateParser.h"
-#include "data/fast/aggregate/RecordEncoder.h"
-#include "data/fast/aggregate/StructValue.h"
 #include "global/Compressor.h"
 #include "kxlib/Base64Codec.h"
-#include "kxlib/KxException.h"
-#include "kxlib/TimeHelpers.h"
 
 namespace kxpeer {
 
 namespace {
-
-using ::data::fast::StructValue;
-using Records = std::vector<boost::shared_ptr<StructValue>>;
 
 enum PackageType : quint16 {
     kLogout = 0x0002,
@@ -38,47 +28,8 @@ enum PackageType : quint16 {
     kRealtimeStockly = 0x4003,
 };
 
-const char *const kWholeMarket = "XXXXXX";
 constexpr qint32 kDay = 86400;
-
-constexpr int kTradeDates = 20003;
-constexpr int kStockList = 20002;
-constexpr int kLastClose = 20001;
-constexpr int kSectorList = 10007;
 constexpr char kConfigPad = '@';
-
-bool isReferenceMeta(int meta)
-{
-    return meta == kTradeDates || meta == kStockList || meta == kLastClose || meta == kSectorList;
-}
-
-// 00:00 at UTC+8 of the day holding the time.
-qint32 dayOf(qint32 seconds)
-{
-    return utils::dayStartSeconds(seconds);
-}
-
-// The trading minutes of a day: 09:30-11:30 and 13:00-15:00.
-void appendTradingMinutes(qint32 dayStart, std::vector<qint32> &out)
-{
-    for (qint32 minute = 9 * 60 + 30; minute < 11 * 60 + 30; ++minute)
-        out.push_back(dayStart + minute * 60);
-    for (qint32 minute = 13 * 60; minute < 15 * 60; ++minute)
-        out.push_back(dayStart + minute * 60);
-}
-
-QByteArray bytesOf(const std::vector<unsigned char> &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
-boost::shared_ptr<StructValue> record(int meta, int time, const std::string &market, const std::string &code,
-                                      std::vector<boost::any> values)
-{
-    boost::shared_ptr<StructValue> value(new StructValue(meta, time, market, code));
-    value->values = std::move(values);
-    return value;
-}
 
 bool readQuoteRequest(quint16 type, const QByteArray &plain, MarketPeer::QuoteRequest &request)
 {
@@ -122,7 +73,7 @@ MarketPeer::MarketPeer(std::shared_ptr<const SyntheticMarket> market, const std:
     : m_market(std::move(market))
     , m_parser(parsedDefinitions(dataDefText))
     , m_dataDefText(dataDefText)
-    , m_values(m_parser)
+    , m_answers(m_market, m_parser)
     , m_clock(m_market->currentDay())
 {
     initIncrementalCompressor(m_parser);
@@ -142,45 +93,7 @@ MarketPeer::~MarketPeer()
 
 bool MarketPeer::checkDataDef(const std::string &dataDefText, std::string &problem)
 {
-    if (dataDefText.find('\0') != std::string::npos) {
-        problem = "the file holds bytes that are not text";
-        return false;
-    }
-    ::data::fast::XmlTemplateParser parser;
-    if (!parser.parse(dataDefText.c_str())) {
-        problem = "the file is not a well-formed set of data definitions";
-        return false;
-    }
-    struct Needed
-    {
-        int meta;
-        std::vector<int> fields;
-        int category;
-    };
-    // What the status records and the reference answers are written with.
-    const Needed needed[] = {
-        {kStatusMeta, {1, 2}, ::data::fast::CategoryInt},
-        {kTradeDates, {1}, ::data::fast::CategoryInt},
-        {kStockList, {1, 2}, ::data::fast::CategoryString},
-        {kLastClose, {1, 2, 3, 6, 7}, ::data::fast::CategoryDouble},
-        {kSectorList, {1}, ::data::fast::CategoryString},
-        {kSectorList, {2, 3}, ::data::fast::CategoryVectorString},
-    };
-    for (const Needed &need : needed) {
-        for (int field : need.fields) {
-            const std::string name = "meta " + std::to_string(need.meta) + " field " + std::to_string(field);
-            try {
-                if (parser.getFieldTypeById(need.meta, field).category != need.category) {
-                    problem = name + " has another value type than the server writes";
-                    return false;
-                }
-            } catch (const kxexception::KxException &) {
-                problem = name + " is not defined";
-                return false;
-            }
-        }
-    }
-    return true;
+    return MarketAnswers::usable(dataDefText, problem);
 }
 
 bool MarketPeer::start(quint16 port)
@@ -239,11 +152,7 @@ void MarketPeer::withhold(int meta, int field)
 
 QByteArray MarketPeer::statusBody(const std::string &market, qint32 day, qint32 status) const
 {
-    StructValue value(kStatusMeta, 0, market, "");
-    value.values = {day, status};
-    std::vector<unsigned char> block;
-    compressStructValues(0, {value}, block);
-    return bytesOf(block);
+    return m_answers.statusBody(market, day, status);
 }
 
 void MarketPeer::sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain)
@@ -330,7 +239,7 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
     if (!readQuoteRequest(type, plain, request))
         return;
     request.connection = link.index();
-    if (isReferenceMeta(request.meta))
+    if (MarketAnswers::isReferenceMeta(request.meta))
         answerReference(link, request);
     else
         answerData(link, request);
@@ -377,13 +286,7 @@ void MarketPeer::answerReference(PeerLink &link, const QuoteRequest &request)
             return;
         day = m_clock.day();
     }
-    // A list of stocks, or of sectors for their members, is answered for
-    // those stocks; the sector list itself always whole.
-    const bool wholeMarket = request.meta == kSectorList || request.meta == kTradeDates
-        || std::find(request.codes.begin(), request.codes.end(), kWholeMarket) != request.codes.end();
-    const std::vector<std::string> codes = wholeMarket ? std::vector<std::string>() : dailyCodes(request);
-    const QByteArray body
-        = referenceBody(request.market, request.meta, request.field, day, wholeMarket ? nullptr : &codes);
+    const QByteArray body = m_answers.referenceAnswer(request, day);
     const QByteArray payload = QuotePeer::historyPayload(request.seq, body);
     QuoteFrameOptions options;
     // Large answers travel zipped, as the server sends them.
@@ -394,67 +297,15 @@ void MarketPeer::answerReference(PeerLink &link, const QuoteRequest &request)
 QByteArray MarketPeer::referenceBody(const std::string &market, int meta, int field, qint32 day,
                                      const std::vector<std::string> *codes) const
 {
-    // With codes, the records of those codes in their order.
-    auto select = [codes](const auto &all, auto codeOf) {
-        using Item = typename std::decay_t<decltype(all)>::value_type;
-        std::vector<const Item *> chosen;
-        if (!codes) {
-            for (const Item &item : all)
-                chosen.push_back(&item);
-            return chosen;
-        }
-        for (const std::string &code : *codes) {
-            const auto found
-                = std::find_if(all.begin(), all.end(), [&](const Item &item) { return codeOf(item) == code; });
-            if (found != all.end())
-                chosen.push_back(&*found);
-        }
-        return chosen;
-    };
-    auto stockCode = [](const SyntheticStock &stock) { return stock.code; };
-    Records records;
-    bool timeFirst = false;
-    switch (meta) {
-    case kTradeDates:
-        timeFirst = true;
-        for (qint32 tradeDay : m_market->tradeDaysBefore(market, day))
-            records.push_back(record(meta, tradeDay, market, "", {tradeDay}));
-        break;
-    case kStockList:
-        for (const SyntheticStock *stock : select(m_market->stocks(market), stockCode))
-            records.push_back(record(meta, day, market, stock->code, {stock->shortName, stock->name}));
-        break;
-    case kLastClose:
-        for (const SyntheticStock *stock : select(m_market->stocks(market), stockCode)) {
-            // Value k - 1 carries field k; fields 4 and 5 are not defined.
-            records.push_back(record(meta, day, market, stock->code,
-                                     {stock->previousClose, stock->limitUp, stock->limitDown, 0.0, 0.0,
-                                      stock->totalShares, stock->floatShares}));
-        }
-        break;
-    case kSectorList:
-        for (const SyntheticSector *sector :
-             select(m_market->sectors(market), [](const SyntheticSector &s) { return s.code; }))
-            records.push_back(
-                record(meta, 0, market, sector->code, {sector->name, sector->children, sector->stocks}));
-        break;
-    default:
-        return QByteArray();
-    }
-    try {
-        return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, timeFirst, meta, {field}));
-    } catch (const kxexception::KxException &) {
-        // A field the definitions lack: the leading column alone.
-        return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, timeFirst, meta, {}));
-    }
+    return m_answers.referenceBody(market, meta, field, day, codes);
 }
 
-MarketPeer::Moment MarketPeer::momentLocked() const
+MarketMoment MarketPeer::momentLocked() const
 {
     return {m_clock.day(), m_clock.sessionSecond(), m_clock.now()};
 }
 
-MarketPeer::Moment MarketPeer::openingMoment() const
+MarketMoment MarketPeer::openingMoment() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return {m_clock.day(), 0, m_clock.day() + kDay - 1};
@@ -468,7 +319,8 @@ void MarketPeer::answerData(PeerLink &link, const QuoteRequest &request)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_withheld.count({request.meta, request.field}))
         return;
-    const QByteArray payload = QuotePeer::historyPayload(request.seq, bodyAt(request, momentLocked()));
+    const QByteArray payload
+        = QuotePeer::historyPayload(request.seq, m_answers.dataBody(request, momentLocked()));
     QuoteFrameOptions options;
     options.compress = payload.size() > 256;
     link.send(quoteFrame(kHistory, payload, options));
@@ -478,80 +330,34 @@ void MarketPeer::answerData(PeerLink &link, const QuoteRequest &request)
 
 QByteArray MarketPeer::dataBody(const QuoteRequest &request) const
 {
-    return bodyAt(request, openingMoment());
+    return m_answers.dataBody(request, openingMoment());
 }
 
 QByteArray MarketPeer::answerBody(const QuoteRequest &request) const
 {
-    Moment moment;
+    MarketMoment moment;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         moment = momentLocked();
     }
-    return bodyAt(request, moment);
-}
-
-boost::any MarketPeer::valueAt(int meta, int field, const std::string &code, qint32 time,
-                               const Moment &moment) const
-{
-    // The current day's point of a daily meta stands where the clock is.
-    if (!::data::fast::isRealTimeMetaId(meta) && time >= utils::kSecondsThreshold && dayOf(time) == moment.day)
-        return m_values.dayValue(meta, field, code, moment.day, moment.second);
-    return m_values.fieldValue(meta, field, code, time);
-}
-
-QByteArray MarketPeer::bodyAt(const QuoteRequest &request, const Moment &moment) const
-{
-    Records records;
-    const bool intraday = request.type == kStocklyRequest;
-    const int field = request.field;
-    auto values = [&](const std::string &code, qint32 time) {
-        return m_values.record(request.meta, [&](int id) {
-            return id == field ? valueAt(request.meta, id, code, time, moment) : boost::any(0);
-        });
-    };
-    if (intraday) {
-        const std::string code = request.codes.empty() ? std::string() : request.codes.front();
-        for (qint32 time : seriesTimesAt(request.meta, request.start, request.end, moment))
-            records.push_back(record(request.meta, time, request.market, code, values(code, time)));
-    } else {
-        // The current day's bar stands where the clock is.
-        const bool current = dayOf(request.start) == moment.day;
-        for (const std::string &code : dailyCodes(request)) {
-            records.push_back(record(request.meta, request.start, request.market, code,
-                                     m_values.record(request.meta, [&](int id) {
-                                         if (id != field)
-                                             return boost::any(0);
-                                         return current ? m_values.dayValue(request.meta, id, code, moment.day,
-                                                                            moment.second)
-                                                        : m_values.fieldValue(request.meta, id, code, request.start);
-                                     })));
-        }
-    }
-    try {
-        return bytesOf(
-            ::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta, {request.field}));
-    } catch (const std::exception &) {
-    }
-    // A meta or field the definitions lack: the leading column alone.
-    return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta, {}));
+    return m_answers.dataBody(request, moment);
 }
 
 boost::any MarketPeer::fieldValue(int meta, int field, const std::string &code, qint32 time) const
 {
-    return m_values.fieldValue(meta, field, code, time);
+    return m_answers.values().fieldValue(meta, field, code, time);
 }
 
 boost::any MarketPeer::dayBarValue(int meta, int field, const std::string &code, qint32 day) const
 {
-    Moment moment;
+    MarketMoment moment;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         moment = momentLocked();
     }
     if (day == moment.day)
-        return m_values.dayValue(meta, field, code, day, moment.second);
-    return m_values.fieldValue(meta, field, code, day);
+        return m_answers.values().dayValue(meta, field, code, day, moment.second);
+    return m_answers.values().fieldValue(meta, field, code, day);
 }
 
 boost::any MarketPeer::pushValue(int meta, int field, const std::string &code, qint32, int round) const
@@ -567,8 +373,8 @@ boost::any MarketPeer::pushValue(int meta, int field, const std::string &code, q
         before = m_clock.timeAfterTicks(ticks);
         after = m_clock.timeAfterTicks(ticks + 1);
     }
-    return m_values.increase(meta, field, code, day, MarketClock::sessionSecondAt(day, before),
-                             MarketClock::sessionSecondAt(day, after));
+    return m_answers.values().increase(meta, field, code, day, MarketClock::sessionSecondAt(day, before),
+                                       MarketClock::sessionSecondAt(day, after));
 }
 
 qint32 MarketPeer::tickTime(int round) const
@@ -581,84 +387,12 @@ qint32 MarketPeer::tickTime(int round) const
 
 std::vector<qint32> MarketPeer::seriesTimes(int meta, int start, int end) const
 {
-    return seriesTimesAt(meta, start, end, openingMoment());
-}
-
-std::vector<qint32> MarketPeer::seriesTimesAt(int meta, int start, int end, const Moment &moment) const
-{
-    const bool realTime = ::data::fast::isRealTimeMetaId(meta);
-    // Nothing lies past the moment's limit.
-    const qint32 to = std::min(end < 0 ? moment.limit : end, moment.limit);
-    std::vector<qint32> times;
-    auto dayPoints = [realTime](qint32 day) {
-        std::vector<qint32> points;
-        if (!MarketClock::isWeekday(day))
-            return points;
-        if (realTime)
-            appendTradingMinutes(day, points);
-        else
-            points.push_back(day);
-        return points;
-    };
-    if (start < 0) {
-        // The last -start points up to the end, newest day first.
-        const std::size_t wanted = std::size_t(std::min(-qint64(start), qint64(kMaxSeriesPoints)));
-        for (qint32 day = dayOf(to); times.size() < wanted && day > 0; day -= kDay) {
-            std::vector<qint32> points = dayPoints(day);
-            points.erase(std::remove_if(points.begin(), points.end(), [to](qint32 t) { return t > to; }),
-                         points.end());
-            times.insert(times.begin(), points.begin(), points.end());
-        }
-        if (times.size() > wanted)
-            times.erase(times.begin(), times.end() - std::ptrdiff_t(wanted));
-    } else {
-        for (qint32 day = dayOf(start); day <= to && int(times.size()) < kMaxSeriesPoints; day += kDay) {
-            for (qint32 t : dayPoints(day)) {
-                if (t >= start && t <= to && int(times.size()) < kMaxSeriesPoints)
-                    times.push_back(t);
-            }
-        }
-    }
-    // The minute in progress carries the clock's time, as its pushes do.
-    if (realTime && !times.empty() && times.back() < moment.limit && times.back() / 60 == moment.limit / 60)
-        times.back() = moment.limit;
-    return times;
+    return m_answers.seriesTimes(meta, start, end, openingMoment());
 }
 
 std::vector<std::string> MarketPeer::dailyCodes(const QuoteRequest &request) const
 {
-    if (request.type == kDailyByStocks)
-        return request.codes;
-    std::vector<std::string> codes;
-    std::set<std::string> seen;
-    auto add = [&](const std::string &code) {
-        if (seen.insert(code).second)
-            codes.push_back(code);
-    };
-    const std::vector<SyntheticSector> &own = m_market->sectors(request.market);
-    const std::vector<SyntheticSector> &tree = own.empty() ? m_market->sectors("BK") : own;
-    for (const std::string &sector : request.codes) {
-        if (sector == kWholeMarket) {
-            for (const SyntheticStock &stock : m_market->stocks(request.market))
-                add(stock.code);
-            continue;
-        }
-        std::vector<std::string> queue {sector};
-        std::set<std::string> visited {sector};
-        for (std::size_t next = 0; next < queue.size(); ++next) {
-            const auto found = std::find_if(tree.begin(), tree.end(),
-                                            [&](const SyntheticSector &s) { return s.code == queue[next]; });
-            if (found == tree.end())
-                continue;
-            for (const std::string &stock : found->stocks)
-                add(stock);
-            for (const std::string &child : found->children) {
-                if (visited.insert(child).second)
-                    queue.push_back(child);
-            }
-        }
-    }
-    return codes;
+    return m_answers.dailyCodes(request);
 }
 
 void MarketPeer::setPushInterval(int ms)
@@ -710,7 +444,7 @@ int MarketPeer::pushRound()
     int round = 0;
     int fromSecond = 0;
     bool moved = false;
-    Moment moment;
+    MarketMoment moment;
     std::map<int, std::vector<QuoteRequest>> byConnection;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -721,6 +455,8 @@ int MarketPeer::pushRound()
         m_lastRound = round;
         m_lastRoundTime = moment.limit;
         // A connection that has ended takes its session with it.
+        for (auto client = m_loggedIn.begin(); client != m_loggedIn.end();)
+            client = m_quote.frames().isOpen(*client) ? std::next(client) : m_loggedIn.erase(client);
         m_subscriptions.erase(std::remove_if(m_subscriptions.begin(), m_subscriptions.end(),
                                              [this](const QuoteRequest &open) {
                                                  return !m_quote.frames().isOpen(open.connection);
@@ -738,14 +474,14 @@ int MarketPeer::pushRound()
 }
 
 void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, int fromSecond,
-                        const Moment &moment)
+                        const MarketMoment &moment)
 {
     // One tick per series, with every field subscribed to it.
     std::map<std::tuple<std::string, std::string, int>, std::set<int>> series;
     for (const QuoteRequest &subscription : open) {
         if (subscription.type == kStocklyRequest && !subscription.codes.empty())
-            series[std::make_tuple(subscription.market, subscription.codes.front(), subscription.meta)].insert(
-                subscription.field);
+            series[std::make_tuple(subscription.market, subscription.codes.front(), subscription.meta)]
+                .insert(subscription.field);
     }
     for (const auto &entry : series) {
         const std::string &market = std::get<0>(entry.first);
@@ -753,52 +489,33 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
         const int meta = std::get<2>(entry.first);
         std::vector<int> fields;
         for (int field : entry.second) {
-            if (m_values.hasField(meta, field))
+            if (m_answers.values().hasField(meta, field))
                 fields.push_back(field);
         }
-        if (fields.empty())
+        const QByteArray body
+            = fields.empty() ? QByteArray() : m_answers.tickBody(market, code, meta, fields, moment);
+        if (body.isEmpty())
             continue;
-        const qint32 time = ::data::fast::isRealTimeMetaId(meta) ? moment.limit : moment.day;
-        const Records tick = {record(meta, time, market, code, m_values.record(meta, [&](int id) {
-            return entry.second.count(id) ? valueAt(meta, id, code, time, moment) : boost::any(0);
-        }))};
-        try {
-            const QByteArray body = bytesOf(::data::fast::aggregate::encodeRecordColumns(tick, true, meta, fields));
-            m_quote.frames().sendTo(
-                connection, quoteFrame(kRealtimeStockly,
-                                       QuotePeer::realtimeStocklyPayload(QByteArray::fromStdString(market),
-                                                                         QByteArray::fromStdString(code), meta,
-                                                                         fields, body)));
-        } catch (const std::exception &) {
-            // A value the definitions cannot carry has nothing to push.
-        }
+        m_quote.frames().sendTo(connection,
+                                quoteFrame(kRealtimeStockly,
+                                           QuotePeer::realtimeStocklyPayload(
+                                               QByteArray::fromStdString(market),
+                                               QByteArray::fromStdString(code), meta, fields, body)));
     }
     for (const QuoteRequest &subscription : open) {
         if (subscription.type == kStocklyRequest)
             continue;
-        const int meta = subscription.meta;
-        const int field = subscription.field;
-        Records rows;
-        for (const std::string &code : dailyCodes(subscription)) {
-            rows.push_back(record(meta, moment.day, subscription.market, code, m_values.record(meta, [&](int id) {
-                return id == field ? m_values.increase(meta, id, code, moment.day, fromSecond, moment.second)
-                                   : boost::any(0);
-            })));
-        }
-        try {
-            const QByteArray body
-                = bytesOf(::data::fast::aggregate::encodeRecordColumns(rows, false, meta, {field}));
-            QuoteFrameOptions options;
-            options.compress = body.size() > 256;
-            m_quote.frames().sendTo(
-                connection,
-                quoteFrame(kRealtimeDaily,
-                           QuotePeer::realtimeDailyPayload(QByteArray::fromStdString(subscription.market), meta,
-                                                           field, body),
-                           options));
-        } catch (const std::exception &) {
-            // A meta the definitions lack has nothing to push.
-        }
+        const QByteArray body = m_answers.increaseBody(subscription, fromSecond, moment);
+        if (body.isEmpty())
+            continue;
+        QuoteFrameOptions options;
+        options.compress = body.size() > 256;
+        m_quote.frames().sendTo(
+            connection,
+            quoteFrame(kRealtimeDaily,
+                       QuotePeer::realtimeDailyPayload(QByteArray::fromStdString(subscription.market),
+                                                       subscription.meta, subscription.field, body),
+                       options));
     }
 }
 

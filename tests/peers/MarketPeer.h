@@ -15,8 +15,8 @@
 
 #include <QByteArray>
 
+#include "peers/MarketAnswers.h"
 #include "peers/MarketClock.h"
-#include "peers/MarketValues.h"
 #include "peers/QuotePeer.h"
 #include "peers/SyntheticMarket.h"
 
@@ -73,20 +73,7 @@ public:
         std::string name; // may carry ":private" or another word
         std::string content;
     };
-    // A quote request as it arrived.
-    struct QuoteRequest
-    {
-        int connection = 0;
-        quint16 type = 0;
-        std::string market;
-        std::vector<std::string> codes;
-        int meta = 0;
-        int field = 0;
-        int start = 0;
-        int end = 0; // intraday requests only
-        bool subscribe = false;
-        int seq = 0;
-    };
+    using QuoteRequest = MarketRequest;
     struct Cancel
     {
         int connection = 0;
@@ -99,13 +86,13 @@ public:
     };
 
     // The status record's meta: two int fields, the trade day and the status.
-    static constexpr int kStatusMeta = 30;
+    static constexpr int kStatusMeta = MarketAnswers::kStatusMeta;
     // Status of a market that trades on its current day; 1 announces a new day.
     static constexpr int kStatusOpen = 2;
     static constexpr int kStatusNewDay = 1;
 
     // Points of one intraday answer at most.
-    static constexpr int kMaxSeriesPoints = 20000;
+    static constexpr int kMaxSeriesPoints = MarketAnswers::kMaxSeriesPoints;
 
     // The market's current day is its trade day; the clock starts stepped.
     MarketPeer(std::shared_ptr<const SyntheticMarket> market, const std::string &dataDefText);
@@ -201,33 +188,23 @@ public:
     static std::map<int, std::string> parseMonitorText(const QByteArray &text);
 
 private:
-    // A reading of the clock: the current day, the session second reached,
-    // and the time nothing of the answer may pass.
-    struct Moment
-    {
-        qint32 day = 0;
-        int second = 0;
-        qint32 limit = 0;
-    };
-
-    Moment momentLocked() const;
-    Moment openingMoment() const;
+    MarketMoment momentLocked() const;
+    // The current day as at its open, whole: for hand-built packages.
+    MarketMoment openingMoment() const;
     void onLoggedIn(PeerLink &link);
     void onPackage(PeerLink &link, quint16 type, const QByteArray &plain);
     void answerUserConfig(PeerLink &link, const std::map<int, std::string> &request);
     void answerReference(PeerLink &link, const QuoteRequest &request);
     void answerData(PeerLink &link, const QuoteRequest &request);
-    QByteArray bodyAt(const QuoteRequest &request, const Moment &moment) const;
-    std::vector<qint32> seriesTimesAt(int meta, int start, int end, const Moment &moment) const;
-    boost::any valueAt(int meta, int field, const std::string &code, qint32 time, const Moment &moment) const;
     void sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain);
-    void pushTo(int connection, const std::vector<QuoteRequest> &open, int fromSecond, const Moment &moment);
+    void pushTo(int connection, const std::vector<QuoteRequest> &open, int fromSecond,
+                const MarketMoment &moment);
     void pushLoop();
 
     std::shared_ptr<const SyntheticMarket> m_market;
     boost::shared_ptr<::data::fast::XmlTemplateParser> m_parser;
     std::string m_dataDefText;
-    MarketValues m_values;
+    MarketAnswers m_answers;
     QuotePeer m_quote;
 
     // Rounds one at a time, so their pushes leave in order.

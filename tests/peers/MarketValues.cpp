@@ -48,7 +48,8 @@ double priceWave(quint32 hash, int sessionSecond)
     return std::round(kWaveTicks * std::sin(double(hash % 628) / 100.0 + sessionSecond / kWaveSeconds));
 }
 
-bool fieldType(const ::data::fast::XmlTemplateParser &parser, int meta, int field, ::data::fast::DataType &type)
+bool fieldType(const ::data::fast::XmlTemplateParser &parser, int meta, int field,
+               ::data::fast::DataType &type)
 {
     try {
         type = parser.getFieldTypeById(meta, field);
@@ -90,9 +91,10 @@ boost::any MarketValues::fieldValue(int meta, int field, const std::string &code
     // Within a trading minute the price keeps moving; volumes count per
     // minute.
     const double phase = realTime ? double(time) / 60.0 : double(step);
-    const double price = roundTo(basePrice(hash) * (1.0 + 0.05 * std::sin(phase * 0.05 + double(hash % 628) / 100.0))
-                                     * (1.0 + 0.001 * field),
-                                 2);
+    const double price
+        = roundTo(basePrice(hash) * (1.0 + 0.05 * std::sin(phase * 0.05 + double(hash % 628) / 100.0))
+                      * (1.0 + 0.001 * field),
+                  2);
     const int volume = int(100 * (1 + (hash % 5000 + quint32(step) * 17u + quint32(field)) % 5000));
     switch (type.category) {
     case ::data::fast::CategoryInt:
@@ -152,7 +154,8 @@ boost::any MarketValues::increase(int meta, int field, const std::string &code, 
     if (type.category == ::data::fast::CategoryInt)
         return boost::any_cast<int>(to) - boost::any_cast<int>(from);
     if (type.category == ::data::fast::CategoryDouble)
-        return roundTo(boost::any_cast<double>(to) - boost::any_cast<double>(from), std::max(type.precision, 0));
+        return roundTo(boost::any_cast<double>(to) - boost::any_cast<double>(from),
+                       std::max(type.precision, 0));
     return to;
 }
 

@@ -66,9 +66,8 @@ std::vector<std::string> futuresContracts(int yyyymmdd)
     int year = yyyymmdd / 10000;
     int month = yyyymmdd / 100 % 100;
     std::vector<std::string> codes;
-    auto add = [&] {
-        codes.push_back("IF" + QString::asprintf("%02d%02d", year % 100, month).toStdString());
-    };
+    auto add
+        = [&] { codes.push_back("IF" + QString::asprintf("%02d%02d", year % 100, month).toStdString()); };
     auto next = [&] {
         if (++month > 12) {
             month = 1;
