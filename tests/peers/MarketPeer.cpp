@@ -119,12 +119,6 @@ void MarketPeer::setClock(MarketClock::Mode mode, int stepSeconds, MarketClock::
     m_dayFirstRound = m_rounds;
 }
 
-qint32 MarketPeer::marketTime() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_clock.now();
-}
-
 void MarketPeer::setStatusScript(const std::vector<StatusEntry> &script)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -331,16 +325,6 @@ void MarketPeer::answerData(PeerLink &link, const QuoteRequest &request)
 QByteArray MarketPeer::dataBody(const QuoteRequest &request) const
 {
     return m_answers.dataBody(request, openingMoment());
-}
-
-QByteArray MarketPeer::answerBody(const QuoteRequest &request) const
-{
-    MarketMoment moment;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        moment = momentLocked();
-    }
-    return m_answers.dataBody(request, moment);
 }
 
 boost::any MarketPeer::fieldValue(int meta, int field, const std::string &code, qint32 time) const

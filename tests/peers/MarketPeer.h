@@ -115,8 +115,6 @@ public:
     // Replaces the clock, on the current day.
     void setClock(MarketClock::Mode mode, int stepSeconds = MarketClock::kDefaultStepSeconds,
                   MarketClock::WallTime wall = MarketClock::WallTime());
-    // The clock's time now.
-    qint32 marketTime() const;
 
     // What follows a successful login; by default each market with the
     // current day and status open.
@@ -161,8 +159,6 @@ public:
     // series up to the end of the current day, the current day's values as
     // at its open. For building packages by hand.
     QByteArray dataBody(const QuoteRequest &request) const;
-    // The body the peer answers the request with now.
-    QByteArray answerBody(const QuoteRequest &request) const;
 
     // The generated value of a field (int, double, std::string or a vector of
     // one of them, by the field's category); empty for an unknown field.
