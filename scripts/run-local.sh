@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the local quote server and the command-line
-# check, starts kx-quote-server on 127.0.0.1, logs in to it once with
-# kx-quote-check and then keeps the server running until Ctrl-C.
+# check, starts kx-quote-server on 127.0.0.1 with the source tree's runtime,
+# logs in to it once with kx-quote-check and then keeps the server running
+# until Ctrl-C.
 #
-#   bash scripts/run-local.sh [--port N] [--seed N] [--check-only]
+#   bash scripts/run-local.sh [--port N] [--seed N] [--clock stepped|wall] [--step-seconds N] [--check-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 port=9610
 seed=7
+clock=()
 check_only=0
+usage="usage: $0 [--port N] [--seed N] [--clock stepped|wall] [--step-seconds N] [--check-only]"
 while [ $# -gt 0 ]; do
     case "$1" in
         --port) port="$2"; shift 2 ;;
         --seed) seed="$2"; shift 2 ;;
+        --clock|--step-seconds) clock+=("$1" "$2"); shift 2 ;;
         --check-only) check_only=1; shift ;;
-        *) echo "usage: $0 [--port N] [--seed N] [--check-only]" >&2; exit 2 ;;
+        *) echo "$usage" >&2; exit 2 ;;
     esac
 done
 
@@ -29,7 +33,7 @@ cmake --build "$build_dir" -j "$jobs" --target kx-quote-server kx-quote-check
 server="$build_dir/tests/peers/server/kx-quote-server"
 check="$build_dir/tests/peers/server/kx-quote-check"
 
-"$server" --port "$port" --seed "$seed" &
+"$server" --port "$port" --seed "$seed" "${clock[@]}" runtime &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 
@@ -45,7 +49,7 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 
-"$check" --port "$port"
+"$check" --port "$port" runtime
 
 if [ "$check_only" -eq 1 ]; then
     exit 0

@@ -1,11 +1,30 @@
 #include "peers/FramePeer.h"
 
+#include <exception>
+#include <set>
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace kxpeer {
+
+namespace {
+
+// Handlers run from Qt's event handlers, which must not throw.
+template<typename Work> void guarded(const char *what, Work work)
+{
+    try {
+        work();
+    } catch (const std::exception &error) {
+        qWarning("loopback peer: the %s handler failed: %s", what, error.what());
+    } catch (...) {
+        qWarning("loopback peer: the %s handler failed", what);
+    }
+}
+
+} // namespace
 
 void PeerLink::send(const QByteArray &bytes)
 {
@@ -46,6 +65,7 @@ public:
     bool silent = false;
     int accepted = 0;
     int open = 0;
+    std::set<int> openIndices;
     std::vector<PeerFrame> frames;
     QByteArray received;
     bool badLength = false;
@@ -68,6 +88,7 @@ public:
                 std::lock_guard<std::mutex> lock(mutex);
                 index = ++accepted;
                 ++open;
+                openIndices.insert(index);
                 if (!silent)
                     handler = connectHandler;
             }
@@ -76,10 +97,11 @@ public:
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             connections.push_back({socket, index, QByteArray()});
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket, index] {
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     --open;
+                    openIndices.erase(index);
                 }
                 for (auto it = connections.begin(); it != connections.end(); ++it) {
                     if (it->socket == socket) {
@@ -91,7 +113,7 @@ public:
             });
             if (handler) {
                 PeerLink link(socket, index);
-                handler(link);
+                guarded("connect", [&] { handler(link); });
             }
         }
     }
@@ -152,7 +174,7 @@ public:
             }
             if (handler) {
                 PeerLink link(socket, index);
-                handler(link, frame);
+                guarded("frame", [&] { handler(link, frame); });
             }
         }
     }
@@ -235,6 +257,18 @@ void FramePeer::send(const QByteArray &bytes)
     });
 }
 
+void FramePeer::sendTo(int connection, const QByteArray &bytes)
+{
+    runInPeer([this, connection, &bytes] {
+        for (auto &open : m_worker->connections) {
+            if (open.index == connection) {
+                PeerLink link(open.socket, open.index);
+                link.send(bytes);
+            }
+        }
+    });
+}
+
 void FramePeer::closeConnection()
 {
     runInPeer([this] {
@@ -269,6 +303,12 @@ int FramePeer::openConnections() const
 {
     std::lock_guard<std::mutex> lock(m_worker->mutex);
     return m_worker->open;
+}
+
+bool FramePeer::isOpen(int connection) const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->openIndices.count(connection) > 0;
 }
 
 std::vector<PeerFrame> FramePeer::frames() const

@@ -50,7 +50,8 @@ private:
 // A TCP server on 127.0.0.1 in a thread of its own that speaks the package
 // frame: it cuts what it receives by the 4-byte big-endian length, records
 // every frame and every byte, and lets the test script its answers. Its own
-// frame reading is deliberately separate from the client's.
+// frame reading is deliberately separate from the client's. A handler that
+// throws costs its frame, never the peer's thread.
 class FramePeer
 {
 public:
@@ -75,6 +76,8 @@ public:
     // Thread-safe operations on the newest connection; they are carried out
     // in the peer's thread and have finished when they return.
     void send(const QByteArray &bytes);
+    // The same on the connection of that index, when it is still open.
+    void sendTo(int connection, const QByteArray &bytes);
     void closeConnection();
     void abortConnection();
     // Stops accepting: later connection attempts are refused.
@@ -82,6 +85,7 @@ public:
 
     int connectionCount() const;
     int openConnections() const;
+    bool isOpen(int connection) const;
     std::vector<PeerFrame> frames() const;
     std::vector<PeerFrame> framesOfType(quint16 type) const;
     QByteArray received() const;

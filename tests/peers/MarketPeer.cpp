@@ -2,31 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdio>
+#include <tuple>
 
 #include <boost/any.hpp>
 
-#include <QDate>
-#include <QDateTime>
-
-#include "data/fast/DataType.h"
-#include "data/fast/StructDef.h"
 #include "data/fast/XmlTemplateParser.h"
-#include "data/fast/aggregate/RecordEncoder.h"
-#include "data/fast/aggregate/StructValue.h"
 #include "global/Compressor.h"
 #include "kxlib/Base64Codec.h"
-#include "kxlib/KxException.h"
 
 namespace kxpeer {
 
 namespace {
 
-using ::data::fast::StructValue;
-using Records = std::vector<boost::shared_ptr<StructValue>>;
-
 enum PackageType : quint16 {
     kLogout = 0x0002,
+    kMarketStatus = 0x0011,
     kMonitor = 0x0028,
     kHistory = 0x4001,
     kStocklyRequest = 0x3001,
@@ -37,68 +28,8 @@ enum PackageType : quint16 {
     kRealtimeStockly = 0x4003,
 };
 
-const char *const kWholeMarket = "XXXXXX";
-constexpr qint32 kUtc8 = 8 * 3600;
 constexpr qint32 kDay = 86400;
-
-bool isReferenceMeta(int meta)
-{
-    return meta == 20003 || meta == 20002 || meta == 20001 || meta == 10007;
-}
-
-// 00:00 at UTC+8 of the day holding the time.
-qint32 dayOf(qint32 seconds)
-{
-    const qint64 local = qint64(seconds) + kUtc8;
-    const qint64 day = local >= 0 ? local / kDay : (local - kDay + 1) / kDay;
-    return qint32(day * kDay - kUtc8);
-}
-
-bool isWeekday(qint32 dayStart)
-{
-    return QDateTime::fromSecsSinceEpoch(dayStart, Qt::OffsetFromUTC, kUtc8).date().dayOfWeek() <= 5;
-}
-
-// The trading minutes of a day: 09:30-11:30 and 13:00-15:00.
-void appendTradingMinutes(qint32 dayStart, std::vector<qint32> &out)
-{
-    for (qint32 minute = 9 * 60 + 30; minute < 11 * 60 + 30; ++minute)
-        out.push_back(dayStart + minute * 60);
-    for (qint32 minute = 13 * 60; minute < 15 * 60; ++minute)
-        out.push_back(dayStart + minute * 60);
-}
-
-quint32 codeHash(const std::string &code)
-{
-    quint32 hash = 2166136261u;
-    for (unsigned char c : code)
-        hash = (hash ^ c) * 16777619u;
-    return hash;
-}
-
-double cents(double value)
-{
-    return double(std::llround(value * 100.0)) / 100.0;
-}
-
-constexpr int kTradeDates = 20003;
-constexpr int kStockList = 20002;
-constexpr int kLastClose = 20001;
-constexpr int kSectorList = 10007;
 constexpr char kConfigPad = '@';
-
-QByteArray bytesOf(const std::vector<unsigned char> &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
-boost::shared_ptr<StructValue> record(int meta, int time, const std::string &market, const std::string &code,
-                                      std::vector<boost::any> values)
-{
-    boost::shared_ptr<StructValue> value(new StructValue(meta, time, market, code));
-    value->values = std::move(values);
-    return value;
-}
 
 bool readQuoteRequest(quint16 type, const QByteArray &plain, MarketPeer::QuoteRequest &request)
 {
@@ -129,17 +60,22 @@ bool readQuoteRequest(quint16 type, const QByteArray &plain, MarketPeer::QuoteRe
     return true;
 }
 
+boost::shared_ptr<::data::fast::XmlTemplateParser> parsedDefinitions(const std::string &text)
+{
+    boost::shared_ptr<::data::fast::XmlTemplateParser> parser(new ::data::fast::XmlTemplateParser);
+    parser->parse(text.c_str());
+    return parser;
+}
+
 } // namespace
 
 MarketPeer::MarketPeer(std::shared_ptr<const SyntheticMarket> market, const std::string &dataDefText)
     : m_market(std::move(market))
-    , m_parser(new ::data::fast::XmlTemplateParser)
+    , m_parser(parsedDefinitions(dataDefText))
     , m_dataDefText(dataDefText)
-    , m_currentDay(m_market->currentDay())
+    , m_answers(m_market, m_parser)
+    , m_clock(m_market->currentDay())
 {
-    m_parser->parse(dataDefText.c_str());
-    for (const ::data::fast::StructDef &def : m_parser->getStructs())
-        m_fieldIds[def.getId()] = def.getFieldIds();
     initIncrementalCompressor(m_parser);
     m_configFiles = {{"datadef.xml", dataDefText}};
 }
@@ -155,6 +91,11 @@ MarketPeer::~MarketPeer()
         m_pusher.join();
 }
 
+bool MarketPeer::checkDataDef(const std::string &dataDefText, std::string &problem)
+{
+    return MarketAnswers::usable(dataDefText, problem);
+}
+
 bool MarketPeer::start(quint16 port)
 {
     if (!m_quote.start(port))
@@ -168,7 +109,14 @@ bool MarketPeer::start(quint16 port)
 qint32 MarketPeer::currentDay() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_currentDay;
+    return m_clock.day();
+}
+
+void MarketPeer::setClock(MarketClock::Mode mode, int stepSeconds, MarketClock::WallTime wall)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = MarketClock(m_clock.day(), mode, stepSeconds, std::move(wall));
+    m_dayFirstRound = m_rounds;
 }
 
 void MarketPeer::setStatusScript(const std::vector<StatusEntry> &script)
@@ -198,23 +146,32 @@ void MarketPeer::withhold(int meta, int field)
 
 QByteArray MarketPeer::statusBody(const std::string &market, qint32 day, qint32 status) const
 {
-    StructValue value(kStatusMeta, 0, market, "");
-    value.values = {day, status};
-    std::vector<unsigned char> block;
-    compressStructValues(0, {value}, block);
-    return bytesOf(block);
+    return m_answers.statusBody(market, day, status);
+}
+
+void MarketPeer::sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain)
+{
+    const QByteArray bytes = quoteFrame(type, plain);
+    for (int connection : connections)
+        m_quote.frames().sendTo(connection, bytes);
 }
 
 void MarketPeer::pushMarketStatus(const std::string &market, qint32 day, qint32 status)
 {
-    m_quote.push(0x0011, statusBody(market, day, status));
+    std::vector<int> clients;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        clients.assign(m_loggedIn.begin(), m_loggedIn.end());
+    }
+    sendTo(clients, kMarketStatus, statusBody(market, day, status));
 }
 
 void MarketPeer::announceNewDay(qint32 day)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_currentDay = day;
+        m_clock.startDay(day);
+        m_dayFirstRound = m_rounds;
     }
     for (const std::string &market : SyntheticMarket::marketCodes())
         pushMarketStatus(market, day, kStatusNewDay);
@@ -227,19 +184,26 @@ void MarketPeer::onLoggedIn(PeerLink &link)
     std::vector<StatusEntry> script;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_loggedIn.insert(link.index());
         script = m_statusScript;
         if (!m_customScript) {
             script.clear();
             for (const std::string &market : SyntheticMarket::marketCodes())
-                script.push_back({market, m_currentDay, kStatusOpen});
+                script.push_back({market, m_clock.day(), kStatusOpen});
         }
     }
     for (const StatusEntry &entry : script)
-        link.send(quoteFrame(0x0011, statusBody(entry.market, entry.day, entry.status)));
+        link.send(quoteFrame(kMarketStatus, statusBody(entry.market, entry.day, entry.status)));
 }
 
 void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain)
 {
+    {
+        // A session begins with its login.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_loggedIn.count(link.index()))
+            return;
+    }
     if (type == kMonitor) {
         const std::map<int, std::string> values = parseMonitorText(plain);
         const auto command = values.find(2);
@@ -269,23 +233,10 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
     if (!readQuoteRequest(type, plain, request))
         return;
     request.connection = link.index();
-    if (!isReferenceMeta(request.meta)) {
+    if (MarketAnswers::isReferenceMeta(request.meta))
+        answerReference(link, request);
+    else
         answerData(link, request);
-        return;
-    }
-    qint32 day = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_withheld.count({request.meta, request.field}))
-            return;
-        day = m_currentDay;
-    }
-    const QByteArray body = referenceBody(request.market, request.meta, request.field, day);
-    const QByteArray payload = QuotePeer::historyPayload(request.seq, body);
-    QuoteFrameOptions options;
-    // Large answers travel zipped, as the server sends them.
-    options.compress = payload.size() > 256;
-    link.send(quoteFrame(kHistory, payload, options));
 }
 
 void MarketPeer::answerUserConfig(PeerLink &link, const std::map<int, std::string> &request)
@@ -320,238 +271,112 @@ void MarketPeer::answerUserConfig(PeerLink &link, const std::map<int, std::strin
     link.send(quoteFrame(kMonitor, QByteArray::fromStdString(text), options));
 }
 
-QByteArray MarketPeer::referenceBody(const std::string &market, int meta, int field, qint32 day) const
+void MarketPeer::answerReference(PeerLink &link, const QuoteRequest &request)
 {
-    Records records;
-    bool timeFirst = false;
-    switch (meta) {
-    case kTradeDates:
-        timeFirst = true;
-        for (qint32 tradeDay : m_market->tradeDaysBefore(market, day))
-            records.push_back(record(meta, tradeDay, market, "", {tradeDay}));
-        break;
-    case kStockList:
-        for (const SyntheticStock &stock : m_market->stocks(market))
-            records.push_back(record(meta, day, market, stock.code, {stock.shortName, stock.name}));
-        break;
-    case kLastClose:
-        for (const SyntheticStock &stock : m_market->stocks(market)) {
-            // Value k - 1 carries field k; fields 4 and 5 are not defined.
-            records.push_back(record(meta, day, market, stock.code,
-                                     {stock.previousClose, stock.limitUp, stock.limitDown, 0.0, 0.0,
-                                      stock.totalShares, stock.floatShares}));
-        }
-        break;
-    case kSectorList:
-        for (const SyntheticSector &sector : m_market->sectors(market))
-            records.push_back(
-                record(meta, 0, market, sector.code, {sector.name, sector.children, sector.stocks}));
-        break;
-    default:
-        return QByteArray();
-    }
-    try {
-        return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, timeFirst, meta, {field}));
-    } catch (const kxexception::KxException &) {
-        // A field the definitions lack: the leading column alone.
-        return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, timeFirst, meta, {}));
-    }
-}
-
-void MarketPeer::answerData(PeerLink &link, const QuoteRequest &request)
-{
+    qint32 day = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_withheld.count({request.meta, request.field}))
             return;
+        day = m_clock.day();
     }
-    const QByteArray payload = QuotePeer::historyPayload(request.seq, dataBody(request));
+    const QByteArray body = m_answers.referenceAnswer(request, day);
+    const QByteArray payload = QuotePeer::historyPayload(request.seq, body);
+    QuoteFrameOptions options;
+    // Large answers travel zipped, as the server sends them.
+    options.compress = payload.size() > 256;
+    link.send(quoteFrame(kHistory, payload, options));
+}
+
+QByteArray MarketPeer::referenceBody(const std::string &market, int meta, int field, qint32 day,
+                                     const std::vector<std::string> *codes) const
+{
+    return m_answers.referenceBody(market, meta, field, day, codes);
+}
+
+MarketMoment MarketPeer::momentLocked() const
+{
+    return {m_clock.day(), m_clock.sessionSecond(), m_clock.now()};
+}
+
+MarketMoment MarketPeer::openingMoment() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_clock.day(), 0, m_clock.day() + kDay - 1};
+}
+
+void MarketPeer::answerData(PeerLink &link, const QuoteRequest &request)
+{
+    // Answer and subscription at one reading of the clock: a round either
+    // came before, and the answer holds its time, or comes after, and
+    // pushes to the subscription.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_withheld.count({request.meta, request.field}))
+        return;
+    const QByteArray payload
+        = QuotePeer::historyPayload(request.seq, m_answers.dataBody(request, momentLocked()));
     QuoteFrameOptions options;
     options.compress = payload.size() > 256;
     link.send(quoteFrame(kHistory, payload, options));
-    if (!request.subscribe)
-        return;
-    // Opened after its history has gone out, so pushes follow the history.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_subscriptions.push_back(request);
-}
-
-boost::any MarketPeer::fieldValue(int meta, int field, const std::string &code, qint32 time) const
-{
-    ::data::fast::DataType type;
-    try {
-        type = m_parser->getFieldTypeById(meta, field);
-    } catch (const kxexception::KxException &) {
-        return boost::any();
-    }
-    const quint32 hash = codeHash(code);
-    const qint32 step = ::data::fast::isRealTimeMetaId(meta) ? time / 60 : time / kDay;
-    const double base = 5.0 + double(hash % 9500) / 100.0;
-    const double price = cents(base * (1.0 + 0.05 * std::sin(step * 0.05 + double(hash % 628) / 100.0))
-                               * (1.0 + 0.001 * field));
-    const int volume = int(100 * (1 + (hash % 5000 + quint32(step) * 17u + quint32(field)) % 5000));
-    switch (type.category) {
-    case ::data::fast::CategoryInt:
-        return volume;
-    case ::data::fast::CategoryDouble:
-        return type.precision == 0 ? std::round(price * volume) : price;
-    case ::data::fast::CategoryString:
-        return code + "-" + std::to_string(field);
-    case ::data::fast::CategoryVectorInt: {
-        std::vector<int> ladder;
-        for (int i = 0; i < 5; ++i)
-            ladder.push_back(volume + i * 100);
-        return ladder;
-    }
-    case ::data::fast::CategoryVectorDouble: {
-        std::vector<double> ladder;
-        for (int i = 0; i < 5; ++i)
-            ladder.push_back(cents(price + 0.01 * i));
-        return ladder;
-    }
-    case ::data::fast::CategoryVectorString:
-        return std::vector<std::string> {code, "L" + std::to_string(field)};
-    default:
-        return boost::any();
-    }
-}
-
-boost::any MarketPeer::pushValue(int meta, int field, const std::string &code, qint32 time, int round) const
-{
-    ::data::fast::DataType type;
-    try {
-        type = m_parser->getFieldTypeById(meta, field);
-    } catch (const kxexception::KxException &) {
-        return boost::any();
-    }
-    if (type.category == ::data::fast::CategoryInt)
-        return 100 * (round + 1);
-    if (type.category == ::data::fast::CategoryDouble)
-        return type.precision == 0 ? 1000.0 * (round + 1) : 0.25 * (round + 1);
-    return fieldValue(meta, field, code, time);
-}
-
-qint32 MarketPeer::tickTime(int round) const
-{
-    return currentDay() + kFirstTickSeconds + 60 * round;
-}
-
-std::vector<qint32> MarketPeer::seriesTimes(int meta, int start, int end) const
-{
-    const bool realTime = ::data::fast::isRealTimeMetaId(meta);
-    // Nothing lies past the current day.
-    const qint32 last = currentDay() + kDay - 1;
-    const qint32 to = std::min(end < 0 ? last : end, last);
-    std::vector<qint32> times;
-    auto dayPoints = [realTime](qint32 day) {
-        std::vector<qint32> points;
-        if (!isWeekday(day))
-            return points;
-        if (realTime)
-            appendTradingMinutes(day, points);
-        else
-            points.push_back(day);
-        return points;
-    };
-    if (start < 0) {
-        // The last -start points up to the end, newest day first.
-        const std::size_t wanted = std::size_t(std::min(-qint64(start), qint64(kMaxSeriesPoints)));
-        for (qint32 day = dayOf(to); times.size() < wanted && day > 0; day -= kDay) {
-            std::vector<qint32> points = dayPoints(day);
-            points.erase(std::remove_if(points.begin(), points.end(), [to](qint32 t) { return t > to; }),
-                         points.end());
-            times.insert(times.begin(), points.begin(), points.end());
-        }
-        if (times.size() > wanted)
-            times.erase(times.begin(), times.end() - std::ptrdiff_t(wanted));
-        return times;
-    }
-    for (qint32 day = dayOf(start); day <= to && int(times.size()) < kMaxSeriesPoints; day += kDay) {
-        for (qint32 t : dayPoints(day)) {
-            if (t >= start && t <= to && int(times.size()) < kMaxSeriesPoints)
-                times.push_back(t);
-        }
-    }
-    return times;
-}
-
-std::vector<std::string> MarketPeer::dailyCodes(const QuoteRequest &request) const
-{
-    if (request.type == kDailyByStocks)
-        return request.codes;
-    std::vector<std::string> codes;
-    std::set<std::string> seen;
-    auto add = [&](const std::string &code) {
-        if (seen.insert(code).second)
-            codes.push_back(code);
-    };
-    const std::vector<SyntheticSector> &own = m_market->sectors(request.market);
-    const std::vector<SyntheticSector> &tree = own.empty() ? m_market->sectors("BK") : own;
-    for (const std::string &sector : request.codes) {
-        if (sector == kWholeMarket) {
-            for (const SyntheticStock &stock : m_market->stocks(request.market))
-                add(stock.code);
-            continue;
-        }
-        std::vector<std::string> queue {sector};
-        std::set<std::string> visited {sector};
-        for (std::size_t next = 0; next < queue.size(); ++next) {
-            const auto found = std::find_if(tree.begin(), tree.end(),
-                                            [&](const SyntheticSector &s) { return s.code == queue[next]; });
-            if (found == tree.end())
-                continue;
-            for (const std::string &stock : found->stocks)
-                add(stock);
-            for (const std::string &child : found->children) {
-                if (visited.insert(child).second)
-                    queue.push_back(child);
-            }
-        }
-    }
-    return codes;
-}
-
-std::vector<boost::any> MarketPeer::recordValues(int meta, const std::string &code, qint32 time, int round,
-                                                 bool increases, std::vector<int> &fieldIds) const
-{
-    fieldIds.clear();
-    std::vector<boost::any> values;
-    const auto known = m_fieldIds.find(meta);
-    if (known == m_fieldIds.end())
-        return values;
-    fieldIds = known->second;
-    const int count = fieldIds.empty() ? 0 : *std::max_element(fieldIds.begin(), fieldIds.end());
-    values.assign(std::size_t(std::max(count, 0)), boost::any(0));
-    for (int id : fieldIds) {
-        if (id > 0)
-            values[std::size_t(id - 1)]
-                = increases ? pushValue(meta, id, code, time, round) : fieldValue(meta, id, code, time);
-    }
-    return values;
+    if (request.subscribe)
+        m_subscriptions.push_back(request);
 }
 
 QByteArray MarketPeer::dataBody(const QuoteRequest &request) const
 {
-    Records records;
-    std::vector<int> fieldIds;
-    const bool intraday = request.type == kStocklyRequest;
-    if (intraday) {
-        const std::string code = request.codes.empty() ? std::string() : request.codes.front();
-        for (qint32 time : seriesTimes(request.meta, request.start, request.end))
-            records.push_back(record(request.meta, time, request.market, code,
-                                     recordValues(request.meta, code, time, 0, false, fieldIds)));
-    } else {
-        for (const std::string &code : dailyCodes(request))
-            records.push_back(record(request.meta, request.start, request.market, code,
-                                     recordValues(request.meta, code, request.start, 0, false, fieldIds)));
+    return m_answers.dataBody(request, openingMoment());
+}
+
+boost::any MarketPeer::fieldValue(int meta, int field, const std::string &code, qint32 time) const
+{
+    return m_answers.values().fieldValue(meta, field, code, time);
+}
+
+boost::any MarketPeer::dayBarValue(int meta, int field, const std::string &code, qint32 day) const
+{
+    MarketMoment moment;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        moment = momentLocked();
     }
-    try {
-        return bytesOf(
-            ::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta, {request.field}));
-    } catch (const std::exception &) {
+    if (day == moment.day)
+        return m_answers.values().dayValue(meta, field, code, day, moment.second);
+    return m_answers.values().fieldValue(meta, field, code, day);
+}
+
+boost::any MarketPeer::pushValue(int meta, int field, const std::string &code, qint32, int round) const
+{
+    qint32 day = 0;
+    int ticks = 0;
+    qint32 before = 0;
+    qint32 after = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        day = m_clock.day();
+        ticks = round - m_dayFirstRound;
+        before = m_clock.timeAfterTicks(ticks);
+        after = m_clock.timeAfterTicks(ticks + 1);
     }
-    // A meta or field the definitions lack: the leading column alone.
-    return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta, {}));
+    return m_answers.values().increase(meta, field, code, day, MarketClock::sessionSecondAt(day, before),
+                                       MarketClock::sessionSecondAt(day, after));
+}
+
+qint32 MarketPeer::tickTime(int round) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_clock.mode() == MarketClock::Mode::Stepped)
+        return m_clock.timeAfterTicks(round - m_dayFirstRound + 1);
+    return round == m_lastRound ? m_lastRoundTime : 0;
+}
+
+std::vector<qint32> MarketPeer::seriesTimes(int meta, int start, int end) const
+{
+    return m_answers.seriesTimes(meta, start, end, openingMoment());
+}
+
+std::vector<std::string> MarketPeer::dailyCodes(const QuoteRequest &request) const
+{
+    return m_answers.dailyCodes(request);
 }
 
 void MarketPeer::setPushInterval(int ms)
@@ -577,59 +402,105 @@ void MarketPeer::pushLoop()
         if (m_stopping || m_pushIntervalMs <= 0)
             continue;
         lock.unlock();
-        pushRound();
+        try {
+            pushRound();
+        } catch (const std::exception &error) {
+            // A thread of its own: nothing above it would catch.
+            std::fprintf(stderr, "market peer: a push round failed: %s\n", error.what());
+        }
         lock.lock();
     }
 }
 
 int MarketPeer::pushRound()
 {
-    std::vector<QuoteRequest> open;
+    std::lock_guard<std::mutex> order(m_roundMutex);
+    {
+        qint32 newDay = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_clock.mode() == MarketClock::Mode::Wall && m_clock.wallTradeDay() > m_clock.day())
+                newDay = m_clock.wallTradeDay();
+        }
+        if (newDay)
+            announceNewDay(newDay);
+    }
     int round = 0;
-    const int newest = m_quote.frames().connectionCount();
+    int fromSecond = 0;
+    bool moved = false;
+    MarketMoment moment;
+    std::map<int, std::vector<QuoteRequest>> byConnection;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         round = m_rounds++;
-        for (const QuoteRequest &subscription : m_subscriptions) {
-            if (subscription.connection == newest)
-                open.push_back(subscription);
+        fromSecond = m_clock.sessionSecond();
+        moved = m_clock.tick();
+        moment = momentLocked();
+        m_lastRound = round;
+        m_lastRoundTime = moment.limit;
+        // A connection that has ended takes its session with it.
+        for (auto client = m_loggedIn.begin(); client != m_loggedIn.end();)
+            client = m_quote.frames().isOpen(*client) ? std::next(client) : m_loggedIn.erase(client);
+        m_subscriptions.erase(std::remove_if(m_subscriptions.begin(), m_subscriptions.end(),
+                                             [this](const QuoteRequest &open) {
+                                                 return !m_quote.frames().isOpen(open.connection);
+                                             }),
+                              m_subscriptions.end());
+        if (moved) {
+            for (const QuoteRequest &subscription : m_subscriptions)
+                byConnection[subscription.connection].push_back(subscription);
         }
     }
-    const qint32 time = tickTime(round);
-    for (const QuoteRequest &subscription : open) {
-        std::vector<int> fieldIds;
-        try {
-            if (subscription.type == kStocklyRequest) {
-                const std::string &code = subscription.codes.front();
-                const Records tick
-                    = {record(subscription.meta, time, subscription.market, code,
-                              recordValues(subscription.meta, code, time, round, false, fieldIds))};
-                const QByteArray body = bytesOf(
-                    ::data::fast::aggregate::encodeRecordColumns(tick, true, subscription.meta, fieldIds));
-                m_quote.push(kRealtimeStockly,
-                             QuotePeer::realtimeStocklyPayload(QByteArray::fromStdString(subscription.market),
-                                                               QByteArray::fromStdString(code),
-                                                               subscription.meta, fieldIds, body));
-            } else {
-                Records rows;
-                for (const std::string &code : dailyCodes(subscription))
-                    rows.push_back(
-                        record(subscription.meta, time, subscription.market, code,
-                               recordValues(subscription.meta, code, time, round, true, fieldIds)));
-                const QByteArray body = bytesOf(::data::fast::aggregate::encodeRecordColumns(
-                    rows, false, subscription.meta, {subscription.field}));
-                QuoteFrameOptions options;
-                options.compress = body.size() > 256;
-                m_quote.push(kRealtimeDaily,
-                             QuotePeer::realtimeDailyPayload(QByteArray::fromStdString(subscription.market),
-                                                             subscription.meta, subscription.field, body),
-                             options);
-            }
-        } catch (const std::exception &) {
-            // A meta the definitions lack has nothing to push.
-        }
-    }
+    // A clock that stands (after the close, over lunch) has nothing new.
+    for (const auto &connection : byConnection)
+        pushTo(connection.first, connection.second, fromSecond, moment);
     return round;
+}
+
+void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, int fromSecond,
+                        const MarketMoment &moment)
+{
+    // One tick per series, with every field subscribed to it.
+    std::map<std::tuple<std::string, std::string, int>, std::set<int>> series;
+    for (const QuoteRequest &subscription : open) {
+        if (subscription.type == kStocklyRequest && !subscription.codes.empty())
+            series[std::make_tuple(subscription.market, subscription.codes.front(), subscription.meta)]
+                .insert(subscription.field);
+    }
+    for (const auto &entry : series) {
+        const std::string &market = std::get<0>(entry.first);
+        const std::string &code = std::get<1>(entry.first);
+        const int meta = std::get<2>(entry.first);
+        std::vector<int> fields;
+        for (int field : entry.second) {
+            if (m_answers.values().hasField(meta, field))
+                fields.push_back(field);
+        }
+        const QByteArray body
+            = fields.empty() ? QByteArray() : m_answers.tickBody(market, code, meta, fields, moment);
+        if (body.isEmpty())
+            continue;
+        m_quote.frames().sendTo(connection,
+                                quoteFrame(kRealtimeStockly,
+                                           QuotePeer::realtimeStocklyPayload(
+                                               QByteArray::fromStdString(market),
+                                               QByteArray::fromStdString(code), meta, fields, body)));
+    }
+    for (const QuoteRequest &subscription : open) {
+        if (subscription.type == kStocklyRequest)
+            continue;
+        const QByteArray body = m_answers.increaseBody(subscription, fromSecond, moment);
+        if (body.isEmpty())
+            continue;
+        QuoteFrameOptions options;
+        options.compress = body.size() > 256;
+        m_quote.frames().sendTo(
+            connection,
+            quoteFrame(kRealtimeDaily,
+                       QuotePeer::realtimeDailyPayload(QByteArray::fromStdString(subscription.market),
+                                                       subscription.meta, subscription.field, body),
+                       options));
+    }
 }
 
 int MarketPeer::pushedRounds() const
@@ -640,11 +511,10 @@ int MarketPeer::pushedRounds() const
 
 std::vector<MarketPeer::QuoteRequest> MarketPeer::openSubscriptions() const
 {
-    const int newest = m_quote.frames().connectionCount();
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<QuoteRequest> open;
     for (const QuoteRequest &subscription : m_subscriptions) {
-        if (subscription.connection == newest)
+        if (m_quote.frames().isOpen(subscription.connection))
             open.push_back(subscription);
     }
     return open;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,6 +15,8 @@
 
 #include <QByteArray>
 
+#include "peers/MarketAnswers.h"
+#include "peers/MarketClock.h"
 #include "peers/QuotePeer.h"
 #include "peers/SyntheticMarket.h"
 
@@ -26,25 +28,37 @@ class XmlTemplateParser;
 
 namespace kxpeer {
 
-// The loopback quote peer as a synthetic market. After a successful login it
-// pushes a market status per market; it answers the request for the user's
-// configuration (monitor command 30) with command 31, and every reference
-// request by its meta, field and market (never by arrival order) with the
-// columns of the synthetic market, written with the record encoder.
+// The loopback quote peer as a synthetic market, serving any number of
+// clients at once: each connection is a session of its own (its login, its
+// subscriptions, its cancels), all of them watching one market clock
+// (MarketClock). After a successful login it pushes a market status per
+// market; it answers the request for the user's configuration (monitor
+// command 30) with command 31, and every reference request by its meta,
+// field and market (never by arrival order) with the columns of the
+// synthetic market, written with the record encoder; a request by stock
+// list gets the listed codes only.
 //
-// Quote requests of any other meta are answered from generated series: an
-// intraday request with one point per trading minute (real-time metas) or
-// per weekday (the others) between its start and end, a day-bar request
-// with the day's value of every listed stock, sector member or, for
-// "XXXXXX", market stock. Values follow from the meta's definition, the
-// code and the time, so a test can ask the peer what it sent. A
-// subscription stays open until its number is cancelled (0x3010) or the
-// connection ends; while it is open, pushRound sends it one update, and a
-// push interval makes a background thread do so periodically.
+// Quote requests of any other meta are answered from generated series
+// (MarketValues): an intraday request with one point per trading minute
+// (real-time metas) or per weekday (the others) between its start and end,
+// a day-bar request with the day's value of every listed stock, sector
+// member or, for "XXXXXX", market stock. Nothing lies past the clock: the
+// current day's series ends at it, its last point carrying the clock's own
+// time, and the current day's values are those the clock has reached.
+//
+// A subscription stays open until its number is cancelled (0x3010) or its
+// connection ends. Each push round ticks the clock and, when it moved, sends
+// every open subscription its update: per connection one 0x4003 per series
+// (market, code, meta) with the union of the subscribed fields at the
+// clock's time, and per day-bar subscription one 0x4002 with the increases
+// of its field since the last round. An answer and its subscription are
+// taken at one clock reading, so the pushes that follow an answer are newer
+// than its last point and its values plus the increases stay the market's.
+// A push interval makes a background thread run the rounds.
 //
 // The record encoder and the status records read the data definitions of
 // this program's own compressor module: the constructor installs the
-// definitions it is given there.
+// definitions it is given there; checkDataDef tells whether they will serve.
 class MarketPeer
 {
 public:
@@ -59,20 +73,7 @@ public:
         std::string name; // may carry ":private" or another word
         std::string content;
     };
-    // A quote request as it arrived.
-    struct QuoteRequest
-    {
-        int connection = 0;
-        quint16 type = 0;
-        std::string market;
-        std::vector<std::string> codes;
-        int meta = 0;
-        int field = 0;
-        int start = 0;
-        int end = 0; // intraday requests only
-        bool subscribe = false;
-        int seq = 0;
-    };
+    using QuoteRequest = MarketRequest;
     struct Cancel
     {
         int connection = 0;
@@ -85,26 +86,35 @@ public:
     };
 
     // The status record's meta: two int fields, the trade day and the status.
-    static constexpr int kStatusMeta = 30;
+    static constexpr int kStatusMeta = MarketAnswers::kStatusMeta;
     // Status of a market that trades on its current day; 1 announces a new day.
     static constexpr int kStatusOpen = 2;
     static constexpr int kStatusNewDay = 1;
 
-    // Tick time of push round r: the current day's 09:30 plus r minutes.
-    static constexpr qint32 kFirstTickSeconds = 9 * 3600 + 30 * 60;
     // Points of one intraday answer at most.
-    static constexpr int kMaxSeriesPoints = 20000;
+    static constexpr int kMaxSeriesPoints = MarketAnswers::kMaxSeriesPoints;
 
+    // The market's current day is its trade day; the clock starts stepped.
     MarketPeer(std::shared_ptr<const SyntheticMarket> market, const std::string &dataDefText);
     ~MarketPeer();
     MarketPeer(const MarketPeer &) = delete;
     MarketPeer &operator=(const MarketPeer &) = delete;
+
+    // Whether the definitions can serve the market: they parse and define
+    // the status and reference metas with the fields and value types the
+    // peer writes. Otherwise false with the reason.
+    static bool checkDataDef(const std::string &dataDefText, std::string &problem);
+
     // On the loopback port (0: a free one).
     bool start(quint16 port = 0);
     quint16 port() const { return m_quote.port(); }
     QuotePeer &quote() { return m_quote; }
     const SyntheticMarket &market() const { return *m_market; }
     qint32 currentDay() const;
+
+    // Replaces the clock, on the current day.
+    void setClock(MarketClock::Mode mode, int stepSeconds = MarketClock::kDefaultStepSeconds,
+                  MarketClock::WallTime wall = MarketClock::WallTime());
 
     // What follows a successful login; by default each market with the
     // current day and status open.
@@ -118,45 +128,55 @@ public:
     // Requests of this meta and field get no answer.
     void withhold(int meta, int field);
 
+    // To every client logged in.
     void pushMarketStatus(const std::string &market, qint32 day, qint32 status);
     // A new trade day: status "new day" for every market, then "open"; later
-    // trade-day answers end before this day.
+    // trade-day answers end before this day, and the clock starts it.
     void announceNewDay(qint32 day);
 
     // 0 (the default) stops the periodic pushes; pushRound still works.
     void setPushInterval(int ms);
-    // One update for every subscription open on the newest connection:
-    // intraday ones get a tick of every field of their meta (0x4003), day-bar
-    // ones the increases of their field for their stocks (0x4002). Returns
-    // the round's number, counted from 0.
+    // One tick of the clock and, when it moved, one update for every open
+    // subscription. Returns the round's number, counted from 0. On the wall
+    // clock a round also starts the wall's trade day once it has come.
     int pushRound();
     int pushedRounds() const;
 
     std::vector<QuoteRequest> quoteRequests() const;
-    // The subscriptions open on the newest connection; an older connection
-    // has ended, and its subscriptions with it.
+    // The subscriptions of the connections still open.
     std::vector<QuoteRequest> openSubscriptions() const;
     std::vector<Cancel> cancels() const;
     std::vector<MonitorMessage> monitorMessages() const;
     std::vector<std::string> logoutTexts() const;
 
-    // The answer body of a reference request; empty columns for a market or
-    // field the market does not have.
-    QByteArray referenceBody(const std::string &market, int meta, int field, qint32 day) const;
+    // The answer body of a reference request for the whole market or, with
+    // codes, for those of them the market holds, in their order; empty
+    // columns for a market or field the market does not have.
+    QByteArray referenceBody(const std::string &market, int meta, int field, qint32 day,
+                             const std::vector<std::string> *codes = nullptr) const;
     QByteArray statusBody(const std::string &market, qint32 day, qint32 status) const;
-    // The answer body of any other quote request.
+    // The generated body of any other quote request, whatever the clock: the
+    // series up to the end of the current day, the current day's values as
+    // at its open. For building packages by hand.
     QByteArray dataBody(const QuoteRequest &request) const;
 
     // The generated value of a field (int, double, std::string or a vector of
     // one of them, by the field's category); empty for an unknown field.
     boost::any fieldValue(int meta, int field, const std::string &code, qint32 time) const;
-    // The day-bar increase of round r for int and double fields; other
-    // categories push their plain value.
+    // A day's value as the market holds it now: the current day's has moved
+    // with the clock.
+    boost::any dayBarValue(int meta, int field, const std::string &code, qint32 day) const;
+    // On the stepped clock, what round r of the current day pushes: the
+    // day-bar increase of int and double fields, the value of the others.
+    // The time is not used.
     boost::any pushValue(int meta, int field, const std::string &code, qint32 time, int round) const;
+    // The clock's time after round r of the current day; on the wall clock
+    // known for the newest round only (0 otherwise).
     qint32 tickTime(int round) const;
-    // Time tags of an intraday answer: trading minutes of the weekdays in
-    // [start, end] for a real-time meta, weekday starts for the others; a
-    // negative start takes that many points up to end.
+    // Time tags of an intraday request, up to the end of the current day:
+    // trading minutes of the weekdays in [start, end] for a real-time meta,
+    // weekday starts for the others; a negative start takes that many points
+    // up to end.
     std::vector<qint32> seriesTimes(int meta, int start, int end) const;
     // The stocks a day-bar request covers, in answer order.
     std::vector<std::string> dailyCodes(const QuoteRequest &request) const;
@@ -164,23 +184,33 @@ public:
     static std::map<int, std::string> parseMonitorText(const QByteArray &text);
 
 private:
+    MarketMoment momentLocked() const;
+    // The current day as at its open, whole: for hand-built packages.
+    MarketMoment openingMoment() const;
     void onLoggedIn(PeerLink &link);
     void onPackage(PeerLink &link, quint16 type, const QByteArray &plain);
     void answerUserConfig(PeerLink &link, const std::map<int, std::string> &request);
+    void answerReference(PeerLink &link, const QuoteRequest &request);
     void answerData(PeerLink &link, const QuoteRequest &request);
+    void sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain);
+    void pushTo(int connection, const std::vector<QuoteRequest> &open, int fromSecond,
+                const MarketMoment &moment);
     void pushLoop();
-    std::vector<boost::any> recordValues(int meta, const std::string &code, qint32 time, int round,
-                                         bool increases, std::vector<int> &fieldIds) const;
 
     std::shared_ptr<const SyntheticMarket> m_market;
     boost::shared_ptr<::data::fast::XmlTemplateParser> m_parser;
     std::string m_dataDefText;
-    // Field ids of every meta, in definition order.
-    std::map<int, std::vector<int>> m_fieldIds;
+    MarketAnswers m_answers;
     QuotePeer m_quote;
 
+    // Rounds one at a time, so their pushes leave in order.
+    std::mutex m_roundMutex;
     mutable std::mutex m_mutex; // guards everything below
-    qint32 m_currentDay;
+    MarketClock m_clock;
+    int m_dayFirstRound = 0;
+    int m_lastRound = -1;
+    qint32 m_lastRoundTime = 0;
+    std::set<int> m_loggedIn;
     std::vector<StatusEntry> m_statusScript;
     bool m_customScript = false;
     std::vector<ConfigFile> m_configFiles;

@@ -59,6 +59,32 @@ std::string sixDigits(int number)
     return QString::number(number).rightJustified(6, QLatin1Char('0')).toStdString();
 }
 
+// Index futures trade in the current month, the next one and the next two
+// quarter months: "IF" with the year's last two digits and the month.
+std::vector<std::string> futuresContracts(int yyyymmdd)
+{
+    int year = yyyymmdd / 10000;
+    int month = yyyymmdd / 100 % 100;
+    std::vector<std::string> codes;
+    auto add
+        = [&] { codes.push_back("IF" + QString::asprintf("%02d%02d", year % 100, month).toStdString()); };
+    auto next = [&] {
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    };
+    add();
+    next();
+    add();
+    while (codes.size() < 4) {
+        next();
+        if (month % 3 == 0)
+            add();
+    }
+    return codes;
+}
+
 } // namespace
 
 SyntheticMarket::SyntheticMarket()
@@ -151,9 +177,9 @@ void SyntheticMarket::build(const Options &options)
         m_sh.push_back(makeStock(sixDigits(600000 + i), i));
         m_sz.push_back(makeStock(sixDigits(1 + i), i + 7));
     }
-    const char *const months[] = {"06", "07", "09", "12"};
+    const std::vector<std::string> contracts = futuresContracts(options.currentDate);
     for (int i = 0; i < options.futuresCount; ++i) {
-        SyntheticStock future = makeStock(std::string("IF14") + months[i % 4], i);
+        SyntheticStock future = makeStock(contracts[std::size_t(i) % contracts.size()], i);
         future.name = gbk("沪深300指数期货") + std::to_string(i);
         future.shortName = "IF" + std::to_string(i);
         future.previousClose = price(2000.0, 2400.0);

@@ -43,7 +43,8 @@ public:
         int stocksPerMarket = 150; // in SH and in SZ
         int futuresCount = 4; // in IF
         int tradeDayCount = 60; // trade days before the current one
-        int currentDate = 20140616; // YYYYMMDD, a Monday
+        // YYYYMMDD, a weekday; the index futures are named after it.
+        int currentDate = 20140616;
     };
 
     static const char *const kRootSector;

@@ -163,20 +163,22 @@ TEST_F(QuoteRequestTest, OneTimeDayBarRequestsReachTheStore)
 
 TEST_F(QuoteRequestTest, OneTimeIntradayRequestStoresTheSeries)
 {
-    const qint32 end = m_today + 86399;
-    const int seq = commander()->asyncRequestStockly("SZ", "000002", 3, 2, m_today, end, false);
+    // A whole day: the current one ends at the market's clock.
+    const qint32 day = m_peer->market().tradeDaysBefore("SZ", m_today).back();
+    const qint32 end = day + 86399;
+    const int seq = commander()->asyncRequestStockly("SZ", "000002", 3, 2, day, end, false);
     ASSERT_TRUE(waitHistory(seq));
     const std::vector<MarketPeer::QuoteRequest> sent = requestsOf(seq);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, 0x3001);
     EXPECT_EQ(sent[0].codes, std::vector<std::string> {"000002"});
-    EXPECT_EQ(sent[0].start, m_today);
+    EXPECT_EQ(sent[0].start, day);
     EXPECT_EQ(sent[0].end, end);
     EXPECT_FALSE(sent[0].subscribe);
 
     std::vector<data::TStocklyDataItem<int>> stored;
-    client2::control::dataInstance()->requestData(RequestParam("SZ", "000002", 3, 2, m_today, end), stored);
-    const std::vector<qint32> times = m_peer->seriesTimes(3, m_today, end);
+    client2::control::dataInstance()->requestData(RequestParam("SZ", "000002", 3, 2, day, end), stored);
+    const std::vector<qint32> times = m_peer->seriesTimes(3, day, end);
     ASSERT_EQ(times.size(), 240u);
     ASSERT_EQ(stored.size(), times.size());
     for (std::size_t i = 0; i < times.size(); i += 37) {
@@ -260,7 +262,8 @@ TEST_F(QuoteRequestTest, SecondSubscriberBeforeTheHistoryIsToldWithTheLeader)
 }
 
 // Day-bar increases of int and double fields: the container carries the
-// store's totals (the day's history plus every increase so far).
+// store's totals (the day's history plus every increase so far), which are
+// the market's values at its clock.
 TEST_F(QuoteRequestTest, DayBarIncreasesCarryTheStoresTotals)
 {
     const std::vector<std::string> codes = {"600010", "600011"};
@@ -283,8 +286,8 @@ TEST_F(QuoteRequestTest, DayBarIncreasesCarryTheStoresTotals)
         EXPECT_TRUE(sent[0].subscribe);
         ASSERT_TRUE(waitUntil([&] { return !m_peer->openSubscriptions().empty(); }));
 
-        const int first = m_peer->pushRound();
-        const int second = m_peer->pushRound();
+        m_peer->pushRound();
+        m_peer->pushRound();
         ASSERT_TRUE(waitUntil([&] { return events().realTimes().size() >= before + 2; }));
         const auto last = events().realTimes()[before + 1];
         EXPECT_EQ(last->kind, c.kind);
@@ -294,9 +297,7 @@ TEST_F(QuoteRequestTest, DayBarIncreasesCarryTheStoresTotals)
             if (c.field == 2) {
                 const auto container = last.dynamicCast<quote::KxRealTimeDaily1>();
                 ASSERT_TRUE(container);
-                const int expected = value<int>(1, c.field, code, m_today)
-                    + boost::any_cast<int>(m_peer->pushValue(1, c.field, code, 0, first))
-                    + boost::any_cast<int>(m_peer->pushValue(1, c.field, code, 0, second));
+                const int expected = boost::any_cast<int>(m_peer->dayBarValue(1, c.field, code, m_today));
                 const auto found = std::find_if(container->values.begin(), container->values.end(),
                                                 [&](const auto &row) { return row.first == code; });
                 ASSERT_NE(found, container->values.end());
@@ -304,9 +305,8 @@ TEST_F(QuoteRequestTest, DayBarIncreasesCarryTheStoresTotals)
             } else {
                 const auto container = last.dynamicCast<quote::KxRealTimeDaily2>();
                 ASSERT_TRUE(container);
-                const double expected = value<double>(1, c.field, code, m_today)
-                    + boost::any_cast<double>(m_peer->pushValue(1, c.field, code, 0, first))
-                    + boost::any_cast<double>(m_peer->pushValue(1, c.field, code, 0, second));
+                const double expected
+                    = boost::any_cast<double>(m_peer->dayBarValue(1, c.field, code, m_today));
                 const auto found = std::find_if(container->values.begin(), container->values.end(),
                                                 [&](const auto &row) { return row.first == code; });
                 ASSERT_NE(found, container->values.end());

@@ -1,30 +1,76 @@
 // kx-quote-check: logs in to a quote server through the controller and the
 // quote commander, prints the reference data it loaded, asks for a few day
-// bars and an intraday subscription, prints what arrives, and logs out.
+// bars and an intraday subscription, prints the values that arrive (the
+// day bars, the last points of the day's series, every pushed point and what
+// the store holds at the end), and logs out.
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <log4cxx/basicconfigurator.h>
 #include <log4cxx/logger.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
 #include "control/KxControlModule.h"
 #include "control/KxController.h"
 #include "control/quotecommander/KxRealTimeDataBase.h"
+#include "control/quotecommander/KxRealTimeStockly.h"
 #include "control/quotecommander/QuoteCommander.h"
 #include "control/quotecommander/QuoteInitData.h"
 #include "data/KxData.h"
+#include "data/RequestParam.h"
+#include "peers/server/DataDirectory.h"
 
 using client2::control::KxController;
 using client2::control::quote::KxRealTimeDataBase;
+using client2::control::quote::KxRealTimeStockly2;
 using client2::control::quote::QuoteCommander;
 using client2::control::quote::QuoteInitData;
+using client2::data::RequestParam;
+
+namespace {
+
+// Day bars of the last few trade days: the close.
+constexpr int kDayBarMeta = 10001;
+constexpr int kCloseField = 4;
+constexpr int kDayBarDays = 3;
+// The day's series: the price.
+constexpr int kQuoteMeta = 1;
+constexpr int kPriceField = 1;
+constexpr std::size_t kLastPoints = 5;
+
+// Quote times are UTC+8 whatever the machine's zone.
+QDateTime quoteTime(qint32 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, 8 * 3600);
+}
+
+std::string dateText(qint32 seconds)
+{
+    return quoteTime(seconds).toString("yyyy-MM-dd").toStdString();
+}
+
+std::string timeText(qint32 seconds)
+{
+    return quoteTime(seconds).toString("HH:mm:ss").toStdString();
+}
+
+std::string pointsText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " point" : " points");
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -32,22 +78,50 @@ int main(int argc, char *argv[])
     QCommandLineParser options;
     options.setApplicationDescription("Logs in to a quote server and prints what it receives.");
     options.addHelpOption();
+    options.addPositionalArgument(
+        "datadir",
+        "Data directory holding config/DataDef.xml (default: the runtime next to the "
+        "program, else the source tree's).",
+        "[datadir]");
     const QCommandLineOption hostOption("host", "Server address (default 127.0.0.1).", "host", "127.0.0.1");
     const QCommandLineOption portOption("port", "Server port (default 9610).", "port", "9610");
     const QCommandLineOption userOption("user", "Account (default trader).", "user", "trader");
     const QCommandLineOption passwordOption("password", "Password (default secret).", "password", "secret");
     const QCommandLineOption secondsOption("seconds", "Seconds to watch pushes (default 3).", "seconds", "3");
+    const QCommandLineOption timeoutOption(
+        "timeout", "Seconds to wait for the login and the answers (default 30).", "seconds", "30");
     options.addOption(hostOption);
     options.addOption(portOption);
     options.addOption(userOption);
     options.addOption(passwordOption);
     options.addOption(secondsOption);
+    options.addOption(timeoutOption);
     options.process(app);
+
+    bool secondsOk = false;
+    bool timeoutOk = false;
+    const double watchSeconds = options.value(secondsOption).toDouble(&secondsOk);
+    const double timeoutSeconds = options.value(timeoutOption).toDouble(&timeoutOk);
+    if (!secondsOk || !timeoutOk || watchSeconds < 0 || timeoutSeconds <= 0
+        || options.positionalArguments().size() > 1) {
+        std::fprintf(stderr,
+                     "kx-quote-check: --seconds and --timeout take positive numbers; one data "
+                     "directory at most\n");
+        return 2;
+    }
+    QString problem;
+    const QString dataDir
+        = kxpeer::findDataDirectory(options.positionalArguments().value(0),
+                                    QCoreApplication::applicationDirPath(), KX_RUNTIME_DIR, problem);
+    if (dataDir.isEmpty()) {
+        std::fprintf(stderr, "kx-quote-check: %s\n", qPrintable(problem));
+        return 2;
+    }
 
     log4cxx::BasicConfigurator::configure();
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
 
-    QFile defFile(KX_RUNTIME_DIR "/config/DataDef.xml");
+    QFile defFile(QDir(dataDir).filePath("config/DataDef.xml"));
     if (!defFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "kx-quote-check: cannot read %s\n", qPrintable(defFile.fileName()));
         return 2;
@@ -57,14 +131,35 @@ int main(int argc, char *argv[])
 
     auto *controller = new KxController(log4cxx::Logger::getRootLogger());
     QuoteCommander *commander = controller->getQuoteCommander().data();
+    const QSharedPointer<client2::data::KxData> store = controller->getDataCommander();
     int exitCode = 1;
     int pushes = 0;
     std::set<qint32> pending;
+    // The day-bar requests by their day, and the intraday subscription.
+    std::map<qint32, qint32> dayBarSeqs;
+    std::map<qint32, std::vector<std::pair<std::string, double>>> dayBars;
+    qint32 intradaySeq = -1;
+    RequestParam intradayParam;
+    std::vector<std::string> dayBarCodes;
+    std::size_t historyPoints = 0;
+    // The store may already hold pushes read after the answer: each point
+    // is shown once.
+    qint32 lastShown = 0;
 
     auto finish = [&](int code) {
         exitCode = code;
         commander->asyncLogoutQuoter("kx-quote-check done");
         QTimer::singleShot(300, &app, &QCoreApplication::quit);
+    };
+    // The store passes on what the data definitions cannot answer.
+    auto storedSeries = [&]() {
+        std::vector<client2::data::TStocklyDataItem<double>> points;
+        try {
+            store->requestData(intradayParam, points);
+        } catch (const std::exception &error) {
+            std::printf("cannot read the series from the store: %s\n", error.what());
+        }
+        return points;
     };
 
     QObject::connect(commander, &QuoteCommander::sigFsmLogouted, &app, [&](qint32 code, std::string) {
@@ -86,7 +181,7 @@ int main(int argc, char *argv[])
             const auto sh = init->stocksByMarket.find("SH");
             const auto days = init->tradeDaysByMarket.find("SH");
             if (sh == init->stocksByMarket.end() || sh->second.size() < 2
-                || days == init->tradeDaysByMarket.end() || days->second.size() < 2) {
+                || days == init->tradeDaysByMarket.end() || days->second.size() < kDayBarDays + 1) {
                 std::printf("not enough reference data to ask for quotes\n");
                 finish(1);
                 return;
@@ -94,34 +189,90 @@ int main(int argc, char *argv[])
             auto stock = sh->second.begin();
             const std::string first = stock->first;
             const std::string second = (++stock)->first;
+            dayBarCodes = {first, second};
             const qint32 today = days->second.back();
-            const qint32 previous = days->second[days->second.size() - 2];
-            pending.insert(
-                commander->asyncRequestDailyByStockList("SH", {first, second}, 10001, 4, previous, false));
-            pending.insert(commander->asyncRequestStockly("SH", first, 1, 1, today, today + 86399, true));
-            std::printf("asked for day bars of SH %s, %s and the prices of %s today\n", first.c_str(),
-                        second.c_str(), first.c_str());
-            const int seconds = options.value(secondsOption).toInt();
-            QTimer::singleShot(std::max(1, seconds) * 1000, &app, [&] {
+            std::printf("trade day %s\n", dateText(today).c_str());
+            for (std::size_t back = 2; back <= kDayBarDays + 1; ++back) {
+                const qint32 day = days->second[days->second.size() - back];
+                const qint32 seq = commander->asyncRequestDailyByStockList("SH", dayBarCodes, kDayBarMeta,
+                                                                           kCloseField, day, false);
+                dayBarSeqs[seq] = day;
+                pending.insert(seq);
+            }
+            intradayParam = RequestParam("SH", first, kQuoteMeta, kPriceField, today, today + 86399);
+            intradaySeq = commander->asyncRequestStockly(intradayParam, true);
+            pending.insert(intradaySeq);
+            std::printf(
+                "asked for the closes of SH %s, %s on the last %d trade days and the prices of %s today\n",
+                first.c_str(), second.c_str(), kDayBarDays, first.c_str());
+            QTimer::singleShot(int(watchSeconds * 1000), &app, [&] {
+                const std::vector<client2::data::TStocklyDataItem<double>> points = storedSeries();
                 std::printf("%d real-time updates received\n", pushes);
+                if (!points.empty())
+                    std::printf("store: %s of SH %s today (%zu when the answer came), the last "
+                                "%s %.2f\n",
+                                pointsText(points.size()).c_str(), intradayParam.codes.back().c_str(),
+                                historyPoints, timeText(points.back().time).c_str(), points.back().value);
                 finish(pending.empty() ? 0 : 1);
             });
         });
     QObject::connect(commander, &QuoteCommander::sigHistory, &app, [&](std::set<qint32> seqs) {
         for (const qint32 seq : seqs) {
-            std::printf("history answer for request %d\n", seq);
             pending.erase(seq);
+            const auto dayBar = dayBarSeqs.find(seq);
+            if (dayBar != dayBarSeqs.end()) {
+                std::vector<std::pair<std::string, double>> rows;
+                try {
+                    store->requestData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", dayBarCodes,
+                                                    kDayBarMeta, kCloseField, dayBar->second),
+                                       rows);
+                } catch (const std::exception &error) {
+                    std::printf("cannot read the day bars from the store: %s\n", error.what());
+                }
+                dayBars[dayBar->second] = rows;
+                if (dayBars.size() == dayBarSeqs.size()) {
+                    std::printf("closes:\n");
+                    for (const auto &day : dayBars) {
+                        std::printf("  %s", dateText(day.first).c_str());
+                        for (const auto &row : day.second)
+                            std::printf("  %s %.2f", row.first.c_str(), row.second);
+                        std::printf("\n");
+                    }
+                }
+            } else if (seq == intradaySeq) {
+                const std::vector<client2::data::TStocklyDataItem<double>> points = storedSeries();
+                historyPoints = points.size();
+                std::printf("prices of SH %s today: %s%s\n", intradayParam.codes.back().c_str(),
+                            pointsText(points.size()).c_str(),
+                            points.size() > kLastPoints ? ", the last of them" : "");
+                for (std::size_t i = points.size() - std::min(points.size(), kLastPoints); i < points.size();
+                     ++i)
+                    std::printf("  %s %.2f\n", timeText(points[i].time).c_str(), points[i].value);
+                if (!points.empty())
+                    lastShown = points.back().time;
+                std::printf("pushed:\n");
+            } else {
+                std::printf("history answer for request %d\n", seq);
+            }
         }
     });
     QObject::connect(commander, &QuoteCommander::sigRealTime, &app,
-                     [&](QSharedPointer<KxRealTimeDataBase>) { ++pushes; });
+                     [&](QSharedPointer<KxRealTimeDataBase> data) {
+                         ++pushes;
+                         const auto tick = data.dynamicCast<KxRealTimeStockly2>();
+                         if (tick && std::count(tick->seqs.begin(), tick->seqs.end(), intradaySeq) > 0
+                             && tick->item.time > lastShown) {
+                             std::printf("  %s %.2f\n", timeText(tick->item.time).c_str(), tick->item.value);
+                             lastShown = tick->item.time;
+                         }
+                     });
 
     controller->start();
     commander->asyncLoginQuoter(options.value(hostOption), quint16(options.value(portOption).toUInt()),
                                 options.value(userOption).toStdString(),
                                 options.value(passwordOption).toStdString(), 1);
-    QTimer::singleShot(30000, &app, [] {
-        std::printf("no answer within 30 s\n");
+    QTimer::singleShot(int(timeoutSeconds * 1000), &app, [&] {
+        std::printf("no answer within %g s\n", timeoutSeconds);
         QCoreApplication::exit(1);
     });
     app.exec();

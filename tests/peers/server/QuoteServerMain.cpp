@@ -1,6 +1,7 @@
 // kx-quote-server: the loopback synthetic market as a program, so the client
 // can be tried on a machine without a quote server. It listens on 127.0.0.1
-// only and speaks the protocol as far as the client needs it.
+// only, serves any number of clients at once and speaks the protocol as far
+// as the client needs it.
 
 #include <atomic>
 #include <csignal>
@@ -9,11 +10,16 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
+#include "kxlib/TimeHelpers.h"
+#include "peers/MarketClock.h"
 #include "peers/MarketPeer.h"
 #include "peers/SyntheticMarket.h"
+#include "peers/server/DataDirectory.h"
 
 namespace {
 
@@ -25,6 +31,18 @@ void stopOnSignal(int)
     g_stop = true;
 }
 
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "kx-quote-server: %s\n", qPrintable(text));
+    return 2;
+}
+
+QString dateText(qint32 dayStart)
+{
+    return QDateTime::fromSecsSinceEpoch(dayStart, Qt::OffsetFromUTC, utils::kZoneOffsetSeconds)
+        .toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -33,50 +51,102 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName("kx-quote-server");
 
     QCommandLineParser options;
-    options.setApplicationDescription("Synthetic quote server on 127.0.0.1 for trying the Kovex client.");
+    options.setApplicationDescription(
+        "Synthetic quote server on 127.0.0.1 for trying the Kovex client. The market trades today at UTC+8 "
+        "(the Friday before on a weekend).");
     options.addHelpOption();
-    const QCommandLineOption portOption("port", "Loopback port to listen on (default 9610).", "port", "9610");
+    options.addPositionalArgument(
+        "datadir",
+        "Data directory holding config/DataDef.xml (default: the runtime next to the "
+        "program, else the source tree's).",
+        "[datadir]");
+    const QCommandLineOption portOption("port", "Loopback port to listen on (default 9610, 0 any free one).",
+                                        "port", "9610");
     const QCommandLineOption seedOption("seed", "Seed of the synthetic market (default 7).", "seed", "7");
     const QCommandLineOption pushOption(
         "push-ms", "Interval of real-time pushes in ms (default 1000, 0 off).", "ms", "1000");
-    const QCommandLineOption defOption("datadef", "Data-definition file (default the shipped one).", "file",
-                                       KX_RUNTIME_DIR "/config/DataDef.xml");
+    const QCommandLineOption defOption("datadef", "Data-definition file (default the data directory's).",
+                                       "file");
+    const QCommandLineOption clockOption(
+        "clock",
+        "stepped: the session starts at 09:30 and moves a step per push (default); wall: it follows the wall "
+        "clock at UTC+8 inside 09:30-11:30 and 13:00-15:00.",
+        "mode", "stepped");
+    const QCommandLineOption stepOption(
+        "step-seconds",
+        QStringLiteral("Market seconds per push of the stepped clock (default %1).")
+            .arg(kxpeer::MarketClock::kDefaultStepSeconds),
+        "seconds", QString::number(kxpeer::MarketClock::kDefaultStepSeconds));
     options.addOption(portOption);
     options.addOption(seedOption);
     options.addOption(pushOption);
     options.addOption(defOption);
+    options.addOption(clockOption);
+    options.addOption(stepOption);
     options.process(app);
 
     bool portOk = false;
     bool seedOk = false;
     bool pushOk = false;
+    bool stepOk = false;
     const uint port = options.value(portOption).toUInt(&portOk);
     const uint seed = options.value(seedOption).toUInt(&seedOk);
     const int pushMs = options.value(pushOption).toInt(&pushOk);
-    if (!portOk || port > 65535 || !seedOk || !pushOk || pushMs < 0) {
-        std::fprintf(stderr, "kx-quote-server: --port, --seed and --push-ms take non-negative numbers\n");
-        return 2;
-    }
-    QFile defFile(options.value(defOption));
-    if (!defFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "kx-quote-server: cannot read %s\n", qPrintable(defFile.fileName()));
-        return 2;
-    }
-    const std::string dataDef = defFile.readAll().toStdString();
+    const int step = options.value(stepOption).toInt(&stepOk);
+    if (!portOk || port > 65535 || !seedOk || !pushOk || pushMs < 0)
+        return fail("--port, --seed and --push-ms take non-negative numbers");
+    if (!stepOk || step <= 0)
+        return fail("--step-seconds takes a positive number");
+    const QString clockName = options.value(clockOption);
+    if (clockName != "stepped" && clockName != "wall")
+        return fail("--clock is stepped or wall");
+    const kxpeer::MarketClock::Mode mode
+        = clockName == "wall" ? kxpeer::MarketClock::Mode::Wall : kxpeer::MarketClock::Mode::Stepped;
+    if (options.positionalArguments().size() > 1)
+        return fail("one data directory at most");
 
+    QString defPath = options.value(defOption);
+    if (defPath.isEmpty()) {
+        QString problem;
+        const QString dataDir
+            = kxpeer::findDataDirectory(options.positionalArguments().value(0),
+                                        QCoreApplication::applicationDirPath(), KX_RUNTIME_DIR, problem);
+        if (dataDir.isEmpty())
+            return fail(problem);
+        defPath = QDir(dataDir).filePath("config/DataDef.xml");
+    }
+    QFile defFile(defPath);
+    if (!defFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(defFile.fileName()));
+    const std::string dataDef = defFile.readAll().toStdString();
+    // Checked before listening: a client must never be the first to find out.
+    std::string problem;
+    if (!kxpeer::MarketPeer::checkDataDef(dataDef, problem))
+        return fail(QStringLiteral("cannot use the data definitions in %1: %2")
+                        .arg(defFile.fileName(), QString::fromStdString(problem)));
+
+    const qint32 tradeDay = kxpeer::MarketClock::tradeDayAt(utils::clockSeconds(false));
     kxpeer::SyntheticMarket::Options marketOptions;
     marketOptions.seed = seed;
+    marketOptions.currentDate = utils::secondsToDate(tradeDay);
     // About three years of trade days before the current one.
     marketOptions.tradeDayCount = 780;
     const auto market = std::make_shared<const kxpeer::SyntheticMarket>(marketOptions);
     kxpeer::MarketPeer peer(market, dataDef);
+    peer.setClock(mode, step);
     if (!peer.start(quint16(port))) {
         std::fprintf(stderr, "kx-quote-server: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
     peer.setPushInterval(pushMs);
-    std::printf("kx-quote-server: listening on 127.0.0.1:%u (seed %u, %zu securities, pushes every %d ms)\n",
-                unsigned(peer.port()), seed, market->stockCount(), pushMs);
+    const QString clockText = mode == kxpeer::MarketClock::Mode::Wall
+        ? QStringLiteral("wall clock")
+        : QStringLiteral("clock from 09:30, %1 s per push").arg(step);
+    std::printf(
+        "kx-quote-server: listening on 127.0.0.1:%u (seed %u, %zu securities, trade day %s, %s, pushes "
+        "every %d ms)\n",
+        unsigned(peer.port()), seed, market->stockCount(), qPrintable(dateText(tradeDay)),
+        qPrintable(clockText), pushMs);
     std::fflush(stdout);
 
     std::signal(SIGINT, stopOnSignal);

@@ -1,0 +1,347 @@
+#include "peers/MarketAnswers.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "data/fast/DataType.h"
+#include "data/fast/XmlTemplateParser.h"
+#include "data/fast/aggregate/RecordEncoder.h"
+#include "data/fast/aggregate/StructValue.h"
+#include "global/Compressor.h"
+#include "kxlib/KxException.h"
+#include "kxlib/TimeHelpers.h"
+#include "peers/MarketClock.h"
+
+namespace kxpeer {
+
+namespace {
+
+using ::data::fast::StructValue;
+using Records = std::vector<boost::shared_ptr<StructValue>>;
+
+constexpr quint16 kStocklyRequest = 0x3001;
+constexpr quint16 kDailyByStocks = 0x3002;
+const char *const kWholeMarket = "XXXXXX";
+constexpr qint32 kDay = 86400;
+
+constexpr int kTradeDates = 20003;
+constexpr int kStockList = 20002;
+constexpr int kLastClose = 20001;
+constexpr int kSectorList = 10007;
+
+// 00:00 at UTC+8 of the day holding the time.
+qint32 dayOf(qint32 seconds)
+{
+    return utils::dayStartSeconds(seconds);
+}
+
+// The trading minutes of a day: 09:30-11:30 and 13:00-15:00.
+void appendTradingMinutes(qint32 dayStart, std::vector<qint32> &out)
+{
+    for (qint32 minute = 9 * 60 + 30; minute < 11 * 60 + 30; ++minute)
+        out.push_back(dayStart + minute * 60);
+    for (qint32 minute = 13 * 60; minute < 15 * 60; ++minute)
+        out.push_back(dayStart + minute * 60);
+}
+
+QByteArray bytesOf(const std::vector<unsigned char> &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+}
+
+boost::shared_ptr<StructValue> record(int meta, int time, const std::string &market, const std::string &code,
+                                      std::vector<boost::any> values)
+{
+    boost::shared_ptr<StructValue> value(new StructValue(meta, time, market, code));
+    value->values = std::move(values);
+    return value;
+}
+
+} // namespace
+
+MarketAnswers::MarketAnswers(std::shared_ptr<const SyntheticMarket> market,
+                             boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser)
+    : m_market(std::move(market))
+    , m_values(std::move(parser))
+{
+}
+
+bool MarketAnswers::usable(const std::string &dataDefText, std::string &problem)
+{
+    ::data::fast::XmlTemplateParser parser;
+    if (!parser.parse(dataDefText.c_str())) {
+        problem = "the file is not a well-formed set of data definitions";
+        return false;
+    }
+    struct Needed
+    {
+        int meta;
+        std::vector<int> fields;
+        int category;
+    };
+    // What the status records and the reference answers are written with.
+    const Needed needed[] = {
+        {kStatusMeta, {1, 2}, ::data::fast::CategoryInt},
+        {kTradeDates, {1}, ::data::fast::CategoryInt},
+        {kStockList, {1, 2}, ::data::fast::CategoryString},
+        {kLastClose, {1, 2, 3, 6, 7}, ::data::fast::CategoryDouble},
+        {kSectorList, {1}, ::data::fast::CategoryString},
+        {kSectorList, {2, 3}, ::data::fast::CategoryVectorString},
+    };
+    for (const Needed &need : needed) {
+        for (int field : need.fields) {
+            const std::string name = "meta " + std::to_string(need.meta) + " field " + std::to_string(field);
+            try {
+                if (parser.getFieldTypeById(need.meta, field).category != need.category) {
+                    problem = name + " has another value type than the server writes";
+                    return false;
+                }
+            } catch (const kxexception::KxException &) {
+                problem = name + " is not defined";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool MarketAnswers::isReferenceMeta(int meta)
+{
+    return meta == kTradeDates || meta == kStockList || meta == kLastClose || meta == kSectorList;
+}
+
+QByteArray MarketAnswers::referenceAnswer(const MarketRequest &request, qint32 day) const
+{
+    const bool wholeMarket = request.meta == kSectorList || request.meta == kTradeDates
+        || std::find(request.codes.begin(), request.codes.end(), kWholeMarket) != request.codes.end();
+    const std::vector<std::string> codes = wholeMarket ? std::vector<std::string>() : dailyCodes(request);
+    return referenceBody(request.market, request.meta, request.field, day, wholeMarket ? nullptr : &codes);
+}
+
+QByteArray MarketAnswers::referenceBody(const std::string &market, int meta, int field, qint32 day,
+                                        const std::vector<std::string> *codes) const
+{
+    // With codes, the records of those codes in their order.
+    auto select = [codes](const auto &all, auto codeOf) {
+        using Item = typename std::decay_t<decltype(all)>::value_type;
+        std::vector<const Item *> chosen;
+        if (!codes) {
+            for (const Item &item : all)
+                chosen.push_back(&item);
+            return chosen;
+        }
+        for (const std::string &code : *codes) {
+            const auto found = std::find_if(all.begin(), all.end(),
+                                            [&](const Item &item) { return codeOf(item) == code; });
+            if (found != all.end())
+                chosen.push_back(&*found);
+        }
+        return chosen;
+    };
+    auto stockCode = [](const SyntheticStock &stock) { return stock.code; };
+    Records records;
+    bool timeFirst = false;
+    switch (meta) {
+    case kTradeDates:
+        timeFirst = true;
+        for (qint32 tradeDay : m_market->tradeDaysBefore(market, day))
+            records.push_back(record(meta, tradeDay, market, "", {tradeDay}));
+        break;
+    case kStockList:
+        for (const SyntheticStock *stock : select(m_market->stocks(market), stockCode))
+            records.push_back(record(meta, day, market, stock->code, {stock->shortName, stock->name}));
+        break;
+    case kLastClose:
+        for (const SyntheticStock *stock : select(m_market->stocks(market), stockCode)) {
+            // Value k - 1 carries field k; fields 4 and 5 are not defined.
+            records.push_back(record(meta, day, market, stock->code,
+                                     {stock->previousClose, stock->limitUp, stock->limitDown, 0.0, 0.0,
+                                      stock->totalShares, stock->floatShares}));
+        }
+        break;
+    case kSectorList:
+        for (const SyntheticSector *sector :
+             select(m_market->sectors(market), [](const SyntheticSector &s) { return s.code; }))
+            records.push_back(
+                record(meta, 0, market, sector->code, {sector->name, sector->children, sector->stocks}));
+        break;
+    default:
+        return QByteArray();
+    }
+    try {
+        return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, timeFirst, meta, {field}));
+    } catch (const kxexception::KxException &) {
+        // A field the definitions lack: the leading column alone.
+        return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, timeFirst, meta, {}));
+    }
+}
+
+QByteArray MarketAnswers::statusBody(const std::string &market, qint32 day, qint32 status) const
+{
+    StructValue value(kStatusMeta, 0, market, "");
+    value.values = {day, status};
+    std::vector<unsigned char> block;
+    compressStructValues(0, {value}, block);
+    return bytesOf(block);
+}
+
+boost::any MarketAnswers::valueAt(int meta, int field, const std::string &code, qint32 time,
+                                  const MarketMoment &moment) const
+{
+    // The current day's point of a daily meta stands where the clock is.
+    if (!::data::fast::isRealTimeMetaId(meta) && time >= utils::kSecondsThreshold
+        && dayOf(time) == moment.day)
+        return m_values.dayValue(meta, field, code, moment.day, moment.second);
+    return m_values.fieldValue(meta, field, code, time);
+}
+
+QByteArray MarketAnswers::dataBody(const MarketRequest &request, const MarketMoment &moment) const
+{
+    Records records;
+    const bool intraday = request.type == kStocklyRequest;
+    const int field = request.field;
+    auto values = [&](const std::string &code, qint32 time) {
+        return m_values.record(request.meta, [&](int id) {
+            return id == field ? valueAt(request.meta, id, code, time, moment) : boost::any(0);
+        });
+    };
+    if (intraday) {
+        const std::string code = request.codes.empty() ? std::string() : request.codes.front();
+        for (qint32 time : seriesTimes(request.meta, request.start, request.end, moment))
+            records.push_back(record(request.meta, time, request.market, code, values(code, time)));
+    } else {
+        // The current day's bar stands where the clock is.
+        const bool current = dayOf(request.start) == moment.day;
+        for (const std::string &code : dailyCodes(request)) {
+            records.push_back(record(
+                request.meta, request.start, request.market, code, m_values.record(request.meta, [&](int id) {
+                    if (id != field)
+                        return boost::any(0);
+                    return current ? m_values.dayValue(request.meta, id, code, moment.day, moment.second)
+                                   : m_values.fieldValue(request.meta, id, code, request.start);
+                })));
+        }
+    }
+    try {
+        return bytesOf(
+            ::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta, {request.field}));
+    } catch (const std::exception &) {
+    }
+    // A meta or field the definitions lack: the leading column alone.
+    return bytesOf(::data::fast::aggregate::encodeRecordColumns(records, intraday, request.meta, {}));
+}
+
+QByteArray MarketAnswers::tickBody(const std::string &market, const std::string &code, int meta,
+                                   const std::vector<int> &fields, const MarketMoment &moment) const
+{
+    const qint32 time = ::data::fast::isRealTimeMetaId(meta) ? moment.limit : moment.day;
+    const Records tick = {record(meta, time, market, code, m_values.record(meta, [&](int id) {
+        return std::count(fields.begin(), fields.end(), id) ? valueAt(meta, id, code, time, moment)
+                                                            : boost::any(0);
+    }))};
+    try {
+        return bytesOf(::data::fast::aggregate::encodeRecordColumns(tick, true, meta, fields));
+    } catch (const std::exception &) {
+        // A value the definitions cannot carry has nothing to push.
+        return QByteArray();
+    }
+}
+
+QByteArray MarketAnswers::increaseBody(const MarketRequest &subscription, int fromSecond,
+                                       const MarketMoment &moment) const
+{
+    const int meta = subscription.meta;
+    const int field = subscription.field;
+    Records rows;
+    for (const std::string &code : dailyCodes(subscription)) {
+        rows.push_back(record(meta, moment.day, subscription.market, code, m_values.record(meta, [&](int id) {
+            return id == field ? m_values.increase(meta, id, code, moment.day, fromSecond, moment.second)
+                               : boost::any(0);
+        })));
+    }
+    try {
+        return bytesOf(::data::fast::aggregate::encodeRecordColumns(rows, false, meta, {field}));
+    } catch (const std::exception &) {
+        // A meta the definitions lack has nothing to push.
+        return QByteArray();
+    }
+}
+
+std::vector<qint32> MarketAnswers::seriesTimes(int meta, int start, int end, const MarketMoment &moment) const
+{
+    const bool realTime = ::data::fast::isRealTimeMetaId(meta);
+    // Nothing lies past the moment's limit.
+    const qint32 to = std::min(end < 0 ? moment.limit : end, moment.limit);
+    std::vector<qint32> times;
+    auto dayPoints = [realTime](qint32 day) {
+        std::vector<qint32> points;
+        if (!MarketClock::isWeekday(day))
+            return points;
+        if (realTime)
+            appendTradingMinutes(day, points);
+        else
+            points.push_back(day);
+        return points;
+    };
+    if (start < 0) {
+        // The last -start points up to the end, newest day first.
+        const std::size_t wanted = std::size_t(std::min(-qint64(start), qint64(kMaxSeriesPoints)));
+        for (qint32 day = dayOf(to); times.size() < wanted && day > 0; day -= kDay) {
+            std::vector<qint32> points = dayPoints(day);
+            points.erase(std::remove_if(points.begin(), points.end(), [to](qint32 t) { return t > to; }),
+                         points.end());
+            times.insert(times.begin(), points.begin(), points.end());
+        }
+        if (times.size() > wanted)
+            times.erase(times.begin(), times.end() - std::ptrdiff_t(wanted));
+    } else {
+        for (qint32 day = dayOf(start); day <= to && int(times.size()) < kMaxSeriesPoints; day += kDay) {
+            for (qint32 t : dayPoints(day)) {
+                if (t >= start && t <= to && int(times.size()) < kMaxSeriesPoints)
+                    times.push_back(t);
+            }
+        }
+    }
+    // The minute in progress carries the clock's time, as its pushes do.
+    if (realTime && !times.empty() && times.back() < moment.limit && times.back() / 60 == moment.limit / 60)
+        times.back() = moment.limit;
+    return times;
+}
+
+std::vector<std::string> MarketAnswers::dailyCodes(const MarketRequest &request) const
+{
+    if (request.type == kDailyByStocks)
+        return request.codes;
+    std::vector<std::string> codes;
+    std::set<std::string> seen;
+    auto add = [&](const std::string &code) {
+        if (seen.insert(code).second)
+            codes.push_back(code);
+    };
+    const std::vector<SyntheticSector> &own = m_market->sectors(request.market);
+    const std::vector<SyntheticSector> &tree = own.empty() ? m_market->sectors("BK") : own;
+    for (const std::string &sector : request.codes) {
+        if (sector == kWholeMarket) {
+            for (const SyntheticStock &stock : m_market->stocks(request.market))
+                add(stock.code);
+            continue;
+        }
+        std::vector<std::string> queue {sector};
+        std::set<std::string> visited {sector};
+        for (std::size_t next = 0; next < queue.size(); ++next) {
+            const auto found = std::find_if(tree.begin(), tree.end(),
+                                            [&](const SyntheticSector &s) { return s.code == queue[next]; });
+            if (found == tree.end())
+                continue;
+            for (const std::string &stock : found->stocks)
+                add(stock);
+            for (const std::string &child : found->children) {
+                if (visited.insert(child).second)
+                    queue.push_back(child);
+            }
+        }
+    }
+    return codes;
+}
+
+} // namespace kxpeer

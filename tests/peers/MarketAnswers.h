@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/any.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include "peers/MarketValues.h"
+#include "peers/SyntheticMarket.h"
+
+namespace data {
+namespace fast {
+class XmlTemplateParser;
+}
+} // namespace data
+
+namespace kxpeer {
+
+// A quote request as it arrived.
+struct MarketRequest
+{
+    int connection = 0;
+    quint16 type = 0;
+    std::string market;
+    std::vector<std::string> codes;
+    int meta = 0;
+    int field = 0;
+    int start = 0;
+    int end = 0; // intraday requests only
+    bool subscribe = false;
+    int seq = 0;
+};
+
+// A reading of the market clock: the current day, the session second
+// reached, and the time nothing of an answer may pass.
+struct MarketMoment
+{
+    qint32 day = 0;
+    int second = 0;
+    qint32 limit = 0;
+};
+
+// The bodies the synthetic market answers and pushes with, written with the
+// record encoder of the definitions installed in this program's compressor
+// module: reference columns, status records, series and day bars as at a
+// reading of the clock, ticks and day-bar increases.
+class MarketAnswers
+{
+public:
+    static constexpr int kStatusMeta = 30;
+    static constexpr int kMaxSeriesPoints = 20000;
+
+    MarketAnswers(std::shared_ptr<const SyntheticMarket> market,
+                  boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser);
+
+    // Whether definitions define the status and reference metas with the
+    // fields and value types written here; otherwise the reason.
+    static bool usable(const std::string &dataDefText, std::string &problem);
+    static bool isReferenceMeta(int meta);
+
+    const SyntheticMarket &market() const { return *m_market; }
+    const MarketValues &values() const { return m_values; }
+
+    // A reference answer for the whole market or, with codes, for those of
+    // them the market holds, in their order.
+    QByteArray referenceBody(const std::string &market, int meta, int field, qint32 day,
+                             const std::vector<std::string> *codes = nullptr) const;
+    // The reference answer of a request: lists of stocks, or sectors for
+    // their members, get those stocks; the sector list is always whole.
+    QByteArray referenceAnswer(const MarketRequest &request, qint32 day) const;
+    QByteArray statusBody(const std::string &market, qint32 day, qint32 status) const;
+    // Series or day bars as at the moment.
+    QByteArray dataBody(const MarketRequest &request, const MarketMoment &moment) const;
+    // One tick of a series with the fields (the definitions' own, ascending);
+    // empty when none of them can be written.
+    QByteArray tickBody(const std::string &market, const std::string &code, int meta,
+                        const std::vector<int> &fields, const MarketMoment &moment) const;
+    // The day-bar increases of a subscription's field since fromSecond.
+    QByteArray increaseBody(const MarketRequest &subscription, int fromSecond,
+                            const MarketMoment &moment) const;
+
+    // A field's value at a time of the moment's day or before: the current
+    // day's point of a daily meta stands where the clock is.
+    boost::any valueAt(int meta, int field, const std::string &code, qint32 time,
+                       const MarketMoment &moment) const;
+    // Time tags of an intraday request up to the moment's limit: trading
+    // minutes of the weekdays for a real-time meta, weekday starts for the
+    // others; a negative start takes that many points up to end. The minute
+    // in progress carries the limit's own time.
+    std::vector<qint32> seriesTimes(int meta, int start, int end, const MarketMoment &moment) const;
+    // The stocks a day-bar request covers, in answer order.
+    std::vector<std::string> dailyCodes(const MarketRequest &request) const;
+
+private:
+    std::shared_ptr<const SyntheticMarket> m_market;
+    MarketValues m_values;
+};
+
+} // namespace kxpeer

@@ -1,0 +1,277 @@
+#include "peers/MarketPeer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "peers/BodyColumns.h"
+#include "peers/PeerCodec.h"
+#include "peers/QuoteWireClient.h"
+#include "peers/SyntheticMarket.h"
+#include "support/SignalWaiter.h"
+
+namespace {
+
+using kxpeer::MarketClock;
+using kxpeer::MarketPeer;
+using kxpeer::QuoteWireClient;
+using kxpeer::SyntheticMarket;
+using kxtest::BodyColumns;
+using kxtest::waitUntil;
+
+std::string shippedDataDef()
+{
+    QFile file(KX_RUNTIME_DIR "/config/DataDef.xml");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+std::shared_ptr<const SyntheticMarket> market()
+{
+    static const auto market = std::make_shared<const SyntheticMarket>();
+    return market;
+}
+
+bool loggedIn(QuoteWireClient &client, quint16 port)
+{
+    if (!client.connectTo(port))
+        return false;
+    client.login();
+    return waitUntil([&] { return !client.packagesOfType(0x1001).empty(); });
+}
+
+// The codes and the value column of a day-bar body.
+template<typename T> std::map<std::string, T> dayBarRows(const QByteArray &body, int precision)
+{
+    BodyColumns columns(body);
+    std::vector<std::string> codes;
+    std::vector<T> values;
+    bool read = columns.codes(codes);
+    if constexpr (std::is_same<T, int>::value)
+        read = read && columns.ints(values, 1, precision);
+    else
+        read = read && columns.doubles(values, 1, precision);
+    std::map<std::string, T> rows;
+    if (!read || !columns.atEnd() || codes.size() != values.size()) {
+        ADD_FAILURE() << "a day-bar body that does not decode";
+        return rows;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        rows[codes[i]] = values[i];
+    return rows;
+}
+
+// The day-bar pushes (0x4002) of one field, their bodies in arrival order.
+std::vector<QByteArray> dayBarPushes(const QuoteWireClient &client, qint32 field)
+{
+    std::vector<QByteArray> bodies;
+    for (const QuoteWireClient::Package &package : client.packagesOfType(0x4002)) {
+        kxpeer::PeerReader reader(package.plain);
+        QByteArray marketCode;
+        QByteArray body;
+        qint32 meta = 0;
+        qint32 pushed = 0;
+        if (reader.text(marketCode) && reader.int32(meta) && reader.int32(pushed) && reader.text(body)
+            && pushed == field)
+            bodies.push_back(body);
+    }
+    return bodies;
+}
+
+QByteArray answerOf(const QuoteWireClient &client, qint32 seq)
+{
+    for (const QuoteWireClient::History &history : client.histories()) {
+        if (history.seq == seq)
+            return history.body;
+    }
+    return QByteArray();
+}
+
+class MarketPeerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_peer.reset(new MarketPeer(market(), shippedDataDef()));
+        ASSERT_TRUE(m_peer->start());
+    }
+
+    std::unique_ptr<MarketPeer> m_peer;
+};
+
+// Day-bar increases over a whole session stay a few ticks for prices and
+// never shrink a volume; an answer taken while the market runs plus every
+// increase after it equals the answer at the end; at the close the pushes
+// stop.
+TEST_F(MarketPeerTest, DayBarIncreasesStaySmallAndAddUpToTheLaterAnswer)
+{
+    constexpr int kClose = 4;
+    constexpr int kVolume = 5;
+    m_peer->setClock(MarketClock::Mode::Stepped, 60);
+    const qint32 today = m_peer->currentDay();
+    const std::vector<QByteArray> codes = {"600000", "600001", "600002", "600149"};
+
+    for (int round = 0; round < 20; ++round)
+        m_peer->pushRound();
+    QuoteWireClient early;
+    ASSERT_TRUE(loggedIn(early, m_peer->port()));
+    early.requestDaily(0x3002, "SH", codes, 10001, kClose, today, true, 1);
+    early.requestDaily(0x3002, "SH", codes, 10001, kVolume, today, true, 2);
+    ASSERT_TRUE(waitUntil([&] { return early.histories().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().size() == 2; }));
+
+    // 240 minutes a day: the clock stands at the close after 240 rounds.
+    for (int round = 20; round < 300; ++round)
+        m_peer->pushRound();
+    const std::size_t moves = 240 - 20;
+    ASSERT_TRUE(waitUntil([&] { return dayBarPushes(early, kVolume).size() == moves; }));
+    ASSERT_EQ(dayBarPushes(early, kClose).size(), moves);
+
+    QuoteWireClient late;
+    ASSERT_TRUE(loggedIn(late, m_peer->port()));
+    late.requestDaily(0x3002, "SH", codes, 10001, kClose, today, false, 1);
+    late.requestDaily(0x3002, "SH", codes, 10001, kVolume, today, false, 2);
+    ASSERT_TRUE(waitUntil([&] { return late.histories().size() == 2; }));
+
+    std::map<std::string, double> close = dayBarRows<double>(answerOf(early, 1), 2);
+    std::map<std::string, int> volume = dayBarRows<int>(answerOf(early, 2), 0);
+    const std::map<std::string, double> opened = close;
+    ASSERT_EQ(close.size(), codes.size());
+    for (const QByteArray &body : dayBarPushes(early, kClose)) {
+        for (const auto &row : dayBarRows<double>(body, 2)) {
+            SCOPED_TRACE(row.first);
+            EXPECT_LE(std::fabs(row.second), 0.03 + 1e-9);
+            close[row.first] += row.second;
+            EXPECT_GT(close[row.first], 0.0);
+            EXPECT_LE(std::fabs(close[row.first] - opened.at(row.first)), 0.12 + 1e-9);
+        }
+    }
+    for (const QByteArray &body : dayBarPushes(early, kVolume)) {
+        for (const auto &row : dayBarRows<int>(body, 0)) {
+            EXPECT_GE(row.second, 0) << row.first;
+            volume[row.first] += row.second;
+        }
+    }
+    const std::map<std::string, double> closeAtEnd = dayBarRows<double>(answerOf(late, 1), 2);
+    ASSERT_EQ(closeAtEnd.size(), close.size());
+    for (const auto &row : close)
+        EXPECT_NEAR(row.second, closeAtEnd.at(row.first), 1e-6) << row.first;
+    EXPECT_EQ(volume, dayBarRows<int>(answerOf(late, 2), 0));
+    EXPECT_NE(volume, dayBarRows<int>(answerOf(early, 2), 0));
+}
+
+// Reference data asked for by stock list holds those stocks only; by sector
+// the sector's members in the market; "XXXXXX" the whole market.
+TEST_F(MarketPeerTest, ReferenceAnswersHoldTheCodesAsked)
+{
+    const SyntheticMarket &synthetic = *market();
+    std::vector<std::string> everySh;
+    for (const kxpeer::SyntheticStock &stock : synthetic.stocks("SH"))
+        everySh.push_back(stock.code);
+    std::vector<std::string> membersInSh;
+    for (const kxpeer::SyntheticSector &sector : synthetic.sectors("BK")) {
+        if (sector.code != "B10001")
+            continue;
+        for (const std::string &code : sector.stocks) {
+            if (std::find(everySh.begin(), everySh.end(), code) != everySh.end())
+                membersInSh.push_back(code);
+        }
+    }
+    ASSERT_FALSE(membersInSh.empty());
+    struct Case
+    {
+        const char *name;
+        quint16 type;
+        std::string market;
+        std::vector<QByteArray> codes;
+        int meta;
+        int field;
+        std::vector<std::string> answered;
+    };
+    const Case cases[] = {
+        {"previous close of two stocks", 0x3002, "SH", {"600003", "600001"}, 20001, 1, {"600003", "600001"}},
+        {"stock names of one stock", 0x3002, "SZ", {"000005"}, 20002, 2, {"000005"}},
+        {"a code the market lacks", 0x3002, "SH", {"600001", "999999"}, 20001, 6, {"600001"}},
+        {"a sector's members", 0x3003, "SH", {"B10001"}, 20001, 1, membersInSh},
+        {"the whole market", 0x3003, "SH", {"XXXXXX"}, 20001, 1, everySh},
+        {"the whole market by stock list", 0x3002, "SH", {"XXXXXX"}, 20002, 1, everySh},
+    };
+    QuoteWireClient client;
+    ASSERT_TRUE(loggedIn(client, m_peer->port()));
+    qint32 seq = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        client.requestDaily(c.type, QByteArray::fromStdString(c.market), c.codes, c.meta, c.field,
+                            m_peer->currentDay(), false, ++seq);
+        ASSERT_TRUE(waitUntil([&] { return !answerOf(client, seq).isEmpty(); }));
+        BodyColumns columns(answerOf(client, seq));
+        std::vector<std::string> codes;
+        ASSERT_TRUE(columns.codes(codes));
+        EXPECT_EQ(codes, c.answered);
+    }
+}
+
+TEST(MarketPeerDataDefTest, DefinitionsThatCannotServeAreToldApart)
+{
+    const std::string shipped = shippedDataDef();
+    ASSERT_FALSE(shipped.empty());
+    std::mt19937 random(5);
+    std::string noise(2000, '\0');
+    for (char &c : noise)
+        c = char(random());
+    auto without = [&](const std::string &from, const std::string &to) {
+        std::string text = shipped;
+        const std::size_t start = text.find(from);
+        text.erase(start, text.find(to, start) + to.size() - start);
+        return text;
+    };
+    std::string intPreviousClose = shipped;
+    const std::size_t preClose = intPreviousClose.find("<Field type=\"2\" id=\"1\">PreClose</Field>");
+    ASSERT_NE(preClose, std::string::npos);
+    intPreviousClose.replace(preClose, 16, "<Field type=\"1\" ");
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool usable;
+        const char *named; // in the reason
+    };
+    const Case cases[] = {
+        {"the shipped file", shipped, true, ""},
+        {"an empty file", "", false, "well-formed"},
+        {"cut in half", shipped.substr(0, shipped.size() / 2), false, "well-formed"},
+        {"random bytes", noise, false, "well-formed"},
+        {"no market status", without("<Struct id=\"30\"", "</Struct>"), false, "meta 30 field 1"},
+        {"previous close as int", intPreviousClose, false, "meta 20001 field 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        EXPECT_EQ(MarketPeer::checkDataDef(c.text, problem), c.usable);
+        EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
+    }
+}
+
+// Definitions that cannot write a status record: the login is answered and
+// the peer goes on serving; nothing escapes its event handlers.
+TEST(MarketPeerDataDefTest, UnusableDefinitionsNeverStopThePeer)
+{
+    const std::string shipped = shippedDataDef();
+    MarketPeer peer(market(), shipped.substr(0, shipped.size() / 2));
+    ASSERT_TRUE(peer.start());
+    QuoteWireClient first;
+    ASSERT_TRUE(loggedIn(first, peer.port()));
+    QuoteWireClient second;
+    ASSERT_TRUE(loggedIn(second, peer.port()));
+    second.requestStockly("SH", "600000", 1, 1, peer.currentDay(), peer.currentDay() + 86399, true, 1);
+    ASSERT_TRUE(waitUntil([&] { return !second.histories().empty(); }));
+    peer.pushRound();
+    EXPECT_EQ(peer.quote().frames().openConnections(), 2);
+}
+
+} // namespace

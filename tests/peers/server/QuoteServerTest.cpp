@@ -1,0 +1,417 @@
+// kx-quote-server as a program, on a free port, seen by a wire client of the
+// tests' own and by the project's controller; and how it starts.
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include <log4cxx/logger.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include "control/KxControlModule.h"
+#include "control/KxController.h"
+#include "control/quotecommander/KxRealTimeDataBase.h"
+#include "control/quotecommander/KxRealTimeStockly.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteInitData.h"
+#include "data/KxData.h"
+#include "data/RequestParam.h"
+#include "peers/BodyColumns.h"
+#include "peers/QuoteWireClient.h"
+#include "peers/server/DataDirectory.h"
+#include "peers/server/ServerProcess.h"
+#include "support/SignalWaiter.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using client2::control::KxController;
+using client2::control::quote::KxRealTimeDataBase;
+using client2::control::quote::KxRealTimeStockly2;
+using client2::control::quote::QuoteCommander;
+using client2::control::quote::QuoteInitData;
+using kxpeer::QuoteWireClient;
+using kxtest::BodyColumns;
+using kxtest::ServerProcess;
+using kxtest::waitUntil;
+
+constexpr qint32 kOpen = 9 * 3600 + 30 * 60;
+constexpr qint32 kClose = 15 * 3600;
+
+QByteArray shippedDataDef()
+{
+    QFile file(KX_RUNTIME_DIR "/config/DataDef.xml");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Today at UTC+8, by Qt's reckoning, the Friday before on a weekend.
+qint32 tradeDayAtUtc8()
+{
+    QDate date = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    while (date.dayOfWeek() > 5)
+        date = date.addDays(-1);
+    return qint32(QDateTime(date, QTime(0, 0), Qt::OffsetFromUTC, 8 * 3600).toSecsSinceEpoch());
+}
+
+// A fast market: a push every 20 ms, 20 market seconds each, so a session
+// lasts about 15 s of the test.
+QStringList fastMarket()
+{
+    return ServerProcess::serverArguments({"--push-ms", "20", "--step-seconds", "20"});
+}
+
+bool loggedIn(QuoteWireClient &client, quint16 port)
+{
+    if (!client.connectTo(port))
+        return false;
+    client.login();
+    return waitUntil([&] { return !client.packagesOfType(0x1001).empty(); });
+}
+
+// Time tag and price of a tick of meta 1, field 1 (or the history's series).
+struct Points
+{
+    std::vector<int> times;
+    std::vector<double> prices;
+};
+
+Points pricePoints(const QByteArray &body)
+{
+    BodyColumns columns(body);
+    Points points;
+    if (!columns.ints(points.times, 1) || !columns.doubles(points.prices, 1, 2) || !columns.atEnd()
+        || points.times.size() != points.prices.size())
+        ADD_FAILURE() << "a price body that does not decode";
+    return points;
+}
+
+std::vector<QuoteWireClient::StocklyPush> pushesOf(const QuoteWireClient &client, const QByteArray &code)
+{
+    std::vector<QuoteWireClient::StocklyPush> out;
+    for (const QuoteWireClient::StocklyPush &push : client.stocklyPushes()) {
+        if (push.code == code)
+            out.push_back(push);
+    }
+    return out;
+}
+
+TEST(QuoteServerTest, IntradaySubscriptionGetsTheDaySoFarThenNewerPushes)
+{
+    ServerProcess server(KX_QUOTE_SERVER, fastMarket());
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    QuoteWireClient client;
+    ASSERT_TRUE(loggedIn(client, server.port()));
+    const qint32 today = tradeDayAtUtc8();
+    client.requestStockly("SH", "600000", 1, 1, today, today + 86399, true, 1);
+    ASSERT_TRUE(waitUntil([&] { return pushesOf(client, "600000").size() >= 5; }));
+
+    // The answer comes first.
+    const auto &packages = client.packages();
+    const auto answer = std::find_if(packages.begin(), packages.end(),
+                                     [](const QuoteWireClient::Package &p) { return p.type == 0x4001; });
+    const auto firstPush = std::find_if(packages.begin(), packages.end(),
+                                        [](const QuoteWireClient::Package &p) { return p.type == 0x4003; });
+    ASSERT_TRUE(answer < firstPush);
+    const Points history = pricePoints(client.histories().at(0).body);
+    ASSERT_FALSE(history.times.empty());
+    // From the open to the clock; the minute in progress at the clock's time.
+    EXPECT_EQ(history.times.front() / 60, (today + kOpen) / 60);
+    EXPECT_LT(history.times.back(), today + kClose);
+    EXPECT_TRUE(std::is_sorted(history.times.begin(), history.times.end()));
+
+    qint32 newest = history.times.back();
+    for (const QuoteWireClient::StocklyPush &push : pushesOf(client, "600000")) {
+        EXPECT_EQ(push.fields, std::vector<qint32> {1});
+        const Points tick = pricePoints(push.body);
+        ASSERT_EQ(tick.times.size(), 1u);
+        EXPECT_GT(tick.times[0], newest);
+        EXPECT_GT(tick.prices[0], 0.0);
+        newest = tick.times[0];
+    }
+}
+
+// Three subscriptions of one series, two of them to the same field: one
+// tick per round, with both fields.
+TEST(QuoteServerTest, OneTickPerSeriesCarriesEverySubscribedField)
+{
+    ServerProcess server(KX_QUOTE_SERVER, fastMarket());
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    QuoteWireClient client;
+    ASSERT_TRUE(loggedIn(client, server.port()));
+    const qint32 today = tradeDayAtUtc8();
+    client.requestStockly("SH", "600001", 1, 1, today, today + 86399, true, 1);
+    client.requestStockly("SH", "600001", 1, 1, today, today + 86399, true, 2);
+    client.requestStockly("SH", "600001", 1, 2, today, today + 86399, true, 3);
+    ASSERT_TRUE(waitUntil([&] { return client.histories().size() == 3; }));
+    const std::size_t answered = client.packages().size();
+    ASSERT_TRUE(waitUntil([&] { return client.packages().size() >= answered + 6; }));
+
+    // The round under way when the last answer left may lack its field.
+    std::vector<QuoteWireClient::StocklyPush> after;
+    for (std::size_t i = answered + 1; i < client.packages().size(); ++i) {
+        QuoteWireClient::StocklyPush push;
+        ASSERT_TRUE(QuoteWireClient::readStocklyPush(client.packages()[i].plain, push));
+        after.push_back(push);
+    }
+    int previous = 0;
+    for (const QuoteWireClient::StocklyPush &push : after) {
+        EXPECT_EQ(push.fields, (std::vector<qint32> {1, 2}));
+        BodyColumns columns(push.body);
+        std::vector<int> times;
+        std::vector<double> prices;
+        std::vector<int> volumes;
+        ASSERT_TRUE(columns.ints(times, 1) && columns.doubles(prices, 1, 2) && columns.ints(volumes, 1));
+        EXPECT_TRUE(columns.atEnd());
+        ASSERT_EQ(times.size(), 1u);
+        EXPECT_GT(times[0], previous);
+        previous = times[0];
+    }
+}
+
+TEST(QuoteServerTest, StockListRequestForReferenceDataAnswersTheListedCodes)
+{
+    ServerProcess server(KX_QUOTE_SERVER, fastMarket());
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    QuoteWireClient client;
+    ASSERT_TRUE(loggedIn(client, server.port()));
+    client.requestDaily(0x3002, "SH", {"600001", "600003"}, 20001, 1, tradeDayAtUtc8(), false, 7);
+    ASSERT_TRUE(waitUntil([&] { return !client.histories().empty(); }));
+    BodyColumns columns(client.histories()[0].body);
+    std::vector<std::string> codes;
+    std::vector<double> closes;
+    ASSERT_TRUE(columns.codes(codes) && columns.doubles(closes, 1, 2));
+    EXPECT_EQ(codes, (std::vector<std::string> {"600001", "600003"}));
+    ASSERT_EQ(closes.size(), 2u);
+    EXPECT_GT(closes[0], 0.0);
+}
+
+// Each connection is a session of its own on one market clock: both get
+// the same ticks, and a cancel ends one client's subscription only, though
+// both used the same number.
+TEST(QuoteServerTest, TwoClientsWatchOneMarket)
+{
+    ServerProcess server(KX_QUOTE_SERVER, fastMarket());
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    QuoteWireClient first;
+    QuoteWireClient second;
+    ASSERT_TRUE(loggedIn(first, server.port()));
+    ASSERT_TRUE(loggedIn(second, server.port()));
+    const qint32 today = tradeDayAtUtc8();
+    first.requestStockly("SZ", "000002", 1, 1, today, today + 86399, true, 1);
+    second.requestStockly("SZ", "000002", 1, 1, today, today + 86399, true, 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return first.stocklyPushes().size() >= 3 && second.stocklyPushes().size() >= 3; }));
+
+    first.cancel(1);
+    // Pushes every 20 ms: the cancel has long been read once the other
+    // client has seen several more.
+    std::size_t seen = second.stocklyPushes().size();
+    ASSERT_TRUE(waitUntil([&] { return second.stocklyPushes().size() >= seen + 5; }));
+    const std::size_t firstAfterCancel = first.stocklyPushes().size();
+    seen = second.stocklyPushes().size();
+    ASSERT_TRUE(waitUntil([&] { return second.stocklyPushes().size() >= seen + 5; }));
+    EXPECT_EQ(first.stocklyPushes().size(), firstAfterCancel);
+
+    std::map<int, double> ticks;
+    for (const QuoteWireClient::StocklyPush &push : second.stocklyPushes()) {
+        const Points tick = pricePoints(push.body);
+        ticks[tick.times.at(0)] = tick.prices.at(0);
+    }
+    int shared = 0;
+    for (const QuoteWireClient::StocklyPush &push : first.stocklyPushes()) {
+        const Points tick = pricePoints(push.body);
+        const auto same = ticks.find(tick.times.at(0));
+        if (same != ticks.end()) {
+            ++shared;
+            EXPECT_EQ(same->second, tick.prices.at(0));
+        }
+    }
+    EXPECT_GE(shared, 2);
+}
+
+// The project's own client: the commander, its store.
+class ProjectClient
+{
+public:
+    ProjectClient()
+    {
+        static const bool initialised = [] {
+            client2::control::KxControlModule::initControlModule(std::string(),
+                                                                 shippedDataDef().toStdString());
+            return true;
+        }();
+        (void)initialised;
+        m_controller = new KxController(log4cxx::Logger::getRootLogger());
+        m_commander = m_controller->getQuoteCommander().data();
+        QObject::connect(m_commander, &QuoteCommander::sigStartworking, &m_context,
+                         [this](QSharedPointer<QuoteInitData> init) { m_init = init; });
+        QObject::connect(m_commander, &QuoteCommander::sigHistory, &m_context,
+                         [this](std::set<qint32> seqs) { m_answered.insert(seqs.begin(), seqs.end()); });
+        QObject::connect(m_commander, &QuoteCommander::sigRealTime, &m_context,
+                         [this](QSharedPointer<KxRealTimeDataBase> data) { m_realTimes.push_back(data); });
+        m_controller->start();
+    }
+
+    ~ProjectClient()
+    {
+        // Destroyed in its own thread, as its owner does.
+        auto gone = std::make_shared<std::atomic<bool>>(false);
+        QObject::connect(m_controller, &QObject::destroyed, [gone] { *gone = true; });
+        m_controller->deleteLater();
+        waitUntil([gone] { return gone->load(); });
+    }
+
+    bool login(quint16 port)
+    {
+        m_commander->asyncLoginQuoter("127.0.0.1", port, "trader", "secret", 0x01000000);
+        return waitUntil([this] { return !m_init.isNull(); }, 20000);
+    }
+
+    QuoteCommander *commander() const { return m_commander; }
+    client2::data::KxData &store() const { return *m_controller->getDataCommander(); }
+    bool answered(qint32 seq) const { return m_answered.count(seq) > 0; }
+    // The price ticks that reached seq.
+    std::vector<client2::data::TStocklyDataItem<double>> ticksOf(qint32 seq) const
+    {
+        std::vector<client2::data::TStocklyDataItem<double>> out;
+        for (const auto &data : m_realTimes) {
+            const auto tick = data.dynamicCast<KxRealTimeStockly2>();
+            if (tick && std::count(tick->seqs.begin(), tick->seqs.end(), seq))
+                out.push_back(tick->item);
+        }
+        return out;
+    }
+
+private:
+    QObject m_context;
+    KxController *m_controller = nullptr;
+    QuoteCommander *m_commander = nullptr;
+    QSharedPointer<QuoteInitData> m_init;
+    std::set<qint32> m_answered;
+    std::vector<QSharedPointer<KxRealTimeDataBase>> m_realTimes;
+};
+
+// The store holds the day's answer followed by the pushed points, one per
+// minute of the day up to the newest push, without a gap.
+TEST(QuoteServerTest, ProjectStoreHoldsTheAnswerAndThePushedPoints)
+{
+    ServerProcess server(KX_QUOTE_SERVER, fastMarket());
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    ProjectClient client;
+    ASSERT_TRUE(client.login(server.port()));
+    const qint32 today = tradeDayAtUtc8();
+    const client2::data::RequestParam series("SH", "600004", 1, 1, today, today + 86399);
+    const qint32 seq = client.commander()->asyncRequestStockly(series, true);
+    ASSERT_TRUE(waitUntil([&] { return client.answered(seq) && client.ticksOf(seq).size() >= 6; }));
+    const std::vector<client2::data::TStocklyDataItem<double>> ticks = client.ticksOf(seq);
+
+    std::vector<client2::data::TStocklyDataItem<double>> stored;
+    client.store().requestData(series, stored);
+    ASSERT_FALSE(stored.empty());
+    // One point for every trading minute from the open, each at the time of
+    // the newest point of its minute.
+    std::vector<qint32> minutes;
+    for (qint32 minute = today + kOpen; minute < today + 11 * 3600 + 30 * 60; minute += 60)
+        minutes.push_back(minute);
+    for (qint32 minute = today + 13 * 3600; minute < today + kClose; minute += 60)
+        minutes.push_back(minute);
+    ASSERT_LE(stored.size(), minutes.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i].time / 60, minutes[i] / 60) << i;
+
+    // Each pushed point is in the store, or a later one of its minute is.
+    qint32 previous = 0;
+    for (const auto &tick : ticks) {
+        SCOPED_TRACE(tick.time);
+        EXPECT_GT(tick.time, previous);
+        previous = tick.time;
+        const auto kept = std::find_if(stored.begin(), stored.end(),
+                                       [&](const auto &point) { return point.time / 60 == tick.time / 60; });
+        ASSERT_NE(kept, stored.end());
+        EXPECT_GE(kept->time, tick.time);
+        if (kept->time == tick.time) {
+            EXPECT_DOUBLE_EQ(kept->value, tick.value);
+        }
+    }
+    EXPECT_GE(stored.back().time, ticks.back().time);
+}
+
+// Definitions the server could not answer with are refused before it
+// listens, with the file named.
+TEST(QuoteServerTest, DamagedDefinitionsAreRefusedAtStartUp)
+{
+    const QByteArray shipped = shippedDataDef();
+    ASSERT_FALSE(shipped.isEmpty());
+    std::mt19937 random(11);
+    QByteArray noise(4096, '\0');
+    for (char &c : noise)
+        c = char(random());
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()}, {"cut in half", shipped.left(shipped.size() / 2)}, {"random bytes", noise}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dataDir;
+        ASSERT_TRUE(dataDir.isValid());
+        const QString defPath = dataDir.filePath("config/DataDef.xml");
+        ASSERT_TRUE(kxtest::writeFile(defPath, c.text));
+        ServerProcess server(KX_QUOTE_SERVER, fastMarket() << dataDir.path());
+        ASSERT_TRUE(server.waitFinished());
+        EXPECT_EQ(server.exitCode(), 2);
+        EXPECT_TRUE(server.errors().contains("cannot use the data definitions in " + defPath))
+            << qPrintable(server.errors());
+        EXPECT_FALSE(server.output().contains("listening"));
+    }
+    ServerProcess missing(KX_QUOTE_SERVER, fastMarket() << "/nonexistent/kovex-data");
+    ASSERT_TRUE(missing.waitFinished());
+    EXPECT_EQ(missing.exitCode(), 2);
+    EXPECT_TRUE(missing.errors().contains("no such directory: /nonexistent/kovex-data"));
+}
+
+class DataDirectoryTest : public kxtest::TempDirTest
+{
+};
+
+TEST_F(DataDirectoryTest, NamedDirectoryFirstThenTheInstallationThenTheSourceTree)
+{
+    const QString installed = filePath("bin");
+    const QString built = filePath("source/runtime");
+    const QString bare = filePath("bare");
+    ASSERT_TRUE(kxtest::writeFile(installed + "/config/DataDef.xml", "<MarketData/>"));
+    ASSERT_TRUE(kxtest::writeFile(built + "/config/DataDef.xml", "<MarketData/>"));
+    ASSERT_TRUE(QDir().mkpath(bare));
+    struct Case
+    {
+        const char *name;
+        QString named;
+        QString programDir;
+        QString builtRuntime;
+        QString found; // empty: refused
+    };
+    const Case cases[] = {
+        {"named", bare, installed, built, bare},
+        {"named but missing", filePath("nowhere"), installed, built, QString()},
+        {"the runtime next to the program", QString(), installed, built, installed},
+        {"the source tree's", QString(), bare, built, built},
+        {"none", QString(), bare, filePath("nowhere"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString problem;
+        EXPECT_EQ(kxpeer::findDataDirectory(c.named, c.programDir, c.builtRuntime, problem), c.found);
+        EXPECT_EQ(problem.isEmpty(), !c.found.isEmpty()) << qPrintable(problem);
+    }
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "peers/server/ServerProcess.h"
+
+#include <QRegularExpression>
+
+#include "support/SignalWaiter.h"
+
+namespace kxtest {
+
+QStringList ServerProcess::serverArguments(const QStringList &more)
+{
+    QStringList arguments = more;
+    if (!arguments.contains("--port"))
+        arguments << "--port"
+                  << "0";
+    return arguments;
+}
+
+ServerProcess::ServerProcess(const QString &program, const QStringList &arguments)
+{
+    m_process.start(program, arguments);
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void ServerProcess::collect()
+{
+    m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+    m_errors += QString::fromUtf8(m_process.readAllStandardError());
+}
+
+bool ServerProcess::waitListening(int timeoutMs)
+{
+    static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+    QRegularExpressionMatch match;
+    waitUntil(
+        [&] {
+            collect();
+            match = listening.match(m_output);
+            return match.hasMatch() || m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    collect();
+    match = listening.match(m_output);
+    if (!match.hasMatch())
+        return false;
+    m_port = quint16(match.captured(1).toUInt());
+    return true;
+}
+
+bool ServerProcess::waitFinished(int timeoutMs)
+{
+    const bool finished = waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    collect();
+    return finished;
+}
+
+QString ServerProcess::output()
+{
+    collect();
+    return m_output;
+}
+
+QString ServerProcess::errors()
+{
+    collect();
+    return m_errors;
+}
+
+} // namespace kxtest
