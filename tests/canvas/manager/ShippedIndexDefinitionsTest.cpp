@@ -254,10 +254,12 @@ TEST_F(ShippedIndexDefinitionsTest, CalculatorsHaveTheirParametersAndColumns)
         }
         const bool calculates = desc->type == 50 || desc->type == 101 || desc->type == 103 || desc->type == 105;
         EXPECT_EQ(calculates, !drawer.calc.empty());
-        if (desc->type == 2)
+        if (desc->type == 2) {
             EXPECT_EQ(desc->params.size(), 3u);
-        if (!desc->params.empty() && desc->visual != 0)
+        }
+        if (!desc->params.empty() && desc->visual != 0) {
             EXPECT_EQ(desc->pbnames.size(), desc->params.size());
+        }
         EXPECT_TRUE(desc->vspan.empty() || desc->vspan.size() == 3u);
         // Names with directives take every parameter.
         std::vector<int> all;
@@ -308,8 +310,9 @@ TEST_F(ShippedIndexDefinitionsTest, PaintersAndTitlesStayInsideTheLines)
         }
         EXPECT_GE(drawer.clrs.size(), colours) << "graph " << drawer.graph;
         EXPECT_GE(desc->clrs.size(), 3u);
-        if (!desc->vindexshow.empty())
+        if (!desc->vindexshow.empty()) {
             EXPECT_EQ(desc->vindexshow.size(), drawn);
+        }
 
         const std::vector<double> values = sampleValues(static_cast<std::size_t>(lines));
         for (const IndexTitle &title : desc->titles) {
