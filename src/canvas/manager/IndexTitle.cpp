@@ -1,12 +1,11 @@
 #include "canvas/manager/IndexTitle.h"
 
-#include <boost/format.hpp>
-
 #include <QDomDocument>
 #include <QDomElement>
 
 #include "canvas/manager/AttributeHelpers.h"
 #include "canvas/manager/ExpressionEvaluator.h"
+#include "canvas/manager/FormulaTemplate.h"
 #include "canvas/manager/StringListHelpers.h"
 
 namespace canvas {
@@ -89,23 +88,17 @@ double IndexTitle::evaluate(const std::vector<double> &values, const std::vector
     if (fields.size() == 1 && expr.empty()) {
         computed = fieldValue(fields.front(), values, alternatives, result);
     } else {
-        try {
-            boost::format formula(expr);
-            for (int field : fields) {
-                double value = 0.0;
-                if (!fieldValue(field, values, alternatives, value)) {
-                    computed = false;
-                    break;
-                }
-                formula % value;
-            }
-            // A template that takes fewer or more values than the fields
-            // give throws here.
-            if (computed && !evaluateExpression(formula.str(), result))
+        std::vector<double> fed;
+        for (int field : fields) {
+            double value = 0.0;
+            if (!fieldValue(field, values, alternatives, value)) {
                 computed = false;
-        } catch (const boost::io::format_error &) {
-            computed = false;
+                break;
+            }
+            fed.push_back(value);
         }
+        std::string formula;
+        computed = computed && fillTemplate(expr, fed, formula) && evaluateExpression(formula, result);
     }
     if (!computed)
         result = 0.0;

@@ -94,6 +94,8 @@ TEST(IndexTitleTest, EvaluatesFieldsAndFormulas)
         {"template takes more values", {0}, "%1%+%2%", {}, false, 0.0},
         {"template takes fewer values", {0, 1}, "%1%", {}, false, 0.0},
         {"formula that does not compute", {0}, "(%1%", {}, false, 0.0},
+        {"placeholder beyond any int", {0}, "%7777777777777777777770%-%", {}, false, 0.0},
+        {"printf directive", {0}, "%5.2f", {}, false, 0.0},
         {"division by zero", {0}, "%1%/0", {}, true, 0.0},
     };
     for (const Case &c : cases) {

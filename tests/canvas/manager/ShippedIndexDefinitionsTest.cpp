@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/format.hpp>
-
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
@@ -17,6 +15,7 @@
 #include <QDomNodeList>
 
 #include "canvas/manager/ExpressionEvaluator.h"
+#include "canvas/manager/FormulaTemplate.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/PageKinds.h"
 #include "support/TempDir.h"
@@ -105,18 +104,17 @@ std::vector<double> sampleValues(std::size_t count)
     return values;
 }
 
-// The text of a format fed with parameters, as the label writes names.
+// The text of a template fed with parameters, as the label writes names.
 bool formats(const std::string &text, const std::vector<double> &params, const std::vector<int> &positions)
 {
-    try {
-        boost::format format(text);
-        for (int position : positions)
-            format % params.at(static_cast<std::size_t>(position));
-        format.str();
-        return true;
-    } catch (const std::exception &) {
-        return false;
+    std::vector<double> values;
+    for (int position : positions) {
+        if (position < 0 || static_cast<std::size_t>(position) >= params.size())
+            return false;
+        values.push_back(params[static_cast<std::size_t>(position)]);
     }
+    std::string filled;
+    return fillTemplate(text, values, filled);
 }
 
 class ShippedIndexDefinitionsTest : public testing::Test
@@ -225,13 +223,13 @@ TEST_F(ShippedIndexDefinitionsTest, LineFormulasEvaluateOnSampleValues)
         for (std::size_t line = 0; line < drawer.exprs.size() && line < drawer.fields.size(); ++line) {
             if (drawer.exprs[line].empty())
                 continue;
-            // Fed as the chart feeds them: a positional format, one value per source.
-            boost::format format(drawer.exprs[line]);
-            for (double value : sampleValues(drawer.fields[line].size()))
-                format % value;
+            // Fed as the chart feeds them: one value per source.
+            std::string formula;
+            ASSERT_TRUE(fillTemplate(drawer.exprs[line], sampleValues(drawer.fields[line].size()), formula))
+                << drawer.exprs[line];
             double result = 0.0;
             std::string error;
-            EXPECT_TRUE(evaluateExpression(format.str(), result, error)) << drawer.exprs[line] << ": " << error;
+            EXPECT_TRUE(evaluateExpression(formula, result, error)) << formula << ": " << error;
             ++formulas;
         }
     }
