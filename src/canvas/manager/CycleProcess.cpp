@@ -5,9 +5,7 @@ namespace manager {
 
 namespace cycle {
 
-void keepFirst(double *, const double *, int)
-{
-}
+void keepFirst(double *, const double *, int) { }
 
 void takeLast(double *accumulated, const double *value, int)
 {

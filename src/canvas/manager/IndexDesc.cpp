@@ -81,16 +81,15 @@ void IndexDesc::fromXml(const QDomElement &element)
     for (std::size_t k = 0; k < cycle_process.size(); ++k) {
         if (k >= aggregators.size()) {
             KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
-                                      "Indicator %.100s: %d aggregation codes, those past %d ignored", id.c_str(),
-                                      static_cast<int>(cycle_process.size()), kLineCount);
+                                      "Indicator %.100s: %d aggregation codes, those past %d ignored",
+                                      id.c_str(), static_cast<int>(cycle_process.size()), kLineCount);
             break;
         }
         if (const CycleProcess process = cycleProcessOf(cycle_process[k])) {
             aggregators[k] = process;
         } else {
             KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
-                                      "Indicator %.100s: unknown aggregation code %d of line %d, taking the last "
-                                      "value",
+                                      "Indicator %.100s: unknown aggregation code %d of line %d, kept last",
                                       id.c_str(), cycle_process[k], static_cast<int>(k));
         }
     }
@@ -137,7 +136,8 @@ bool IndexDesc::hasSettings() const
 bool IndexDesc::hasPriceField() const
 {
     return std::any_of(pfield.begin(), pfield.end(), [](int flag) { return flag != 0; })
-        || std::any_of(titles.begin(), titles.end(), [](const IndexTitle &title) { return title.price != 0; });
+        || std::any_of(titles.begin(), titles.end(),
+                       [](const IndexTitle &title) { return title.price != 0; });
 }
 
 bool IndexDesc::firstTitleUsesFormat2() const

@@ -61,11 +61,8 @@ TEST(BrowseColumnDescTest, DefaultsOfAnElementThatSaysLittle)
         utils::ValueFormatter formatter;
     };
     const Case cases[] = {
-        {"0", utils::formatWithUnit},
-        {"2", utils::formatPercent},
-        {"3", utils::formatGrowthPercent},
-        {"1", utils::formatWithUnitAuto},
-        {"9", utils::formatWithUnitAuto},
+        {"0", utils::formatWithUnit},     {"2", utils::formatPercent},      {"3", utils::formatGrowthPercent},
+        {"1", utils::formatWithUnitAuto}, {"9", utils::formatWithUnitAuto},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);

@@ -86,7 +86,10 @@ TEST(ExpressionEvaluatorTest, FailuresLeaveTheResultAndNameTheirReason)
         {"nan", "unexpected character!"},
         {"inf*2", "unexpected character!"},
         {"1;2", "unexpected character!"},
-        {std::string("1\0" "2", 3), "unexpected character!"},
+        {std::string("1\0"
+                     "2",
+                     3),
+         "unexpected character!"},
         {std::string(600, '('), "Stack overflow!"},
         {std::string(600, '-') + "1", "Stack overflow!"},
     };
@@ -161,15 +164,9 @@ TEST(ExpressionEvaluatorTest, PostfixEvaluationOfAnyText)
     };
     const Case cases[] = {
         // Signed numbers as an older writer put them.
-        {"n-3 n2 * @", true, -6.0},
-        {"n+3 n2 - @", true, 1.0},
-        {"3 4 + @", true, 7.0},
-        {"n2 n3 p", true, 8.0},
-        {"n5 n0 / @", true, 0.0},
-        {"n @", false, 0.0},
-        {"n1 n2 @", false, 0.0},
-        {"+ @", false, 0.0},
-        {"x @", false, 0.0},
+        {"n-3 n2 * @", true, -6.0}, {"n+3 n2 - @", true, 1.0}, {"3 4 + @", true, 7.0},
+        {"n2 n3 p", true, 8.0},     {"n5 n0 / @", true, 0.0},  {"n @", false, 0.0},
+        {"n1 n2 @", false, 0.0},    {"+ @", false, 0.0},       {"x @", false, 0.0},
         {"@", false, 0.0},
     };
     for (const Case &c : cases) {

@@ -32,7 +32,8 @@ TEST(HashReplyTest, SizesNeedExactlyTwoNumbers)
         QSize size;
     };
     const Case cases[] = {
-        {"600,400", {600, 400}}, {"600", {7, 8}}, {"600,400,1", {7, 8}}, {"", {7, 8}}, {" 80, 90px", {80, 90}},
+        {"600,400", {600, 400}}, {"600", {7, 8}}, {"600,400,1", {7, 8}}, {"", {7, 8}},
+        {" 80, 90px", {80, 90}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

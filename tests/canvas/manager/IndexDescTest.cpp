@@ -148,8 +148,8 @@ TEST(IndexDescTest, AggregationCodesChooseTheFunctionsOfTheirLines)
         EXPECT_EQ(desc.aggregators[static_cast<std::size_t>(k)], cycle::takeLast);
 
     const IndexDesc all = readDesc(QStringLiteral("<index cycle_process='0,1,2,3,4,5'/>"));
-    const CycleProcess expected[] = {cycle::keepFirst, cycle::takeLast, cycle::max,
-                                     cycle::min,       cycle::sum,      cycle::runningMean};
+    const CycleProcess expected[]
+        = {cycle::keepFirst, cycle::takeLast, cycle::max, cycle::min, cycle::sum, cycle::runningMean};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(all.aggregators[static_cast<std::size_t>(k)], expected[k]);
 }
@@ -183,9 +183,9 @@ TEST(IndexDescTest, TheAggregationFunctions)
         double result;
     };
     const Case cases[] = {
-        {0, 5.0, 9.0, 1, 5.0},  {1, 5.0, 9.0, 1, 9.0}, {2, 5.0, 9.0, 1, 9.0}, {2, 5.0, 3.0, 1, 5.0},
-        {3, 5.0, 3.0, 1, 3.0},  {3, 5.0, 9.0, 1, 5.0}, {4, 5.0, 9.0, 1, 14.0}, {5, 4.0, 10.0, 2, 6.0},
-        {5, 4.0, 10.0, 0, 10.0},
+        {0, 5.0, 9.0, 1, 5.0},  {1, 5.0, 9.0, 1, 9.0},  {2, 5.0, 9.0, 1, 9.0},
+        {2, 5.0, 3.0, 1, 5.0},  {3, 5.0, 3.0, 1, 3.0},  {3, 5.0, 9.0, 1, 5.0},
+        {4, 5.0, 9.0, 1, 14.0}, {5, 4.0, 10.0, 2, 6.0}, {5, 4.0, 10.0, 0, 10.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -199,9 +199,9 @@ TEST(IndexDescTest, TheAggregationFunctions)
 
 TEST(IndexDescTest, DrawerDescriptionsCompleteTheirLists)
 {
-    const IndexDesc desc = readDesc(QStringLiteral(
-        "<index><drawer data='1,2|3|4,5,6' calc='1,2' calcpos='5' clrs='1,2' graph='3'/>"
-        "<drawer clrs='' exprs='a|b'/></index>"));
+    const IndexDesc desc = readDesc(
+        QStringLiteral("<index><drawer data='1,2|3|4,5,6' calc='1,2' calcpos='5' clrs='1,2' graph='3'/>"
+                       "<drawer clrs='' exprs='a|b'/></index>"));
     const DrawerDesc &drawer = desc.drawerDesc;
     EXPECT_EQ(drawer.getitem, (std::vector<int> {0, 0, 0}));
     EXPECT_EQ(drawer.calcpos, (std::vector<int> {5, 0}));
@@ -245,8 +245,10 @@ TEST(IndexDescTest, SettingsAndTradeFlags)
         EXPECT_EQ(desc.canShowTrade(), c.showTrade);
         EXPECT_EQ(desc.hasTradeFlag4(), c.flag4);
     }
-    EXPECT_TRUE(readDesc(QStringLiteral("<index><title format='2'/><title/></index>")).firstTitleUsesFormat2());
-    EXPECT_FALSE(readDesc(QStringLiteral("<index><title/><title format='2'/></index>")).firstTitleUsesFormat2());
+    EXPECT_TRUE(
+        readDesc(QStringLiteral("<index><title format='2'/><title/></index>")).firstTitleUsesFormat2());
+    EXPECT_FALSE(
+        readDesc(QStringLiteral("<index><title/><title format='2'/></index>")).firstTitleUsesFormat2());
     EXPECT_TRUE(readDesc(QStringLiteral("<index><title price='1'/></index>")).hasPriceField());
     EXPECT_TRUE(readDesc(QStringLiteral("<index indicators='zelmor'/>")).isZelmorStyle());
 }

@@ -35,11 +35,8 @@ TEST_F(IndexTitleItemTest, AssignTakesTheTextAndTheFormatterOfTheFormatCode)
         utils::ValueFormatter formatter;
     };
     const Case cases[] = {
-        {0, utils::formatWithUnit},
-        {2, utils::formatPercent},
-        {3, utils::formatGrowthPercent},
-        {1, utils::formatWithUnitAuto},
-        {7, utils::formatWithUnitAuto},
+        {0, utils::formatWithUnit},     {2, utils::formatPercent},      {3, utils::formatGrowthPercent},
+        {1, utils::formatWithUnitAuto}, {7, utils::formatWithUnitAuto},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);

@@ -124,9 +124,10 @@ TEST(IndexTitleTest, EvaluatesFieldsAndFormulas)
 
 TEST(IndexTitleTest, WrittenTitlesReadBackTheSame)
 {
-    const IndexTitle title = readTitle(QString::fromUtf8(
-        "<title clr='1,2,3' clrTxt='23' dgital='2' expr='%1%-%2%' format='3' flag='2' drawDate='1' txt='MA%1%'"
-        " txtfield='0' compare='1003' drawcode='1' fields='0|-1000' price='1' tag='%'/>"));
+    const IndexTitle title = readTitle(
+        QString::fromUtf8("<title clr='1,2,3' clrTxt='23' dgital='2' expr='%1%-%2%' format='3' flag='2' "
+                          "drawDate='1' txt='MA%1%'"
+                          " txtfield='0' compare='1003' drawcode='1' fields='0|-1000' price='1' tag='%'/>"));
     QDomDocument document;
     QDomElement element = document.createElement(QStringLiteral("title"));
     title.toXml(document, element);

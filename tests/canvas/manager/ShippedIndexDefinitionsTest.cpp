@@ -56,8 +56,8 @@ struct Calculator
 
 // The calculators the definitions may name.
 const std::map<int, Calculator> kCalculators = {
-    {1, {1, 1, 0}}, {2, {1, 1, 0}}, {3, {1, 2, 0}}, {4, {1, 1, 5}}, {5, {5, 3, 1}}, {6, {3, 2, 1}},
-    {7, {1, 1, 0}}, {8, {4, 3, 4}}, {9, {1, 0, 0}}, {10, {1, 0, 0}},
+    {1, {1, 1, 0}}, {2, {1, 1, 0}}, {3, {1, 2, 0}}, {4, {1, 1, 5}}, {5, {5, 3, 1}},
+    {6, {3, 2, 1}}, {7, {1, 1, 0}}, {8, {4, 3, 4}}, {9, {1, 0, 0}}, {10, {1, 0, 0}},
 };
 
 // The lines an indicator's points carry, by the kind of index.
@@ -166,12 +166,14 @@ TEST_F(ShippedIndexDefinitionsTest, EveryPageOffersTheCommonIndicators)
 TEST_F(ShippedIndexDefinitionsTest, ThePagesFindTheirCharts)
 {
     const char *const keys[] = {
-        "rt_main_si_quote", "rt_main_si_vol", "rt_main_si_jjzs", "rt_main_mi_quote", "rt_main_mi_vol",
-        "rt_main_mi_jjzs", "af_main_di_quote", "af_main_di_vol", "af_main_dsi_ma", "af_main_dsi_ema",
-        "af_main_dsi_cyc", "af_main_dsi_boll", "rt_main_ms_quote", "rt_main_ms_vol", "af_main_ds_quote",
-        "af_main_ds_vol", "mk_main_si_quote", "mk_main_si_vol", "mk_main_si_ma", "mk_main_si_ema",
-        "mk_main_si_cyc", "mk_main_si_boll", "rt_main_msi_dlz", "rt_main_ms_cbjx", "rt_main_ms_quote_index",
-        "rt_magic_dlx_e", "rt_magic_dlx_e_1", "rt_magic_mi_quote", "af_main_cost_dsi", "af_main_float_dsi",
+        "rt_main_si_quote",       "rt_main_si_vol",    "rt_main_si_jjzs",  "rt_main_mi_quote",
+        "rt_main_mi_vol",         "rt_main_mi_jjzs",   "af_main_di_quote", "af_main_di_vol",
+        "af_main_dsi_ma",         "af_main_dsi_ema",   "af_main_dsi_cyc",  "af_main_dsi_boll",
+        "rt_main_ms_quote",       "rt_main_ms_vol",    "af_main_ds_quote", "af_main_ds_vol",
+        "mk_main_si_quote",       "mk_main_si_vol",    "mk_main_si_ma",    "mk_main_si_ema",
+        "mk_main_si_cyc",         "mk_main_si_boll",   "rt_main_msi_dlz",  "rt_main_ms_cbjx",
+        "rt_main_ms_quote_index", "rt_magic_dlx_e",    "rt_magic_dlx_e_1", "rt_magic_mi_quote",
+        "af_main_cost_dsi",       "af_main_float_dsi",
     };
     for (const char *key : keys) {
         const IndexDesc &desc = s_manager->find(key);
@@ -250,7 +252,8 @@ TEST_F(ShippedIndexDefinitionsTest, CalculatorsHaveTheirParametersAndColumns)
             EXPECT_LE(calculator.rowWidth, rowWidth);
             EXPECT_LT(drawer.calcpos[i], rowWidth);
         }
-        const bool calculates = desc->type == 50 || desc->type == 101 || desc->type == 103 || desc->type == 105;
+        const bool calculates
+            = desc->type == 50 || desc->type == 101 || desc->type == 103 || desc->type == 105;
         EXPECT_EQ(calculates, !drawer.calc.empty());
         if (desc->type == 2) {
             EXPECT_EQ(desc->params.size(), 3u);
@@ -264,8 +267,7 @@ TEST_F(ShippedIndexDefinitionsTest, CalculatorsHaveTheirParametersAndColumns)
         if (desc->name.find('%') != std::string::npos)
             for (std::size_t p = 0; p < desc->params.size(); ++p)
                 all.push_back(static_cast<int>(p));
-        EXPECT_TRUE(formats(desc->name, desc->params, all))
-            << desc->name;
+        EXPECT_TRUE(formats(desc->name, desc->params, all)) << desc->name;
     }
 }
 
