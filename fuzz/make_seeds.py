@@ -339,3 +339,18 @@ for name, body in BLOG_DOCUMENTS.items():
 # Subscription groups at the limit of 32 levels.
 nested = "<data><feed_groups>" + "<feed_group>" * 31 + "</feed_group>" * 31 + "</feed_groups></data>"
 write("BlogReplyFuzzer", "document-feed-groups-32", b"\x02" + nested.encode())
+# ---- ExpressionFuzzer: byte 0 % 3 = 0 infix formula, 1 postfix form, 2 title template (byte 0 / 3
+#      odd: previous values given; then a selector: bits 0-1 field count, bits 2-7 the fields)
+
+# tests/canvas/manager/ExpressionEvaluatorTest.cpp
+FORMULAS = ["(12.5-10)/10*100", "p(2,3)+1", "5/0", "2*-3", "1.5e2", "-(1+2)", "e(0)+l(1)", "p(1+2,2)",
+            "4*-(1+1)", "1e-05*1e+05", "(1+2", "1 2", "2e(1)", "1.79769e+308/2"]
+for i, text in enumerate(FORMULAS):
+    write("ExpressionFuzzer", "infix-%d" % i, b"\x00" + text.encode())
+for i, text in enumerate(["n12.5 n10 - n10 / n100 * @", "n1 n2 + m @", "n-3 n2 * @", "3 4 + @"]):
+    write("ExpressionFuzzer", "postfix-%d" % i, b"\x01" + text.encode())
+# tests/canvas/manager/IndexTitleTest.cpp: one field, two fields, a previous value.
+for name, mode, selector, text in [("one-field", 2, (2 << 2) | 1, "%1%*100"),
+                                   ("two-fields", 2, (1 << 2) | 2, "(%1%-%2%)/%2%*100"),
+                                   ("previous", 5, 2, "%1%-%2%")]:
+    write("ExpressionFuzzer", "title-" + name, bytes([mode, selector]) + text.encode())

@@ -6,11 +6,12 @@
 #   scripts/sanitize.sh [ctest arguments...]
 #
 # The test folders covered are those of the readers and everything under
-# them: kxlib cipher global data/fast protocol data net control/blogcommander.
-# The others (the rest of control, platform, peers and the GUI folders) are
-# left to the normal build: they read no server or store bytes of their own,
-# and building them twice would cost CI the most time. KX_SANITIZE_FOLDERS=all
-# covers every folder.
+# them: kxlib cipher global data/fast protocol data net, and the readers of
+# server text in control/blogcommander (micro-blog replies) and canvas/manager
+# (indicator definitions and formulas). The others (the rest of control,
+# platform, peers and the GUI folders) are left to the normal build: they read
+# no server or store bytes of their own, and building them twice would cost CI
+# the most time. KX_SANITIZE_FOLDERS=all covers every folder.
 #
 # Environment:
 #   KX_SANITIZE_FOLDERS    test folders, blank-separated, or "all"
@@ -24,7 +25,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${KX_JOBS:-$(nproc)}
-wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net control/blogcommander}
+wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net control/blogcommander canvas/manager}
 
 # The benchmarks only add build time here: the normal build builds them.
 options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF -DKX_BUILD_TESTS=ON)
@@ -38,28 +39,20 @@ else
 fi
 
 # The test folders as CMake added them (a nested folder such as data/fast can
-# be a sibling of its parent there).
+# be a sibling of its parent there); a wanted folder may also be one nested
+# inside them, such as canvas/manager.
 mapfile -t folders < <(sed -n 's/^subdirs("\(.*\)")$/\1/p' "$build_dir/tests/CTestTestfile.cmake")
+if [ "$wanted" != all ]; then
+    read -r -a folders <<<"$wanted"
+fi
 covered=()
 build_targets=()
 for folder in "${folders[@]}"; do
-    if [ "$wanted" != all ] && [[ " $wanted " != *" $folder "* ]]; then
-        continue
-    fi
     [ "$folder" = support ] && continue
+    [ -f "$build_dir/tests/$folder/CTestTestfile.cmake" ] || continue
     covered+=("$folder")
     build_targets+=("tests/$folder/all")
 done
-# A wanted folder that its parent adds (control/blogcommander) is covered
-# without the rest of the parent.
-if [ "$wanted" != all ]; then
-    for folder in $wanted; do
-        if [[ " ${covered[*]} " != *" $folder "* ]] && [ -f "$build_dir/tests/$folder/CTestTestfile.cmake" ]; then
-            covered+=("$folder")
-            build_targets+=("tests/$folder/all")
-        fi
-    done
-fi
 echo "sanitize: test folders ${covered[*]}"
 cmake --build "$build_dir" -j "$jobs" --target "${build_targets[@]}"
 

@@ -1,0 +1,49 @@
+#include "canvas/manager/FormulaTemplate.h"
+
+#include <locale>
+#include <sstream>
+
+namespace canvas {
+namespace manager {
+
+bool fillTemplate(const std::string &pattern, const std::vector<double> &values, std::string &text)
+{
+    text.clear();
+    std::ostringstream number;
+    number.imbue(std::locale::classic());
+    std::size_t highest = 0;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i++];
+        if (c != '%') {
+            text += c;
+            continue;
+        }
+        if (i < pattern.size() && pattern[i] == '%') {
+            text += '%';
+            ++i;
+            continue;
+        }
+        // "%N%": N counted only as far as it can name a value.
+        std::size_t n = 0;
+        const std::size_t start = i;
+        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
+            n = n * 10 + static_cast<std::size_t>(pattern[i] - '0');
+            if (n > values.size())
+                return false;
+            ++i;
+        }
+        if (i == start || n == 0 || i >= pattern.size() || pattern[i] != '%')
+            return false;
+        ++i;
+        number.str(std::string());
+        number << values[n - 1];
+        text += number.str();
+        if (n > highest)
+            highest = n;
+    }
+    return highest == values.size();
+}
+
+} // namespace manager
+} // namespace canvas

@@ -1,0 +1,54 @@
+#include "canvas/manager/VersionText.h"
+
+#include <cstdint>
+
+#include <QDate>
+#include <QStringList>
+
+namespace canvas {
+namespace manager {
+
+namespace {
+
+// The client version of the services (getClientVersion).
+const char kClientVersion[] = "0.7.0";
+
+} // namespace
+
+QString versionTextFor(const QString &buildDate, const QString &version)
+{
+    // The compiler's date has no weekday, which the text date form expects
+    // first: a placeholder stands in.
+    QDate date = QDate::fromString(buildDate, Qt::TextDate);
+    if (!date.isValid())
+        date = QDate::fromString(QStringLiteral("xx ") + buildDate, Qt::TextDate);
+    const QString shortVersion = version.left(version.lastIndexOf(QLatin1Char('.')));
+    return QString::fromUtf8("Veloce版V%1 %2/%3/%4")
+        .arg(shortVersion, QString::number(date.year()), QString::number(date.month()),
+             QString::number(date.day()));
+}
+
+int versionNumberOf(const QString &version)
+{
+    // Unsigned, so that a long version wraps instead of overflowing.
+    std::uint32_t value = 0;
+    for (const QString &part : version.split(QLatin1Char('.'))) {
+        bool ok = false;
+        const int number = part.toInt(&ok);
+        value = value * 256u + static_cast<std::uint32_t>(ok ? number : 0);
+    }
+    return static_cast<int>(value);
+}
+
+QString versionText()
+{
+    return versionTextFor(QString::fromLatin1(__DATE__), QString::fromLatin1(kClientVersion));
+}
+
+int versionNumber()
+{
+    return versionNumberOf(QString::fromLatin1(kClientVersion));
+}
+
+} // namespace manager
+} // namespace canvas
