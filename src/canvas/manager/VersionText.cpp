@@ -5,15 +5,10 @@
 #include <QDate>
 #include <QStringList>
 
+#include "ui/manager/VersionInfo.h"
+
 namespace canvas {
 namespace manager {
-
-namespace {
-
-// The client version of the services (getClientVersion).
-const char kClientVersion[] = "0.7.0";
-
-} // namespace
 
 QString versionTextFor(const QString &buildDate, const QString &version)
 {
@@ -42,12 +37,12 @@ int versionNumberOf(const QString &version)
 
 QString versionText()
 {
-    return versionTextFor(QString::fromLatin1(__DATE__), QString::fromLatin1(kClientVersion));
+    return versionTextFor(QString::fromLatin1(__DATE__), utils::getClientVersion());
 }
 
 int versionNumber()
 {
-    return versionNumberOf(QString::fromLatin1(kClientVersion));
+    return versionNumberOf(utils::getClientVersion());
 }
 
 } // namespace manager
