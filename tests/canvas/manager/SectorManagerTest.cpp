@@ -353,10 +353,10 @@ TEST_F(SectorManagerTest, SecondLoadKeepsTheTreeButRecomputesValuesAndImages)
     EXPECT_EQ(m_sectors.sector("B00100")->imageId, -1);
 }
 
-TEST_F(SectorManagerTest, CyclesInTheServerRowsEndTheTreeWalks)
+TEST_F(SectorManagerTest, MalformedServerRowsNeitherHangNorThrow)
 {
     std::vector<SectorRow> rows {
-        {"B00001", "甲", {"B00002"}, {}, 1},
+        {"B00001", "甲", {"B00002"}, {"S", "", "SH"}, 1},
         {"B00002", "乙", {"B00001", "B00002"}, {}, 2},
         {"B00011", "自选", {}, {}, 1},
         {"B00300", "无父", {}, {}, 2},
@@ -368,6 +368,7 @@ TEST_F(SectorManagerTest, CyclesInTheServerRowsEndTheTreeWalks)
     EXPECT_EQ(first->key, "B00001");
     ASSERT_EQ(first->children.size(), 1u);
     EXPECT_TRUE(first->children[0]->children.empty());
+    EXPECT_EQ(m_sectors.stockList("B00001"), (std::vector<StockPair> {{"S", ""}, {"", ""}, {"SH", ""}}));
 
     // Not below the root: the search walks every node once and gives up.
     m_sectors.deleteSector("B00300");
