@@ -1,0 +1,89 @@
+#include "canvas/manager/LoginManager.h"
+
+#include "canvas/manager/StringListHelpers.h"
+#include "canvas/manager/UserPageFile.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxConfigLoginList.h"
+#include "ui/manager/Manager.h"
+#include "ui/manager/PathManager.h"
+
+namespace canvas {
+namespace manager {
+
+LoginManager &LoginManager::getInstance()
+{
+    static LoginManager instance(ui::manager::PathManager::getInstance().loginListPath());
+    static const bool registered = (ui::manager::PathManager::getInstance().registerSaver(&instance), true);
+    (void)registered;
+    return instance;
+}
+
+LoginManager::LoginManager(const QString &path, ui::manager::KxConfigLoginList *loginList)
+    : m_path(path)
+    , m_loginList(loginList)
+{
+    readUserPages(m_path, m_pages);
+    if (m_pages.empty())
+        m_pages.emplace(-1, UserPage(-1));
+}
+
+LoginManager::~LoginManager() = default;
+
+std::string LoginManager::loginKey(int n)
+{
+    return "login_" + intToText(n);
+}
+
+UserPage &LoginManager::page()
+{
+    if (m_pages.empty())
+        m_pages.emplace(-1, UserPage(-1));
+    return m_pages.begin()->second;
+}
+
+QString LoginManager::value(int n)
+{
+    UserPage &values = page();
+    const std::string key = loginKey(n);
+    if (!values.hasValue(key))
+        values.setValue(key, std::string());
+    return QString::fromStdString(values.value(key));
+}
+
+void LoginManager::setValue(int n, const QString &text)
+{
+    page().setValue(loginKey(n), text.toStdString());
+}
+
+void LoginManager::setDefaultValue(int n, const QString &text)
+{
+    page().setDefaultValue(loginKey(n), text.toStdString());
+}
+
+void LoginManager::save()
+{
+    writeUserPages(m_path, m_pages);
+}
+
+ui::manager::KxConfigLoginList *LoginManager::loginList() const
+{
+    if (m_loginList)
+        return m_loginList;
+    ui::manager::ConfigRegistry *registry = ui::manager::Manager::instance()->configRegistry();
+    return registry ? registry->loginList() : nullptr;
+}
+
+void LoginManager::addAccount(const QString &account, const QString &password)
+{
+    ui::manager::KxConfigLoginList *list = loginList();
+    if (!list)
+        return;
+    ui::manager::LoginUserInfo user;
+    user.name = account;
+    user.password = password;
+    list->updateUser(user);
+    list->save();
+}
+
+} // namespace manager
+} // namespace canvas

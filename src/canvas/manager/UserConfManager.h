@@ -1,0 +1,59 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <QString>
+
+#include "canvas/manager/UserPage.h"
+#include "ui/manager/ISave.h"
+
+namespace canvas {
+namespace manager {
+
+class SectorManager;
+class StockSelection;
+
+// The user's page settings, "index_user.xml" in the user's directory: read
+// once, handed out page by page, written back when the main window closes.
+// GUI thread only.
+class UserConfManager : public ISave
+{
+public:
+    // Created at first use, which comes after login: it registers with the
+    // path manager and loads the logged-in user's file.
+    static UserConfManager &getInstance();
+
+    // Loads the file at path and restores the stock selection from it. The
+    // selection and the sector manager are the process's unless given.
+    explicit UserConfManager(const QString &path, StockSelection *selection = nullptr,
+                             SectorManager *sectors = nullptr);
+    ~UserConfManager() override;
+    UserConfManager(const UserConfManager &) = delete;
+    UserConfManager &operator=(const UserConfManager &) = delete;
+
+    // The page's record, created when missing.
+    UserPage &page(int pageId);
+    const std::map<int, UserPage> &pages() const { return m_pages; }
+    bool setGlobalValue(const std::string &key, const std::string &value);
+    std::string globalValue(const std::string &key) const;
+
+    // Stores the user's sectors and the stock selection as global values,
+    // then replaces the file (the previous one stays when that fails).
+    void save() override;
+    QString path() const { return m_path; }
+
+private:
+    void load();
+    UserPage &globalPage();
+    StockSelection &selection();
+    SectorManager &sectors();
+
+    QString m_path;
+    StockSelection *m_selection;
+    SectorManager *m_sectors;
+    std::map<int, UserPage> m_pages;
+};
+
+} // namespace manager
+} // namespace canvas

@@ -1,0 +1,93 @@
+#include "canvas/manager/UserPageFile.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QFile>
+#include <QFileInfo>
+
+#include "kxlib/KxLogger.h"
+#include "kxlib/RamFiles.h"
+#include "ui/manager/ConfigFiles.h"
+#include "ui/manager/PathManager.h"
+
+namespace canvas {
+namespace manager {
+
+namespace {
+
+using client2::kxlib::KxLogger;
+
+// The current content of the file; false when there is none to keep.
+bool previousContent(const QString &path, QByteArray &bytes)
+{
+    if (client2::kxlib::isRamPath(path))
+        return client2::kxlib::ramReadFile(path, bytes) && !bytes.isEmpty();
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return !bytes.isEmpty();
+}
+
+} // namespace
+
+bool readUserPages(const QString &path, std::map<int, UserPage> &pages)
+{
+    QDomDocument document;
+    if (!ui::manager::readConfigDocument(path, document))
+        return false;
+    const QDomNodeList elements = document.elementsByTagName(QStringLiteral("page"));
+    for (int i = 0; i < elements.size(); ++i) {
+        UserPage page;
+        page.fromXml(elements.at(i).toElement());
+        pages[page.belongto()] = page;
+    }
+    return true;
+}
+
+QByteArray userPagesToXml(const std::map<int, UserPage> &pages)
+{
+    QDomDocument document;
+    ui::manager::PathManager::addXmlDeclaration(document);
+    QDomElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    for (const auto &entry : pages)
+        entry.second.toXml(document, root);
+    return document.toByteArray(1);
+}
+
+QString backupPathOf(const QString &path)
+{
+    return path + QLatin1String(".bak");
+}
+
+bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages)
+{
+    const QByteArray bytes = userPagesToXml(pages);
+    // "users/" under the root exists only once someone has logged in, and
+    // the login dialog saves before that.
+    if (!client2::kxlib::isRamPath(path))
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray previous;
+    if (previousContent(path, previous) && previous != bytes) {
+        // Without a backup the save still goes on: the file itself is never
+        // left half written.
+        if (!ui::manager::writeConfigFile(backupPathOf(path), previous))
+            KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                      "Settings file %s: no backup of the previous "
+                                      "content could be kept",
+                                      ui::manager::configFileName(path).toUtf8().constData());
+    }
+    if (!ui::manager::writeConfigFile(path, bytes)) {
+        KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                  "Settings file %s not saved; the previous content stays in place",
+                                  ui::manager::configFileName(path).toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace manager
+} // namespace canvas

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+
+#include <QByteArray>
+#include <QString>
+
+#include "canvas/manager/UserPage.h"
+
+// The files made of page records, "index_user.xml" and "users/login.xml":
+// reading them, and writing them so that a failed save never costs the
+// previous file. A path with the in-memory marker lives in the in-memory
+// file system, any other on disk.
+namespace canvas {
+namespace manager {
+
+// Every "page" element of the file, stored under its belongto (a later one
+// replaces an earlier). False, with a log line, when the file is missing or
+// damaged; the pages are then left as they were.
+bool readUserPages(const QString &path, std::map<int, UserPage> &pages);
+
+// The document: declaration, root "root", one "page" per page in ascending
+// id, indented by one blank.
+QByteArray userPagesToXml(const std::map<int, UserPage> &pages);
+
+// The backup of a settings file: the file name followed by ".bak".
+QString backupPathOf(const QString &path);
+
+// Replaces the file with the pages. The previous content is kept as the
+// backup first; the new content takes the file's place only once it is
+// complete, so a failed or interrupted write leaves the file as it was.
+// False, with a log line, when the file was not replaced.
+bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages);
+
+} // namespace manager
+} // namespace canvas

@@ -1,0 +1,270 @@
+#include "canvas/manager/UserConfManager.h"
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "canvas/manager/LoginManager.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/UserIndex.h"
+#include "canvas/manager/UserPageFile.h"
+#include "kxlib/KxRamFileSystem.h"
+#include "kxlib/RamFiles.h"
+#include "SectorFixture.h"
+#include "support/CapturingAppender.h"
+#include "support/TempDir.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
+
+using namespace canvas::manager;
+
+namespace {
+
+// What one login session holds: the sector tree, the selection and the
+// user's settings, wired to each other.
+struct Session
+{
+    explicit Session(const QString &path)
+    {
+        sectors.setCardImages({});
+        conf = std::make_unique<UserConfManager>(path, &selection, &sectors);
+        sectors.setUserConfManager(conf.get());
+    }
+
+    SectorManager sectors;
+    StockSelection selection {&sectors};
+    std::unique_ptr<UserConfManager> conf;
+};
+
+// Lowers the largest file this process may write, as a full disk would,
+// for the life of the object.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+class UserConfManagerTest : public kxtest::TempDirTest
+{
+protected:
+    QString copyFixture()
+    {
+        const QString path = filePath("users/alice/index_user.xml");
+        EXPECT_TRUE(kxtest::writeFile(path, kxtest::readFile(KX_TEST_DATA_DIR "/index_user.xml")));
+        return path;
+    }
+};
+
+TEST_F(UserConfManagerTest, LoadChangeSaveAndReloadKeepEveryValue)
+{
+    const QString path = copyFixture();
+    std::unique_ptr<Session> first = std::make_unique<Session>(path);
+    UserConfManager &conf = *first->conf;
+
+    // What the older file holds.
+    const UserPage &chart = conf.page(101);
+    EXPECT_EQ(chart.stock(), std::make_pair(std::string("SH"), std::string("600000")));
+    EXPECT_EQ(chart.menuValue(3), 2);
+    ASSERT_EQ(chart.groups().size(), 2u);
+    EXPECT_EQ(chart.group(1).index(0)->mapconfs[1].at("vindexshow"), "1|1|0");
+    EXPECT_EQ(conf.globalValue("MA"), "5~10");
+    ASSERT_TRUE(first->selection.stock(1000));
+    EXPECT_EQ(first->selection.stock(1000)->code(), "000002");
+
+    // Changes of every kind.
+    first->sectors.loadSectors(kxtest::fixtureSectorRows());
+    EXPECT_EQ(first->sectors.sectorName("M00001"), "我的");
+    ASSERT_TRUE(first->sectors.saveSector("M00002", "第二", {{"SH", "600036"}}, false));
+    first->selection.setStock(0, "SH", "000300");
+    UserPage &index = conf.page(203);
+    index.setMenuValue(7, 1);
+    index.setValue("中文", "值 & <引号\">");
+    index.setStock("SZ", "399006");
+    UserIndex entry;
+    entry.indexs = {"MACD"};
+    entry.confs = {"12~26~9"};
+    entry.mapconfs = {{{"2", "1"}}};
+    entry.name = "指标";
+    EXPECT_EQ(index.addIndex(3, entry, -1, "副图"), 0);
+    conf.page(101).group(1).index(2)->confs = {"5"};
+    conf.page(101).moveGroup(-1, 0);
+    EXPECT_TRUE(conf.setGlobalValue("MA", "5~10~30"));
+    conf.save();
+    const QByteArray saved = kxtest::readFile(path);
+    EXPECT_EQ(saved, userPagesToXml(conf.pages()));
+
+    Session second(path);
+    second.sectors.loadSectors(kxtest::fixtureSectorRows());
+    EXPECT_EQ(userPagesToXml(second.conf->pages()), saved);
+    EXPECT_EQ(second.conf->page(203).menuValue(7), 1);
+    EXPECT_EQ(second.conf->page(203).value("中文"), "值 & <引号\">");
+    EXPECT_EQ(second.conf->page(203).group(3).index(0)->mapconfs, entry.mapconfs);
+    EXPECT_EQ(second.selection.serialize(), first->selection.serialize());
+    EXPECT_EQ(second.sectors.userSectorList(), (std::vector<std::string> {"M00001", "M00002"}));
+    EXPECT_EQ(second.sectors.stockList("M00002"), (std::vector<StockPair> {{"SH", "600036"}}));
+    EXPECT_EQ(second.sectors.stockList("S_SELF"), first->sectors.stockList("S_SELF"));
+
+    // The file is written the way the format gives it.
+    const QString text = QString::fromUtf8(saved);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n <page"));
+    EXPECT_LT(text.indexOf("belongto=\"101\""), text.indexOf("belongto=\"203\""));
+    EXPECT_LT(text.indexOf("belongto=\"203\""), text.indexOf("belongto=\"4095\""));
+}
+
+TEST_F(UserConfManagerTest, GlobalPageIsWrittenAlsoWhenTheFileHadNone)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"no global page", "<root><page belongto=\"101\" stock=\"SH,600000\"><mapvalue/></page></root>"},
+        {"no file", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = filePath(QString("%1.xml").arg(&c - cases));
+        if (!c.content.isEmpty()) {
+            ASSERT_TRUE(kxtest::writeFile(path, c.content));
+        }
+        Session session(path);
+        EXPECT_TRUE(session.conf->page(UserPage::kGlobalPage).hasValue("stock"));
+        session.conf->save();
+
+        std::map<int, UserPage> pages;
+        ASSERT_TRUE(readUserPages(path, pages));
+        ASSERT_EQ(pages.count(UserPage::kGlobalPage), 1u);
+        EXPECT_EQ(pages.at(UserPage::kGlobalPage).belongto(), UserPage::kGlobalPage);
+        EXPECT_TRUE(pages.at(UserPage::kGlobalPage).hasValue("stock"));
+        EXPECT_EQ(pages.count(101), c.content.isEmpty() ? 0u : 1u);
+    }
+}
+
+TEST_F(UserConfManagerTest, FailedSaveKeepsThePreviousFileInEitherStore)
+{
+    struct Case
+    {
+        const char *what;
+        bool inMemory;
+    };
+    const Case cases[] = {{"disk", false}, {"in-memory", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray previous = kxtest::readFile(KX_TEST_DATA_DIR "/index_user.xml");
+        QString path;
+        if (c.inMemory) {
+            path = client2::kxlib::toRamPath("/users/failing/index_user.xml");
+            client2::kxlib::ramMkdir("/users/failing/");
+            ASSERT_TRUE(client2::kxlib::ramWriteFile(path, previous));
+        } else {
+            path = copyFixture();
+        }
+        Session session(path);
+        // Enough to change the file and to make it larger than the store
+        // takes now.
+        for (int i = 0; i < 200; ++i)
+            session.conf->page(300 + i).setMenuValue(i, i);
+
+        kxtest::LogCapture log;
+        {
+            const uint32_t limit = static_cast<uint32_t>(previous.size()) + 16;
+            std::unique_ptr<FileSizeLimit> diskFull;
+            if (c.inMemory)
+                client2::kxlib::KxRamFileSystem::instance().setBlockLimit(limit);
+            else
+                diskFull = std::make_unique<FileSizeLimit>(limit);
+            session.conf->save();
+            client2::kxlib::KxRamFileSystem::instance().setBlockLimit(UINT32_MAX);
+        }
+        QByteArray now;
+        if (c.inMemory)
+            client2::kxlib::ramReadFile(path, now);
+        else
+            now = kxtest::readFile(path);
+        EXPECT_EQ(now, previous);
+        EXPECT_TRUE(log.contains("not saved"));
+        if (!c.inMemory) {
+            // Nothing half written is left beside it.
+            const QStringList names = QDir(filePath("users/alice")).entryList(QDir::Files);
+            EXPECT_EQ(names, QStringList({"index_user.xml", "index_user.xml.bak"}));
+        }
+
+        // With room again the save goes through and the older file is the
+        // backup.
+        session.conf->save();
+        QByteArray backup;
+        if (c.inMemory) {
+            client2::kxlib::ramReadFile(path, now);
+            client2::kxlib::ramReadFile(backupPathOf(path), backup);
+        } else {
+            now = kxtest::readFile(path);
+            backup = kxtest::readFile(backupPathOf(path));
+        }
+        EXPECT_EQ(now, userPagesToXml(session.conf->pages()));
+        EXPECT_EQ(backup, previous);
+    }
+}
+
+TEST_F(UserConfManagerTest, DamagedFileStartsEmptyAndIsKeptAsTheBackup)
+{
+    const QString path = filePath("index_user.xml");
+    const QByteArray damaged = "<root><page belongto=\"101\"><mapvalue><a txt=\"1\"/>";
+    ASSERT_TRUE(kxtest::writeFile(path, damaged));
+    kxtest::LogCapture log;
+    Session session(path);
+    EXPECT_TRUE(log.contains("damaged"));
+    EXPECT_EQ(session.conf->pages().size(), 1u);
+    session.conf->save();
+    EXPECT_EQ(kxtest::readFile(backupPathOf(path)), damaged);
+}
+
+TEST_F(UserConfManagerTest, ProcessWideManagersAreSavedByThePathManager)
+{
+    ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+    paths.setRoot(dirPath());
+    // The path manager keeps the context until the process ends.
+    static ui::manager::UserContext user(dirPath() + "/");
+    ASSERT_TRUE(user.setUser("alice", "pw"));
+    paths.setUserContext(&user);
+
+    UserConfManager::getInstance().page(101).setMenuValue(1, 5);
+    StockSelection::getInstance().setStock(1000, "SZ", "000002");
+    LoginManager::getInstance().setValue(30, "0");
+    paths.saveAll();
+
+    std::map<int, UserPage> pages;
+    ASSERT_TRUE(readUserPages(filePath("users/alice/index_user.xml"), pages));
+    EXPECT_EQ(pages[101].menuValue(1), 5);
+    EXPECT_EQ(pages[UserPage::kGlobalPage].value("stock"), "-11000,SZ,399001,0|1000,SZ,000002,0");
+    std::map<int, UserPage> logins;
+    ASSERT_TRUE(readUserPages(filePath("users/login.xml"), logins));
+    EXPECT_EQ(logins[-1].value("login_30"), "0");
+}
+
+} // namespace
