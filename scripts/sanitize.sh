@@ -6,7 +6,7 @@
 #   scripts/sanitize.sh [ctest arguments...]
 #
 # The test folders covered are those of the readers and everything under
-# them: kxlib cipher global data/fast protocol data net. The others (control,
+# them: kxlib cipher global data/fast protocol data net update. The others (control,
 # platform, peers and the GUI folders) are left to the normal build: they read
 # no server or store bytes of their own, and building them twice would cost
 # CI the most time. KX_SANITIZE_FOLDERS=all covers every folder.
@@ -23,7 +23,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${KX_JOBS:-$(nproc)}
-wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net}
+wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net update}
 
 # The benchmarks only add build time here: the normal build builds them.
 options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF -DKX_BUILD_TESTS=ON)
