@@ -1,5 +1,7 @@
 #include "update/KxUpdateClient2.h"
 
+#include <set>
+
 #include <QMetaType>
 #include <QMutexLocker>
 #include <QThread>
@@ -7,6 +9,8 @@
 
 #include "kxlib/GbkCodec.h"
 #include "net/KxServiceConnection.h"
+#include "update/ClientExeName.h"
+#include "update/UpdateInstaller.h"
 #include "update/UpdateLog.h"
 #include "update/UpdatePaths.h"
 
@@ -29,6 +33,9 @@ KxUpdateClient2::KxUpdateClient2(log4cxx::LoggerPtr logger, std::vector<KxEndpoi
     , m_logger(std::move(logger))
     , m_endpoints(std::move(endpoints))
     , m_context(context ? std::move(context) : defaultUpdateContext(m_logger))
+    , m_store(m_logger, m_installDirectory, m_tempDirectory)
+    , m_installer(std::make_unique<UpdateInstaller>(m_logger, *m_context, m_installDirectory, m_tempDirectory,
+                                                    m_backupDirectory, clientExeName(), m_showFlag))
 {
     Q_UNUSED(parent);
     qRegisterMetaType<std::vector<unsigned char>>("std::vector<unsigned char>");
@@ -174,6 +181,7 @@ void KxUpdateClient2::handleConnectionFailed(QAbstractSocket::SocketError)
         m_connected = false;
     }
     m_session.resetTransfer();
+    m_store.resetWriting();
     m_stage = Stage::Idle;
     logInfo(m_logger, "Disconnect to server.Retry.");
     if (m_endpoints.empty())
@@ -243,8 +251,10 @@ void KxUpdateClient2::handleData(const std::vector<unsigned char> &frame)
 
 bool KxUpdateClient2::acceptList(const std::vector<FileInfo> &list)
 {
+    std::set<std::string> paths;
     for (const FileInfo &info : list) {
-        if (!isSafeListPath(info.path) || info.size < 0) {
+        // A file named twice would wait for pieces the server sends once.
+        if (!isSafeListPath(info.path) || info.size < 0 || !paths.insert(info.path).second) {
             logError(m_logger, boost::format("Refused file list: entry <%1%> of size %2% cannot be installed.")
                                    % utils::gbkToUtf8(info.path) % info.size);
             return false;
@@ -261,14 +271,18 @@ void KxUpdateClient2::onReceiveFileList(std::vector<FileInfo> &list, std::int32_
         endUpdate(kExitServerError);
         return;
     }
-    if (!acceptList(list)) {
+    std::vector<FileInfo> needed;
+    if (!acceptList(list) || m_store.pickupOutdateFiles(list, needed, m_ready) != TempFileStore::PickResult::Ok) {
         endUpdate(kExitServerError);
         return;
     }
-    std::vector<FileInfo> needed = list;
-    for (FileInfo &info : needed)
-        info.held = 0;
     m_session.start(std::move(needed));
+    if (m_session.filesNeeded() == 0) {
+        logInfo(m_logger, "所有文件已经下载到本地。");
+        emit sigHideDlg();
+        FinishUpdate();
+        return;
+    }
     logInfo(m_logger, boost::format("file count = %1%,total size = %2%KB") % m_session.filesNeeded()
                           % (m_session.totalExpected() / 1024));
     sendMessage(kDifferRequest, encodeFileInfoList(m_session.needed()));
@@ -277,29 +291,63 @@ void KxUpdateClient2::onReceiveFileList(std::vector<FileInfo> &list, std::int32_
 
 void KxUpdateClient2::OnReceiveFile(const FileContent &piece)
 {
-    // Data flows: losses before this one no longer count against the server.
-    m_failedAttempts = 0;
-    const DownloadSession::PieceResult result = m_session.countPiece(piece);
-    if (result == DownloadSession::PieceResult::Unknown) {
+    const FileInfo *entry = m_session.findNeeded(piece.path);
+    if (!entry) {
         logError(m_logger, boost::format("Piece of <%1%> which was not asked for, dropped.")
                                % utils::gbkToUtf8(piece.path));
         return;
     }
-    if (result == DownloadSession::PieceResult::FileFinished)
+    if (m_store.saveFile(piece, entry->held) != TempFileStore::SaveResult::Stored) {
+        // A disk that refuses one piece will refuse the next exchange as well.
+        endUpdate(kExitInstallFailed);
+        return;
+    }
+    // Data flows: losses before this one no longer count against the server.
+    m_failedAttempts = 0;
+    if (m_session.countPiece(piece) == DownloadSession::PieceResult::FileFinished) {
+        m_store.finishFile();
+        if (entry->size != entry->held)
+            logError(m_logger, boost::format("%1%大小无效,filesize = %2%,gettedsize = %3%")
+                                   % utils::gbkToUtf8(piece.path) % entry->size % entry->held);
         logInfo(m_logger, boost::format("<%1%> finished.") % utils::gbkToUtf8(piece.path));
+    }
     emit sigUpdateTips(m_session.filesNeeded(), m_session.totalExpected(), m_session.totalReceived(),
                        utils::fromGbkString(piece.path), m_session.currentExpected(),
                        m_session.currentReceived());
-    if (m_session.allFilesDone())
+    if (!m_session.allFilesDone())
+        return;
+    if (m_store.IsAllFileOK(m_session.needed())) {
+        logInfo(m_logger, "all file ok.");
         FinishUpdate();
+        return;
+    }
+    if (++m_digestFailures > m_context->settings.digestRetries) {
+        logError(m_logger, boost::format("Downloaded files failed their check %1% times, update given up.")
+                               % m_digestFailures);
+        endUpdate(kExitServerError);
+        return;
+    }
+    logError(m_logger, "some file failed,retry.");
+    sendVersion();
 }
 
 void KxUpdateClient2::FinishUpdate()
 {
     m_stage = Stage::Installing;
     closeConnection();
+    m_installer->removeOldUpdater();
     logInfo(m_logger, "准备完成升级。");
-    endUpdate(kExitOk);
+    std::vector<FileInfo> list = m_session.needed();
+    list.insert(list.end(), m_ready.begin(), m_ready.end());
+    if (list.empty()) {
+        logInfo(m_logger, "没有需要更新的文件。");
+        if (m_showFlag == QLatin1String("true"))
+            m_context->prompter->inform(QStringLiteral("已经是最新版本，无需升级。"));
+        endUpdate(kExitOk);
+        return;
+    }
+    emit sigHideDlg();
+    endUpdate(m_installer->install(list));
 }
 
 void KxUpdateClient2::endUpdate(int exitCode)

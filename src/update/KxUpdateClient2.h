@@ -15,6 +15,7 @@
 #include "net/IKxNetManager.h"
 #include "update/DownloadSession.h"
 #include "update/KxEndpoint.h"
+#include "update/TempFileStore.h"
 #include "update/UpdateContext.h"
 #include "update/UpdateProtocol.h"
 
@@ -24,6 +25,8 @@ class KxServiceConnection;
 }
 
 namespace update {
+
+class UpdateInstaller;
 
 // Drives one update from the version request to the end of the process:
 // connection and retries, the update protocol, the download and the install.
@@ -58,6 +61,9 @@ public:
     int serverIndex() const { return m_serverIndex; }
     bool isConnected() const;
     const DownloadSession &session() const { return m_session; }
+    const std::vector<FileInfo> &readyList() const { return m_ready; }
+    TempFileStore &store() { return m_store; }
+    UpdateInstaller &installer() { return *m_installer; }
     const QString &temporaryDirectory() const { return m_tempDirectory; }
     const QString &backupDirectory() const { return m_backupDirectory; }
 
@@ -95,6 +101,7 @@ private:
     bool m_connected = false;
     mutable QMutex m_stateLock;
     DownloadSession m_session;
+    std::vector<FileInfo> m_ready;
     QString m_clientVersion;
     QString m_tempDirectory;
     QString m_showFlag;
@@ -105,6 +112,8 @@ private:
     log4cxx::LoggerPtr m_logger;
     std::vector<KxEndpoint> m_endpoints;
     std::shared_ptr<UpdateContext> m_context;
+    TempFileStore m_store;
+    std::unique_ptr<UpdateInstaller> m_installer;
 
     Stage m_stage = Stage::Idle;
     // True from a connection attempt until its failure has been handled, so
@@ -113,6 +122,8 @@ private:
     // Lost connections since the last file piece arrived; a server that
     // accepts but never delivers is given up like one that cannot be reached.
     int m_failedAttempts = 0;
+    // Exchanges repeated because downloaded files failed their check.
+    int m_digestFailures = 0;
 };
 
 } // namespace update

@@ -13,6 +13,8 @@
 #include "update/KxUpdateClientDlg.h"
 #include "update/UnattendedPrompter.h"
 #include "update/UpdateContext.h"
+#include "update/UpdateInstaller.h"
+#include "update/UpdatePaths.h"
 #include "update/UpdateLog.h"
 #include "update/UpdateStartup.h"
 
@@ -55,6 +57,14 @@ int main(int argc, char **argv)
         context->prompter = std::make_shared<UnattendedPrompter>(
             logger, context->settings.restartAnswer == RestartAnswer::Yes);
     context->finish = finishThroughEventLoop;
+
+    // An install that a crash cut short is undone before anything else.
+    const QString temporaryDirectory = installDirectory + QLatin1Char('/') + QLatin1String(kTempFolder);
+    UpdateInstaller recovery(logger, *context, installDirectory, temporaryDirectory,
+                             installDirectory + QLatin1Char('/') + QLatin1String(kBackupFolder), clientExeName(),
+                             showFlag);
+    if (!recovery.recoverInterrupted())
+        return kExitRecoveryFailed;
 
     KxUpdateClientDlg dialog(logger, nullptr, updaterPath, clientVersion, showFlag, clientDirectory,
                              installDirectory, context);

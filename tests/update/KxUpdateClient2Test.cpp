@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include "kxlib/ZlibHelpers.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(dirPath() + "/install"));
         ASSERT_TRUE(m_peer.start());
         m_peer.setEntries({UpdatePeer::entryOf("/bin/a.dll", "hello"),
                            UpdatePeer::entryOf("/readme.txt", QByteArray(1000, 'x'))});
@@ -173,10 +175,9 @@ TEST_F(KxUpdateClient2Test, UnreachableServersAreRetriedABoundedNumberOfTimes)
         EXPECT_TRUE(m_log.contains("Connect failed."));
         EXPECT_EQ(client->serverIndex(), 0);
         EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("连接升级服务器失败,请稍后再试."));
-        if (QString(showFlag) == "true")
-            EXPECT_EQ(m_test.prompter->informed, QStringList({"连接升级服务器失败,请稍后再试."}));
-        else
-            EXPECT_TRUE(m_test.prompter->informed.isEmpty());
+        const QStringList boxes = QString(showFlag) == "true" ? QStringList({"连接升级服务器失败,请稍后再试."})
+                                                              : QStringList();
+        EXPECT_EQ(m_test.prompter->informed, boxes);
     }
 }
 
@@ -214,6 +215,53 @@ TEST_F(KxUpdateClient2Test, PiecesNobodyAskedForAreDropped)
     EXPECT_EQ(m_test.exitCode(), kExitOk);
     EXPECT_TRUE(m_log.contains("Piece of </other> which was not asked for, dropped."));
     EXPECT_EQ(tips.count(), 2);
+}
+
+TEST_F(KxUpdateClient2Test, LostConnectionResumesFromWhatWasStored)
+{
+    m_peer.setPieceSize(400);
+    // a.dll whole, then 400 bytes of readme.txt, then the server drops.
+    m_peer.setHoldAfterPieces(2);
+    auto client = makeClient({peerEndpoint()});
+    QSignalSpy tips(client.get(), &KxUpdateClient2::sigUpdateTips);
+    client->connectToServer("127.0.0.1", m_peer.port());
+    ASSERT_TRUE(kxtest::waitForSignal(tips, 2));
+    m_peer.frames().closeConnection();
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(m_test.exitCode(), kExitOk);
+
+    const auto requests = m_peer.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests[1].size(), 1u);
+    EXPECT_EQ(requests[1][0].path, QByteArray("/readme.txt"));
+    EXPECT_EQ(requests[1][0].held, 400);
+    EXPECT_EQ(kxtest::readFile(client->temporaryDirectory() + "/readme.txt"), QByteArray(1000, 'x'));
+    EXPECT_EQ(kxtest::readFile(client->temporaryDirectory() + "/bin/a.dll"), QByteArray("hello"));
+    // Downloaded, not installed: the client program does not run.
+    EXPECT_TRUE(m_log.contains("客户端未运行，下次执行升级。"));
+}
+
+TEST_F(KxUpdateClient2Test, NothingToDownloadOrInstall)
+{
+    ASSERT_TRUE(kxtest::writeFile(dirPath() + "/install/bin/a.dll", "hello"));
+    ASSERT_TRUE(kxtest::writeFile(dirPath() + "/install/readme.txt", QByteArray(1000, 'x')));
+    for (const char *showFlag : {"true", "false"}) {
+        SCOPED_TRACE(showFlag);
+        m_test.exitCodes->clear();
+        m_test.prompter->informed.clear();
+        auto client = makeClient({peerEndpoint()}, showFlag);
+        QSignalSpy hidden(client.get(), &KxUpdateClient2::sigHideDlg);
+        client->connectToServer("127.0.0.1", m_peer.port());
+        ASSERT_TRUE(waitFinished());
+        EXPECT_EQ(m_test.exitCode(), kExitOk);
+        EXPECT_GE(hidden.count(), 1);
+        EXPECT_TRUE(m_peer.frames().framesOfType(0x1103).empty());
+        const QStringList boxes = QString(showFlag) == "true" ? QStringList({"已经是最新版本，无需升级。"})
+                                                              : QStringList();
+        EXPECT_EQ(m_test.prompter->informed, boxes);
+    }
+    EXPECT_TRUE(m_log.contains("所有文件已经下载到本地。"));
+    EXPECT_TRUE(m_log.contains("没有需要更新的文件。"));
 }
 
 TEST_F(KxUpdateClient2Test, SecondConnectCreatesNoSecondConnection)

@@ -2,6 +2,8 @@
 // arguments, talking to the loopback update server.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "peers/update/UpdatePeer.h"
 #include "platform/LocalServerGuard.h"
 #include "ProgramRun.h"
@@ -39,6 +41,9 @@ TEST_F(KxUpdateProgramTest, RunsTheExchangeWithFiveArguments)
     for (const char *showFlag : {"true", "false"}) {
         SCOPED_TRACE(showFlag);
         m_peer.frames().clearRecords();
+        // The client program does not run, so the downloads wait in the
+        // temporary folder; each run here starts without them.
+        QDir(m_run->installDirectory() + "/update_temp").removeRecursively();
         EXPECT_EQ(m_run->run(m_run->arguments(showFlag)), 0);
         const auto frames = m_peer.frames().frames();
         ASSERT_FALSE(frames.empty());
@@ -49,6 +54,7 @@ TEST_F(KxUpdateProgramTest, RunsTheExchangeWithFiveArguments)
     EXPECT_TRUE(log.contains("kxupdate started"));
     EXPECT_TRUE(log.contains("send client version<123>"));
     EXPECT_TRUE(log.contains("Send differ file array."));
+    EXPECT_TRUE(log.contains("客户端未运行，下次执行升级。"));
 }
 
 TEST_F(KxUpdateProgramTest, UnusableCommandLinesEndAtOnce)
@@ -84,7 +90,7 @@ TEST_F(KxUpdateProgramTest, UnusableCommandLinesEndAtOnce)
 TEST_F(KxUpdateProgramTest, SecondUpdaterForTheSameClientEndsAtOnce)
 {
     // Another updater holds the name of this client program.
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dirPath()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_run->runtimeDirectory()));
     platform::LocalServerGuard other;
     ASSERT_TRUE(other.listen("kxterminal"));
 

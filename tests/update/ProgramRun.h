@@ -19,13 +19,16 @@ public:
     explicit ProgramRun(const QString &root)
         : m_root(root)
     {
-        QDir().mkpath(clientDirectory() + "config");
         QDir().mkpath(installDirectory());
-        QFile::copy(QStringLiteral(KX_RUNTIME_DIR) + "/config/client.log4cxx",
-                    clientDirectory() + "config/client.log4cxx");
+        writeFile(clientDirectory() + "config/client.log4cxx", logConfiguration());
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_environment.insert("XDG_RUNTIME_DIR", root);
+        // A runtime folder of its own, so runs of other tests never see this
+        // one's single-instance name.
+        QDir().mkpath(runtimeDirectory());
+        QFile::setPermissions(runtimeDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner);
+        m_environment.insert("XDG_RUNTIME_DIR", runtimeDirectory());
         m_environment.insert("KX_UPDATE_RECONNECT_DELAY_MS", "10");
         m_environment.insert("KX_UPDATE_RESTART_ANSWER", "no");
         m_environment.insert("KX_UPDATE_SETTLE_MS", "0");
@@ -34,7 +37,22 @@ public:
         m_environment.insert("KX_UPDATE_KILL_WAIT_MS", "3000");
     }
 
+    // The updater's logger as the installation sets it up, into a plain file
+    // (the rolling appender of the shipped file trips the sanitizers inside
+    // log4cxx at exit).
+    static QByteArray logConfiguration()
+    {
+        return "log4j.rootLogger=OFF\n"
+               "log4j.logger.KxUpdateFile=INFO, updatefile\n"
+               "log4j.additivity.KxUpdateFile=false\n"
+               "log4j.appender.updatefile=org.apache.log4j.FileAppender\n"
+               "log4j.appender.updatefile.File=log/update.log\n"
+               "log4j.appender.updatefile.layout=org.apache.log4j.PatternLayout\n"
+               "log4j.appender.updatefile.layout.ConversionPattern=%-5p %m%n\n";
+    }
+
     QString clientDirectory() const { return m_root + "/client/"; }
+    QString runtimeDirectory() const { return m_root + "/runtime"; }
     QString installDirectory() const { return m_root + "/install"; }
     QProcessEnvironment &environment() { return m_environment; }
 

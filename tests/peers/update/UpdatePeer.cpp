@@ -66,6 +66,12 @@ void UpdatePeer::setEntries(std::vector<Entry> entries)
     m_entries = std::move(entries);
 }
 
+std::vector<UpdatePeer::Entry> UpdatePeer::entries() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries;
+}
+
 void UpdatePeer::setPieceSize(int bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -46,6 +46,7 @@ public:
     // digest and size.
     void serveFolder(const QString &folder);
     void setEntries(std::vector<Entry> entries);
+    std::vector<Entry> entries() const;
     // The entry's content as served, digest and size from the bytes.
     static Entry entryOf(const QByteArray &path, const QByteArray &content);
 
