@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include <QFile>
 #include <QMetaType>
 #include <QMutexLocker>
 #include <QThread>
@@ -10,12 +11,24 @@
 #include "kxlib/GbkCodec.h"
 #include "net/KxServiceConnection.h"
 #include "update/ClientExeName.h"
+#include "update/FileHelpers.h"
 #include "update/UpdateInstaller.h"
 #include "update/UpdateLog.h"
 #include "update/UpdatePaths.h"
 
 namespace client2 {
 namespace update {
+
+namespace {
+
+// Relative directories are taken from where start-up left the process: the
+// client directory.
+QString absoluteDirectory(const QString &directory)
+{
+    return QFile::decodeName(QByteArray::fromStdString(absolutePath(QFile::encodeName(directory).toStdString())));
+}
+
+} // namespace
 
 KxUpdateClient2::KxUpdateClient2(log4cxx::LoggerPtr logger, std::vector<KxEndpoint> endpoints,
                                  const QString &updaterPath, const QString &clientVersion,
@@ -24,10 +37,10 @@ KxUpdateClient2::KxUpdateClient2(log4cxx::LoggerPtr logger, std::vector<KxEndpoi
                                  std::shared_ptr<UpdateContext> context)
     : QObject(nullptr)
     , m_clientVersion(clientVersion)
-    , m_tempDirectory(installDirectory + QStringLiteral("/") + QLatin1String(kTempFolder))
+    , m_tempDirectory(absoluteDirectory(installDirectory) + QStringLiteral("/") + QLatin1String(kTempFolder))
     , m_showFlag(showFlag)
-    , m_installDirectory(installDirectory)
-    , m_backupDirectory(installDirectory + QStringLiteral("/") + QLatin1String(kBackupFolder))
+    , m_installDirectory(absoluteDirectory(installDirectory))
+    , m_backupDirectory(m_installDirectory + QStringLiteral("/") + QLatin1String(kBackupFolder))
     , m_updaterPath(updaterPath)
     , m_clientDirectory(clientDirectory)
     , m_logger(std::move(logger))

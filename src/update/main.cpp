@@ -9,6 +9,7 @@
 
 #include "platform/LocalServerGuard.h"
 #include "update/ClientExeName.h"
+#include "update/FileHelpers.h"
 #include "update/GuiPrompter.h"
 #include "update/KxUpdateClientDlg.h"
 #include "update/UnattendedPrompter.h"
@@ -59,10 +60,10 @@ int main(int argc, char **argv)
     context->finish = finishThroughEventLoop;
 
     // An install that a crash cut short is undone before anything else.
-    const QString temporaryDirectory = installDirectory + QLatin1Char('/') + QLatin1String(kTempFolder);
-    UpdateInstaller recovery(logger, *context, installDirectory, temporaryDirectory,
-                             installDirectory + QLatin1Char('/') + QLatin1String(kBackupFolder), clientExeName(),
-                             showFlag);
+    const QString install
+        = QFile::decodeName(QByteArray::fromStdString(absolutePath(QFile::encodeName(installDirectory).toStdString())));
+    UpdateInstaller recovery(logger, *context, install, install + QLatin1Char('/') + QLatin1String(kTempFolder),
+                             install + QLatin1Char('/') + QLatin1String(kBackupFolder), clientExeName(), showFlag);
     if (!recovery.recoverInterrupted())
         return kExitRecoveryFailed;
 

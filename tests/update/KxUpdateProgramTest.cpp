@@ -27,7 +27,8 @@ protected:
         ASSERT_TRUE(m_peer.start());
         m_peer.setEntries({UpdatePeer::entryOf("/bin/a.dll", "hello"),
                            UpdatePeer::entryOf("/readme.txt", QByteArray(1000, 'x'))});
-        m_run = std::make_unique<kxtest::ProgramRun>(dirPath());
+        // Directory names in Chinese reach the updater as they are.
+        m_run = std::make_unique<kxtest::ProgramRun>(dirPath() + QStringLiteral("/升级 测试"));
         ASSERT_TRUE(
             kxtest::writeServerList(m_run->clientDirectory(), {{"127.0.0.1", QString::number(m_peer.port())}}));
     }
