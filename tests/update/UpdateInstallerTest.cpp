@@ -1,5 +1,7 @@
 #include "update/UpdateInstaller.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -139,8 +141,13 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         int exitCode;
         QString box;
         bool clientEnded;
+        // Permissions do not stop root; such a case only runs for others.
+        bool needsUnprivileged = false;
     };
     const Case cases[] = {
+        {"target in a read-only folder", {}, {},
+         [](InstallTree &tree) { InstallTree::setMode(tree.install() + "/bin", 0555); }, kExitInstallFailed,
+         "更新安装文件失败,请关闭客户端后重试!", true, true},
         {"copy fails half way", "replace", "kxterminal", {}, kExitInstallFailed,
          "更新安装文件失败,请关闭客户端后重试!", true},
         {"first target cannot be replaced", "replace", "bin/a.dll", {}, kExitInstallFailed,
@@ -162,6 +169,8 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsUnprivileged && geteuid() == 0)
+            continue;
         m_tree = std::make_unique<InstallTree>(dirPath() + "/case" + QString::number(index++));
         m_test.prompter->informed.clear();
         m_tree->stageDownloads();
@@ -195,6 +204,7 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         m_tree->endStartedClients();
         m_client.kill();
         m_client.waitForFinished();
+        InstallTree::setMode(m_tree->install() + "/bin", 0755);
     }
 }
 
