@@ -28,11 +28,12 @@ void checkList(const std::vector<FileInfo> &list)
     const Bytes again = encodeFileInfoList(list);
     int pos = 0;
     std::vector<FileInfo> reread;
-    if (!decodeFileInfoList(again, pos, reread) || std::size_t(pos) != again.size() || reread.size() != list.size())
+    if (!decodeFileInfoList(again, pos, reread) || std::size_t(pos) != again.size()
+        || reread.size() != list.size())
         std::abort();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (reread[i].path != list[i].path || reread[i].digest != list[i].digest || reread[i].size != list[i].size
-            || reread[i].held != list[i].held)
+        if (reread[i].path != list[i].path || reread[i].digest != list[i].digest
+            || reread[i].size != list[i].size || reread[i].held != list[i].held)
             std::abort();
     }
 }

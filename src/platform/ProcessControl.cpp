@@ -40,7 +40,9 @@ QByteArray executableOf(const QByteArray &pidText)
 
 bool ownedByUs(const QByteArray &pidText)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return stat(("/proc/" + pidText).constData(), &info) == 0 && info.st_uid == geteuid();
 }
 
@@ -115,8 +117,8 @@ bool endProcess(qint64 pid, int politeWaitMs, int forcedWaitMs)
     return waitForProcessEnd(pid, forcedWaitMs);
 }
 
-bool startDetachedProcess(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-                          qint64 *pid)
+bool startDetachedProcess(const QString &program, const QStringList &arguments,
+                          const QString &workingDirectory, qint64 *pid)
 {
     qint64 started = 0;
     if (!QProcess::startDetached(program, arguments, workingDirectory, &started))

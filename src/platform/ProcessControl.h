@@ -26,7 +26,7 @@ bool waitForProcessEnd(qint64 pid, int waitMs);
 // Starts the program detached from this process, with an argument list
 // (never through a shell), in the working directory. False when it could
 // not be started; the new process id in pid otherwise.
-bool startDetachedProcess(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-                          qint64 *pid = nullptr);
+bool startDetachedProcess(const QString &program, const QStringList &arguments,
+                          const QString &workingDirectory, qint64 *pid = nullptr);
 
 } // namespace platform

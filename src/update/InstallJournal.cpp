@@ -38,7 +38,8 @@ bool InstallJournal::write(const QString &path, QString *error) const
     }
     // The rename that put the journal in place must reach the disk before any
     // installed file is touched.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int folder
+        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -25,7 +25,8 @@ namespace {
 // client directory.
 QString absoluteDirectory(const QString &directory)
 {
-    return QFile::decodeName(QByteArray::fromStdString(absolutePath(QFile::encodeName(directory).toStdString())));
+    return QFile::decodeName(
+        QByteArray::fromStdString(absolutePath(QFile::encodeName(directory).toStdString())));
 }
 
 } // namespace
@@ -85,7 +86,8 @@ void KxUpdateClient2::connectToServer(const QString &host, quint16 port)
     m_connection->start(QThread::currentThread());
     connect(m_connection, &net::KxTcpConnection::sigConnectionEstablish, this,
             &KxUpdateClient2::slotConnectionEstablish);
-    connect(m_connection, &net::KxTcpConnection::sigConnectionClose, this, &KxUpdateClient2::slotConnectionClose);
+    connect(m_connection, &net::KxTcpConnection::sigConnectionClose, this,
+            &KxUpdateClient2::slotConnectionClose);
     connect(m_connection, &net::KxTcpConnection::sigHappenError, this, &KxUpdateClient2::slotHappenError);
     m_attemptOpen = true;
     m_connection->connect(host, port);
@@ -229,7 +231,8 @@ void KxUpdateClient2::handleData(const std::vector<unsigned char> &frame)
     Bytes message;
     switch (openFrame(frame, type, message)) {
     case FrameStatus::Short:
-        logError(m_logger, boost::format("Frame of %1% bytes is shorter than its header, dropped.") % frame.size());
+        logError(m_logger,
+                 boost::format("Frame of %1% bytes is shorter than its header, dropped.") % frame.size());
         return;
     case FrameStatus::BadCompression:
         logError(m_logger, boost::format("Payload of command id<%1%> does not inflate, dropped.") % type);
@@ -268,8 +271,9 @@ bool KxUpdateClient2::acceptList(const std::vector<FileInfo> &list)
     for (const FileInfo &info : list) {
         // A file named twice would wait for pieces the server sends once.
         if (!isSafeListPath(info.path) || info.size < 0 || !paths.insert(info.path).second) {
-            logError(m_logger, boost::format("Refused file list: entry <%1%> of size %2% cannot be installed.")
-                                   % utils::gbkToUtf8(info.path) % info.size);
+            logError(m_logger,
+                     boost::format("Refused file list: entry <%1%> of size %2% cannot be installed.")
+                         % utils::gbkToUtf8(info.path) % info.size);
             return false;
         }
     }
@@ -285,7 +289,8 @@ void KxUpdateClient2::onReceiveFileList(std::vector<FileInfo> &list, std::int32_
         return;
     }
     std::vector<FileInfo> needed;
-    if (!acceptList(list) || m_store.pickupOutdateFiles(list, needed, m_ready) != TempFileStore::PickResult::Ok) {
+    if (!acceptList(list)
+        || m_store.pickupOutdateFiles(list, needed, m_ready) != TempFileStore::PickResult::Ok) {
         endUpdate(kExitServerError);
         return;
     }
@@ -296,8 +301,9 @@ void KxUpdateClient2::onReceiveFileList(std::vector<FileInfo> &list, std::int32_
         FinishUpdate();
         return;
     }
-    logInfo(m_logger, boost::format("file count = %1%,total size = %2%KB") % m_session.filesNeeded()
-                          % (m_session.totalExpected() / 1024));
+    logInfo(m_logger,
+            boost::format("file count = %1%,total size = %2%KB") % m_session.filesNeeded()
+                % (m_session.totalExpected() / 1024));
     sendMessage(kDifferRequest, encodeFileInfoList(m_session.needed()));
     logInfo(m_logger, "Send differ file array.");
 }
@@ -306,8 +312,9 @@ void KxUpdateClient2::OnReceiveFile(const FileContent &piece)
 {
     const FileInfo *entry = m_session.findNeeded(piece.path);
     if (!entry) {
-        logError(m_logger, boost::format("Piece of <%1%> which was not asked for, dropped.")
-                               % utils::gbkToUtf8(piece.path));
+        logError(m_logger,
+                 boost::format("Piece of <%1%> which was not asked for, dropped.")
+                     % utils::gbkToUtf8(piece.path));
         return;
     }
     if (m_store.saveFile(piece, entry->held) != TempFileStore::SaveResult::Stored) {
@@ -320,8 +327,9 @@ void KxUpdateClient2::OnReceiveFile(const FileContent &piece)
     if (m_session.countPiece(piece) == DownloadSession::PieceResult::FileFinished) {
         m_store.finishFile();
         if (entry->size != entry->held)
-            logError(m_logger, boost::format("%1%大小无效,filesize = %2%,gettedsize = %3%")
-                                   % utils::gbkToUtf8(piece.path) % entry->size % entry->held);
+            logError(m_logger,
+                     boost::format("%1%大小无效,filesize = %2%,gettedsize = %3%")
+                         % utils::gbkToUtf8(piece.path) % entry->size % entry->held);
         logInfo(m_logger, boost::format("<%1%> finished.") % utils::gbkToUtf8(piece.path));
     }
     emit sigUpdateTips(m_session.filesNeeded(), m_session.totalExpected(), m_session.totalReceived(),
@@ -335,8 +343,9 @@ void KxUpdateClient2::OnReceiveFile(const FileContent &piece)
         return;
     }
     if (++m_digestFailures > m_context->settings.digestRetries) {
-        logError(m_logger, boost::format("Downloaded files failed their check %1% times, update given up.")
-                               % m_digestFailures);
+        logError(m_logger,
+                 boost::format("Downloaded files failed their check %1% times, update given up.")
+                     % m_digestFailures);
         endUpdate(kExitServerError);
         return;
     }

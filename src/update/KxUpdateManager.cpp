@@ -59,8 +59,9 @@ std::vector<KxEndpoint> KxUpdateManager::readServerList(const QString &path, con
                 // Cutting a larger number to 16 bits would reach some other
                 // port; such an agent is not used at all.
                 if (ok && port > 65535) {
-                    logError(logger, boost::format("Update server %1% has an invalid port %2%, not used.")
-                                         % endpoint.ip.toStdString() % portText.toStdString());
+                    logError(logger,
+                             boost::format("Update server %1% has an invalid port %2%, not used.")
+                                 % endpoint.ip.toStdString() % portText.toStdString());
                     continue;
                 }
                 endpoint.port = ok ? int(port) : 0;
@@ -79,9 +80,9 @@ void KxUpdateManager::startClient()
         return;
     }
     const KxEndpoint first = m_endpoints.front();
-    m_client = std::make_shared<KxUpdateClient2>(m_logger, m_endpoints, m_updaterPath, m_clientVersion,
-                                                 m_showFlag, m_clientDirectory, m_installDirectory, nullptr,
-                                                 m_context);
+    m_client
+        = std::make_shared<KxUpdateClient2>(m_logger, m_endpoints, m_updaterPath, m_clientVersion, m_showFlag,
+                                            m_clientDirectory, m_installDirectory, nullptr, m_context);
     m_client->connectToServer(first.ip, quint16(first.port));
 }
 

@@ -34,7 +34,8 @@ QString ReleaseNotesDialog::readNotes(const QString &path)
         return QString();
     const QByteArray bytes = file.read(kMaxBytes);
     QTextCodec::ConverterState state;
-    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    const QString utf8
+        = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars == 0)
         return utf8;
     return utils::fromGbk(bytes);

@@ -44,7 +44,8 @@ TempFileStore::~TempFileStore() = default;
 
 QString TempFileStore::installedPath(const std::string &listPath) const
 {
-    return isSafeListPath(listPath) ? resolveInside(m_installDirectory, localRelativePath(listPath)) : QString();
+    return isSafeListPath(listPath) ? resolveInside(m_installDirectory, localRelativePath(listPath))
+                                    : QString();
 }
 
 QString TempFileStore::temporaryPath(const std::string &listPath) const
@@ -73,8 +74,8 @@ bool TempFileStore::removeFile(const QString &path)
 }
 
 TempFileStore::PickResult TempFileStore::pickupOutdateFiles(const std::vector<FileInfo> &list,
-                                                             std::vector<FileInfo> &needed,
-                                                             std::vector<FileInfo> &ready)
+                                                            std::vector<FileInfo> &needed,
+                                                            std::vector<FileInfo> &ready)
 {
     needed.clear();
     ready.clear();
@@ -84,8 +85,9 @@ TempFileStore::PickResult TempFileStore::pickupOutdateFiles(const std::vector<Fi
     }
     for (const FileInfo &info : list) {
         if (installedPath(info.path).isEmpty() || temporaryPath(info.path).isEmpty()) {
-            logError(m_logger, boost::format("Refused file list: <%1%> leads out of the install directory.")
-                                   % shown(info.path));
+            logError(m_logger,
+                     boost::format("Refused file list: <%1%> leads out of the install directory.")
+                         % shown(info.path));
             return PickResult::Refused;
         }
     }
@@ -146,8 +148,9 @@ TempFileStore::PickResult TempFileStore::pickupOutdateFiles(const std::vector<Fi
                     removeFile(temp);
                 }
             } else if (held < found->size) {
-                logInfo(m_logger, boost::format("<%1%> not complete[%2%/%3%].") % shown(found->path) % held
-                                      % found->size);
+                logInfo(m_logger,
+                        boost::format("<%1%> not complete[%2%/%3%].") % shown(found->path) % held
+                            % found->size);
                 found->held = std::int32_t(held);
             } else {
                 logInfo(m_logger, boost::format("<%1%> overload,delete!.") % shown(found->path));
@@ -192,7 +195,8 @@ bool TempFileStore::saveVersionInfo(const std::vector<FileInfo> &list)
     const Bytes bytes = encodeFileInfoList(list);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())
+        || file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()))
+            != qint64(bytes.size())
         || !file.commit()) {
         logError(m_logger, boost::format("Save version info failed: %1%") % file.errorString().toStdString());
         return false;
@@ -229,8 +233,8 @@ TempFileStore::SaveResult TempFileStore::saveFile(const FileContent &piece, std:
 {
     const QString target = temporaryPath(piece.path);
     if (target.isEmpty()) {
-        logError(m_logger, boost::format("<%1%> cannot be stored inside the temporary directory.")
-                               % shown(piece.path));
+        logError(m_logger,
+                 boost::format("<%1%> cannot be stored inside the temporary directory.") % shown(piece.path));
         return SaveResult::Failed;
     }
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) {

@@ -21,7 +21,8 @@ namespace update {
 class TempFileStore
 {
 public:
-    TempFileStore(log4cxx::LoggerPtr logger, const QString &installDirectory, const QString &temporaryDirectory);
+    TempFileStore(log4cxx::LoggerPtr logger, const QString &installDirectory,
+                  const QString &temporaryDirectory);
     ~TempFileStore();
 
     enum class PickResult {

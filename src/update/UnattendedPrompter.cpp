@@ -19,8 +19,9 @@ void UnattendedPrompter::inform(const QString &text)
 
 bool UnattendedPrompter::askRestart()
 {
-    logInfo(m_logger, boost::format("[question] %1% -> %2%") % restartQuestionText().toStdString()
-                          % (m_restartAnswer ? "Yes" : "No"));
+    logInfo(m_logger,
+            boost::format("[question] %1% -> %2%") % restartQuestionText().toStdString()
+                % (m_restartAnswer ? "Yes" : "No"));
     return m_restartAnswer;
 }
 

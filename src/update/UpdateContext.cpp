@@ -14,15 +14,16 @@ void finishThroughEventLoop(int exitCode)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 std::shared_ptr<UpdateContext> defaultUpdateContext(const log4cxx::LoggerPtr &logger)
 {
     auto context = std::make_shared<UpdateContext>();
     context->settings = UpdateSettings::fromEnvironment();
-    context->prompter = std::make_shared<UnattendedPrompter>(
-        logger, context->settings.restartAnswer == RestartAnswer::Yes);
+    context->prompter
+        = std::make_shared<UnattendedPrompter>(logger, context->settings.restartAnswer == RestartAnswer::Yes);
     context->finish = finishThroughEventLoop;
     return context;
 }

@@ -32,7 +32,9 @@ std::string text(const QString &value)
 
 bool modeOf(const QString &path, mode_t &mode)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     mode = info.st_mode & 07777;
@@ -73,7 +75,8 @@ bool copyInto(const QString &source, const QString &target, mode_t mode, QString
         return false;
     }
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        error = QStringLiteral("cannot replace %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("cannot replace %1: %2")
+                    .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
         QFile::remove(temp);
         return false;
     }
@@ -84,7 +87,8 @@ bool sameFile(const QString &a, const QString &b)
 {
     QFile first(a);
     QFile second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)
+        || first.size() != second.size())
         return false;
     while (!first.atEnd()) {
         if (first.read(1 << 16) != second.read(1 << 16))
@@ -151,7 +155,8 @@ int UpdateInstaller::install(const std::vector<FileInfo> &list)
     return checkUpdate();
 }
 
-bool UpdateInstaller::plan(const std::vector<FileInfo> &list, std::vector<PlannedFile> &files, QString &error) const
+bool UpdateInstaller::plan(const std::vector<FileInfo> &list, std::vector<PlannedFile> &files,
+                           QString &error) const
 {
     std::set<std::string> seen;
     for (const FileInfo &info : list) {
@@ -259,7 +264,8 @@ bool UpdateInstaller::backupInstall(const std::vector<PlannedFile> &files, QStri
             continue;
         }
         mode_t mode = 0;
-        if (fault("backup", file.relative) || !QFileInfo(file.target).isFile() || !modeOf(file.target, mode)) {
+        if (fault("backup", file.relative) || !QFileInfo(file.target).isFile()
+            || !modeOf(file.target, mode)) {
             error = QStringLiteral("%1 cannot be backed up").arg(file.target);
             return false;
         }
@@ -339,7 +345,8 @@ void UpdateInstaller::restartOldClient()
     if (platform::startDetachedProcess(clientProgramPath(), {}, m_installDirectory, &pid))
         logInfo(m_logger, boost::format("Client program started again as process %1%.") % pid);
     else
-        logError(m_logger, boost::format("Client program %1% could not be started.") % text(clientProgramPath()));
+        logError(m_logger,
+                 boost::format("Client program %1% could not be started.") % text(clientProgramPath()));
 }
 
 bool UpdateInstaller::recoverInterrupted()

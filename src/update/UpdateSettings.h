@@ -36,8 +36,8 @@ struct UpdateSettings
     RestartAnswer restartAnswer = RestartAnswer::Ask; // KX_UPDATE_RESTART_ANSWER: yes / no
 
     // The defaults with every variable that is set and valid applied.
-    static UpdateSettings fromEnvironment(
-        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    static UpdateSettings fromEnvironment(const QProcessEnvironment &environment
+                                          = QProcessEnvironment::systemEnvironment());
 };
 
 } // namespace update

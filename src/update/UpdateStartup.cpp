@@ -24,7 +24,8 @@ void analyticParameter(const int argc, char **argv, QString &updaterPath, QStrin
     clientDirectory = QDir::fromNativeSeparators(QString::fromLocal8Bit(argv[1]));
     QDir::setCurrent(clientDirectory);
 
-    const QString configuration = QDir::current().absoluteFilePath(QDir::cleanPath(QStringLiteral("config/client.log4cxx")));
+    const QString configuration
+        = QDir::current().absoluteFilePath(QDir::cleanPath(QStringLiteral("config/client.log4cxx")));
     log4cxx::PropertyConfigurator::configure(log4cxx::File(QFile::encodeName(configuration).toStdString()));
     logger = log4cxx::Logger::getLogger(kUpdateLoggerName);
     logInfo(logger, "kxupdate started");

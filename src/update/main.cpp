@@ -36,7 +36,8 @@ int main(int argc, char **argv)
     QString showFlag;
     QString clientVersion;
     log4cxx::LoggerPtr logger;
-    analyticParameter(argc, argv, updaterPath, clientDirectory, installDirectory, showFlag, clientVersion, logger);
+    analyticParameter(argc, argv, updaterPath, clientDirectory, installDirectory, showFlag, clientVersion,
+                      logger);
 
     QApplication app(argc, argv);
     // Boxes come and go while the dialog is hidden; only the end of the update,
@@ -60,10 +61,11 @@ int main(int argc, char **argv)
     context->finish = finishThroughEventLoop;
 
     // An install that a crash cut short is undone before anything else.
-    const QString install
-        = QFile::decodeName(QByteArray::fromStdString(absolutePath(QFile::encodeName(installDirectory).toStdString())));
-    UpdateInstaller recovery(logger, *context, install, install + QLatin1Char('/') + QLatin1String(kTempFolder),
-                             install + QLatin1Char('/') + QLatin1String(kBackupFolder), clientExeName(), showFlag);
+    const QString install = QFile::decodeName(
+        QByteArray::fromStdString(absolutePath(QFile::encodeName(installDirectory).toStdString())));
+    UpdateInstaller recovery(
+        logger, *context, install, install + QLatin1Char('/') + QLatin1String(kTempFolder),
+        install + QLatin1Char('/') + QLatin1String(kBackupFolder), clientExeName(), showFlag);
     if (!recovery.recoverInterrupted())
         return kExitRecoveryFailed;
 

@@ -73,7 +73,8 @@ TEST_F(ProcessControlTest, ProgramReplacedOnDiskIsStillFound)
     QProcess running;
     ASSERT_TRUE(startAndWait(running, client));
     ASSERT_TRUE(kxtest::writeFile(filePath("new"), "new version"));
-    ASSERT_EQ(::rename(QFile::encodeName(filePath("new")).constData(), QFile::encodeName(client).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(filePath("new")).constData(), QFile::encodeName(client).constData()),
+              0);
     EXPECT_EQ(platform::findProcessesByExecutable(client), std::vector<qint64>({running.processId()}));
     running.kill();
     running.waitForFinished();

@@ -40,8 +40,11 @@ public:
         writeFile(outside() + "/keep.txt", "outside");
         m_program = readFile(QStringLiteral(KX_DUMMY_PROCESS));
         m_old = {{kClient, m_program + "OLD"}, {"bin/a.dll", "old library"}, {"readme.txt", "unchanged"}};
-        m_new = {{kClient, m_program + "NEW"}, {"bin/a.dll", "new library"}, {"new/dir/b.txt", "added"},
-                 {"readme.txt", "unchanged"}, {"update.info", "release notes"}};
+        m_new = {{kClient, m_program + "NEW"},
+                 {"bin/a.dll", "new library"},
+                 {"new/dir/b.txt", "added"},
+                 {"readme.txt", "unchanged"},
+                 {"update.info", "release notes"}};
         for (const auto &file : m_old)
             writeFile(install() + "/" + file.first, file.second);
         setMode(install() + "/" + kClient, 0755);
@@ -102,10 +105,15 @@ public:
 
     static unsigned mode(const QString &path)
     {
-        struct stat info {};
+        struct stat info
+        {
+        };
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
-    static void setMode(const QString &path, unsigned mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
+    static void setMode(const QString &path, unsigned mode)
+    {
+        ::chmod(QFile::encodeName(path).constData(), mode);
+    }
 
     // The installation holds exactly the old files, with their old modes.
     ::testing::AssertionResult isWhollyOld() const
@@ -133,9 +141,9 @@ public:
         }
         if (mode(clientPath()) != 0755 || mode(install() + "/bin/a.dll") != 0640
             || mode(install() + "/new/dir/b.txt") != 0640)
-            return ::testing::AssertionFailure() << "modes: client " << std::oct << mode(clientPath())
-                                                 << ", library " << mode(install() + "/bin/a.dll") << ", added "
-                                                 << mode(install() + "/new/dir/b.txt");
+            return ::testing::AssertionFailure()
+                << "modes: client " << std::oct << mode(clientPath()) << ", library "
+                << mode(install() + "/bin/a.dll") << ", added " << mode(install() + "/new/dir/b.txt");
         return leftovers();
     }
 

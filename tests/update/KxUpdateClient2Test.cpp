@@ -35,15 +35,18 @@ protected:
                            UpdatePeer::entryOf("/readme.txt", QByteArray(1000, 'x'))});
     }
 
-    std::unique_ptr<KxUpdateClient2> makeClient(std::vector<KxEndpoint> endpoints, const QString &showFlag = "false")
+    std::unique_ptr<KxUpdateClient2> makeClient(std::vector<KxEndpoint> endpoints,
+                                                const QString &showFlag = "false")
     {
-        return std::make_unique<KxUpdateClient2>(log4cxx::Logger::getLogger(kUpdateLoggerName),
-                                                 std::move(endpoints), "/opt/kx/kxupdate", "123", showFlag,
-                                                 dirPath() + "/client/", dirPath() + "/install", nullptr,
-                                                 m_test.context);
+        return std::make_unique<KxUpdateClient2>(
+            log4cxx::Logger::getLogger(kUpdateLoggerName), std::move(endpoints), "/opt/kx/kxupdate", "123",
+            showFlag, dirPath() + "/client/", dirPath() + "/install", nullptr, m_test.context);
     }
 
-    KxEndpoint peerEndpoint() const { return {QStringLiteral("127.0.0.1"), m_peer.port(), QStringLiteral("u")}; }
+    KxEndpoint peerEndpoint() const
+    {
+        return {QStringLiteral("127.0.0.1"), m_peer.port(), QStringLiteral("u")};
+    }
     KxEndpoint deadEndpoint() const { return {QStringLiteral("127.0.0.1"), kxtest::closedPort(), QString()}; }
 
     bool waitFinished(int timeoutMs = 10000)
@@ -102,18 +105,27 @@ TEST_F(KxUpdateClient2Test, ExchangeRunsFromVersionToLastPiece)
 TEST_F(KxUpdateClient2Test, BadFramesAreDroppedAndTheExchangeGoesOn)
 {
     using kxpeer::zipWithMarker;
-    const QByteArray entry = QByteArray::fromHex("000000022F61" "00000000" "00000005");
+    const QByteArray entry = QByteArray::fromHex("000000022F61"
+                                                 "00000000"
+                                                 "00000005");
     // A list frame whose payload inflates beyond the cap.
     std::vector<unsigned char> bomb;
-    ASSERT_TRUE(utils::compressWithMarker(std::vector<unsigned char>(utils::kMaxUncompressedSize + 16, 0), bomb));
+    ASSERT_TRUE(
+        utils::compressWithMarker(std::vector<unsigned char>(utils::kMaxUncompressedSize + 16, 0), bomb));
     m_peer.setFramesBeforeList({
         UpdatePeer::updateFrame(0x0006, QByteArray()),
-        UpdatePeer::updateFrame(0x1101, QByteArray::fromHex("00000002") + entry + QByteArray::fromHex("00000000")),
+        UpdatePeer::updateFrame(0x1101,
+                                QByteArray::fromHex("00000002") + entry + QByteArray::fromHex("00000000")),
         UpdatePeer::updateFrame(0x1101, QByteArray::fromHex("7FFFFFFF") + entry),
         kxpeer::frame(0, 0, 0, 0x1104, QByteArray("ZiPeDiT") + QByteArray(40, '\x55')),
-        kxpeer::frame(0, 0, 0, 0x1101, QByteArray(reinterpret_cast<const char *>(bomb.data()), int(bomb.size()))),
+        kxpeer::frame(0, 0, 0, 0x1101,
+                      QByteArray(reinterpret_cast<const char *>(bomb.data()), int(bomb.size()))),
         UpdatePeer::updateFrame(0x1104, UpdatePeer::pieceMessage("/bin/a.dll", "", 1, 0, 1)),
-        UpdatePeer::updateFrame(0x1104, QByteArray::fromHex("000000022F61" "00000001" "41" "00000001")),
+        UpdatePeer::updateFrame(0x1104,
+                                QByteArray::fromHex("000000022F61"
+                                                    "00000001"
+                                                    "41"
+                                                    "00000001")),
     });
     auto client = makeClient({peerEndpoint()});
     client->connectToServer("127.0.0.1", m_peer.port());
@@ -139,7 +151,9 @@ TEST_F(KxUpdateClient2Test, ListsThatCannotBeUsedEndTheUpdate)
     negative.size = -1;
     const Case cases[] = {
         {"empty list", {}, "Receive empty file list."},
-        {"parent step", {UpdatePeer::entryOf("/ok", "1"), UpdatePeer::entryOf("/../x", "2")}, "Refused file list"},
+        {"parent step",
+         {UpdatePeer::entryOf("/ok", "1"), UpdatePeer::entryOf("/../x", "2")},
+         "Refused file list"},
         {"backslash", {UpdatePeer::entryOf("/..\\x", "2")}, "Refused file list"},
         {"negative size", {negative}, "Refused file list"},
     };
@@ -175,8 +189,8 @@ TEST_F(KxUpdateClient2Test, UnreachableServersAreRetriedABoundedNumberOfTimes)
         EXPECT_TRUE(m_log.contains("Connect failed."));
         EXPECT_EQ(client->serverIndex(), 0);
         EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("连接升级服务器失败,请稍后再试."));
-        const QStringList boxes = QString(showFlag) == "true" ? QStringList({"连接升级服务器失败,请稍后再试."})
-                                                              : QStringList();
+        const QStringList boxes
+            = QString(showFlag) == "true" ? QStringList({"连接升级服务器失败,请稍后再试."}) : QStringList();
         EXPECT_EQ(m_test.prompter->informed, boxes);
     }
 }
@@ -207,7 +221,8 @@ TEST_F(KxUpdateClient2Test, SilentServerIsLeftAndFinallyGivenUp)
 
 TEST_F(KxUpdateClient2Test, PiecesNobodyAskedForAreDropped)
 {
-    m_peer.setExtraPieces({UpdatePeer::updateFrame(0x1104, UpdatePeer::pieceMessage("/other", "zz", 1, 0, 1))});
+    m_peer.setExtraPieces(
+        {UpdatePeer::updateFrame(0x1104, UpdatePeer::pieceMessage("/other", "zz", 1, 0, 1))});
     auto client = makeClient({peerEndpoint()});
     QSignalSpy tips(client.get(), &KxUpdateClient2::sigUpdateTips);
     client->connectToServer("127.0.0.1", m_peer.port());
@@ -256,8 +271,8 @@ TEST_F(KxUpdateClient2Test, NothingToDownloadOrInstall)
         EXPECT_EQ(m_test.exitCode(), kExitOk);
         EXPECT_GE(hidden.count(), 1);
         EXPECT_TRUE(m_peer.frames().framesOfType(0x1103).empty());
-        const QStringList boxes = QString(showFlag) == "true" ? QStringList({"已经是最新版本，无需升级。"})
-                                                              : QStringList();
+        const QStringList boxes
+            = QString(showFlag) == "true" ? QStringList({"已经是最新版本，无需升级。"}) : QStringList();
         EXPECT_EQ(m_test.prompter->informed, boxes);
     }
     EXPECT_TRUE(m_log.contains("所有文件已经下载到本地。"));

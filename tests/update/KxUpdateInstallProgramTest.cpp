@@ -49,7 +49,8 @@ protected:
         m_tree = std::make_unique<InstallTree>(root);
         m_run = std::make_unique<kxtest::ProgramRun>(root);
         m_run->environment().insert("KX_UPDATE_RESTART_ANSWER", "yes");
-        ASSERT_TRUE(kxtest::writeServerList(m_run->clientDirectory(), {{"127.0.0.1", QString::number(m_peer.port())}}));
+        ASSERT_TRUE(kxtest::writeServerList(m_run->clientDirectory(),
+                                            {{"127.0.0.1", QString::number(m_peer.port())}}));
         std::vector<UpdatePeer::Entry> entries;
         for (const auto &file : m_tree->newFiles())
             entries.push_back(UpdatePeer::entryOf("/" + file.first.toUtf8(), file.second));
@@ -91,7 +92,8 @@ TEST_F(KxUpdateInstallProgramTest, NewChangedAndResumedFilesAreInstalledAndTheCl
             m_run->environment().insert("KX_UPDATE_END_WAIT_MS", "300");
         // An earlier run got 300 bytes of the big file under the same list.
         ASSERT_TRUE(kxtest::writeFile(m_tree->temp() + "/data/big.bin", bigFile().left(300)));
-        QByteArray versionFile = UpdatePeer::fileListMessage({UpdatePeer::entryOf("/data/big.bin", bigFile())}, 0);
+        QByteArray versionFile
+            = UpdatePeer::fileListMessage({UpdatePeer::entryOf("/data/big.bin", bigFile())}, 0);
         versionFile.chop(4);
         ASSERT_TRUE(kxtest::writeFile(m_tree->temp() + "/version.dat", versionFile));
 
@@ -101,12 +103,12 @@ TEST_F(KxUpdateInstallProgramTest, NewChangedAndResumedFilesAreInstalledAndTheCl
         std::map<QByteArray, qint32> asked;
         for (const UpdatePeer::Asked &entry : lastRequest())
             asked[entry.path] = entry.held;
-        EXPECT_EQ(asked, (std::map<QByteArray, qint32>{
-                             {"/bin/a.dll", 0},
-                             {"/data/big.bin", 300},
-                             {"/kxterminal", 0},
-                             {"/new/dir/b.txt", 0},
-                             {"/update.info", 0}}));
+        EXPECT_EQ(asked,
+                  (std::map<QByteArray, qint32> {{"/bin/a.dll", 0},
+                                                 {"/data/big.bin", 300},
+                                                 {"/kxterminal", 0},
+                                                 {"/new/dir/b.txt", 0},
+                                                 {"/update.info", 0}}));
         ASSERT_TRUE(clientEnded());
         EXPECT_TRUE(m_tree->isWhollyNew());
         EXPECT_EQ(kxtest::readFile(m_tree->install() + "/data/big.bin"), bigFile());
@@ -141,8 +143,9 @@ TEST_F(KxUpdateInstallProgramTest, ServerFaultsLeaveTheInstallationAsItWas)
          4, false, "failed their check 3 times"},
         {"pieces for paths nobody asked for",
          [](UpdatePeer &peer) {
-             peer.setExtraPieces({UpdatePeer::updateFrame(0x1104, UpdatePeer::pieceMessage("/evil.txt", "e", 1, 0, 1)),
-                                  UpdatePeer::updateFrame(0x1104, UpdatePeer::pieceMessage("/../x", "x", 1, 0, 1))});
+             peer.setExtraPieces(
+                 {UpdatePeer::updateFrame(0x1104, UpdatePeer::pieceMessage("/evil.txt", "e", 1, 0, 1)),
+                  UpdatePeer::updateFrame(0x1104, UpdatePeer::pieceMessage("/../x", "x", 1, 0, 1))});
          },
          0, true, "Piece of </evil.txt> which was not asked for, dropped."},
         {"a path out of the installation",

@@ -41,15 +41,18 @@ TEST_F(KxUpdateManagerTest, ReadsTheAgentsOfUpdateGroupsDirectlyUnderServers)
     const Case cases[] = {
         {"two agents in file order",
          "<servers><free><agent ip='10.0.0.1' port='1'/></free>"
-         "<update><agent ip='10.0.0.2' port='7710' name='a'/><other/><agent ip='h.example' port='7711'/></update>"
+         "<update><agent ip='10.0.0.2' port='7710' name='a'/><other/><agent ip='h.example' "
+         "port='7711'/></update>"
          "</servers>",
          {{"10.0.0.2", 7710}, {"h.example", 7711}}},
-        {"nested one level deeper", "<servers><group><update><agent ip='1.1.1.1' port='1'/></update></group></servers>",
+        {"nested one level deeper",
+         "<servers><group><update><agent ip='1.1.1.1' port='1'/></update></group></servers>",
          {}},
         {"other letter case", "<servers><Update><agent ip='1.1.1.1' port='1'/></Update></servers>", {}},
         {"quote group only", "<servers><free><agent ip='1.1.1.1' port='1'/></free></servers>", {}},
         {"port missing or no number",
-         "<servers><update><agent ip='a' port='x7'/><agent ip='b'/><agent ip='c' port='65535'/></update></servers>",
+         "<servers><update><agent ip='a' port='x7'/><agent ip='b'/><agent ip='c' "
+         "port='65535'/></update></servers>",
          {{"a", 0}, {"b", 0}, {"c", 65535}}},
         {"port beyond 16 bits is not used",
          "<servers><update><agent ip='a' port='70000'/><agent ip='b' port='99999999999'/>"
@@ -64,8 +67,8 @@ TEST_F(KxUpdateManagerTest, ReadsTheAgentsOfUpdateGroupsDirectlyUnderServers)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(kxtest::writeFile(filePath("servers.xml"), c.xml));
-        const std::vector<KxEndpoint> endpoints
-            = KxUpdateManager::readServerList(filePath("servers.xml"), log4cxx::Logger::getLogger(kUpdateLoggerName));
+        const std::vector<KxEndpoint> endpoints = KxUpdateManager::readServerList(
+            filePath("servers.xml"), log4cxx::Logger::getLogger(kUpdateLoggerName));
         ASSERT_EQ(endpoints.size(), c.expected.size());
         for (std::size_t i = 0; i < endpoints.size(); ++i) {
             EXPECT_EQ(endpoints[i].ip, QString(c.expected[i].first));
@@ -98,8 +101,9 @@ TEST_F(KxUpdateManagerTest, ClientConnectsToTheFirstServer)
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(second.start());
     first.setSilent(true);
-    ASSERT_TRUE(kxtest::writeServerList(clientDirectory(), {{"127.0.0.1", QString::number(first.port())},
-                                                            {"127.0.0.1", QString::number(second.port())}}));
+    ASSERT_TRUE(kxtest::writeServerList(
+        clientDirectory(),
+        {{"127.0.0.1", QString::number(first.port())}, {"127.0.0.1", QString::number(second.port())}}));
     auto manager = makeManager();
     ASSERT_EQ(manager->endpoints().size(), 2u);
     manager->startClient();

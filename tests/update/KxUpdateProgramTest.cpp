@@ -29,8 +29,8 @@ protected:
                            UpdatePeer::entryOf("/readme.txt", QByteArray(1000, 'x'))});
         // Directory names in Chinese reach the updater as they are.
         m_run = std::make_unique<kxtest::ProgramRun>(dirPath() + QStringLiteral("/升级 测试"));
-        ASSERT_TRUE(
-            kxtest::writeServerList(m_run->clientDirectory(), {{"127.0.0.1", QString::number(m_peer.port())}}));
+        ASSERT_TRUE(kxtest::writeServerList(m_run->clientDirectory(),
+                                            {{"127.0.0.1", QString::number(m_peer.port())}}));
     }
 
     UpdatePeer m_peer;

@@ -26,8 +26,8 @@ public:
         // A runtime folder of its own, so runs of other tests never see this
         // one's single-instance name.
         QDir().mkpath(runtimeDirectory());
-        QFile::setPermissions(runtimeDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtimeDirectory(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_environment.insert("XDG_RUNTIME_DIR", runtimeDirectory());
         m_environment.insert("KX_UPDATE_RECONNECT_DELAY_MS", "10");
         m_environment.insert("KX_UPDATE_RESTART_ANSWER", "no");

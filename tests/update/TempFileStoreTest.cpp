@@ -44,7 +44,10 @@ protected:
 
     QString install() const { return dirPath() + "/install"; }
     QString temp() const { return install() + "/update_temp"; }
-    TempFileStore store() { return TempFileStore(log4cxx::Logger::getLogger(kUpdateLoggerName), install(), temp()); }
+    TempFileStore store()
+    {
+        return TempFileStore(log4cxx::Logger::getLogger(kUpdateLoggerName), install(), temp());
+    }
 
     kxtest::LogCapture m_log {{kUpdateLoggerName}};
 };
@@ -198,7 +201,8 @@ TEST_F(TempFileStoreTest, CheckDeletesWhatDoesNotMatch)
     ASSERT_TRUE(writeFile(temp() + "/good", "good"));
     ASSERT_TRUE(writeFile(temp() + "/bad", "bad!"));
     EXPECT_TRUE(files.IsAllFileOK({entryOf("/good", "good")}));
-    EXPECT_FALSE(files.IsAllFileOK({entryOf("/good", "good"), entryOf("/bad", "fine"), entryOf("/lost", "l")}));
+    EXPECT_FALSE(
+        files.IsAllFileOK({entryOf("/good", "good"), entryOf("/bad", "fine"), entryOf("/lost", "l")}));
     EXPECT_TRUE(QFile::exists(temp() + "/good"));
     EXPECT_FALSE(QFile::exists(temp() + "/bad"));
     EXPECT_TRUE(m_log.contains("</lost> lost."));

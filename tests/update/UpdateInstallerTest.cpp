@@ -37,9 +37,9 @@ protected:
 
     std::unique_ptr<UpdateInstaller> makeInstaller()
     {
-        return std::make_unique<UpdateInstaller>(log4cxx::Logger::getLogger(kUpdateLoggerName), *m_test.context,
-                                                 m_tree->install(), m_tree->temp(), m_tree->backup(),
-                                                 InstallTree::kClient, "true");
+        return std::make_unique<UpdateInstaller>(log4cxx::Logger::getLogger(kUpdateLoggerName),
+                                                 *m_test.context, m_tree->install(), m_tree->temp(),
+                                                 m_tree->backup(), InstallTree::kClient, "true");
     }
 
     // The install list of the staged downloads.
@@ -90,8 +90,9 @@ TEST_F(UpdateInstallerTest, ClientIsEndedFilesReplacedAndClientStartedAgain)
     EXPECT_EQ(m_test.prompter->questions, 2);
     EXPECT_TRUE(m_test.prompter->informed.isEmpty());
     // The notes that came with the update, once per install.
-    EXPECT_EQ(m_test.prompter->notes, QStringList({dirPath() + "/polite/install/update.info",
-                                                   dirPath() + "/stubborn/install/update.info"}));
+    EXPECT_EQ(m_test.prompter->notes,
+              QStringList(
+                  {dirPath() + "/polite/install/update.info", dirPath() + "/stubborn/install/update.info"}));
 }
 
 TEST_F(UpdateInstallerTest, NothingIsTouchedUnlessTheRunningClientMayBeEnded)
@@ -145,26 +146,53 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         bool needsUnprivileged = false;
     };
     const Case cases[] = {
-        {"target in a read-only folder", {}, {},
-         [](InstallTree &tree) { InstallTree::setMode(tree.install() + "/bin", 0555); }, kExitInstallFailed,
-         "更新安装文件失败,请关闭客户端后重试!", true, true},
-        {"copy fails half way", "replace", "kxterminal", {}, kExitInstallFailed,
-         "更新安装文件失败,请关闭客户端后重试!", true},
-        {"first target cannot be replaced", "replace", "bin/a.dll", {}, kExitInstallFailed,
-         "更新安装文件失败,请关闭客户端后重试!", true},
+        {"target in a read-only folder",
+         {},
+         {},
+         [](InstallTree &tree) { InstallTree::setMode(tree.install() + "/bin", 0555); },
+         kExitInstallFailed,
+         "更新安装文件失败,请关闭客户端后重试!",
+         true,
+         true},
+        {"copy fails half way",
+         "replace",
+         "kxterminal",
+         {},
+         kExitInstallFailed,
+         "更新安装文件失败,请关闭客户端后重试!",
+         true},
+        {"first target cannot be replaced",
+         "replace",
+         "bin/a.dll",
+         {},
+         kExitInstallFailed,
+         "更新安装文件失败,请关闭客户端后重试!",
+         true},
         {"backup fails", "backup", "kxterminal", {}, kExitInstallFailed, "备份安装旧版本失败,请重试!", true},
-        {"a folder where a file is listed", {}, {},
+        {"a folder where a file is listed",
+         {},
+         {},
          [](InstallTree &tree) {
              QFile::remove(tree.install() + "/bin/a.dll");
              QDir().mkpath(tree.install() + "/bin/a.dll/inner");
          },
-         kExitInstallFailed, "备份安装旧版本失败,请重试!", true},
-        {"downloaded file missing", {}, {},
-         [](InstallTree &tree) { QFile::remove(tree.temp() + "/bin/a.dll"); }, kExitInstallFailed,
-         "更新安装文件失败,请关闭客户端后重试!", false},
-        {"new client program does not start", {}, {},
+         kExitInstallFailed,
+         "备份安装旧版本失败,请重试!",
+         true},
+        {"downloaded file missing",
+         {},
+         {},
+         [](InstallTree &tree) { QFile::remove(tree.temp() + "/bin/a.dll"); },
+         kExitInstallFailed,
+         "更新安装文件失败,请关闭客户端后重试!",
+         false},
+        {"new client program does not start",
+         {},
+         {},
          [](InstallTree &tree) { kxtest::writeFile(tree.temp() + "/kxterminal", "not a program"); },
-         kExitInstallFailed, "更新文件失败，已经恢复到升级前版本。", true},
+         kExitInstallFailed,
+         "更新文件失败，已经恢复到升级前版本。",
+         true},
     };
     int index = 0;
     for (const Case &c : cases) {
@@ -179,9 +207,8 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         const bool folderCase = QFileInfo(m_tree->install() + "/bin/a.dll").isDir();
         ASSERT_TRUE(m_tree->startClient(m_client));
         auto installer = makeInstaller();
-        installer->setFaultHook([&c](const QString &step, const QString &file) {
-            return !(step == c.step && file == c.file);
-        });
+        installer->setFaultHook(
+            [&c](const QString &step, const QString &file) { return !(step == c.step && file == c.file); });
 
         EXPECT_EQ(installer->install(installList()), c.exitCode);
         EXPECT_EQ(m_test.prompter->informed, QStringList({c.box}));

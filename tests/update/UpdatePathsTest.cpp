@@ -73,13 +73,8 @@ TEST_F(ResolveInsideTest, LinksLeadingOutAreRefused)
         bool inside;
     };
     const Case cases[] = {
-        {"bin/a.dll", true},
-        {"new/dir/a.dll", true},
-        {"inner/a.dll", true},
-        {"out/a.dll", false},
-        {"out", false},
-        {"bin/secret", false},
-        {"dangling", false},
+        {"bin/a.dll", true}, {"new/dir/a.dll", true}, {"inner/a.dll", true}, {"out/a.dll", false},
+        {"out", false},      {"bin/secret", false},   {"dangling", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.relative.toStdString());

@@ -15,16 +15,20 @@ using namespace client2::update;
 // expressions. The digests are hashlib.sha1(b"hello") and
 // hashlib.sha1(b"x" * 1000).
 const char *kVersionFrame = "0000001E00000000000011055A695065446954789C636060603634320600013D009A";
-const char *kAskFrame = "0000004900000000000011035A695065446954789C63606060646060E0D62F4A4D4CC94DD52BA9280172450EBF5F"
-                        "36E197FD5D3D55B556BBB7E9AC16AF84CA2C1818985F0055EB000065540ED9";
-const char *kListFrame = "0000007100000000000011015A695065446954789C63606060626060E0D24FCACCD34FD44BC9C901F244567D3926"
-                         "7BE7E88B45B7F6DDE3B7F6D0B9B96EA5B32F509C950102B8F58B5213537253F54A2A4A40CA0FBF5F36E197FD5D3D"
-                         "55B556BBB7E9AC16AF84CA2C1818985F4095B303000BEB1DD9";
-const char *kListMessage = "000000020000000A2F62696E2F612E646C6C00000014AAF4C61DDCC5E8A2DABEDE0F3B482CD9AEA9434D00000005"
-                           "000000000000000B2F726561646D652E74787400000014C3EFA690FA3FDD2E2526853EED670538EA1276380000"
-                           "03E80000000000000007";
-const char *kPieceFrame = "0000003400000000000011045A695065446954789C636060E0D24FCACCD34FD44BC9C961606060CD48CDC9C90732"
-                          "18192080110079A10588";
+const char *kAskFrame
+    = "0000004900000000000011035A695065446954789C63606060646060E0D62F4A4D4CC94DD52BA9280172450EBF5F"
+      "36E197FD5D3D55B556BBB7E9AC16AF84CA2C1818985F0055EB000065540ED9";
+const char *kListFrame
+    = "0000007100000000000011015A695065446954789C63606060626060E0D24FCACCD34FD44BC9C901F244567D3926"
+      "7BE7E88B45B7F6DDE3B7F6D0B9B96EA5B32F509C950102B8F58B5213537253F54A2A4A40CA0FBF5F36E197FD5D3D"
+      "55B556BBB7E9AC16AF84CA2C1818985F4095B303000BEB1DD9";
+const char *kListMessage
+    = "000000020000000A2F62696E2F612E646C6C00000014AAF4C61DDCC5E8A2DABEDE0F3B482CD9AEA9434D00000005"
+      "000000000000000B2F726561646D652E74787400000014C3EFA690FA3FDD2E2526853EED670538EA1276380000"
+      "03E80000000000000007";
+const char *kPieceFrame
+    = "0000003400000000000011045A695065446954789C636060E0D24FCACCD34FD44BC9C961606060CD48CDC9C90732"
+      "18192080110079A10588";
 const char *kHelloDigest = "AAF4C61DDCC5E8A2DABEDE0F3B482CD9AEA9434D";
 const char *kXDigest = "C3EFA690FA3FDD2E2526853EED670538EA127638";
 
@@ -161,11 +165,12 @@ TEST(UpdateProtocolTest, FileListDecodingRules)
         {"count the bytes cannot hold", "FFFFFFFF" + entry, false, 0, 0, 0},
         {"second entry missing", "00000002" + entry + "00000000", false, 0, 0, 0},
         {"held cut off before another entry", "00000002" + entry + entry, false, 0, 0, 0},
-        {"size missing", "00000001" + std::string("0000000A2F62696E2F612E646C6C00000002ABCD"), false, 0, 0, 0},
-        {"path longer than the message", "00000001" + std::string("7FFFFFFF2F62696E") + "000000000000000000000000",
+        {"size missing", "00000001" + std::string("0000000A2F62696E2F612E646C6C00000002ABCD"), false, 0, 0,
+         0},
+        {"path longer than the message",
+         "00000001" + std::string("7FFFFFFF2F62696E") + "000000000000000000000000", false, 0, 0, 0},
+        {"digest count past the end", "00000001" + std::string("00000000FFFFFFF0") + "0000000000000000",
          false, 0, 0, 0},
-        {"digest count past the end", "00000001" + std::string("00000000FFFFFFF0") + "0000000000000000", false, 0,
-         0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +197,10 @@ TEST(UpdateProtocolTest, FileListDecodingRules)
 
 TEST(UpdateProtocolTest, FilePieceNeedsAllItsFields)
 {
-    const std::string head = "000000022F61" "00000003414243" "00000001" "00000000";
+    const std::string head = "000000022F61"
+                             "00000003414243"
+                             "00000001"
+                             "00000000";
     struct Case
     {
         const char *what;
@@ -203,7 +211,10 @@ TEST(UpdateProtocolTest, FilePieceNeedsAllItsFields)
         {"whole", head + "00000001", true},
         {"last piece flag missing", head, false},
         {"flag cut short", head + "0000", false},
-        {"data longer than the message", "000000022F61" "0000FFFF414243", false},
+        {"data longer than the message",
+         "000000022F61"
+         "0000FFFF414243",
+         false},
         {"empty", "", false},
     };
     for (const Case &c : cases) {

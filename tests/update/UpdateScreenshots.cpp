@@ -43,8 +43,8 @@ int main(int argc, char **argv)
     auto context = std::make_shared<UpdateContext>();
     context->prompter = std::make_shared<UnattendedPrompter>(nullptr, false);
     context->finish = [](int) {};
-    KxUpdateClientDlg dialog(nullptr, nullptr, "kxupdate", "123", "true", scratch.path() + "/", scratch.path(),
-                             context);
+    KxUpdateClientDlg dialog(nullptr, nullptr, "kxupdate", "123", "true", scratch.path() + "/",
+                             scratch.path(), context);
     dialog.setGeometry(KxUpdateClientDlg::placement(QRect(0, 0, 1280, 1024)));
     bool ok = save(dialog, folder, "progress-start");
     dialog.slotUpdateTips(3, 2097152, 1048576, QStringLiteral("/bin/行情数据.dll"), 4096, 1024);
@@ -59,7 +59,8 @@ int main(int argc, char **argv)
 
     QFile notes(scratch.path() + "/update.info");
     notes.open(QIODevice::WriteOnly);
-    notes.write(QStringLiteral("Kovex 2.0.1 更新说明\n\n1. 修正日K线复权显示。\n2. 升级程序支持断点续传。\n").toUtf8());
+    notes.write(QStringLiteral("Kovex 2.0.1 更新说明\n\n1. 修正日K线复权显示。\n2. 升级程序支持断点续传。\n")
+                    .toUtf8());
     notes.close();
     ReleaseNotesDialog notesDialog(notes.fileName());
     ok = save(notesDialog, folder, "release-notes") && ok;

@@ -72,12 +72,15 @@ inline quint16 closedPort()
 
 // "config/servers.xml" of a client directory with the given update agents
 // (ip, port text) and a quote group beside them.
-inline bool writeServerList(const QString &clientDirectory, const std::vector<std::pair<QString, QString>> &agents)
+inline bool writeServerList(const QString &clientDirectory,
+                            const std::vector<std::pair<QString, QString>> &agents)
 {
-    QString xml = QStringLiteral("<servers>\n  <free>\n    <agent name=\"q\" ip=\"127.0.0.1\" port=\"1\"/>\n  </free>\n"
-                                 "  <update>\n");
+    QString xml = QStringLiteral(
+        "<servers>\n  <free>\n    <agent name=\"q\" ip=\"127.0.0.1\" port=\"1\"/>\n  </free>\n"
+        "  <update>\n");
     for (const auto &agent : agents)
-        xml += QStringLiteral("    <agent name=\"u\" ip=\"%1\" port=\"%2\"/>\n").arg(agent.first, agent.second);
+        xml += QStringLiteral("    <agent name=\"u\" ip=\"%1\" port=\"%2\"/>\n")
+                   .arg(agent.first, agent.second);
     xml += QStringLiteral("  </update>\n</servers>\n");
     return writeFile(clientDirectory + QStringLiteral("/config/servers.xml"), xml.toUtf8());
 }

@@ -137,8 +137,8 @@ QByteArray UpdatePeer::fileListMessage(const std::vector<Entry> &entries, qint32
     return out;
 }
 
-QByteArray UpdatePeer::pieceMessage(const QByteArray &path, const QByteArray &data, quint32 first, qint32 second,
-                                    quint32 last)
+QByteArray UpdatePeer::pieceMessage(const QByteArray &path, const QByteArray &data, quint32 first,
+                                    qint32 second, quint32 last)
 {
     QByteArray out;
     appendText(out, path);

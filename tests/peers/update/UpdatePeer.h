@@ -66,8 +66,8 @@ public:
     // The peer's own encoding, pinned by golden bytes from Python's struct and
     // zlib.
     static QByteArray fileListMessage(const std::vector<Entry> &entries, qint32 trailing);
-    static QByteArray pieceMessage(const QByteArray &path, const QByteArray &data, quint32 first, qint32 second,
-                                   quint32 last);
+    static QByteArray pieceMessage(const QByteArray &path, const QByteArray &data, quint32 first,
+                                   qint32 second, quint32 last);
     // Length, service 0, checksum 0, flags 0, type, then the message behind
     // the marker (or bare).
     static QByteArray updateFrame(quint16 type, const QByteArray &message, bool zip = true);
