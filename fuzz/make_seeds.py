@@ -354,3 +354,21 @@ for name, mode, selector, text in [("one-field", 2, (2 << 2) | 1, "%1%*100"),
                                    ("two-fields", 2, (1 << 2) | 2, "(%1%-%2%)/%2%*100"),
                                    ("previous", 5, 2, "%1%-%2%")]:
     write("ExpressionFuzzer", "title-" + name, bytes([mode, selector]) + text.encode())
+# ---- UpdateProtocolFuzzer: byte 0 % 3 == 0 frame body, 1 type and plain message, 2 version file
+
+# tests/update/UpdateProtocolTest.cpp: the list and piece frames (bodies, without the length word).
+UPDATE_FRAMES = {
+    "list": "00000000000011015A695065446954789C63606060626060E0D24FCACCD34FD44BC9C901F244567D39267BE7E88B45B7F6DDE3"
+            "B7F6D0B9B96EA5B32F509C950102B8F58B5213537253F54A2A4A40CA0FBF5F36E197FD5D3D55B556BBB7E9AC16AF84CA2C181898"
+            "5F4095B303000BEB1DD9",
+    "piece": "00000000000011045A695065446954789C636060E0D24FCACCD34FD44BC9C961606060CD48CDC9C9073218192080110079A10588",
+}
+for name, text in UPDATE_FRAMES.items():
+    write("UpdateProtocolFuzzer", "frame-" + name, b"\x00" + hx(text))
+UPDATE_LIST = ("000000020000000A2F62696E2F612E646C6C00000014AAF4C61DDCC5E8A2DABEDE0F3B482CD9AEA9434D0000000500000000"
+               "0000000B2F726561646D652E74787400000014C3EFA690FA3FDD2E2526853EED670538EA127638000003E800000000"
+               "00000007")
+write("UpdateProtocolFuzzer", "message-list", b"\x01" + struct.pack(">H", 0x1101) + hx(UPDATE_LIST))
+write("UpdateProtocolFuzzer", "message-piece", b"\x01" + struct.pack(">H", 0x1104)
+      + hx("0000000A2F62696E2F612E646C6C0000000568656C6C6F000000010000000000000001"))
+write("UpdateProtocolFuzzer", "version-file", b"\x02" + hx(UPDATE_LIST[:-8]))

@@ -6,9 +6,9 @@
 #   scripts/sanitize.sh [ctest arguments...]
 #
 # The test folders covered are those of the readers and everything under
-# them: kxlib cipher global data/fast protocol data net, and the readers of
-# server text in control/blogcommander (micro-blog replies) and canvas/manager
-# (indicator definitions and formulas). The others (the rest of control,
+# them: kxlib cipher global data/fast protocol data net update, and the readers
+# of server text in control/blogcommander (micro-blog replies) and
+# canvas/manager (indicator definitions and formulas). The others (the rest of control,
 # platform, peers and the GUI folders) are left to the normal build: they read
 # no server or store bytes of their own, and building them twice would cost CI
 # the most time. KX_SANITIZE_FOLDERS=all covers every folder.
@@ -25,7 +25,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${KX_JOBS:-$(nproc)}
-wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net control/blogcommander canvas/manager}
+wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net update control/blogcommander canvas/manager}
 
 # The benchmarks only add build time here: the normal build builds them.
 options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF -DKX_BUILD_TESTS=ON)

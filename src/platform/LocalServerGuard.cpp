@@ -24,7 +24,9 @@ std::atomic<int> g_waitMs {kDefaultLocalServerWaitMs};
 // user that no one else can enter.
 bool isPrivateDirectory(const QByteArray &path, bool repairMode)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
         return false;
     if ((info.st_mode & 077) == 0)
@@ -48,7 +50,8 @@ QByteArray escapedName(const QString &name)
             out.append(c);
         } else {
             out.append('%');
-            out.append(QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper());
+            out.append(
+                QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper());
         }
     }
     return out;
@@ -72,8 +75,8 @@ QString localServerDirectory()
     if (xdg.startsWith('/') && isPrivateDirectory(xdg, false))
         return QFile::decodeName(xdg);
 
-    const QByteArray own
-        = QFile::encodeName(QDir::tempPath()) + "/kx-runtime-" + QByteArray::number(static_cast<qulonglong>(geteuid()));
+    const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/kx-runtime-"
+        + QByteArray::number(static_cast<qulonglong>(geteuid()));
     // mkdir fails harmlessly when the folder is there; whoever made it, the
     // check below decides whether it is ours.
     mkdir(own.constData(), 0700);

@@ -107,7 +107,9 @@ TEST_F(LocalServerGuardTest, OpenRuntimeDirectoryIsPassedOverForAPrivateFolderOf
             qunsetenv("XDG_RUNTIME_DIR");
         const QString dir = platform::localServerDirectory();
         EXPECT_EQ(dir, c.xdgUsed ? m_runtime.path() : own);
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ(lstat(QFile::encodeName(dir).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
