@@ -15,6 +15,7 @@ packages=(
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev googletest
     libbenchmark-dev
+    libxcb1-dev libfontconfig-dev
     xvfb xauth x11-utils
     fonts-wqy-microhei
 )

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "canvas/manager/AttributeHelpers.h"
+#include "platform/FontFallback.h"
 #include "ui/manager/PathManager.h"
 
 namespace canvas {
@@ -106,6 +107,9 @@ void FontManager::addFont(const FontDesc &desc)
 void FontManager::createFont(int id, const std::string &family, int size, int weight, int italic,
                              int underline)
 {
+    // A Windows family the machine lacks keeps its name and draws in the
+    // installed CJK face.
+    platform::substituteMissingFontFamily(QString::fromStdString(family));
     QFont font(QString::fromStdString(family), -1, weight, italic != 0);
     // The toolkit ignores (and warns about) sizes below one pixel.
     if (size > 0)

@@ -11,8 +11,12 @@
 #include "control/KxController.h"
 #include "data/KxData.h"
 #include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/FaceSchemeMgr.h"
+#include "ui/manager/FontSchemeMgr.h"
+#include "ui/manager/KxCursorMgr.h"
 #include "ui/manager/KxLogMgr.h"
 #include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/KxMsgTranslateMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/UserContext.h"
@@ -27,6 +31,9 @@ QRecursiveMutex instanceLock;
 Manager *singleton = nullptr;
 
 const char *const kDataDefFile = "config/DataDef.xml";
+const char *const kFontScheme = "中号字体方案";
+const char *const kFaceScheme = "Kovex之恋";
+const char *const kCursorDir = "cursors";
 
 } // namespace
 
@@ -82,8 +89,12 @@ Manager::Manager(const QStringList &arguments)
     , m_dataDir(chooseDataDir(arguments, QCoreApplication::applicationDirPath()))
     , m_controller(nullptr)
     , m_msgCenter(nullptr)
+    , m_translateMgr(nullptr)
+    , m_fontSchemes(nullptr)
+    , m_faceSchemes(nullptr)
     , m_logMgr(nullptr)
     , m_userContext(nullptr)
+    , m_cursorMgr(nullptr)
     , m_configRegistry(nullptr)
 {
     // Relative paths anywhere in the process (the log configuration among
@@ -114,9 +125,17 @@ bool Manager::init()
     // 4. The message centre, before every manager that subscribes or sends.
     m_msgCenter = new KxMsgCenterMgr;
 
-    // 5. translateMgr: KxMsgTranslateMgr.
-    // 6. fontSchemes: FontSchemeMgr, scheme "中号字体方案".
-    // 7. faceSchemes: FaceSchemeMgr, scheme "Kovex之恋".
+    // 5. The message translators, right after the message centre.
+    m_translateMgr = new KxMsgTranslateMgr;
+
+    // 6. The font scheme.
+    m_fontSchemes = new FontSchemeMgr(m_dataDir);
+    m_fontSchemes->load(QString::fromUtf8(kFontScheme));
+
+    // 7. The colour scheme.
+    m_faceSchemes = new FaceSchemeMgr(m_dataDir);
+    m_faceSchemes->load(QString::fromUtf8(kFaceScheme));
+
     // 8. quoteDataMgr: KxQuoteDataMgrImp (controller, data directory).
     // 9. blogDataMgr: KxBlogDataMgr (controller).
 
@@ -125,7 +144,10 @@ bool Manager::init()
 
     // 11. httpMgr: KxHttpMgr.
     // 12. smsMgr: KxSmsMgr.
-    // 13. cursorMgr: KxCursorMgr on dataDir + "/cursors", every cursor loaded.
+    // 13. Every cursor of the data directory's cursor folder.
+    m_cursorMgr = new KxCursorMgr;
+    m_cursorMgr->setCursorDir(m_dataDir + QLatin1String(kCursorDir));
+    m_cursorMgr->loadCursors();
 
     // 14. The configuration registry and the start-up configuration files.
     m_configRegistry = new ConfigRegistry(m_dataDir, m_userContext, m_msgCenter);

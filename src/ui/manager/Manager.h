@@ -15,8 +15,12 @@ namespace ui {
 namespace manager {
 
 class ConfigRegistry;
+class FaceSchemeMgr;
+class FontSchemeMgr;
+class KxCursorMgr;
 class KxLogMgr;
 class KxMsgCenterMgr;
+class KxMsgTranslateMgr;
 class UserContext;
 
 // The GUI program's service singleton: fixes the application and data
@@ -49,8 +53,12 @@ public:
 
     client2::control::KxController *controller() const { return m_controller; }
     KxMsgCenterMgr *msgCenter() const { return m_msgCenter; }
+    KxMsgTranslateMgr *translateMgr() const { return m_translateMgr; }
+    FontSchemeMgr *fontSchemes() const { return m_fontSchemes; }
+    FaceSchemeMgr *faceSchemes() const { return m_faceSchemes; }
     KxLogMgr *logMgr() const { return m_logMgr; }
     UserContext *userContext() const { return m_userContext; }
+    KxCursorMgr *cursorMgr() const { return m_cursorMgr; }
     ConfigRegistry *configRegistry() const { return m_configRegistry; }
 
     // Cleaned, "/" separators, one trailing "/".
@@ -68,14 +76,15 @@ private:
     QString m_dataDir;
     client2::control::KxController *m_controller;
     KxMsgCenterMgr *m_msgCenter;
-    // Still to come, in the start-up order: translateMgr (KxMsgTranslateMgr),
-    // fontSchemes (FontSchemeMgr), faceSchemes (FaceSchemeMgr).
+    KxMsgTranslateMgr *m_translateMgr;
+    FontSchemeMgr *m_fontSchemes;
+    FaceSchemeMgr *m_faceSchemes;
     KxLogMgr *m_logMgr;
     // Still to come: quoteDataMgr (IKxQuoteDataMgr), blogDataMgr
     // (KxBlogDataMgr).
     UserContext *m_userContext;
-    // Still to come: smsMgr (KxSmsMgr), httpMgr (KxHttpMgr), cursorMgr
-    // (KxCursorMgr).
+    // Still to come: smsMgr (KxSmsMgr), httpMgr (KxHttpMgr).
+    KxCursorMgr *m_cursorMgr;
     ConfigRegistry *m_configRegistry;
     // Still to come: monitorMgr (KxMonitorMgr), smtpMgr (KxSmtpMgr).
 };

@@ -20,6 +20,9 @@
 #include "kxlib/RamFiles.h"
 #include "support/TempDir.h"
 #include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/FaceSchemeMgr.h"
+#include "ui/manager/FontSchemeMgr.h"
+#include "ui/manager/KxCursorMgr.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/KxConfigSelfSector.h"
@@ -93,6 +96,10 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     for (const char *name : {"DataDef.xml", "client.log4cxx"})
         ASSERT_TRUE(QFile::copy(QString(KX_RUNTIME_DIR "/config/") + name, dataDir + "config/" + name));
     ASSERT_TRUE(kxtest::writeFile(dataDir + "config/client.ini", "[client]\nsave_config_to_server=1\n"));
+    ASSERT_TRUE(kxtest::writeFile(dataDir + QString::fromUtf8("fontscheme/中号字体方案.xml"),
+                                  "<fontscheme><font family=\"x\" size=\"13\"/></fontscheme>"));
+    ASSERT_TRUE(kxtest::writeFile(dataDir + QString::fromUtf8("facescheme/Kovex之恋/color.xml"),
+                                  "<colorscheme><color>1,2,3</color></colorscheme>"));
 
     Manager *manager = Manager::instance({"kxterminal", dir.path()});
     ASSERT_NE(manager, nullptr);
@@ -107,6 +114,14 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
 
     ASSERT_NE(manager->controller(), nullptr);
     EXPECT_NE(manager->controller()->thread(), QThread::currentThread());
+    // The schemes of the data directory, the translators and the cursors.
+    EXPECT_NE(manager->translateMgr(), nullptr);
+    ASSERT_NE(manager->fontSchemes(), nullptr);
+    EXPECT_EQ(manager->fontSchemes()->font(0).pixelSize(), 13);
+    ASSERT_NE(manager->faceSchemes(), nullptr);
+    EXPECT_EQ(manager->faceSchemes()->color(0), QColor(1, 2, 3));
+    ASSERT_NE(manager->cursorMgr(), nullptr);
+    EXPECT_EQ(manager->cursorMgr()->cursorDir(), dataDir + "cursors");
     ASSERT_NE(manager->configRegistry(), nullptr);
     EXPECT_EQ(manager->configRegistry()->global()->getValue("client", "save_config_to_server"), QString("1"));
     const QSharedPointer<client2::data::KxData> data = manager->controller()->getDataCommander();

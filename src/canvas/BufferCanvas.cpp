@@ -1,0 +1,59 @@
+#include "canvas/BufferCanvas.h"
+
+#include <QPainter>
+
+#include "canvas/ScreenshotMode.h"
+#include "canvas/skin/DrawingUtils.h"
+
+namespace canvas {
+
+void BufferCanvas::setGeometry(const QRect &rect)
+{
+    Canvas::setGeometry(rect);
+    m_buffer = QPixmap(rect.size().expandedTo(QSize(0, 0)));
+}
+
+void BufferCanvas::paintContent()
+{
+    setFlag(FlagBufferStale, false);
+    Canvas::paint();
+}
+
+void BufferCanvas::drawOverlay(const QPoint &) { }
+
+void BufferCanvas::paint()
+{
+    if (!geometry().isValid())
+        return;
+    paintContent();
+    QPixmap *device = paintDevice();
+    if (!device || device->isNull())
+        return;
+    utils::paintBorderLines(device, geometry(), border());
+    if (!m_buffer.isNull()) {
+        QPainter painter(&m_buffer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(QPoint(0, 0), *device, geometry());
+    }
+    drawOverlay(screenshotMode() ? QPoint(kOffscreenCursor, kOffscreenCursor) : cursorPos());
+}
+
+void BufferCanvas::repaintArea(const QRect &rect)
+{
+    QPixmap *device = paintDevice();
+    if (!geometry().isValid() || testFlag(FlagBufferStale) || !device || m_buffer.isNull()) {
+        paint();
+        return;
+    }
+    QPainter painter(device);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(rect.topLeft(), m_buffer, rect.translated(-geometry().topLeft()));
+}
+
+void BufferCanvas::invalidate(const QRect &rect, const int &mode)
+{
+    setFlag(FlagBufferStale, true);
+    Canvas::invalidate(rect, mode);
+}
+
+} // namespace canvas

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPixmap>
+
+#include "canvas/Canvas.h"
+
+namespace canvas {
+
+// A canvas that keeps a copy of its pixels as last painted, so that an
+// overlay drawn over them (a cross-hair, a hover mark) is erased with one
+// copy instead of a repaint of the subtree. The base of the chart and grid
+// canvases and of every host's root.
+class BufferCanvas : public Canvas
+{
+    Q_OBJECT
+
+public:
+    // Where the overlay is drawn while a screenshot is taken: nowhere.
+    static constexpr int kOffscreenCursor = 102400;
+
+    BufferCanvas() = default;
+
+    // Background, content and children; clears the stale mark.
+    virtual void paintContent();
+    // Drawn after the pixels were saved, so they never hold it.
+    virtual void drawOverlay(const QPoint &cursorPos);
+
+    void setGeometry(const QRect &rect) override;
+    void paint() override;
+    void repaintArea(const QRect &rect) override;
+    void invalidate(const QRect &rect, const int &mode) override;
+
+    const QPixmap &buffer() const { return m_buffer; }
+
+private:
+    QPixmap m_buffer;
+};
+
+} // namespace canvas

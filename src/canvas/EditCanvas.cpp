@@ -1,0 +1,66 @@
+#include "canvas/EditCanvas.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "canvas/IGetBackDC.h"
+#include "canvas/skin/DrawingUtils.h"
+
+namespace canvas {
+
+EditCanvas::EditCanvas(const QString &text, QWidget *parent)
+    : QLineEdit(text, parent)
+{
+    setFrame(false);
+    // The canvas background shows through; the edit draws only its text.
+    QPalette palette = this->palette();
+    palette.setBrush(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+    setAutoFillBackground(false);
+}
+
+void EditCanvas::grabBackground()
+{
+    m_background = QPixmap(size());
+    m_background.fill(Qt::transparent);
+    if (auto *parentDC = dynamic_cast<IGetBackDC *>(parentWidget())) {
+        const QPixmap *parentBackground = parentDC->getBackDC();
+        if (parentBackground && !parentBackground->isNull())
+            utils::drawPixmapPartAtOrigin(&m_background, *parentBackground, geometry());
+    }
+    emit sigWeakUpBk(m_background, geometry());
+    update();
+}
+
+void EditCanvas::slotSubWindowsMove()
+{
+    grabBackground();
+}
+
+void EditCanvas::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        if (!m_background.isNull())
+            painter.drawPixmap(rect(), m_background, m_background.rect());
+    }
+    QLineEdit::paintEvent(event);
+}
+
+void EditCanvas::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    m_background = QPixmap(size());
+    grabBackground();
+}
+
+void EditCanvas::keyPressEvent(QKeyEvent *event)
+{
+    bool consumed = false;
+    emit sigPreKeyDown(static_cast<uint>(event->key()), event->text(), event->nativeModifiers(), consumed);
+    if (!consumed)
+        setFocus();
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace canvas

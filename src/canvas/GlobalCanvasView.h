@@ -1,0 +1,42 @@
+#pragma once
+
+#include "canvas/BufferCanvas.h"
+
+namespace canvas {
+
+class WidgetCanvas;
+
+// The root of every host's tree: answers the tree's questions about pixmaps
+// with the host's, flushes repaints to the host widget, and lets panels
+// filter keys before the tree sees them. Its one child is the host's
+// content.
+class GlobalCanvasView : public BufferCanvas
+{
+    Q_OBJECT
+
+public:
+    GlobalCanvasView() = default;
+
+    // Replaces every child by the content.
+    void setContent(const CanvasPtr &content);
+    CanvasPtr content() const;
+
+    QPixmap *backBuffer() override;
+    QPixmap *background() override;
+    // The content gets the same rectangle.
+    void setGeometry(const QRect &rect) override;
+    void flushArea(const QRect &rect, const int &mode) override;
+    // The bottom of every canvas's background: the host's background pixmap.
+    void paintBackground(QPainter &painter, const QRect &rect, bool atOrigin) override;
+    bool keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
+                  const QPoint &cursorPos, bool autoRepeat) override;
+
+signals:
+    // A receiver that sets consumed takes the key from the tree.
+    void sigPreKeyDown(uint key, QString text, uint nativeModifiers, bool &consumed);
+
+private:
+    WidgetCanvas *host() const;
+};
+
+} // namespace canvas

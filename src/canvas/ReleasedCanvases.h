@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "canvas/Canvas.h"
+
+namespace canvas {
+
+// Canvases removed from a panel are parked here, so that a canvas removed
+// from within one of its own handlers stays valid until the handler has
+// returned. The list is emptied after the current event once no call into a
+// canvas tree is running (a handler may run a nested event loop, a modal
+// dialog); a canvas nothing else holds is freed then.
+std::vector<CanvasPtr> &releasedCanvases();
+void addReleasedCanvas(const CanvasPtr &canvas);
+
+// How long a release waits while a handler is still running (production
+// 100 ms).
+void setReleaseRetryInterval(int ms);
+
+// Marks a call into a canvas tree for its length; the hosts wrap every call
+// they make into their trees in one.
+class HandlerScope
+{
+public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope &) = delete;
+    HandlerScope &operator=(const HandlerScope &) = delete;
+
+    static int depth();
+};
+
+} // namespace canvas

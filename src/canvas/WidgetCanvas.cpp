@@ -1,0 +1,375 @@
+#include "canvas/WidgetCanvas.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/ReleasedCanvases.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/ImageManager.h"
+#include "platform/KeyState.h"
+
+namespace canvas {
+
+namespace {
+
+const QColor kDimming(0, 0, 0, 183);
+
+WidgetCanvas::MouseButtonsProvider &installedButtons()
+{
+    static WidgetCanvas::MouseButtonsProvider provider;
+    return provider;
+}
+
+Qt::MouseButtons currentButtons()
+{
+    return installedButtons() ? installedButtons()() : QGuiApplication::mouseButtons();
+}
+
+bool sameCanvas(const CanvasWeakPtr &a, const CanvasWeakPtr &b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
+void WidgetCanvas::setMouseButtonsProvider(MouseButtonsProvider provider)
+{
+    installedButtons() = std::move(provider);
+}
+
+WidgetCanvas::WidgetCanvas(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    // Every window is a host: the key-state table is filled from the start.
+    platform::KeyState::instance();
+
+    m_root = std::make_shared<GlobalCanvasView>();
+    m_root->setHostWidget(this);
+
+    connect(&m_leftHoldTimer.timer(), &QTimer::timeout, this, &WidgetCanvas::slotLeftHoverTimer);
+    connect(&m_hoverTimer.timer(), &QTimer::timeout, this, &WidgetCanvas::slotMouseHoverTimer);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &WidgetCanvas::slotRedrawTimer);
+    m_redrawTimer.start(m_timing.redrawInterval);
+}
+
+WidgetCanvas::~WidgetCanvas()
+{
+    // The tree may outlive the widget through other holders; it must not
+    // reach back into it.
+    if (m_root)
+        m_root->setHostWidget(nullptr);
+}
+
+void WidgetCanvas::setTiming(const Timing &timing)
+{
+    m_timing = timing;
+    m_redrawTimer.start(m_timing.redrawInterval);
+}
+
+void WidgetCanvas::setBackgroundImage(int imageId, const QRect &border)
+{
+    m_skinImage = imageId;
+    m_skinBorder = border;
+}
+
+QPoint WidgetCanvas::cursorPos() const
+{
+    return mapFromGlobal(QCursor::pos());
+}
+
+void WidgetCanvas::relayout()
+{
+    m_backBuffer = QPixmap(size());
+    m_backBuffer.fill(Qt::transparent);
+    m_background = QPixmap(size());
+    m_background.fill(Qt::transparent);
+
+    if (!m_detached) {
+        if (auto *parentDC = dynamic_cast<IGetBackDC *>(parentWidget())) {
+            const QPixmap *parentBackground = parentDC->getBackDC();
+            if (parentBackground && !parentBackground->isNull())
+                utils::drawPixmapPartAtOrigin(&m_background, *parentBackground, geometry());
+        }
+        emit sigWeakUpBk(m_background, geometry());
+    }
+    if (m_skinImage >= 0) {
+        utils::paintNinePatchImage(&m_background, manager::ImageManager::instance().image(m_skinImage),
+                                   m_background.rect(), m_skinBorder, false);
+        QRegion mask;
+        utils::pixmapToRegion(m_background, mask, 0);
+        setMask(mask);
+    }
+    {
+        QPainter painter(&m_backBuffer);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawPixmap(0, 0, m_background);
+    }
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    if (!root)
+        return;
+    root->applyScale();
+    root->setGeometry(rect());
+    root->update();
+}
+
+void WidgetCanvas::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    if (!root)
+        return;
+    root->setVisible(visible);
+    if (!visible) {
+        root->deactivate();
+        return;
+    }
+    // The tree was laid out at the resize that showing sends first, while it
+    // was still hidden: paint it now.
+    if (m_backBuffer.size() == size())
+        root->update();
+}
+
+void WidgetCanvas::mousePressEvent(QMouseEvent *event)
+{
+    bool consumed = false;
+    emit sigMousePress(event, consumed);
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    if (consumed || !root)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        m_hoverTimer.stop();
+        root->leftPress(event->buttons(), event->pos());
+        m_leftHoldTimer.restart(m_timing.holdInterval);
+    } else if (event->button() == Qt::RightButton) {
+        root->rightPress(event->buttons(), event->pos());
+    }
+}
+
+void WidgetCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    bool consumed = false;
+    emit sigMouseRelease(event, consumed);
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    if (!root)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        m_leftHoldTimer.stop();
+        root->leftRelease(event->buttons(), event->pos());
+    } else if (event->button() == Qt::RightButton) {
+        m_leftHoldTimer.stop();
+        root->rightRelease(event->buttons(), event->pos());
+    }
+}
+
+void WidgetCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    if (!root)
+        return;
+    if (event->button() == Qt::LeftButton)
+        root->leftDoubleClick(event->buttons(), event->pos());
+    else if (event->button() == Qt::RightButton)
+        root->rightDoubleClick(event->buttons(), event->pos());
+}
+
+void WidgetCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    bool consumed = false;
+    emit sigMouseMove(event, consumed);
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    const bool leftHeld = event->buttons() & Qt::LeftButton;
+    if (!consumed && root) {
+        m_hoverTimer.stop();
+        root->mouseMove(event->buttons(), event->pos());
+        if (!leftHeld) {
+            m_leftHoldTimer.stop();
+            const int shape = root->getCursor(event->pos());
+            if (shape != Canvas::kNoCursor && shape != cursor().shape())
+                setCursor(QCursor(static_cast<Qt::CursorShape>(shape)));
+        }
+    }
+    if (!leftHeld)
+        m_hoverTimer.restart(m_timing.hoverInterval);
+}
+
+void WidgetCanvas::wheelEvent(QWheelEvent *event)
+{
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->wheel(event->buttons(), static_cast<short>(event->angleDelta().y()),
+                    event->position().toPoint());
+}
+
+void WidgetCanvas::keyPressEvent(QKeyEvent *event)
+{
+    bool consumed = false;
+    emit sigKeyPress(event, consumed);
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    if (consumed || !root)
+        return;
+    root->keyPress(event->key(), event->text(), event->nativeScanCode(), event->nativeModifiers(),
+                   cursorPos(), event->isAutoRepeat());
+}
+
+void WidgetCanvas::keyReleaseEvent(QKeyEvent *event)
+{
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->keyRelease(event->key(), event->nativeScanCode(), event->nativeModifiers(), cursorPos(),
+                         event->isAutoRepeat());
+}
+
+void WidgetCanvas::focusInEvent(QFocusEvent *)
+{
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->focusIn(cursorPos());
+}
+
+void WidgetCanvas::focusOutEvent(QFocusEvent *)
+{
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->focusOut();
+}
+
+void WidgetCanvas::enterEvent(QEvent *)
+{
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->enter(cursorPos());
+}
+
+void WidgetCanvas::leaveEvent(QEvent *)
+{
+    slotCloseTimer();
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->leave();
+}
+
+void WidgetCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(rect(), m_backBuffer, m_backBuffer.rect());
+    if (m_focusChildState == 1)
+        painter.fillRect(rect(), kDimming);
+}
+
+void WidgetCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void WidgetCanvas::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    deleteLater();
+}
+
+void WidgetCanvas::slotLeftHoverTimer()
+{
+    if (m_leftHoldTimer.elapsed() < m_timing.holdDelay)
+        return;
+    if (!(currentButtons() & Qt::LeftButton)) {
+        m_leftHoldTimer.stop();
+        return;
+    }
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->leftHold(Qt::LeftButton, cursorPos());
+}
+
+void WidgetCanvas::slotMouseHoverTimer()
+{
+    if (m_hoverTimer.elapsed() < m_timing.hoverInterval)
+        return;
+    const HandlerScope scope;
+    if (const std::shared_ptr<GlobalCanvasView> root = m_root)
+        root->mouseHover(cursorPos());
+}
+
+void WidgetCanvas::slotSubWindowsMove()
+{
+    relayout();
+}
+
+void WidgetCanvas::slotRedrawTimer()
+{
+    // Destroyed canvases that never unregistered leave only expired entries.
+    m_redrawList.erase(std::remove_if(m_redrawList.begin(), m_redrawList.end(),
+                                      [](const CanvasWeakPtr &entry) { return entry.expired(); }),
+                       m_redrawList.end());
+    const std::vector<CanvasWeakPtr> entries = m_redrawList;
+    const HandlerScope scope;
+    for (const CanvasWeakPtr &entry : entries) {
+        if (const CanvasPtr canvas = entry.lock())
+            canvas->updateIfDirty();
+    }
+}
+
+void WidgetCanvas::slotRegisterTimer(CanvasWeakPtr canvas, bool on)
+{
+    const auto found
+        = std::find_if(m_redrawList.begin(), m_redrawList.end(),
+                       [&canvas](const CanvasWeakPtr &entry) { return sameCanvas(entry, canvas); });
+    if (on && found == m_redrawList.end() && !canvas.expired())
+        m_redrawList.push_back(canvas);
+    else if (!on && found != m_redrawList.end())
+        m_redrawList.erase(found);
+}
+
+void WidgetCanvas::slotFocusChild(int state)
+{
+    if (state == m_focusChildState)
+        return;
+    m_focusChildState = state;
+    update();
+}
+
+void WidgetCanvas::slotState(int state)
+{
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope;
+    if (!root)
+        return;
+    if (state != 0) {
+        root->setVisible(true);
+        root->update();
+        const std::weak_ptr<GlobalCanvasView> weakRoot = root;
+        QTimer::singleShot(1, this, [weakRoot] {
+            if (const auto live = weakRoot.lock())
+                live->slotRequest();
+        });
+    } else {
+        root->setVisible(false);
+        root->deactivate();
+    }
+}
+
+void WidgetCanvas::slotCloseTimer()
+{
+    m_leftHoldTimer.stop();
+    m_hoverTimer.stop();
+}
+
+} // namespace canvas

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QPixmap>
+#include <QWidget>
+
+#include "canvas/Canvas.h"
+#include "canvas/ElapsedTimer.h"
+#include "canvas/IGetBackDC.h"
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace canvas {
+
+class GlobalCanvasView;
+
+// The widget that hosts a canvas tree: it owns the root, the back buffer the
+// tree paints into and the background pixmap canvases erase themselves
+// with; turns Qt's input into calls on the root (after offering mouse and key
+// events to outside filters); produces "held" and "hover" events and the
+// redraw tick of canvases whose data changed; shapes itself to its skin; and
+// can itself be embedded in a canvas of another tree.
+class WidgetCanvas : public QWidget, public IGetBackDC
+{
+    Q_OBJECT
+
+public:
+    // Production intervals; tests may shorten them.
+    struct Timing
+    {
+        int holdDelay = 166; // first hold event after the press
+        int holdInterval = 10;
+        int hoverInterval = 50;
+        int redrawInterval = 5;
+    };
+    // The mouse buttons held now; the application's unless replaced.
+    using MouseButtonsProvider = std::function<Qt::MouseButtons()>;
+    static void setMouseButtonsProvider(MouseButtonsProvider provider);
+
+    explicit WidgetCanvas(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~WidgetCanvas() override;
+
+    virtual QPixmap *backBuffer() { return &m_backBuffer; }
+    // Rebuilds both pixmaps at the widget's size and lays the tree out.
+    virtual void relayout();
+    QPixmap *getBackDC() override { return &m_background; }
+
+    // The root; hosts give it their content with setContent.
+    std::shared_ptr<GlobalCanvasView> canvas() const { return m_root; }
+    // The skin, nine-sliced over the background; taken at the next relayout.
+    void setBackgroundImage(int imageId, const QRect &border);
+    QPoint cursorPos() const;
+    // A detached host does not copy its parent widget's background.
+    void setDetached(bool detached) { m_detached = detached; }
+    bool detached() const { return m_detached; }
+    int focusChildState() const { return m_focusChildState; }
+    void setTiming(const Timing &timing);
+    Timing timing() const { return m_timing; }
+    // The live entries of the redraw tick.
+    std::size_t redrawCount() const { return m_redrawList.size(); }
+
+    void setVisible(bool visible) override;
+
+signals:
+    void sigWeakUpBk(QPixmap &pixmap, QRect rect);
+    // Receivers that set consumed keep the event from the tree (see the
+    // handlers for which ones honour it).
+    void sigMousePress(QMouseEvent *event, bool &consumed);
+    void sigMouseMove(QMouseEvent *event, bool &consumed);
+    void sigMouseRelease(QMouseEvent *event, bool &consumed);
+    void sigKeyPress(QKeyEvent *event, bool &consumed);
+
+public slots:
+    void slotLeftHoverTimer();
+    void slotMouseHoverTimer();
+    void slotSubWindowsMove();
+    void slotRedrawTimer();
+    void slotRegisterTimer(canvas::CanvasWeakPtr canvas, bool on);
+    // 1 darkens the widget while a pop-up that asked for it is open.
+    void slotFocusChild(int state);
+    // The embedding canvas was shown (non-zero) or hidden.
+    void slotState(int state);
+    void slotCloseTimer();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::shared_ptr<GlobalCanvasView> m_root;
+    QPixmap m_backBuffer;
+    QPixmap m_background;
+    int m_focusChildState = -1;
+    ElapsedTimer m_leftHoldTimer;
+    ElapsedTimer m_hoverTimer;
+    QTimer m_redrawTimer;
+    std::vector<CanvasWeakPtr> m_redrawList;
+    bool m_detached = false;
+    int m_skinImage = -1;
+    QRect m_skinBorder;
+    Timing m_timing;
+};
+
+} // namespace canvas

@@ -1,0 +1,281 @@
+#include "canvas/skin/DrawingUtils.h"
+
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/FontManager.h"
+
+namespace utils {
+
+namespace {
+
+constexpr int kFrameColor = 0;
+constexpr int kLabelTextColor = 1;
+constexpr int kLabelBackColor = 8;
+constexpr double kFlatLimit = 0.000001;
+constexpr int kMinimumRowHeight = 22;
+
+const QColor &skinColor(int id)
+{
+    return canvas::manager::ColorManager::instance().color(id);
+}
+
+// One slice; stretched slices of a target smaller than the corners would
+// have a negative size, which the painter would mirror.
+void drawSlice(QPainter &painter, const QImage &image, const QRect &target, const QRect &source)
+{
+    if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0)
+        return;
+    painter.drawImage(target, image, source);
+}
+
+} // namespace
+
+void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &target, const QRect &border,
+                        bool sourceOver)
+{
+    if (!target.isValid())
+        return;
+    if (sourceOver)
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (image.isNull()) {
+        painter.restore();
+        return;
+    }
+    if (border == nullEdges) {
+        painter.drawImage(target, image);
+    } else if (image.size() == target.size()) {
+        painter.drawImage(target.topLeft(), image);
+    } else {
+        const int w = image.width();
+        const int h = image.height();
+        int left = border.left();
+        int top = border.top();
+        int right = border.right();
+        int bottom = border.bottom();
+        if (border == QRect()) {
+            left = right = static_cast<int>(w * 0.25);
+            top = bottom = static_cast<int>(h * 0.25);
+        }
+        const int x = target.x();
+        const int y = target.y();
+        const int W = target.width();
+        const int H = target.height();
+        drawSlice(painter, image, QRect(x, y, left, top), QRect(0, 0, left, top));
+        drawSlice(painter, image, QRect(x + left, y, W - left - right, top),
+                  QRect(left, 0, w - left - right, top));
+        drawSlice(painter, image, QRect(x + W - right, y, right, top), QRect(w - right, 0, right, top));
+        drawSlice(painter, image, QRect(x, y + H - bottom, left, bottom), QRect(0, h - bottom, left, bottom));
+        drawSlice(painter, image, QRect(x + left, y + H - bottom, W - left - right, bottom),
+                  QRect(left, h - bottom, w - left - right, bottom));
+        drawSlice(painter, image, QRect(x + W - right, y + H - bottom, right, bottom),
+                  QRect(w - right, h - bottom, right, bottom));
+        drawSlice(painter, image, QRect(x, y + top, left, H - top - bottom),
+                  QRect(0, top, left, h - top - bottom));
+        drawSlice(painter, image, QRect(x + left, y + top, W - left - right, H - top - bottom),
+                  QRect(left, top, w - left - right, h - top - bottom));
+        drawSlice(painter, image, QRect(x + W - right, y + top, right, H - top - bottom),
+                  QRect(w - right, top, right, h - top - bottom));
+    }
+    painter.restore();
+}
+
+void paintNinePatchImage(QPaintDevice *device, const QImage &image, const QRect &target, const QRect &border,
+                         bool sourceOver)
+{
+    QPainter painter(device);
+    drawNinePatchImage(painter, image, target, border, sourceOver);
+}
+
+void drawNinePatchPixmap(QPaintDevice *device, const QPixmap &pixmap, const QRect &rect, const QPoint &offset,
+                         const QRect &border)
+{
+    if (!rect.isValid())
+        return;
+    QImage buffer(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::transparent);
+    paintNinePatchImage(&buffer, pixmap.toImage(), buffer.rect(), border, true);
+    QPainter painter(device);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(rect.translated(-offset), buffer);
+}
+
+void drawPixmapAtOrigin(QPaintDevice *device, const QPixmap &pixmap)
+{
+    QPainter painter(device);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawPixmap(0, 0, pixmap);
+}
+
+void drawPixmapPartAtOrigin(QPaintDevice *device, const QPixmap &pixmap, const QRect &source)
+{
+    QPainter painter(device);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawPixmap(QPoint(0, 0), pixmap, source);
+}
+
+void drawPixmapStretched(QPixmap &target, const QPixmap &source)
+{
+    QPainter painter(&target);
+    painter.drawPixmap(target.rect(), source);
+}
+
+void imageToRegion(const QImage &image, QRegion &region, int alpha)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QVector<QRect> runs;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        int x = 0;
+        while (x < argb.width()) {
+            if (qAlpha(row[x]) == alpha) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < argb.width() && qAlpha(row[x]) != alpha)
+                ++x;
+            runs.append(QRect(start, y, x - start, 1));
+        }
+    }
+    // Rows in order, runs left to right: the banded form setRects expects.
+    QRegion added;
+    added.setRects(runs.constData(), runs.size());
+    region += added;
+}
+
+void pixmapToRegion(const QPixmap &pixmap, QRegion &region, int alpha)
+{
+    imageToRegion(pixmap.toImage(), region, alpha);
+}
+
+bool drawBorderLines(QPainter &painter, const QRect &rect, const QRect &edges)
+{
+    if (!rect.isValid() || edges == nullEdges)
+        return false;
+    if (edges.left() > 0)
+        painter.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom());
+    if (edges.right() > 0)
+        painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+    if (edges.top() > 0)
+        painter.drawLine(rect.left(), rect.top(), rect.right(), rect.top());
+    if (edges.bottom() > 0)
+        painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    return true;
+}
+
+bool paintBorderLines(QPaintDevice *device, const QRect &rect, const QRect &edges)
+{
+    if (!rect.isValid() || edges == nullEdges)
+        return false;
+    QPainter painter(device);
+    painter.setPen(skinColor(kFrameColor));
+    return drawBorderLines(painter, rect, edges);
+}
+
+void drawLabelBox(QPainter &painter, const QRect &rect, const QString &text)
+{
+    painter.save();
+    painter.setPen(skinColor(kLabelTextColor));
+    painter.fillRect(rect, skinColor(kLabelBackColor));
+    painter.drawText(rect.adjusted(1, 0, -1, 0), Qt::AlignCenter, text);
+    painter.setPen(skinColor(kFrameColor));
+    painter.drawRect(rect);
+    painter.restore();
+}
+
+void drawCrossLines(QPainter &painter, const QRect &rect, const QPoint &point)
+{
+    if (!rect.isValid() || point.x() < rect.left() || point.x() > rect.right())
+        return;
+    painter.save();
+    painter.setPen(QPen(skinColor(kLabelTextColor), 1, Qt::DashLine));
+    if (point.y() >= rect.top() && point.y() <= rect.bottom())
+        painter.drawLine(rect.left(), point.y(), rect.right(), point.y());
+    painter.drawLine(point.x(), rect.top(), point.x(), rect.bottom());
+    painter.restore();
+}
+
+const std::vector<int> &defaultSignColorIds()
+{
+    static const std::vector<int> ids {5, 6, 4};
+    return ids;
+}
+
+int signColorId(double value, const std::vector<int> &table)
+{
+    if (table.size() < 3)
+        return -1;
+    if (value < -kFlatLimit)
+        return table[0];
+    if (std::fabs(value) <= kFlatLimit)
+        return table[1];
+    return table[2];
+}
+
+QColor signColor(double value, const std::vector<int> &table)
+{
+    return skinColor(signColorId(value, table));
+}
+
+int textWidth(int fontId, const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    return QFontMetrics(canvas::manager::FontManager::instance().font(fontId)).horizontalAdvance(text);
+}
+
+int fontHeight(int fontId)
+{
+    return QFontMetrics(canvas::manager::FontManager::instance().font(fontId)).height();
+}
+
+int painterTextWidth(const QPainter &painter, const QString &text)
+{
+    return painter.fontMetrics().horizontalAdvance(text);
+}
+
+QStringList wrapTextLines(const QPainter &painter, const QString &text, int maxWidth,
+                          const QString &separator)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QStringList parts = separator.isEmpty() ? QStringList {text} : text.split(separator);
+    QStringList lines;
+    for (const QString &part : parts) {
+        QString line;
+        int width = 0;
+        for (int i = 0; i < part.size(); ++i) {
+            // A character outside the basic plane is one character of two units.
+            const int units = (part.at(i).isHighSurrogate() && i + 1 < part.size()) ? 2 : 1;
+            const QString character = part.mid(i, units);
+            i += units - 1;
+            const int characterWidth = metrics.horizontalAdvance(character);
+            width += characterWidth;
+            if (width > maxWidth) {
+                lines.append(line);
+                line = character;
+                width = characterWidth;
+            } else {
+                line += character;
+            }
+        }
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+int lineHeightFor(int fontHeight)
+{
+    const int height = static_cast<int>(fontHeight * 1.4);
+    return height <= kMinimumRowHeight ? kMinimumRowHeight : height;
+}
+
+} // namespace utils

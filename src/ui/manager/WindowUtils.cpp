@@ -1,0 +1,145 @@
+#include "ui/manager/WindowUtils.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/CursorConfinement.h"
+#include "platform/KeyState.h"
+
+namespace utils {
+
+namespace {
+
+constexpr int kWindowTreeDepth = 5;
+
+} // namespace
+
+QRect rectFromEdges(int left, int top, int right, int bottom)
+{
+    QRect rect;
+    rect.setLeft(left);
+    rect.setRight(right);
+    rect.setTop(top);
+    rect.setBottom(bottom);
+    return rect;
+}
+
+bool sizeCovers(const QSize &a, const QSize &b)
+{
+    return a.width() >= b.width() && a.height() >= b.height();
+}
+
+QRect availableDesktopRect()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect fitRectInArea(const QRect &rect, const QRect &available)
+{
+    if (sizeCovers(available.size(), rect.size()))
+        return rect;
+    const int dx = available.width() / 10;
+    const int dy = available.height() / 10;
+    return available.adjusted(dx, dy, -dx, -dy);
+}
+
+QRect fitRectToScreen(const QRect &rect)
+{
+    return fitRectInArea(rect, availableDesktopRect());
+}
+
+void moveRectInside(const QRect &bounds, QRect &rect)
+{
+    if (rect.top() < bounds.top())
+        rect.moveTop(bounds.top());
+    if (rect.bottom() > bounds.bottom())
+        rect.moveBottom(bounds.bottom());
+    if (rect.left() < bounds.left())
+        rect.moveLeft(bounds.left());
+    if (rect.right() > bounds.right())
+        rect.moveRight(bounds.right());
+}
+
+int hitTestBorderZone(const QRect &rect, const QRect &widths, const QPoint &point)
+{
+    if (!rect.contains(point))
+        return -1;
+    int row = 1;
+    if (point.y() <= rect.top() + widths.top())
+        row = 0;
+    else if (point.y() >= rect.bottom() - widths.bottom())
+        row = 2;
+    int column = 1;
+    if (point.x() <= rect.left() + widths.left())
+        column = 0;
+    else if (point.x() >= rect.right() - widths.right())
+        column = 2;
+    return row * 3 + column;
+}
+
+void clipCursorToRect(const QRect &rect)
+{
+    platform::CursorConfinement::instance().confine(rect);
+}
+
+bool isKeyDown(int virtualKey)
+{
+    return platform::KeyState::instance().isDown(virtualKey);
+}
+
+int currentKeyboardModifiers()
+{
+    return static_cast<int>(QGuiApplication::keyboardModifiers());
+}
+
+int keyStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        return 1;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+QRect windowRectOf(platform::WindowHandle window)
+{
+    const QRect nothing(0, 0, 1, 1);
+    platform::NativeWindowRect native;
+    if (!platform::windowRectProvider()->windowRect(window, native) || !native.visible)
+        return nothing;
+    if (native.left < 0 || native.top < 0 || native.right < 0 || native.bottom < 0)
+        return nothing;
+    if (native.right <= native.left || native.bottom <= native.top)
+        return nothing;
+    return QRect(QPoint(native.left, native.top), QPoint(native.right - 1, native.bottom - 1));
+}
+
+void collectChildWindowRects(platform::WindowHandle window, std::vector<QRect> &rects, int depth,
+                             int maxDepth)
+{
+    if (depth >= maxDepth)
+        return;
+    for (platform::WindowHandle child : platform::windowRectProvider()->children(window)) {
+        collectChildWindowRects(child, rects, depth + 1, maxDepth);
+        rects.push_back(windowRectOf(child));
+    }
+}
+
+std::vector<QRect> collectWindowRects(const std::vector<QRect> &rects)
+{
+    std::vector<QRect> result = rects;
+    const platform::WindowHandle desktop = platform::windowRectProvider()->desktopWindow();
+    if (desktop != 0)
+        collectChildWindowRects(desktop, result, 0, kWindowTreeDepth);
+    return result;
+}
+
+} // namespace utils

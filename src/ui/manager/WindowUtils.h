@@ -1,0 +1,56 @@
+#pragma once
+
+#include <vector>
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include "platform/WindowRectProvider.h"
+
+// Rectangles, the screen, keys and the pointer, and the desktop's windows,
+// for the canvases, the pop-ups and the frameless windows. GUI thread only.
+namespace utils {
+
+// A rectangle that carries four integers in its edges (borders, margins,
+// widths) instead of describing an area.
+QRect rectFromEdges(int left, int top, int right, int bottom);
+// The edges (0, 0, 0, 0): no edges. QRect(0, 0, 0, 0) is another value, its
+// right and bottom are -1.
+inline constexpr QRect nullEdges {QPoint(0, 0), QPoint(0, 0)};
+
+// a is at least b in width and in height.
+bool sizeCovers(const QSize &a, const QSize &b);
+// The primary screen without its panels.
+QRect availableDesktopRect();
+// The rect when the available desktop can hold its size; else the available
+// area less a tenth of its width and height on each side.
+QRect fitRectToScreen(const QRect &rect);
+QRect fitRectInArea(const QRect &rect, const QRect &available);
+// Moves rect, keeping its size, inside bounds: top, bottom, left, right in
+// that order, so a rect larger than the bounds ends on their bottom and right.
+void moveRectInside(const QRect &bounds, QRect &rect);
+// -1 outside rect; else row x 3 + column of the 3 x 3 border zones, the bands
+// as wide as the edges of widths: 0 top-left ... 4 inside ... 8 bottom-right.
+int hitTestBorderZone(const QRect &rect, const QRect &widths, const QPoint &point);
+
+// Confines the pointer to the rect (global coordinates); an invalid rect
+// releases it. The confinement also ends when the window loses the focus.
+void clipCursorToRect(const QRect &rect);
+// A Windows virtual-key code.
+bool isKeyDown(int virtualKey);
+int currentKeyboardModifiers();
+// +1 for Right, Down and PageDown, -1 for Left, Up and PageUp, else 0.
+int keyStep(int key);
+
+// The window's rectangle; (0, 0, 1, 1) for a hidden or empty window and one
+// with a negative coordinate.
+QRect windowRectOf(platform::WindowHandle window);
+// Appends the rectangles of the window's descendants, each window's own
+// after those of its children, topmost child first, down to maxDepth.
+void collectChildWindowRects(platform::WindowHandle window, std::vector<QRect> &rects, int depth,
+                             int maxDepth);
+// rects followed by every window under the desktop, five levels deep.
+std::vector<QRect> collectWindowRects(const std::vector<QRect> &rects = {});
+
+} // namespace utils

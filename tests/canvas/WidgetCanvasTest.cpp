@@ -1,0 +1,484 @@
+#include "canvas/WidgetCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CanvasFixtures.h"
+#include "canvas/BufferCanvas.h"
+#include "canvas/EditCanvas.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/ScreenshotMode.h"
+#include "canvas/skin/ImageManager.h"
+#include "ui/manager/WindowUtils.h"
+
+namespace {
+
+using canvas::Canvas;
+using canvas::CanvasPtr;
+using canvas::LayoutItem;
+using canvas::PanelCanvas;
+using canvas::WidgetCanvas;
+using kxtest::RecordingCanvas;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+
+QColor skinPixel(int imageId, int x, int y)
+{
+    return canvas::manager::ImageManager::instance().image(imageId).pixelColor(x, y);
+}
+
+// A shown host of 400 x 300 whose content is a panel holding a nested panel
+// with two coloured canvases.
+class HostedTree : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<WidgetCanvas>();
+        content = std::make_shared<PanelCanvas>();
+        content->setBackgroundImage(211, utils::rectFromEdges(25, 25, 25, 25));
+        nested = std::make_shared<PanelCanvas>();
+        left = std::make_shared<RecordingCanvas>("left", log);
+        right = std::make_shared<RecordingCanvas>("right", log);
+        left->fill = QColor(200, 40, 40);
+        right->fill = QColor(40, 200, 40);
+        // The nested panel fills the content less 40 on each side; inside it
+        // one canvas 60 wide on the left and one 50 x 30 in the bottom-right.
+        content->addItem(LayoutItem(nested, 4, {0, 0, 40, 40, 40, 40}));
+        nested->addItem(LayoutItem(left, 3, {60, 0, 0, 0, 0, 0}));
+        nested->addItem(LayoutItem(right, 8, {50, 30, 0, 0, 0, 0}));
+        host->canvas()->setContent(content);
+        host->resize(400, 300);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    }
+    void TearDown() override { WidgetCanvas::setMouseButtonsProvider(nullptr); }
+
+    QImage backBuffer() const { return host->backBuffer()->toImage(); }
+
+    void send(QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, pos, host->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(host.get(), &event);
+    }
+    // The timers ask where the pointer is. Moving it makes a move event of
+    // its own (without buttons), which is let through before the test goes
+    // on; the log is cleared after it.
+    void placeCursor(const QPoint &pos)
+    {
+        QCursor::setPos(host->mapToGlobal(pos));
+        QTest::qWait(5);
+        host->slotCloseTimer();
+        log.clear();
+    }
+    std::vector<std::string> logged(const std::string &operation) const
+    {
+        std::vector<std::string> matching;
+        for (const std::string &entry : log) {
+            if (entry.size() > operation.size()
+                && entry.compare(entry.size() - operation.size(), operation.size(), operation) == 0)
+                matching.push_back(entry);
+        }
+        return matching;
+    }
+
+    std::vector<std::string> log;
+    std::unique_ptr<WidgetCanvas> host;
+    std::shared_ptr<PanelCanvas> content;
+    std::shared_ptr<PanelCanvas> nested;
+    std::shared_ptr<RecordingCanvas> left;
+    std::shared_ptr<RecordingCanvas> right;
+};
+
+TEST_F(HostedTree, BackBufferShowsTheLayoutRectanglesOverTheNineSlicedSkin)
+{
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(nested->geometry(), QRect(QPoint(40, 40), QPoint(359, 259)));
+    EXPECT_EQ(left->geometry(), QRect(QPoint(40, 40), QPoint(99, 259)));
+    EXPECT_EQ(right->geometry(), QRect(309, 229, 50, 30));
+
+    const QImage image = backBuffer();
+    EXPECT_PIXEL(image, 40, 40, left->fill);
+    EXPECT_PIXEL(image, 99, 259, left->fill);
+    EXPECT_PIXEL(image, 309, 229, right->fill);
+    EXPECT_PIXEL(image, 358, 258, right->fill);
+    // Around them the skin: its 25-pixel corners unscaled, its centre
+    // stretched.
+    EXPECT_PIXEL_NEAR(image, 12, 12, skinPixel(211, 12, 12), 2);
+    EXPECT_PIXEL_NEAR(image, 399 - 5, 299 - 7, skinPixel(211, 63 - 5, 63 - 7), 2);
+    EXPECT_PIXEL_NEAR(image, 200, 150, skinPixel(211, 32, 32), 2);
+    EXPECT_PIXEL_NEAR(image, 100, 150, skinPixel(211, 32, 32), 2);
+    EXPECT_PIXEL_NEAR(image, 359, 258, skinPixel(211, 32, 32), 2);
+
+    // The widget shows the back buffer.
+    const QImage shown = host->grab().toImage();
+    EXPECT_PIXEL(shown, 50, 100, left->fill);
+}
+
+TEST_F(HostedTree, MouseEventsReachTheTreeUnlessAFilterTakesThem)
+{
+    placeCursor(QPoint(50, 100));
+    send(QEvent::MouseButtonPress, QPoint(50, 100), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(50, 100), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, QPoint(50, 100), Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(log,
+              (std::vector<std::string> {"right:leftPress", "left:leftPress", "right:leftRelease",
+                                         "left:leftRelease", "right:rightPress", "left:rightPress"}));
+
+    // A press taken by a filter reaches nothing and starts no hold; a release
+    // cannot be taken.
+    QObject::connect(host.get(), &WidgetCanvas::sigMousePress,
+                     [](QMouseEvent *, bool &consumed) { consumed = true; });
+    QObject::connect(host.get(), &WidgetCanvas::sigMouseRelease,
+                     [](QMouseEvent *, bool &consumed) { consumed = true; });
+    log.clear();
+    WidgetCanvas::setMouseButtonsProvider([] { return Qt::MouseButtons(Qt::LeftButton); });
+    send(QEvent::MouseButtonPress, QPoint(50, 100), Qt::LeftButton, Qt::LeftButton);
+    QTest::qWait(250);
+    send(QEvent::MouseButtonRelease, QPoint(50, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (std::vector<std::string> {"right:leftRelease", "left:leftRelease"}));
+    EXPECT_TRUE(logged("leftHold").empty());
+
+    // A move taken by a filter still restarts the hover timer.
+    QObject::connect(host.get(), &WidgetCanvas::sigMouseMove,
+                     [](QMouseEvent *, bool &consumed) { consumed = true; });
+    log.clear();
+    send(QEvent::MouseMove, QPoint(50, 100), Qt::NoButton, Qt::NoButton);
+    QTest::qWait(120);
+    EXPECT_TRUE(logged("mouseMove").empty());
+    EXPECT_FALSE(logged("mouseHover").empty());
+}
+
+TEST_F(HostedTree, HoldRepeatsFromAbout166MsEveryAbout10MsWhileTheButtonIsDown)
+{
+    QElapsedTimer clock;
+    std::vector<qint64> holds;
+    struct Holder : RecordingCanvas
+    {
+        using RecordingCanvas::RecordingCanvas;
+        bool leftHold(Qt::MouseButtons, const QPoint &) override
+        {
+            times->push_back(clock->elapsed());
+            return true;
+        }
+        std::vector<qint64> *times = nullptr;
+        QElapsedTimer *clock = nullptr;
+    };
+    auto holder = std::make_shared<Holder>("holder", log);
+    holder->times = &holds;
+    holder->clock = &clock;
+    nested->addItem(LayoutItem(holder, 0, {30, 30, 100, 100, 0, 0}));
+    nested->setGeometry(nested->geometry());
+    const QPoint inside = holder->geometry().center();
+    placeCursor(inside);
+
+    bool down = true;
+    WidgetCanvas::setMouseButtonsProvider(
+        [&down] { return down ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton; });
+    clock.start();
+    send(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
+    QTest::qWait(400);
+    ASSERT_FALSE(holds.empty());
+    EXPECT_GE(holds.front(), 166);
+    EXPECT_LT(holds.front(), 300);
+    // About every 10 ms: generous bounds for a busy machine.
+    const std::size_t during = holds.size();
+    EXPECT_GE(during, 5u);
+    EXPECT_LE(during, 25u);
+
+    // Once the button is up the timer stops by itself.
+    down = false;
+    QTest::qWait(60);
+    const std::size_t afterUp = holds.size();
+    QTest::qWait(60);
+    EXPECT_EQ(holds.size(), afterUp);
+
+    // A release stops it as well.
+    down = true;
+    send(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+    const std::size_t released = holds.size();
+    QTest::qWait(250);
+    EXPECT_EQ(holds.size(), released);
+}
+
+TEST_F(HostedTree, HoverEveryAbout50MsWhileThePointerRests)
+{
+    QElapsedTimer clock;
+    std::vector<qint64> hovers;
+    QObject::connect(host.get(), &WidgetCanvas::sigMouseMove,
+                     [&clock](QMouseEvent *, bool &) { clock.start(); });
+    struct Hovered : RecordingCanvas
+    {
+        using RecordingCanvas::RecordingCanvas;
+        bool mouseHover(const QPoint &) override
+        {
+            times->push_back(clock->elapsed());
+            return false;
+        }
+        std::vector<qint64> *times = nullptr;
+        QElapsedTimer *clock = nullptr;
+    };
+    auto hovered = std::make_shared<Hovered>("hovered", log);
+    hovered->times = &hovers;
+    hovered->clock = &clock;
+    nested->addItem(LayoutItem(hovered, 0, {30, 30, 100, 100, 0, 0}));
+    nested->setGeometry(nested->geometry());
+    placeCursor(hovered->geometry().center());
+    hovers.clear();
+
+    send(QEvent::MouseMove, hovered->geometry().center(), Qt::NoButton, Qt::NoButton);
+    QTest::qWait(280);
+    ASSERT_FALSE(hovers.empty());
+    EXPECT_GE(hovers.front(), 50);
+    EXPECT_GE(hovers.size(), 2u);
+    EXPECT_LE(hovers.size(), 6u);
+
+    // A press stops it; so does leaving the widget.
+    send(QEvent::MouseButtonPress, hovered->geometry().center(), Qt::LeftButton, Qt::LeftButton);
+    const std::size_t pressed = hovers.size();
+    QTest::qWait(120);
+    EXPECT_EQ(hovers.size(), pressed);
+    send(QEvent::MouseButtonRelease, hovered->geometry().center(), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, hovered->geometry().center(), Qt::NoButton, Qt::NoButton);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(host.get(), &leave);
+    const std::size_t left = hovers.size();
+    QTest::qWait(120);
+    EXPECT_EQ(hovers.size(), left);
+}
+
+TEST_F(HostedTree, TheCursorFollowsTheTreesPreference)
+{
+    struct Hand : Canvas
+    {
+        int getCursor(const QPoint &pos) override
+        {
+            return geometry().contains(pos) ? Qt::PointingHandCursor : kNoCursor;
+        }
+    };
+    auto hand = std::make_shared<Hand>();
+    content->addItem(LayoutItem(hand, 0, {20, 20, 5, 5, 0, 0}));
+    content->setGeometry(content->geometry());
+    send(QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(host->cursor().shape(), Qt::PointingHandCursor);
+    send(QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(host->cursor().shape(), Qt::ArrowCursor);
+    // No cursor change while dragging.
+    send(QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(host->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(HostedTree, TwoNotificationsWithinOneTickMakeOneRepaint)
+{
+    kxtest::StubRequest *request = nullptr;
+    {
+        auto owned = std::make_shared<kxtest::StubRequest>(log);
+        request = owned.get();
+        right->addRequest(owned);
+    }
+    (void)request;
+    host->canvas()->activate();
+    EXPECT_EQ(host->redrawCount(), 1u);
+    QTest::qWait(20);
+    right->paints = 0;
+
+    right->notify();
+    right->notify();
+    QTest::qWait(40);
+    EXPECT_EQ(right->paints, 1);
+    QTest::qWait(30);
+    EXPECT_EQ(right->paints, 1);
+    right->notify();
+    QTest::qWait(40);
+    EXPECT_EQ(right->paints, 2);
+
+    // Deactivation unregisters; a dead canvas's entry is pruned at the next
+    // tick.
+    host->canvas()->deactivate();
+    EXPECT_EQ(host->redrawCount(), 0u);
+    {
+        auto transient = std::make_shared<RecordingCanvas>("transient", log);
+        transient->addRequest(std::make_shared<kxtest::StubRequest>(log));
+        content->addChild(transient);
+        transient->activate();
+        EXPECT_EQ(host->redrawCount(), 1u);
+        content->removeChild(transient);
+    }
+    QTest::qWait(30);
+    EXPECT_EQ(host->redrawCount(), 0u);
+}
+
+TEST_F(HostedTree, FocusChildDarkensTheWholeWidget)
+{
+    const QColor before = host->grab().toImage().pixelColor(50, 100);
+    host->slotFocusChild(1);
+    const QImage dimmed = host->grab().toImage();
+    const double keep = 1.0 - 183 / 255.0;
+    EXPECT_PIXEL_NEAR(dimmed, 50, 100,
+                      QColor(static_cast<int>(before.red() * keep), static_cast<int>(before.green() * keep),
+                             static_cast<int>(before.blue() * keep)),
+                      2);
+    host->slotFocusChild(0);
+    EXPECT_PIXEL(host->grab().toImage(), 50, 100, before);
+}
+
+TEST_F(HostedTree, HidingDeactivatesAndTheEmbeddingCanvasDrivesTheTree)
+{
+    right->addRequest(std::make_shared<kxtest::StubRequest>(log, "r"));
+    log.clear();
+    host->slotState(0);
+    EXPECT_FALSE(host->canvas()->isVisible());
+    EXPECT_EQ(log, (std::vector<std::string> {"r:unrequest"}));
+    log.clear();
+    host->slotState(1);
+    EXPECT_TRUE(host->canvas()->isVisible());
+    EXPECT_TRUE(log.empty());
+    // Activation follows a millisecond later.
+    EXPECT_TRUE(kxtest::waitUntil([this] { return !log.empty(); }, 1000));
+    EXPECT_EQ(log, (std::vector<std::string> {"r:request"}));
+
+    log.clear();
+    host->hide();
+    EXPECT_FALSE(right->isVisible());
+    EXPECT_EQ(log, (std::vector<std::string> {"r:unrequest"}));
+}
+
+TEST_F(HostedTree, PreKeyFilterKeepsKeysFromTheTree)
+{
+    QTest::keyClick(host.get(), Qt::Key_A);
+    EXPECT_EQ(log, (std::vector<std::string> {"right:keyPress", "left:keyPress"}));
+    log.clear();
+    QObject::connect(host->canvas().get(), &canvas::GlobalCanvasView::sigPreKeyDown,
+                     [](uint key, const QString &, uint, bool &consumed) { consumed = key == Qt::Key_B; });
+    QTest::keyClick(host.get(), Qt::Key_B);
+    EXPECT_TRUE(log.empty());
+    QTest::keyClick(host.get(), Qt::Key_C);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(WidgetCanvasTest, ASkinWithTransparentCornersShapesTheWidget)
+{
+    const QImage skin = canvas::manager::ImageManager::instance().image(132);
+    ASSERT_EQ(qAlpha(skin.pixel(0, 0)), 0) << "the skin's corner is transparent";
+    ASSERT_GT(qAlpha(skin.pixel(skin.width() / 2, skin.height() / 2)), 0);
+
+    WidgetCanvas host;
+    host.setBackgroundImage(132, utils::rectFromEdges(12, 12, 12, 12));
+    host.resize(200, 120);
+    host.relayout();
+    const QRegion mask = host.mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(199, 119)));
+    EXPECT_TRUE(mask.contains(QPoint(100, 60)));
+    EXPECT_TRUE(mask.contains(QPoint(100, 0)) == (qAlpha(skin.pixel(skin.width() / 2, 0)) != 0));
+    // Without a skin there is no mask.
+    WidgetCanvas plain;
+    plain.resize(50, 50);
+    plain.relayout();
+    EXPECT_TRUE(plain.mask().isEmpty());
+}
+
+// A parent widget with a background of its own, as the pop-ups have.
+class BackdropWidget : public QWidget, public IGetBackDC
+{
+public:
+    BackdropWidget()
+        : backdrop(300, 200)
+    {
+        backdrop.fill(QColor(10, 60, 110));
+    }
+    QPixmap *getBackDC() override { return &backdrop; }
+    QPixmap backdrop;
+};
+
+TEST(WidgetCanvasTest, AnEmbeddedHostStartsFromItsParentsBackgroundUnlessDetached)
+{
+    BackdropWidget parent;
+    parent.resize(300, 200);
+    auto *host = new WidgetCanvas(&parent);
+    host->setGeometry(20, 20, 100, 80);
+    QSignalSpy weakUp(host, &WidgetCanvas::sigWeakUpBk);
+    host->relayout();
+    EXPECT_PIXEL(host->getBackDC()->toImage(), 5, 5, QColor(10, 60, 110));
+    ASSERT_EQ(weakUp.count(), 1);
+    EXPECT_EQ(weakUp.at(0).at(1).toRect(), QRect(20, 20, 100, 80));
+
+    host->setDetached(true);
+    host->relayout();
+    EXPECT_EQ(qAlpha(host->getBackDC()->toImage().pixel(5, 5)), 0);
+    EXPECT_EQ(weakUp.count(), 1);
+}
+
+// Draws a mark where the cursor is, over its saved pixels.
+class OverlayCanvas : public canvas::BufferCanvas
+{
+public:
+    void drawContent() override
+    {
+        QPainter painter(paintDevice());
+        painter.fillRect(geometry(), Qt::blue);
+    }
+    void drawOverlay(const QPoint &cursor) override
+    {
+        overlayAt = cursor;
+        QPainter painter(paintDevice());
+        painter.fillRect(QRect(cursor, QSize(3, 3)), Qt::yellow);
+    }
+    QPoint overlayAt;
+};
+
+TEST_F(HostedTree, BufferedCanvasesKeepTheOverlayOutOfTheirBufferAndOutOfScreenshots)
+{
+    auto overlay = std::make_shared<OverlayCanvas>();
+    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
+    content->setGeometry(content->geometry());
+    overlay->setVisible(true);
+    QCursor::setPos(host->mapToGlobal(QPoint(210, 30)));
+    overlay->update();
+    EXPECT_EQ(overlay->overlayAt, QPoint(210, 30));
+    EXPECT_PIXEL(backBuffer(), 211, 31, QColor(Qt::yellow));
+    EXPECT_PIXEL(overlay->buffer().toImage(), 11, 11, QColor(Qt::blue));
+
+    // Restoring an area from the buffer erases the overlay there.
+    overlay->setFlag(Canvas::FlagBufferStale, false);
+    overlay->repaintArea(QRect(205, 25, 10, 10));
+    EXPECT_PIXEL(backBuffer(), 211, 31, QColor(Qt::blue));
+
+    canvas::setScreenshotMode(true);
+    overlay->update();
+    canvas::setScreenshotMode(false);
+    EXPECT_EQ(overlay->overlayAt,
+              QPoint(canvas::BufferCanvas::kOffscreenCursor, canvas::BufferCanvas::kOffscreenCursor));
+    EXPECT_PIXEL(backBuffer(), 211, 31, QColor(Qt::blue));
+}
+
+TEST(EditCanvasTest, AKeyTakenByTheFilterIsStillTypedButTakesNoFocus)
+{
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *edit = new canvas::EditCanvas(QString(), &window);
+    edit->setId(7);
+    EXPECT_EQ(edit->id(), 7);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    bool take = true;
+    QObject::connect(edit, &canvas::EditCanvas::sigPreKeyDown,
+                     [&take](uint, const QString &, uint, bool &consumed) { consumed = take; });
+    QTest::keyClick(edit, Qt::Key_X);
+    EXPECT_EQ(edit->text(), "x");
+    EXPECT_FALSE(edit->hasFocus());
+    take = false;
+    QTest::keyClick(edit, Qt::Key_Y);
+    EXPECT_EQ(edit->text(), "xy");
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "ui/manager/WindowUtils.h"
+
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+using platform::NativeWindowRect;
+using platform::WindowHandle;
+
+TEST(WindowUtilsTest, EdgeRectanglesCarryFourIntegers)
+{
+    const QRect edges = utils::rectFromEdges(3, 4, 5, 6);
+    EXPECT_EQ(edges.left(), 3);
+    EXPECT_EQ(edges.top(), 4);
+    EXPECT_EQ(edges.right(), 5);
+    EXPECT_EQ(edges.bottom(), 6);
+    EXPECT_EQ(utils::rectFromEdges(0, 0, 0, 0), utils::nullEdges);
+    // The empty rectangle is not "no edges": it means a quarter of a picture.
+    EXPECT_NE(QRect(0, 0, 0, 0), utils::nullEdges);
+    EXPECT_EQ(utils::rectFromEdges(10, 0, -5, 0).right(), -5);
+}
+
+TEST(WindowUtilsTest, FitRectInAreaShrinksTheAreaByATenthWhenTheRectDoesNotFit)
+{
+    struct Case
+    {
+        QRect rect;
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(50, 60, 800, 600), QRect(0, 0, 1280, 1024), QRect(50, 60, 800, 600)},
+        {QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024)},
+        {QRect(0, 0, 1300, 900), QRect(0, 0, 1280, 1024), QRect(128, 102, 1024, 820)},
+        {QRect(0, 0, 900, 1100), QRect(0, 0, 1280, 1024), QRect(128, 102, 1024, 820)},
+        // Tenths truncate; an area away from the origin keeps its offset.
+        {QRect(0, 0, 2000, 100), QRect(100, 30, 1366, 738), QRect(236, 103, 1094, 592)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.width() << "x" << c.rect.height());
+        EXPECT_EQ(utils::fitRectInArea(c.rect, c.available), c.expected);
+    }
+}
+
+TEST(WindowUtilsTest, FitRectToScreenUsesThePrimaryScreensAvailableArea)
+{
+    const QRect available = utils::availableDesktopRect();
+    ASSERT_TRUE(available.isValid());
+    EXPECT_EQ(available, QGuiApplication::primaryScreen()->availableGeometry());
+    const QRect small(10, 10, available.width() / 2, available.height() / 2);
+    EXPECT_EQ(utils::fitRectToScreen(small), small);
+    EXPECT_EQ(utils::fitRectToScreen(QRect(0, 0, available.width() + 1, 10)),
+              utils::fitRectInArea(QRect(0, 0, available.width() + 1, 10), available));
+}
+
+TEST(WindowUtilsTest, MoveRectInsideFixesTopBottomLeftRightInThatOrder)
+{
+    const QRect bounds(0, 0, 100, 100);
+    struct Case
+    {
+        QRect rect;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(10, 10, 20, 20), QRect(10, 10, 20, 20)},
+        {QRect(-5, -8, 20, 20), QRect(0, 0, 20, 20)},
+        {QRect(90, 95, 20, 20), QRect(80, 80, 20, 20)},
+        // Larger than the bounds: bottom and right win.
+        {QRect(-10, -10, 120, 150), QRect(-20, -50, 120, 150)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.x() << "," << c.rect.y());
+        QRect rect = c.rect;
+        utils::moveRectInside(bounds, rect);
+        EXPECT_EQ(rect, c.expected);
+    }
+}
+
+TEST(WindowUtilsTest, BorderZonesOfARectangle)
+{
+    const QRect rect(0, 0, 100, 100);
+    const QRect widths = utils::rectFromEdges(5, 5, 5, 5);
+    struct Case
+    {
+        QPoint point;
+        int zone;
+    };
+    const Case cases[] = {
+        {{2, 2}, 0},     {{50, 5}, 1},  {{97, 3}, 2},     {{0, 50}, 3},  {{50, 50}, 4},
+        {{94, 50}, 5},   {{5, 94}, 6},  {{50, 99}, 7},    {{97, 97}, 8}, {{6, 6}, 4},
+        {{150, 50}, -1}, {{-1, 0}, -1}, {{100, 100}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());
+        EXPECT_EQ(utils::hitTestBorderZone(rect, widths, c.point), c.zone);
+    }
+    // Uneven widths.
+    const QRect topBand = utils::rectFromEdges(0, 20, 0, 0);
+    EXPECT_EQ(utils::hitTestBorderZone(rect, topBand, QPoint(50, 20)), 1);
+    EXPECT_EQ(utils::hitTestBorderZone(rect, topBand, QPoint(50, 21)), 4);
+    EXPECT_EQ(utils::hitTestBorderZone(rect, topBand, QPoint(50, 98)), 4);
+}
+
+TEST(WindowUtilsTest, KeyStepsAndSizes)
+{
+    const std::pair<int, int> steps[]
+        = {{Qt::Key_Right, 1}, {Qt::Key_Down, 1},    {Qt::Key_PageDown, 1}, {Qt::Key_Left, -1},
+           {Qt::Key_Up, -1},   {Qt::Key_PageUp, -1}, {Qt::Key_Home, 0},     {Qt::Key_A, 0}};
+    for (const auto &step : steps)
+        EXPECT_EQ(utils::keyStep(step.first), step.second) << step.first;
+    EXPECT_TRUE(utils::sizeCovers(QSize(10, 10), QSize(10, 10)));
+    EXPECT_FALSE(utils::sizeCovers(QSize(10, 9), QSize(10, 10)));
+    EXPECT_FALSE(utils::sizeCovers(QSize(9, 10), QSize(10, 10)));
+}
+
+// A desktop of our own: each window's children topmost first.
+class FakeWindows : public platform::IWindowRectProvider
+{
+public:
+    WindowHandle desktopWindow() override { return 1; }
+    std::vector<WindowHandle> children(WindowHandle window) override { return tree[window]; }
+    bool windowRect(WindowHandle window, NativeWindowRect &rect) override
+    {
+        const auto found = rects.find(window);
+        if (found == rects.end())
+            return false;
+        rect = found->second;
+        return true;
+    }
+
+    std::map<WindowHandle, std::vector<WindowHandle>> tree;
+    std::map<WindowHandle, NativeWindowRect> rects;
+};
+
+class WindowRects : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_fake = std::make_shared<FakeWindows>();
+        platform::setWindowRectProvider(m_fake);
+    }
+    void TearDown() override { platform::setWindowRectProvider(nullptr); }
+
+    // Window n at (n * 10, n * 10), 10 + n wide and high.
+    void addWindow(WindowHandle parent, WindowHandle window)
+    {
+        m_fake->tree[parent].push_back(window);
+        const int at = static_cast<int>(window) * 10;
+        m_fake->rects[window]
+            = {at, at, at + 10 + static_cast<int>(window), at + 10 + static_cast<int>(window), true};
+    }
+    static QRect rectOf(WindowHandle window)
+    {
+        const int at = static_cast<int>(window) * 10;
+        return QRect(at, at, 10 + static_cast<int>(window), 10 + static_cast<int>(window));
+    }
+
+    std::shared_ptr<FakeWindows> m_fake;
+};
+
+TEST_F(WindowRects, WindowRectOfTurnsExclusiveEdgesIntoARectAndRejectsOddWindows)
+{
+    m_fake->rects[10] = {5, 6, 105, 56, true};
+    m_fake->rects[11] = {5, 6, 105, 56, false};
+    m_fake->rects[12] = {-3, 6, 105, 56, true};
+    m_fake->rects[13] = {5, 6, 5, 56, true};
+    EXPECT_EQ(utils::windowRectOf(10), QRect(5, 6, 100, 50));
+    for (WindowHandle odd : {WindowHandle(11), WindowHandle(12), WindowHandle(13), WindowHandle(99)})
+        EXPECT_EQ(utils::windowRectOf(odd), QRect(0, 0, 1, 1)) << odd;
+}
+
+TEST_F(WindowRects, DescendantsComeBeforeTheirWindowInnermostFirstFiveLevelsDeep)
+{
+    addWindow(1, 2);
+    addWindow(2, 3);
+    addWindow(2, 4);
+    addWindow(1, 5);
+    // A chain six levels below the desktop: the sixth is not reached.
+    addWindow(5, 6);
+    addWindow(6, 7);
+    addWindow(7, 8);
+    addWindow(8, 9);
+    addWindow(9, 20);
+
+    const QRect given(1, 2, 3, 4);
+    const std::vector<QRect> rects = utils::collectWindowRects({given});
+    const std::vector<QRect> expected {given,     rectOf(3), rectOf(4), rectOf(2), rectOf(9),
+                                       rectOf(8), rectOf(7), rectOf(6), rectOf(5)};
+    EXPECT_EQ(rects, expected);
+}
+
+TEST(WindowRectProvider, OffscreenThereAreNoOtherWindows)
+{
+    platform::setWindowRectProvider(nullptr);
+    EXPECT_EQ(platform::windowRectProvider()->desktopWindow(), WindowHandle(0));
+    EXPECT_TRUE(utils::collectWindowRects().empty());
+    EXPECT_EQ(utils::collectWindowRects({QRect(1, 1, 2, 2)}).size(), 1u);
+}
+
+} // namespace
