@@ -364,7 +364,8 @@ TEST_F(BlogCommanderTest, ConnectionEventsArePassedOnAndALoginAgainReconnects)
 
     m_commander->syncLogin("127.0.0.1", m_peer.port(), QString(), QString(), 0);
     ASSERT_TRUE(m_signals.waitFor("established", 2));
-    EXPECT_EQ(m_peer.frames().connectionCount(), 2);
+    // The client can see its connection before the peer has counted it.
+    EXPECT_TRUE(waitUntil([&] { return m_peer.frames().connectionCount() == 2; }));
     waitForLastReply(4);
 
     // A port nobody listens on.
