@@ -8,7 +8,6 @@
 #include <QMutexLocker>
 
 #include "control/ControlInstances.h"
-#include "control/ControlLog.h"
 #include "control/quotecommander/RequestParamAtom.h"
 #include "data/KxData.h"
 #include "data/RequestParam.h"
@@ -18,6 +17,7 @@
 #include "global/Compressor.h"
 #include "kxlib/KxException.h"
 #include "kxlib/KxThreadPool.h"
+#include "kxlib/LogWriter.h"
 #include "net/KxNetModule.h"
 
 namespace client2 {
@@ -90,8 +90,9 @@ bool KxControlModule::initDataDefParser(std::string xmlText)
 
     boost::shared_ptr<::data::fast::XmlTemplateParser> parser(new ::data::fast::XmlTemplateParser);
     if (!parser->parse(xmlText.c_str())) {
-        controlLogWarn(boost::format("Data definitions not installed: the text (%1% bytes) does not parse")
-                       % xmlText.size());
+        kxlib::kStdFileLog.warn(
+            boost::format("Data definitions not installed: the text (%1% bytes) does not parse")
+            % xmlText.size());
         return false;
     }
     initIncrementalCompressor(parser);

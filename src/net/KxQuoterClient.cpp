@@ -6,13 +6,13 @@
 #include "cipher/AESCrypt.h"
 #include "cipher/SHA1.h"
 #include "global/Compressor.h"
-#include "kxlib/KxException.h"
 #include "kxlib/GbkCodec.h"
+#include "kxlib/KxException.h"
+#include "kxlib/LogWriter.h"
 #include "kxlib/ZlibHelpers.h"
 #include "net/KxNetMetaTypes.h"
 #include "net/KxServiceConnection.h"
 #include "net/KxTrafficWatch.h"
-#include "net/NetLog.h"
 #include "net/ServiceClientSetup.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/Crc16.h"
@@ -120,7 +120,7 @@ std::string upperCase(const std::string &text)
 
 void logDropped(const char *what, quint16 type)
 {
-    netLogInfo(boost::format("Recv package 0x%1$04X dropped: %2%") % type % what);
+    kxlib::kStdFileLog.info(boost::format("Recv package 0x%1$04X dropped: %2%") % type % what);
 }
 
 } // namespace
@@ -309,7 +309,8 @@ void KxQuoterClient::sendNetPackage(::net::NetPackage &package)
             = m_cipher->encrypt(package.payload.data(), int(package.payload.size()));
         if (enciphered.empty()) {
             // Plain bytes flagged as enciphered would be garbage to the server.
-            netLogInfo(boost::format("Send package 0x%1$04X failed: cannot encipher") % package.header.type);
+            kxlib::kStdFileLog.info(boost::format("Send package 0x%1$04X failed: cannot encipher")
+                                    % package.header.type);
             return;
         }
         package.payload.swap(enciphered);
@@ -360,11 +361,11 @@ void KxQuoterClient::doPackageReceived(std::vector<quint8> frame)
     ::net::NetPackage package;
     if (frame.size() < ::net::NetPackage::kMinLength
         || package.read(frame.data(), std::uint32_t(frame.size()), 0) != int(frame.size())) {
-        netLogInfo(boost::format("Recv package too short, %1% bytes") % frame.size());
+        kxlib::kStdFileLog.info(boost::format("Recv package too short, %1% bytes") % frame.size());
         return;
     }
     if (!package.payload.empty() && ::net::crc16(package.payload) != package.header.checksum) {
-        netLogInfo(boost::format("Recv package with broken checksum"));
+        kxlib::kStdFileLog.info(boost::format("Recv package with broken checksum"));
         return;
     }
     const quint16 type = package.header.type;
@@ -380,7 +381,7 @@ void KxQuoterClient::doPackageReceived(std::vector<quint8> frame)
         handleLogin(package.payload);
         break;
     case kKickout:
-        netLogInfo(boost::format("Recv package of kick out"));
+        kxlib::kStdFileLog.info(boost::format("Recv package of kick out"));
         handleKickout(package.payload);
         break;
     case kHistory:
@@ -486,7 +487,7 @@ void KxQuoterClient::handleMarketStatus(const std::vector<unsigned char> &payloa
         if (!decompressStructValues(payload, records, 0) || records.empty())
             return;
     } catch (const kxexception::KxException &error) {
-        netLogInfo(boost::format("Recv market status dropped: %1%") % error.message);
+        kxlib::kStdFileLog.info(boost::format("Recv market status dropped: %1%") % error.message);
         return;
     }
     const data::fast::StructValue &first = records.front();

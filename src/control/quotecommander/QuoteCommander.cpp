@@ -1,6 +1,7 @@
 #include "control/quotecommander/QuoteCommander.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
@@ -12,7 +13,6 @@
 #include <QTimer>
 
 #include "control/ControlInstances.h"
-#include "control/ControlLog.h"
 #include "control/KxControlModule.h"
 #include "control/quotecommander/IRequestSender.h"
 #include "control/quotecommander/KxRealTimeDaily.h"
@@ -23,6 +23,7 @@
 #include "kxlib/Base64Codec.h"
 #include "kxlib/GbkCodec.h"
 #include "kxlib/KxException.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace control {
@@ -31,6 +32,14 @@ namespace quote {
 const char *const QuoteCommander::kDefaultLogoutReason = "Reconnect timeout";
 
 namespace {
+
+// "Thread #<id>: <<operation>>" at debug level: the trace of which thread
+// ran which slot or state operation.
+void logThreadLine(const char *operation)
+{
+    const auto id = reinterpret_cast<std::uintptr_t>(QThread::currentThreadId());
+    kxlib::kStdFileLog.debug(boost::format("Thread #%1%: <<%2%>>") % id % operation);
+}
 
 // The whole market, in place of a code list.
 const char *const kWholeMarket = "XXXXXX";
@@ -456,7 +465,7 @@ void QuoteCommander::slotKickout(qint32 code, std::string text)
 void QuoteCommander::slotErrorHappen(QAbstractSocket::SocketError error)
 {
     logThreadLine("client2::control::quote::QuoteCommander::slotErrorHappen");
-    controlLogDebug(boost::format("Quote connection socket error %1%") % int(error));
+    kxlib::kStdFileLog.debug(boost::format("Quote connection socket error %1%") % int(error));
 }
 
 int QuoteCommander::nextReconnectDelay() const
@@ -486,7 +495,8 @@ void QuoteCommander::slotReconnectAux()
         connectNow();
         return;
     }
-    controlLogDebug(boost::format("Reconnect to %1%:%2% in %3% ms") % m_host.toStdString() % m_port % delay);
+    kxlib::kStdFileLog.debug(boost::format("Reconnect to %1%:%2% in %3% ms") % m_host.toStdString() % m_port
+                             % delay);
     m_reconnectTimer->start(delay);
 }
 
@@ -513,7 +523,7 @@ void QuoteCommander::onFsmEnterStopWork()
 
 void QuoteCommander::onFsmLeaveInit()
 {
-    controlLogDebug(boost::format("Quote Finite State Machine Work"));
+    kxlib::kStdFileLog.debug(boost::format("Quote Finite State Machine Work"));
     logThreadLine("client2::control::quote::QuoteCommander::onFsmLeaveInit");
 }
 
@@ -593,7 +603,7 @@ void QuoteCommander::onFsmEnterLogout()
 
 void QuoteCommander::onFsmEnterError()
 {
-    controlLogDebug(boost::format("Quote Finite State Machine Broken"));
+    kxlib::kStdFileLog.debug(boost::format("Quote Finite State Machine Broken"));
     logThreadLine("client2::control::quote::QuoteCommander::onFsmEnterError");
     emit sigError(0, m_fsm.getState(), MachineBroken);
 }
@@ -648,8 +658,8 @@ void QuoteCommander::onLoadTimeout()
     const States state = m_fsm.getState();
     if (!isLoadingStep(state))
         return;
-    controlLogWarn(boost::format("Loading step %1% got no complete answer in %2% ms; login ended")
-                   % QuoteFsm::getStateName(state) % m_timing.loadStepTimeoutMs);
+    kxlib::kStdFileLog.warn(boost::format("Loading step %1% got no complete answer in %2% ms; login ended")
+                            % QuoteFsm::getStateName(state) % m_timing.loadStepTimeoutMs);
     emit sigFsmLogouted(LoadTimedOut, std::string());
     m_fsm.processEvent(LOGOUT);
 }
@@ -661,8 +671,9 @@ void QuoteCommander::slotMarketStatus(QString market, qint32 day, qint32 status)
     // Only the four markets are loaded and checked; an entry for any other
     // could never be marked loaded and would hold the login for ever.
     if (!isDefaultMarket(market)) {
-        controlLogWarn(boost::format("Market status of unknown market %1% ignored (day %2%, status %3%)")
-                       % market.toLatin1().constData() % day % status);
+        kxlib::kStdFileLog.warn(
+            boost::format("Market status of unknown market %1% ignored (day %2%, status %3%)")
+            % market.toLatin1().constData() % day % status);
         return;
     }
     if (m_curTradeDay < day) {
@@ -798,7 +809,7 @@ void QuoteCommander::syncRequestTradeDates()
         const qint32 seq = genSeq();
         m_quoteClient.requestStockly(market, kWholeMarket, kTradeDateMeta, 1, 0, kOpenEnd, false, seq);
         m_registry.recordReference(seq, QLatin1String(market), kTradeDateMeta, 1);
-        controlLogDebug(boost::format("Request Market %1% tradedatelist") % market);
+        kxlib::kStdFileLog.debug(boost::format("Request Market %1% tradedatelist") % market);
     }
 }
 
@@ -832,7 +843,7 @@ void QuoteCommander::syncRequestSectorList()
                                                    seq);
             m_registry.recordReference(seq, it->code, kSectorListMeta, field);
         }
-        controlLogDebug(boost::format("Request %1% Sectorlist") % market);
+        kxlib::kStdFileLog.debug(boost::format("Request %1% Sectorlist") % market);
     }
 }
 
@@ -849,7 +860,7 @@ void QuoteCommander::syncRequestLastClose()
                                                    false, seq);
             m_registry.recordReference(seq, it->code, kLastCloseMeta, field);
             if (field == 3)
-                controlLogDebug(boost::format("Request %1% LastClose") % market);
+                kxlib::kStdFileLog.debug(boost::format("Request %1% LastClose") % market);
         }
     }
 }
@@ -957,9 +968,9 @@ void QuoteCommander::handleReferenceAnswer(const ReferenceRequest &record, const
             return;
         }
     } catch (const kxexception::KxException &error) {
-        controlLogWarn(boost::format("Recv %1% answer of meta %2% field %3% unreadable: %4%")
-                       % record.market.toLatin1().constData() % record.metaId % record.fieldId
-                       % error.message);
+        kxlib::kStdFileLog.warn(boost::format("Recv %1% answer of meta %2% field %3% unreadable: %4%")
+                                % record.market.toLatin1().constData() % record.metaId % record.fieldId
+                                % error.message);
     }
     switch (record.metaId) {
     case kTradeDateMeta:
@@ -985,7 +996,7 @@ void QuoteCommander::handleReferenceAnswer(const ReferenceRequest &record, const
 
 void QuoteCommander::handleTradeDates(const QString &market, const std::vector<quint8> &body)
 {
-    controlLogDebug(boost::format("Recv %1% tradedatelist") % market.toLatin1().constData());
+    kxlib::kStdFileLog.debug(boost::format("Recv %1% tradedatelist") % market.toLatin1().constData());
     MarketInfo &entry = marketEntry(market);
     entry.setReceived(1);
     int pos = 0;
@@ -1003,7 +1014,7 @@ void QuoteCommander::handleTradeDates(const QString &market, const std::vector<q
 
 void QuoteCommander::handleStockList(const QString &market, int fieldId, const std::vector<quint8> &body)
 {
-    controlLogDebug(boost::format("Recv %1% stocklist") % market.toLatin1().constData());
+    kxlib::kStdFileLog.debug(boost::format("Recv %1% stocklist") % market.toLatin1().constData());
     MarketInfo &entry = marketEntry(market);
     if (fieldId != 1 && fieldId != 2)
         return;
@@ -1021,7 +1032,7 @@ void QuoteCommander::handleStockList(const QString &market, int fieldId, const s
 
 void QuoteCommander::handleSectorList(const QString &market, int fieldId, const std::vector<quint8> &body)
 {
-    controlLogDebug(boost::format("Recv %1% sectorlist") % market.toLatin1().constData());
+    kxlib::kStdFileLog.debug(boost::format("Recv %1% sectorlist") % market.toLatin1().constData());
     MarketInfo &entry = marketEntry(market);
     int pos = 0;
     std::vector<std::string> codes;
@@ -1050,7 +1061,7 @@ void QuoteCommander::handleSectorList(const QString &market, int fieldId, const 
 
 void QuoteCommander::handleLastClose(const QString &market, int fieldId, const std::vector<quint8> &body)
 {
-    controlLogDebug(boost::format("Recv %1% lastclose") % market.toLatin1().constData());
+    kxlib::kStdFileLog.debug(boost::format("Recv %1% lastclose") % market.toLatin1().constData());
     MarketInfo &entry = marketEntry(market);
     const int flag = lastCloseFlag(fieldId);
     if (flag == 0)
@@ -1143,7 +1154,7 @@ void QuoteCommander::syncRequest(const RequestParam &param, qint32 seq, bool sub
     // The intraday routes name the first code; a list without one asks for
     // nothing the server could answer.
     if (param.codes.empty()) {
-        controlLogWarn(boost::format("Request %1% without a code refused") % seq);
+        kxlib::kStdFileLog.warn(boost::format("Request %1% without a code refused") % seq);
         emit sigError(seq, state, EmptyCodeList);
         return;
     }
@@ -1265,8 +1276,8 @@ void QuoteCommander::syncRequestRealTimeDailyBySectorListAux(int seq, int sendSe
                 if (visited.insert(child).second)
                     queue.push_back(child);
                 else
-                    controlLogDebug(boost::format("Sector %1% met twice below %2%; walked once") % child
-                                    % sectorCode);
+                    kxlib::kStdFileLog.debug(boost::format("Sector %1% met twice below %2%; walked once")
+                                             % child % sectorCode);
             }
         }
     }
@@ -1370,8 +1381,8 @@ void QuoteCommander::handleDataAnswer(qint32 seq, const RequestParam &param, boo
     } catch (const kxexception::KxException &error) {
         // The requester still hears that its answer came; the store has
         // nothing new for it.
-        controlLogWarn(boost::format("Answer %1% (meta %2% field %3%) not stored: %4%") % seq % param.metaId
-                       % param.fieldId % error.message);
+        kxlib::kStdFileLog.warn(boost::format("Answer %1% (meta %2% field %3%) not stored: %4%") % seq
+                                % param.metaId % param.fieldId % error.message);
     }
     std::set<qint32> seqs;
     m_registry.takeUntoldFollowers(seq, seqs);
@@ -1414,8 +1425,8 @@ void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, q
     std::vector<int> tags;
     KxControlModule::decompressStocklyTimetags(body, pos, meta, tags);
     if (tags.empty()) {
-        controlLogDebug(boost::format("Real-time package of %1% %2% without a time tag dropped") % market
-                        % code);
+        kxlib::kStdFileLog.debug(boost::format("Real-time package of %1% %2% without a time tag dropped")
+                                 % market % code);
         emit sigRealTimeMetaComplete(completed);
         return;
     }
@@ -1458,13 +1469,14 @@ void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, q
         } catch (const kxexception::KxException &error) {
             // Without the field's type its column cannot be stepped over, so
             // the fields after it cannot be found either.
-            controlLogWarn(boost::format("Real-time package of %1% %2% meta %3%: field %4% unreadable: %5%")
-                           % market % code % meta % field % error.message);
+            kxlib::kStdFileLog.warn(
+                boost::format("Real-time package of %1% %2% meta %3%: field %4% unreadable: %5%") % market
+                % code % meta % field % error.message);
             break;
         }
         if (!read)
-            controlLogDebug(boost::format("Real-time package of %1% %2% meta %3%: field %4% empty") % market
-                            % code % meta % field);
+            kxlib::kStdFileLog.debug(boost::format("Real-time package of %1% %2% meta %3%: field %4% empty")
+                                     % market % code % meta % field);
     }
     emit sigRealTimeMetaComplete(completed);
 }
@@ -1565,8 +1577,9 @@ void QuoteCommander::slotRealtimeDaily(std::string market, qint32 meta, qint32 f
         onRealTimeDailyAux5(category, unit, precision, body, market, meta, field);
         onRealTimeDailyAux6(category, unit, precision, body, market, meta, field);
     } catch (const kxexception::KxException &error) {
-        controlLogWarn(boost::format("Real-time day-bar package of %1% meta %2% field %3% dropped: %4%")
-                       % market % meta % field % error.message);
+        kxlib::kStdFileLog.warn(
+            boost::format("Real-time day-bar package of %1% meta %2% field %3% dropped: %4%") % market % meta
+            % field % error.message);
     }
 }
 
@@ -1589,7 +1602,7 @@ void QuoteCommander::slotRecvMonitorMsg(monitor::MonitorMsg msg)
     std::string account;
     msg.getValue(monitor::MonitorMsg::KeyAccount, account);
     if (utils::fromGbkString(account).toLower() != utils::fromGbkString(m_userName).toLower()) {
-        controlLogWarn(boost::format("User configuration for another account ignored"));
+        kxlib::kStdFileLog.warn(boost::format("User configuration for another account ignored"));
         return;
     }
 
@@ -1606,7 +1619,8 @@ void QuoteCommander::slotRecvMonitorMsg(monitor::MonitorMsg msg)
         if (contents.empty())
             contents = splitKeepingEmpty(contentText, '!');
         if (i >= contents.size()) {
-            controlLogWarn(boost::format("User configuration names %1% without its content") % kDataDefFile);
+            kxlib::kStdFileLog.warn(boost::format("User configuration names %1% without its content")
+                                    % kDataDefFile);
             continue;
         }
         KxControlModule::initDataDefParser(utils::base64DecodeText(contents[i], kConfigPad));
