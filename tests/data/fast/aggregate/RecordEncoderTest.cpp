@@ -6,6 +6,7 @@
 #include "data/fast/SeriesCodec.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "data/fast/aggregate/RecordTemplates.h"
+#include "support/HexBytes.h"
 #include "global/Compressor.h"
 #include "kxlib/KxException.h"
 #include "support/FloatCompare.h"

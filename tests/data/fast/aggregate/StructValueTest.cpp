@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/fast/aggregate/RecordTemplates.h"
+#include "support/HexBytes.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "kxlib/KxException.h"
 
