@@ -31,10 +31,10 @@ using ::data::fast::SeriesCodec;
 constexpr int kThreadCount = 4;
 constexpr int kDayUnit = 86400;
 
-constexpr int kTradeDateMeta = 20003;
-constexpr int kStockListMeta = 20002;
-constexpr int kLastCloseMeta = 20001;
-constexpr int kSectorListMeta = 10007;
+using ::data::fast::kLastCloseMeta;
+using ::data::fast::kSectorListMeta;
+using ::data::fast::kStockListMeta;
+using ::data::fast::kTradeDateMeta;
 
 // The type of a field from the definitions installed last. The parser is
 // copied under the compressor module's shared lock, so a replacement running

@@ -46,10 +46,10 @@ const char *const kWholeMarket = "XXXXXX";
 // The open end of a trade-day request: 2^31 - 16.
 constexpr int kOpenEnd = 2147483632;
 
-constexpr int kTradeDateMeta = 20003;
-constexpr int kStockListMeta = 20002;
-constexpr int kSectorListMeta = 10007;
-constexpr int kLastCloseMeta = 20001;
+using ::data::fast::kLastCloseMeta;
+using ::data::fast::kSectorListMeta;
+using ::data::fast::kStockListMeta;
+using ::data::fast::kTradeDateMeta;
 
 constexpr int kUserConfigRequest = 30;
 constexpr int kUserConfigAnswer = 31;

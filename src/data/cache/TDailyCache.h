@@ -20,6 +20,7 @@
 #include "data/cache/TDailyKey.h"
 #include "data/cache/TDailyKeyFrame.h"
 #include "data/disk/KxDisk.h"
+#include "data/fast/DataType.h"
 #include "data/fast/SeriesCodec.h"
 #include "kxlib/TimeHelpers.h"
 
@@ -138,7 +139,8 @@ template<typename T> bool TDailyCache<T>::isWholeMarket(const RequestParam &para
 template<typename T> bool TDailyCache<T>::isReferenceList(int metaId)
 {
     // Previous close, stock list and sector list change during the day.
-    return metaId == 20001 || metaId == 20002 || metaId == 10007;
+    return metaId == ::data::fast::kLastCloseMeta || metaId == ::data::fast::kStockListMeta
+        || metaId == ::data::fast::kSectorListMeta;
 }
 
 template<typename T> typename TDailyCache<T>::Entry *TDailyCache<T>::findEntry(const TDailyKey &key)
