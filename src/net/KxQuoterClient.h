@@ -14,9 +14,9 @@
 #include <QString>
 
 #include "kxlib/KxExport.h"
+#include "kxlib/MonitorMsg.h"
 #include "net/IKxNetManager.h"
 #include "net/KxNetTiming.h"
-#include "protocol/MonitorMsg.h"
 
 class QThread;
 

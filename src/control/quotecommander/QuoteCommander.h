@@ -22,8 +22,8 @@
 #include "control/quotecommander/QuoteInitData.h"
 #include "data/RequestParam.h"
 #include "kxlib/KxExport.h"
+#include "kxlib/MonitorMsg.h"
 #include "net/KxQuoterClient.h"
-#include "protocol/MonitorMsg.h"
 
 class QThread;
 class QTimer;
