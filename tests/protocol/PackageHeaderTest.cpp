@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "protocol/BytePrimitives.h"
+#include "support/HexBytes.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "cipher/AESCrypt.h"
 #include "kxlib/ZlibHelpers.h"
 #include "protocol/BaseData.h"
@@ -21,6 +20,7 @@
 #include "protocol/NetLoginV2.h"
 #include "protocol/NetLogoutV2.h"
 #include "protocol/QuoterUnrequest.h"
+#include "support/HexBytes.h"
 
 namespace {
 

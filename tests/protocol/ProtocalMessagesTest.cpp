@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "protocol/KickOutResponse.h"
 #include "protocol/NetLoginResponseV2.h"
 #include "protocol/NetLoginV2.h"
@@ -21,6 +20,7 @@
 #include "protocol/QuoterUnrequest.h"
 #include "protocol/ServerAddressInfo.h"
 #include "protocol/ServerAddressRequest.h"
+#include "support/HexBytes.h"
 
 namespace {
 

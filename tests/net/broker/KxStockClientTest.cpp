@@ -14,8 +14,8 @@
 #include "platform/AdapterAddress.h"
 #include "platform/LocalAddress.h"
 #include "support/CapturingAppender.h"
-#include "support/SignalWaiter.h"
 #include "support/HexBytes.h"
+#include "support/SignalWaiter.h"
 
 using client2::control::stockcommander::UserInfo;
 using client2::net::KxStockClient;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/ProtocalHelper.h"
 #include "protocol/legacy/NetKeepAlive.h"
@@ -20,6 +19,7 @@
 #include "protocol/legacy/NetResponse1013.h"
 #include "protocol/legacy/NetResponse1A00.h"
 #include "protocol/legacy/NetResponse1A01.h"
+#include "support/HexBytes.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/legacy/NetKeepAlive.h"
 #include "protocol/legacy/NetKeepAliveResponse.h"
@@ -72,6 +71,7 @@
 #include "protocol/legacy/NetTextIntPair.h"
 #include "protocol/legacy/NetUnSubscribe.h"
 #include "protocol/legacy/NetUnSubscribeResponse.h"
+#include "support/HexBytes.h"
 
 namespace {
 

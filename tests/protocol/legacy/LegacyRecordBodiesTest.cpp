@@ -6,7 +6,6 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "global/Compressor.h"
 #include "protocol/BytePrimitives.h"
@@ -14,6 +13,7 @@
 #include "protocol/legacy/NetPersistResponse.h"
 #include "protocol/legacy/NetSubHistoryResponse.h"
 #include "protocol/legacy/NetSubscribeResponse.h"
+#include "support/HexBytes.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "global/Compressor.h"
 #include "protocol/legacy/NetPersistResponse.h"
 #include "protocol/legacy/NetSubHistoryResponse.h"
 #include "protocol/legacy/NetSubscribeResponse.h"
+#include "support/HexBytes.h"
 
 namespace {
 

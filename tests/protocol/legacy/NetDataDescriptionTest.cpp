@@ -5,9 +5,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "support/HexBytes.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "protocol/BytePrimitives.h"
+#include "support/HexBytes.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "data/fast/SeriesCodec.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "data/fast/aggregate/RecordTemplates.h"
-#include "support/HexBytes.h"
 #include "global/Compressor.h"
 #include "kxlib/KxException.h"
 #include "support/FloatCompare.h"
+#include "support/HexBytes.h"
 
 using data::fast::SeriesCodec;
 using data::fast::StructValue;

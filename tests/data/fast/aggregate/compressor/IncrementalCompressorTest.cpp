@@ -5,11 +5,11 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "data/fast/aggregate/RecordTemplates.h"
-#include "support/HexBytes.h"
 #include "data/fast/XmlTemplateParser.h"
+#include "data/fast/aggregate/RecordTemplates.h"
 #include "kxlib/KxException.h"
 #include "support/FloatCompare.h"
+#include "support/HexBytes.h"
 
 using data::fast::StructValue;
 using data::fast::aggregate::compressor::IncrementalCompressor;
