@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kxlib/Base64Codec.h"
-#include "protocol/MonitorMsg.h"
+#include "kxlib/MonitorMsg.h"
 
 namespace {
 

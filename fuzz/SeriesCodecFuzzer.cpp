@@ -11,6 +11,7 @@
 #include "FuzzInput.h"
 #include "data/fast/SeriesCodec.h"
 #include "data/fast/StopBitInteger.h"
+#include "data/fast/StopBitString.h"
 #include "kxlib/ByteHelpers.h"
 
 namespace {
@@ -104,7 +105,8 @@ void readNumbers(const Bytes &in)
     while (pos < static_cast<int>(in.size())) {
         std::string text;
         const int start = pos;
-        if (utils::getStopBitString(in, pos, text) <= 0 || pos <= start || pos > static_cast<int>(in.size()))
+        if (data::fast::getStopBitString(in, pos, text) <= 0 || pos <= start
+            || pos > static_cast<int>(in.size()))
             std::abort();
     }
     pos = 0;

@@ -78,6 +78,42 @@ for number, payload in PAYLOADS.items():
         write("PackageFuzzer", "message-%04x-%s" % (number, wrap),
               b"\x01" + bytes([flags]) + struct.pack(">H", number) + hx(payload))
 
+# ---- QuoterPackageFuzzer: byte 0 even = stream of frames, odd = flags, type, payload
+
+# Frames as the quote client receives them: tests/net/KxQuoterClientTest.cpp
+# and tests/peers/PeerCodecTest.cpp (history 42, compressed and enciphered;
+# login answer 7, enciphered).
+QUOTER_FRAMES = {
+    "history-42": "00000038 00000059D9 09 4001 C049E11B67AB8A2EF505942F8B03DAFB1A72106987B448770D6368"
+                  "2A3059FD05F2F5A89E2C5E4DBE4CB78F6416ECD82C",
+    "login-answer-7": "00000028 000000CB3E 08 1001 7B29D8521B437F2ED63B573CD502152D566F378ED7810840C985"
+                      "8905A46228B9",
+}
+quoter_stream = b""
+for name, text in QUOTER_FRAMES.items():
+    write("QuoterPackageFuzzer", "frame-" + name, b"\x00" + hx(text))
+    quoter_stream += hx(text)
+write("QuoterPackageFuzzer", "stream-all-frames", b"\x02" + quoter_stream)
+
+# Payloads of every type the client reads: tests/protocol/QuoterPackageReaderTest.cpp
+QUOTER_PAYLOADS = {
+    "history": (0x4001, "0000000B 00000003 010203"),
+    "daily": (0x4002, "00000002 5348 00004E22 00000004 00000001 07"),
+    "daily-alt": (0x4022, "00000002 535A 00004E21 00000005 00000000"),
+    "stockly": (0x4003, "00000002 5348 00000006 363030303030 00000001 00000002 00000002 00000003 00000001 09"),
+    "kickout": (0x1034, "00000002 00000003 647570"),
+    "login": (0x1001, "00000004BBB6D3AD000000000000000300000001FFFFFFFF"),
+    "ecommerce": (0x1031, "B9E3B8E6"),
+    "monitor": (0x0028, "323D357C393D6162637C24"),
+    "market-status": (0x0011, "01 00000001 00000015 00016B48 535A 06 303030303031 00000002 01 01 00000002 00000005"),
+}
+# Plain; compressed and enciphered; with checksum 0.
+QUOTER_WRAPS = {"plain": 0x00, "zip-aes": 0x03, "checksum-0": 0x08}
+for name, (number, payload) in QUOTER_PAYLOADS.items():
+    for wrap, flags in QUOTER_WRAPS.items():
+        write("QuoterPackageFuzzer", "payload-%s-%s" % (name, wrap),
+              b"\x01" + bytes([flags]) + struct.pack(">H", number) + hx(payload))
+
 # ---- ZlibFuzzer: selector (low 3 bits reader, high bits prefix length), bytes
 
 # tests/kxlib/ZlibHelpersTest.cpp

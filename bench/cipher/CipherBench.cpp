@@ -1,6 +1,5 @@
 // Package cipher and SHA-1 throughput, each beside a raw libcrypto loop over the same data in the
 // same run; the "ratio" counter (ours / reference) is the figure to watch.
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,10 +8,11 @@
 
 #include "cipher/AESCrypt.h"
 #include "cipher/Sha1Digest.h"
+#include "support/BenchCompare.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using kxbench::compare;
 
 std::vector<unsigned char> payload(size_t size)
 {
@@ -20,29 +20,6 @@ std::vector<unsigned char> payload(size_t size)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<unsigned char>(i * 31 + 7);
     return bytes;
-}
-
-// Times ours inside the benchmark loop and the reference by hand for as many iterations, then
-// reports both rates (units per second) and their ratio.
-template<class Ours, class Reference>
-void compare(benchmark::State &state, double unitsPerIteration, Ours ours, Reference reference)
-{
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state)
-        ours();
-    const double oursSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-
-    const Clock::time_point refStart = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
-        reference();
-    const double refSeconds = std::chrono::duration<double>(Clock::now() - refStart).count();
-
-    const double units = unitsPerIteration * static_cast<double>(state.iterations());
-    const double oursRate = oursSeconds > 0 ? units / oursSeconds : 0;
-    const double refRate = refSeconds > 0 ? units / refSeconds : 0;
-    state.counters["ours_per_s"] = oursRate;
-    state.counters["ref_per_s"] = refRate;
-    state.counters["ratio"] = refRate > 0 ? oursRate / refRate : 0;
 }
 
 // Key and IV of the built-in pass phrase, for the raw loop.

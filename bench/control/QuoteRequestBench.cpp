@@ -42,7 +42,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using client2::control::KxControlModule;
 using client2::control::quote::QuoteCommander;
-using client2::control::quote::QuoteCommanderTestAccess;
 using kxpeer::MarketPeer;
 using kxpeer::QuotePeer;
 using kxpeer::SyntheticMarket;
@@ -111,12 +110,14 @@ void BM_DayBarAnswerToHistory(benchmark::State &state)
               told = *seqs.begin();
           });
 
+    // The peer leaves the requests to the pushes below.
+    session.peer->withhold(10001, 4);
     double answerSeconds = 0;
     for (auto _ : state) {
-        qint32 seq = 0;
-        QuoteCommanderTestAccess::run(commander, [&](client2::control::quote::KxRequestRegistry &registry) {
-            seq = commander->genSeq();
-            registry.recordOnce(seq, param);
+        const qint32 seq = commander->asyncRequestDailyBySector(param, false);
+        kxtest::waitUntil([&] {
+            const std::vector<MarketPeer::QuoteRequest> requests = session.peer->quoteRequests();
+            return !requests.empty() && requests.back().seq == seq;
         });
         kxpeer::QuoteFrameOptions options;
         options.compress = true;

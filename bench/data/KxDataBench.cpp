@@ -21,7 +21,6 @@
 
 #include <QTemporaryDir>
 
-#include "data/BenchCompare.h"
 #include "data/KxData.h"
 #include "data/KxDataHelper.h"
 #include "data/PlainSqliteStore.h"
@@ -29,6 +28,7 @@
 #include "data/cache/TStocklyKey.h"
 #include "data/fast/SeriesCodec.h"
 #include "data/fast/XmlTemplateParser.h"
+#include "support/BenchCompare.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <QTemporaryDir>
 
-#include "data/BenchCompare.h"
 #include "data/PlainSqliteStore.h"
 #include "data/disk/KxDisk.h"
+#include "support/BenchCompare.h"
 
 namespace {
 

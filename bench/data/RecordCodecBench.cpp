@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/BenchCompare.h"
 #include "data/cache/TDailyEntry.h"
 #include "data/cache/TStocklyEntry.h"
+#include "support/BenchCompare.h"
 
 namespace {
 

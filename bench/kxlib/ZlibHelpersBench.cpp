@@ -4,10 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include "data/fast/PairedTiming.h"
 #include "data/fast/SeriesCodec.h"
 #include "kxlib/ZlibHelpers.h"
+#include "support/PairedTiming.h"
 
+using kxbench::PairedTiming;
 using Bytes = std::vector<unsigned char>;
 
 namespace {

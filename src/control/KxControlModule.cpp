@@ -1,73 +1,20 @@
 #include "control/KxControlModule.h"
 
-#include <algorithm>
-
-#include <boost/shared_ptr.hpp>
-
-#include <QMutex>
-#include <QMutexLocker>
-
 #include "control/ControlInstances.h"
-#include "control/ControlLog.h"
+#include "control/quotecommander/ColumnDecoders.h"
+#include "control/quotecommander/DataDefinitions.h"
 #include "control/quotecommander/RequestParamAtom.h"
 #include "data/KxData.h"
 #include "data/RequestParam.h"
 #include "data/fast/DataType.h"
-#include "data/fast/SeriesCodec.h"
-#include "data/fast/XmlTemplateParser.h"
-#include "global/Compressor.h"
-#include "kxlib/KxException.h"
 #include "kxlib/KxThreadPool.h"
-#include "net/KxNetModule.h"
 
 namespace client2 {
 namespace control {
 
 namespace {
 
-using ::data::fast::DataType;
-using ::data::fast::SeriesCodec;
-
 constexpr int kThreadCount = 4;
-constexpr int kDayUnit = 86400;
-
-constexpr int kTradeDateMeta = 20003;
-constexpr int kStockListMeta = 20002;
-constexpr int kLastCloseMeta = 20001;
-constexpr int kSectorListMeta = 10007;
-
-// The type of a field from the definitions installed last. The parser is
-// copied under the compressor module's shared lock, so a replacement running
-// meanwhile cannot free it under this lookup.
-DataType fieldType(int metaId, int fieldId)
-{
-    const boost::shared_ptr<::data::fast::XmlTemplateParser> parser = getDataDefParser();
-    if (!parser)
-        KX_THROW("Data definitions are not installed");
-    return parser->getFieldTypeById(metaId, fieldId);
-}
-
-// Only as far as both columns reach: a short value column never pairs a code
-// with a value it does not hold.
-template<typename T>
-void pairByIndex(const std::vector<std::string> &codes, const std::vector<T> &values,
-                 std::map<std::string, T> &out)
-{
-    const std::size_t count = std::min(codes.size(), values.size());
-    for (std::size_t i = 0; i < count; ++i)
-        out[codes[i]] = values[i];
-}
-
-template<typename T, typename Reader>
-void dailyAux(const KxControlModule::Bytes &body, int &pos, std::map<std::string, T> &out, Reader read)
-{
-    const SeriesCodec codec(0);
-    std::vector<std::string> codes;
-    codec.readStringVector(body, pos, codes);
-    std::vector<T> values;
-    read(codec, values);
-    pairByIndex(codes, values, out);
-}
 
 } // namespace
 
@@ -82,22 +29,7 @@ void KxControlModule::initControlModule(std::string dir, std::string xmlText)
 
 bool KxControlModule::initDataDefParser(std::string xmlText)
 {
-    // The GUI thread (at start-up and after the user's configuration) and the
-    // commander's thread (a definition sent by the server) may both install;
-    // each install reaches all three libraries before the next begins.
-    static QMutex installLock;
-    QMutexLocker locker(&installLock);
-
-    boost::shared_ptr<::data::fast::XmlTemplateParser> parser(new ::data::fast::XmlTemplateParser);
-    if (!parser->parse(xmlText.c_str())) {
-        controlLogWarn(boost::format("Data definitions not installed: the text (%1% bytes) does not parse")
-                       % xmlText.size());
-        return false;
-    }
-    initIncrementalCompressor(parser);
-    net::KxNetModule::initNetModule(xmlText);
-    dataInstance()->setParser(parser);
-    return true;
+    return quote::installDataDefinitions(xmlText, *dataInstance());
 }
 
 void KxControlModule::releaseControlModule()
@@ -105,130 +37,93 @@ void KxControlModule::releaseControlModule()
     threadPoolInstance()->stop();
 }
 
+// The decoders read with the definitions installed last.
+
 void KxControlModule::decompressTradeList(const Bytes &body, int &pos, std::vector<int> &dates)
 {
-    const SeriesCodec codec(0);
-    std::vector<int> skipped;
-    codec.decodeIntSeries(body, pos, skipped, 1, 0);
-    const DataType type = fieldType(kTradeDateMeta, 1);
-    if (type.category == ::data::fast::CategoryInt)
-        codec.decodeIntSeries(body, pos, dates, type.unit, type.precision);
+    quote::decompressTradeList(*quote::installedDefinitions(), body, pos, dates);
 }
 
 void KxControlModule::decompressStockList(const Bytes &body, int &pos, int fieldId,
                                           std::vector<std::string> &codes, std::vector<std::string> &texts)
 {
-    if (fieldId != 1 && fieldId != 2)
-        return;
-    const SeriesCodec codec(0);
-    codec.readStringVector(body, pos, codes);
-    if (fieldType(kStockListMeta, fieldId).category == ::data::fast::CategoryString)
-        codec.readStringVector(body, pos, texts);
+    if (fieldId == 1 || fieldId == 2)
+        quote::decompressStockList(*quote::installedDefinitions(), body, pos, fieldId, codes, texts);
 }
 
 void KxControlModule::decompressLastClose(const Bytes &body, int &pos, int fieldId,
                                           std::vector<std::string> &codes, std::vector<double> &values)
 {
-    const SeriesCodec codec(0);
-    codec.readStringVector(body, pos, codes);
-    const DataType type = fieldType(kLastCloseMeta, fieldId);
-    if (type.category == ::data::fast::CategoryDouble)
-        codec.decodeDoubleSeries(body, pos, values, type.unit, type.precision);
+    quote::decompressLastClose(*quote::installedDefinitions(), body, pos, fieldId, codes, values);
 }
 
 void KxControlModule::decompressSectorList(const Bytes &body, int &pos, int fieldId,
                                            std::vector<std::string> &codes, std::vector<std::string> &names)
 {
-    if (fieldId != 1)
-        return;
-    const SeriesCodec codec(0);
-    codec.readStringVector(body, pos, codes);
-    if (fieldType(kSectorListMeta, fieldId).category == ::data::fast::CategoryString)
-        codec.readStringVector(body, pos, names);
+    if (fieldId == 1)
+        quote::decompressSectorList(*quote::installedDefinitions(), body, pos, fieldId, codes, names);
 }
 
 void KxControlModule::decompressSectorList(const Bytes &body, int &pos, int fieldId,
                                            std::vector<std::string> &codes,
                                            std::vector<std::vector<std::string>> &lists)
 {
-    if (fieldId != 2 && fieldId != 3)
-        return;
-    const SeriesCodec codec(0);
-    codec.readStringVector(body, pos, codes);
-    if (fieldType(kSectorListMeta, fieldId).category == ::data::fast::CategoryVectorString)
-        codec.readStringTable(body, pos, lists);
+    if (fieldId == 2 || fieldId == 3)
+        quote::decompressSectorList(*quote::installedDefinitions(), body, pos, fieldId, codes, lists);
 }
 
 void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int unit, int precision,
                                                     std::map<std::string, int> &values)
 {
-    dailyAux(body, pos, values, [&](const SeriesCodec &codec, std::vector<int> &column) {
-        codec.decodeIntSeries(body, pos, column, unit, precision);
-    });
+    quote::decompressHistoryDailyDataAux(body, pos, unit, precision, values);
 }
 
 void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int unit, int precision,
                                                     std::map<std::string, double> &values)
 {
-    dailyAux(body, pos, values, [&](const SeriesCodec &codec, std::vector<double> &column) {
-        codec.decodeDoubleSeries(body, pos, column, unit, precision);
-    });
+    quote::decompressHistoryDailyDataAux(body, pos, unit, precision, values);
 }
 
-void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int, int,
+void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int unit, int precision,
                                                     std::map<std::string, std::string> &values)
 {
-    dailyAux(body, pos, values, [&](const SeriesCodec &codec, std::vector<std::string> &column) {
-        codec.readStringVector(body, pos, column);
-    });
+    quote::decompressHistoryDailyDataAux(body, pos, unit, precision, values);
 }
 
 void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int unit, int precision,
                                                     std::map<std::string, std::vector<int>> &values)
 {
-    dailyAux(body, pos, values, [&](const SeriesCodec &codec, std::vector<std::vector<int>> &column) {
-        codec.decodeIntSeriesList(body, pos, column, unit, precision);
-    });
+    quote::decompressHistoryDailyDataAux(body, pos, unit, precision, values);
 }
 
 void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int unit, int precision,
                                                     std::map<std::string, std::vector<double>> &values)
 {
-    dailyAux(body, pos, values, [&](const SeriesCodec &codec, std::vector<std::vector<double>> &column) {
-        codec.decodeDoubleSeriesList(body, pos, column, unit, precision);
-    });
+    quote::decompressHistoryDailyDataAux(body, pos, unit, precision, values);
 }
 
-void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int, int,
+void KxControlModule::decompressHistoryDailyDataAux(const Bytes &body, int &pos, int unit, int precision,
                                                     std::map<std::string, std::vector<std::string>> &values)
 {
-    dailyAux(body, pos, values, [&](const SeriesCodec &codec, std::vector<std::vector<std::string>> &column) {
-        codec.readStringTable(body, pos, column);
-    });
+    quote::decompressHistoryDailyDataAux(body, pos, unit, precision, values);
 }
 
 void KxControlModule::decompressStocklyTimetags(const Bytes &body, int &pos, int metaId,
                                                 std::vector<int> &tags)
 {
-    const SeriesCodec codec(0);
-    codec.decodeIntSeries(body, pos, tags, ::data::fast::isRealTimeMetaId(metaId) ? 1 : kDayUnit, 0);
+    quote::decompressStocklyTimetags(body, pos, metaId, tags);
 }
 
 void KxControlModule::decompressDailyStockCodes(const Bytes &body, int &pos, std::vector<std::string> &codes)
 {
-    const SeriesCodec codec(0);
-    codec.readStringVector(body, pos, codes);
+    quote::decompressDailyStockCodes(body, pos, codes);
 }
 
 void KxControlModule::getFieldDataType(int metaId, int fieldId, int &category, int &unit, int &precision)
 {
-    if (fieldId == 0) {
-        category = ::data::fast::CategoryInt;
-        unit = ::data::fast::isRealTimeMetaId(metaId) ? 1 : kDayUnit;
-        precision = 0;
-        return;
-    }
-    const DataType type = fieldType(metaId, fieldId);
+    const ::data::fast::DataType type = fieldId == 0
+        ? quote::timeTagType(metaId)
+        : quote::fieldDataType(*quote::installedDefinitions(), metaId, fieldId);
     category = type.category;
     unit = type.unit;
     precision = type.precision;

@@ -16,7 +16,7 @@ namespace control {
 KxController::KxController(log4cxx::LoggerPtr logger)
     : QObject(nullptr)
     , m_logger(logger)
-    , m_quoteCommander(new quote::QuoteCommander(logger, this))
+    , m_quoteCommander(new quote::QuoteCommander(logger, dataInstance(), this))
     , m_data(dataInstance())
     , m_blogCommander(new blogcommander::KxBlogCommander(logger, this))
     , m_startLock(QMutex::Recursive)

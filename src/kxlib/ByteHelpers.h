@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/fast/StopBitInteger.h"
-
-// Big-endian fixed-width values, stop-bit strings and base64 text.
+// Big-endian fixed-width values and base64 text.
 namespace utils {
 
 // Read at data + pos and advance pos by 4 or 8. Fewer bytes than that left
@@ -22,19 +20,6 @@ bool getDoubleBE(const unsigned char *data, std::size_t size, int &pos, double &
 bool putInt32BE(std::vector<unsigned char> &out, int &pos, std::int32_t value);
 bool putInt64BE(std::vector<unsigned char> &out, int &pos, std::int64_t value);
 bool putDoubleBE(std::vector<unsigned char> &out, int &pos, double value);
-
-// A stop-bit length, then that many bytes. The text is read only when the
-// length is positive, below 2^32 and within the bytes left; otherwise it is
-// left as it was and only the length is consumed. Returns the bytes consumed.
-int getStopBitString(const unsigned char *data, std::size_t size, int &pos, std::string &text);
-int getStopBitString(const std::vector<unsigned char> &in, int &pos, std::string &text);
-// Appends the length and the bytes; returns the bytes written.
-int putStopBitString(std::vector<unsigned char> &out, const std::string &text);
-
-using data::fast::readStopBitInt32;
-using data::fast::readStopBitInt64;
-using data::fast::writeStopBitInt32;
-using data::fast::writeStopBitInt64;
 
 // Standard alphabet, no padding characters.
 void base64Encode(const unsigned char *data, std::size_t length, std::string &text);

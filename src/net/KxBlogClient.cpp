@@ -4,18 +4,17 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include "kxlib/LogWriter.h"
 #include "net/BlogFrames.h"
 #include "net/KxNetMetaTypes.h"
 #include "net/KxServiceConnection.h"
 #include "net/KxTrafficWatch.h"
-#include "net/NetLog.h"
 #include "net/ServiceClientSetup.h"
 
 namespace client2 {
 namespace net {
 
 namespace {
-
 
 void registerBlogMetaTypes()
 {
@@ -97,8 +96,8 @@ bool KxBlogClient::requestPicture(const std::string &name, int requestId)
     std::vector<unsigned char> frame;
     const BlogRequestError error = buildPictureRequest(name, requestId, frame);
     if (error != BlogRequestError::None) {
-        netLogInfo(boost::format("Blog picture request %1% refused: %2%") % requestId
-                   % blogRequestErrorText(error));
+        kxlib::kStdFileLog.info(boost::format("Blog picture request %1% refused: %2%") % requestId
+                                % blogRequestErrorText(error));
         return false;
     }
     return writeFrame(frame);
@@ -110,7 +109,8 @@ bool KxBlogClient::sendBlog(const std::string &text, const QByteArray &first, co
     std::vector<unsigned char> frame;
     const BlogRequestError error = buildBlogRequest(text, first, second, requestId, frame);
     if (error != BlogRequestError::None) {
-        netLogInfo(boost::format("Blog request %1% refused: %2%") % requestId % blogRequestErrorText(error));
+        kxlib::kStdFileLog.info(boost::format("Blog request %1% refused: %2%") % requestId
+                                % blogRequestErrorText(error));
         return false;
     }
     return writeFrame(frame);
@@ -146,7 +146,8 @@ void KxBlogClient::doPackageReceived(std::vector<quint8> frame)
     ::net::NetPackage package;
     // An answer that does not decode completely is dropped.
     if (!decodeBlogAnswer(frame.data(), frame.size(), package)) {
-        netLogInfo(boost::format("Blog answer of %1% bytes dropped: cannot be decoded") % frame.size());
+        kxlib::kStdFileLog.info(boost::format("Blog answer of %1% bytes dropped: cannot be decoded")
+                                % frame.size());
         return;
     }
     emit sigBlogResponse(package);

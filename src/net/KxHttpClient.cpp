@@ -6,7 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QThread>
 
-#include "net/NetLog.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace net {
@@ -18,7 +18,7 @@ const QNetworkRequest::Attribute kRedirectsFollowed = QNetworkRequest::Attribute
 
 void logThread(const char *where)
 {
-    netLogDebug(boost::format("Thread #%1%: <<%2%>>") % std::this_thread::get_id() % where);
+    kxlib::kStdFileLog.debug(boost::format("Thread #%1%: <<%2%>>") % std::this_thread::get_id() % where);
 }
 
 // The client decides on every redirect itself; the manager only reports them.
@@ -123,7 +123,7 @@ void KxHttpClient::doSetProxy(const QNetworkProxy &proxy)
 void KxHttpClient::fail(QNetworkReply::NetworkError error)
 {
     // The address may carry tokens or credentials, so only the code is logged.
-    netLogInfo(boost::format("HTTP request failed with error %1%") % int(error));
+    kxlib::kStdFileLog.info(boost::format("HTTP request failed with error %1%") % int(error));
     emit sigError(error);
 }
 

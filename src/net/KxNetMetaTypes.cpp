@@ -5,7 +5,7 @@
 
 #include <QMetaType>
 
-#include "protocol/MonitorMsg.h"
+#include "kxlib/MonitorMsg.h"
 
 namespace client2 {
 namespace net {

@@ -6,7 +6,7 @@
 
 #include "data/fast/XmlTemplateParser.h"
 #include "global/Compressor.h"
-#include "net/NetLog.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace net {
@@ -23,7 +23,7 @@ void KxNetModule::initDataDefParser(std::string xmlText)
     // The module is installed whatever the parse gives; a parser without
     // definitions then refuses to decode, which the log explains.
     if (!parser->parse(xmlText.c_str()))
-        netLogInfo(boost::format("Data definitions could not be parsed"));
+        kxlib::kStdFileLog.info(boost::format("Data definitions could not be parsed"));
     initIncrementalCompressor(parser);
 }
 

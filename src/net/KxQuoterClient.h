@@ -1,6 +1,5 @@
 #pragma once
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,10 @@
 #include <QString>
 
 #include "kxlib/KxExport.h"
+#include "kxlib/MonitorMsg.h"
 #include "net/IKxNetManager.h"
 #include "net/KxNetTiming.h"
-#include "protocol/MonitorMsg.h"
+#include "protocol/QuoterPackageReader.h"
 
 class QThread;
 
@@ -35,16 +35,17 @@ class KxTrafficWatch;
 
 // The client of the quote server: logs in and out, asks for intraday and
 // day-bar data, and turns everything the server pushes into signals. Frames
-// arrive in the network thread and are parsed in the client's thread, where
-// every signal of the client is emitted.
-class KXNET_EXPORT KxQuoterClient : public QObject, public IKxNetManager
+// arrive in the network thread and are read in the client's thread (by the
+// quote package reader of the protocol), where every signal of the client is
+// emitted.
+class KXNET_EXPORT KxQuoterClient : public QObject, public IKxNetManager, private ::net::IQuoterPackageHandler
 {
     Q_OBJECT
 
 public:
     // The result that sigLoginFailed reports when the server's answer cannot
     // be deciphered, unzipped or read; no server uses it.
-    static constexpr qint32 kUnreadableLoginAnswer = std::numeric_limits<qint32>::min();
+    static constexpr qint32 kUnreadableLoginAnswer = ::net::quoter::kUnreadableLoginAnswer;
     // Payloads above this size are compressed before they are enciphered.
     static constexpr std::size_t kCompressAbove = 256;
 
@@ -102,15 +103,18 @@ protected slots:
 
 private:
     void sendNetPackage(::net::NetPackage &package);
-    bool unwrapPayload(::net::NetPackage &package);
-    void handleLogin(const std::vector<unsigned char> &payload);
-    void handleKickout(const std::vector<unsigned char> &payload);
-    void handleHistoryPackage(const std::vector<unsigned char> &payload);
-    void handleRealTimePackages(const std::vector<unsigned char> &payload);
-    void handleRealTimePackage(const std::vector<unsigned char> &payload);
-    void handleMarketStatus(const std::vector<unsigned char> &payload);
-    void handleMonitorMsg(const std::vector<unsigned char> &payload);
-    void handleECommerceMsg(const std::string &text);
+
+    // What the reader found in a received package.
+    void onLoginAnswer(std::int32_t result) override;
+    void onKickout(std::int32_t code, const std::string &text) override;
+    void onHistory(std::int32_t requestId, std::vector<unsigned char> &block) override;
+    void onRealtimeDaily(const std::string &market, std::int32_t meta, std::int32_t field,
+                         std::vector<unsigned char> &block) override;
+    void onRealtimeStockly(const std::string &market, const std::string &code, std::int32_t meta,
+                           std::vector<std::int32_t> &fields, std::vector<unsigned char> &block) override;
+    void onMarketStatus(const std::string &market, std::int32_t status, std::int32_t detail) override;
+    void onMonitorMsg(const monitor::MonitorMsg &msg) override;
+    void onECommerceText(const std::string &text) override;
 
     KxServiceConnection *m_connection = nullptr;
     boost::shared_ptr<::net::tool::AESCrypt> m_cipher;

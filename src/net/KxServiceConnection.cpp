@@ -2,7 +2,7 @@
 
 #include <QMutexLocker>
 
-#include "net/NetLog.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace net {
@@ -72,9 +72,10 @@ void KxServiceConnection::keepAlive(bool alive)
         write(reinterpret_cast<const char *>(frame.data()), qint64(frame.size()));
         return;
     }
-    netLogDebug(boost::format("Tcp connection object <0x%1$X> nowt = %2% lastKeepAliveRecvTime = %3% "
-                              "keepAliveTimeout = %4%")
-                % objectId(this) % now % m_lastKeepAliveRecvTime % (keepAliveTimeout() / 1000));
+    kxlib::kStdFileLog.debug(
+        boost::format("Tcp connection object <0x%1$X> nowt = %2% lastKeepAliveRecvTime = %3% "
+                      "keepAliveTimeout = %4%")
+        % kxlib::objectId(this) % now % m_lastKeepAliveRecvTime % (keepAliveTimeout() / 1000));
     doDisconnect();
 }
 
@@ -125,9 +126,9 @@ void KxServiceConnection::doParsePackage(const QByteArray &bytes)
     if (status == FrameCutter::Status::InvalidLength) {
         // Framing is lost: nothing after this point can be trusted, so the
         // connection is dropped and the reconnect rule takes over.
-        netLogInfo(
+        kxlib::kStdFileLog.info(
             boost::format("Tcp connection object <0x%1$X> invalid frame length %2%, connection dropped")
-            % objectId(this) % m_cutter.lastInvalidLength());
+            % kxlib::objectId(this) % m_cutter.lastInvalidLength());
         doForceConnectionStop();
     }
 }

@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "kxlib/GbkCodec.h"
-#include "net/NetLog.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace net {
@@ -110,8 +110,8 @@ void KxSmtpClient::slotSendMail(int mailId, QString to, QString subject, QString
 
 void KxSmtpClient::logStep(const char *text) const
 {
-    netLogInfo(boost::format("SMTP client %1% (%2%:%3%): %4%") % m_clientId % m_host.toStdString() % m_port
-               % text);
+    kxlib::kStdFileLog.info(boost::format("SMTP client %1% (%2%:%3%): %4%") % m_clientId
+                            % m_host.toStdString() % m_port % text);
 }
 
 bool KxSmtpClient::logon()
@@ -199,8 +199,8 @@ bool KxSmtpClient::startTls()
         QString reasons;
         for (const QSslError &error : m_socket->sslHandshakeErrors())
             reasons += QStringLiteral(" ") + error.errorString() + QStringLiteral(";");
-        netLogInfo(boost::format("SMTP client %1% (%2%:%3%): TLS handshake failed:%4%") % m_clientId
-                   % m_host.toStdString() % m_port % reasons.toStdString());
+        kxlib::kStdFileLog.info(boost::format("SMTP client %1% (%2%:%3%): TLS handshake failed:%4%")
+                                % m_clientId % m_host.toStdString() % m_port % reasons.toStdString());
         return false;
     }
     m_encrypted = true;
@@ -261,11 +261,11 @@ bool KxSmtpClient::step(const char *name, const QByteArray &bytes, std::initiali
     if (accepts(answer, accepted))
         return true;
     if (answer.complete)
-        netLogInfo(boost::format("SMTP client %1% (%2%:%3%): %4% refused with %5%") % m_clientId
-                   % m_host.toStdString() % m_port % name % answer.code);
+        kxlib::kStdFileLog.info(boost::format("SMTP client %1% (%2%:%3%): %4% refused with %5%") % m_clientId
+                                % m_host.toStdString() % m_port % name % answer.code);
     else
-        netLogInfo(boost::format("SMTP client %1% (%2%:%3%): %4% got no complete reply") % m_clientId
-                   % m_host.toStdString() % m_port % name);
+        kxlib::kStdFileLog.info(boost::format("SMTP client %1% (%2%:%3%): %4% got no complete reply")
+                                % m_clientId % m_host.toStdString() % m_port % name);
     return false;
 }
 
@@ -306,7 +306,8 @@ bool KxSmtpClient::doSendMail()
     else if (hasLineBreak(m_senderName))
         refusal = "sender name refused: it holds a line break";
     if (refusal) {
-        netLogInfo(boost::format("SMTP client %1% mail %2%: %3%") % m_clientId % m_mailId % refusal);
+        kxlib::kStdFileLog.info(boost::format("SMTP client %1% mail %2%: %3%") % m_clientId % m_mailId
+                                % refusal);
         return false;
     }
 

@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "kxlib/GbkCodec.h"
+#include "kxlib/LogWriter.h"
 #include "net/KxNetMetaTypes.h"
 #include "net/KxServiceConnection.h"
-#include "net/NetLog.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/NetPackage.h"
 #include "protocol/ServerAddressInfo.h"
@@ -66,7 +66,8 @@ void KxSpeedClient::start(QString host, quint16 port, QString serviceName, int i
         return;
     if (!s_networkdThread) {
         // Without a network thread the connection could never run.
-        netLogInfo(boost::format("Speed client <0x%1$X> has no network thread") % objectId(this));
+        kxlib::kStdFileLog.info(boost::format("Speed client <0x%1$X> has no network thread")
+                                % kxlib::objectId(this));
         stop();
         return;
     }
@@ -160,7 +161,8 @@ void KxSpeedClient::slotPackageReceived(std::vector<quint8> frame)
     ::net::protocal::ServerAddressInfo info;
     if (info.read(package.payload, 0) == ::net::kBadPosition) {
         // Half an answer is no answer; the time-out reports the failure.
-        netLogInfo(boost::format("Speed client <0x%1$X> dropped an unreadable answer") % objectId(this));
+        kxlib::kStdFileLog.info(boost::format("Speed client <0x%1$X> dropped an unreadable answer")
+                                % kxlib::objectId(this));
         return;
     }
     QMutexLocker locker(&m_lock);

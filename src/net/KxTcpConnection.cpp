@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "net/NetLog.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace net {
@@ -28,7 +28,7 @@ KxTcpConnection::KxTcpConnection(log4cxx::LoggerPtr logger, QObject *parent)
 {
     qRegisterMetaType<QAbstractSocket::SocketError>();
     qRegisterMetaType<QAbstractSocket::SocketState>();
-    netLogDebug(boost::format("Create tcp object <0x%1$X>") % objectId(this));
+    kxlib::kStdFileLog.debug(boost::format("Create tcp object <0x%1$X>") % kxlib::objectId(this));
 }
 
 KxTcpConnection::~KxTcpConnection()
@@ -48,7 +48,7 @@ KxTcpConnection::~KxTcpConnection()
         m_timer->deleteLater();
         m_timer = nullptr;
     }
-    netLogDebug(boost::format("Release tcp object <0x%1$X>") % objectId(this));
+    kxlib::kStdFileLog.debug(boost::format("Release tcp object <0x%1$X>") % kxlib::objectId(this));
 }
 
 void KxTcpConnection::setTiming(const KxNetTiming &timing)
@@ -92,7 +92,7 @@ void KxTcpConnection::start(QThread *thread)
     QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this, &KxTcpConnection::sigHappenError);
     QObject::connect(m_socket, &QAbstractSocket::stateChanged, this, &KxTcpConnection::handleStateChanged);
 
-    netLogDebug(boost::format("Start tcp object <0x%1$X>") % objectId(this));
+    kxlib::kStdFileLog.debug(boost::format("Start tcp object <0x%1$X>") % kxlib::objectId(this));
 }
 
 void KxTcpConnection::stop()
@@ -188,14 +188,15 @@ void KxTcpConnection::forgetAddresses()
 
 void KxTcpConnection::handleError(QAbstractSocket::SocketError error)
 {
-    netLogInfo(boost::format("Tcp object <0x%1$X> error, reason: [%2%]") % objectId(this) % int(error));
+    kxlib::kStdFileLog.info(boost::format("Tcp object <0x%1$X> error, reason: [%2%]") % kxlib::objectId(this)
+                            % int(error));
 }
 
 void KxTcpConnection::handleConnect()
 {
     rememberAddresses();
-    netLogInfo(boost::format("Connected to %1%: %2%, tcp object <0x%3$X>")
-               % peerAddress().toString().toStdString() % peerPort() % objectId(this));
+    kxlib::kStdFileLog.info(boost::format("Connected to %1%: %2%, tcp object <0x%3$X>")
+                            % peerAddress().toString().toStdString() % peerPort() % kxlib::objectId(this));
     keepAlive(true);
     emit sigStartTimer(m_keepAliveInterval);
     emit sigConnectionEstablish();
@@ -203,8 +204,8 @@ void KxTcpConnection::handleConnect()
 
 void KxTcpConnection::handleDisconnect()
 {
-    netLogInfo(boost::format("Disconnected to %1%: %2%, tcp object <0x%3$X>")
-               % peerAddress().toString().toStdString() % peerPort() % objectId(this));
+    kxlib::kStdFileLog.info(boost::format("Disconnected to %1%: %2%, tcp object <0x%3$X>")
+                            % peerAddress().toString().toStdString() % peerPort() % kxlib::objectId(this));
     emit sigStopTimer();
     emit sigConnectionClose();
 }
@@ -215,8 +216,8 @@ void KxTcpConnection::handleRead(const QByteArray &) { }
 
 void KxTcpConnection::handleStateChanged(QAbstractSocket::SocketState state)
 {
-    netLogDebug(boost::format("Tcp connection object <0x%1$X> State changed %2%") % objectId(this)
-                % int(state));
+    kxlib::kStdFileLog.debug(boost::format("Tcp connection object <0x%1$X> State changed %2%")
+                             % kxlib::objectId(this) % int(state));
     emit sigStateChanged(state);
     if (state != QAbstractSocket::UnconnectedState)
         return;
@@ -231,19 +232,20 @@ void KxTcpConnection::doConnect(const QString &host, quint16 port)
     m_host = host;
     m_port = port;
     m_socket->connectToHost(host, port, QIODevice::ReadWrite);
-    netLogInfo(boost::format("Doing Connect to %1%:%2% <0x%3$X>") % host.toLatin1().constData() % port
-               % objectId(this));
+    kxlib::kStdFileLog.info(boost::format("Doing Connect to %1%:%2% <0x%3$X>") % host.toLatin1().constData()
+                            % port % kxlib::objectId(this));
 }
 
 void KxTcpConnection::doDisconnect()
 {
-    netLogDebug(boost::format("Tcp object <0x%1$X> -> doDisconnect") % objectId(this));
+    kxlib::kStdFileLog.debug(boost::format("Tcp object <0x%1$X> -> doDisconnect") % kxlib::objectId(this));
     m_socket->disconnectFromHost();
 }
 
 void KxTcpConnection::doForceConnectionStop()
 {
-    netLogDebug(boost::format("Tcp object <0x%1$X> -> doForceConnectionStop") % objectId(this));
+    kxlib::kStdFileLog.debug(boost::format("Tcp object <0x%1$X> -> doForceConnectionStop")
+                             % kxlib::objectId(this));
     m_socket->abort();
 }
 
@@ -258,9 +260,11 @@ void KxTcpConnection::doReleaseSocket()
     const bool done = m_socket->state() == QAbstractSocket::UnconnectedState
         || m_socket->waitForDisconnected(m_releaseWait);
     if (done)
-        netLogInfo(boost::format("Tcp object <0x%1$X> -> disconnect success") % objectId(this));
+        kxlib::kStdFileLog.info(boost::format("Tcp object <0x%1$X> -> disconnect success")
+                                % kxlib::objectId(this));
     else
-        netLogInfo(boost::format("Tcp object <0x%1$X> -> disconnect failed") % objectId(this));
+        kxlib::kStdFileLog.info(boost::format("Tcp object <0x%1$X> -> disconnect failed")
+                                % kxlib::objectId(this));
     m_socket->deleteLater();
     m_socket = nullptr;
 }
@@ -293,8 +297,8 @@ void KxTcpConnection::doReconnect()
     if (!m_socket || m_autoReconnect < 0 || m_socket->state() != QAbstractSocket::UnconnectedState)
         return;
     m_socket->connectToHost(m_host, m_port, QIODevice::ReadWrite);
-    netLogInfo(boost::format("Reconnect to %1%:%2%, tcp object <0x%3$X>") % m_host.toLatin1().constData()
-               % m_port % objectId(this));
+    kxlib::kStdFileLog.info(boost::format("Reconnect to %1%:%2%, tcp object <0x%3$X>")
+                            % m_host.toLatin1().constData() % m_port % kxlib::objectId(this));
 }
 
 void KxTcpConnection::doWrite(const QByteArray &block)
@@ -302,7 +306,8 @@ void KxTcpConnection::doWrite(const QByteArray &block)
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
         doWriteAux(block.constData(), block.size());
     else
-        netLogDebug(boost::format("Write Failed, Tcp object <0x%1$X> is not connected") % objectId(this));
+        kxlib::kStdFileLog.debug(boost::format("Write Failed, Tcp object <0x%1$X> is not connected")
+                                 % kxlib::objectId(this));
 }
 
 void KxTcpConnection::doWriteAux(const char *data, qint64 size)
@@ -312,8 +317,9 @@ void KxTcpConnection::doWriteAux(const char *data, qint64 size)
     while (remain > 0) {
         const qint64 written = m_socket->write(data + offset, remain);
         if (written < 0) {
-            netLogDebug(boost::format("Write Failed, Tcp connecton object <0x%1$X> leave %2$d bytes")
-                        % objectId(this) % remain);
+            kxlib::kStdFileLog.debug(
+                boost::format("Write Failed, Tcp connecton object <0x%1$X> leave %2$d bytes")
+                % kxlib::objectId(this) % remain);
             return;
         }
         if (written == 0)
@@ -339,7 +345,8 @@ void KxTcpConnection::doKeepAlive()
 
 void KxTcpConnection::doSetKeepAliveTimeout(qint32 seconds)
 {
-    netLogInfo(boost::format("Set tcp object <0x%1$X> time out %2%") % objectId(this) % seconds);
+    kxlib::kStdFileLog.info(boost::format("Set tcp object <0x%1$X> time out %2%") % kxlib::objectId(this)
+                            % seconds);
     if (!m_socket || m_socket->state() == QAbstractSocket::UnconnectedState)
         return;
     if (seconds <= 0) {

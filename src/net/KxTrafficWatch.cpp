@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "net/NetLog.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace net {
@@ -146,7 +146,7 @@ void KxTrafficWatch::doPrint(std::string text)
 {
     if (!m_logger)
         return;
-    netLogInfo(boost::format("%1%") % text);
+    kxlib::kStdFileLog.info(boost::format("%1%") % text);
 }
 
 } // namespace net

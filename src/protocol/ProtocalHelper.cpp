@@ -12,6 +12,7 @@
 #include "protocol/NetLoginResponseV2.h"
 #include "protocol/NetLoginV2.h"
 #include "protocol/NetLogoutV2.h"
+#include "protocol/PayloadSteps.h"
 #include "protocol/QuoterCheckResponse.h"
 #include "protocol/QuoterDailyBySectorListChecker.h"
 #include "protocol/QuoterDailyBySectorListRequest.h"
@@ -173,35 +174,24 @@ bool ProtocalHelper::decodePayload(const Package &package, PackageHeader &header
     if (!package.readFrameHeader(header))
         return false;
     const std::vector<unsigned char> &frame = package.buffer();
-    if (header.checksum != 0 && !package.checkFrameChecksum(header))
-        return false;
-
     // Work on a copy: decoding leaves the caller's package as it came.
     std::vector<unsigned char> payload(frame.begin() + Package::kHeaderEnd, frame.end());
-    if (header.scramble == ScrambleFrameSize) {
-        const unsigned char key = static_cast<unsigned char>(frame.size() & 0xFF);
-        for (unsigned char &byte : payload)
-            byte ^= key;
-    }
+    // Checksum 0: the sender did not compute one.
+    if (header.checksum != 0 && !payloadChecksumMatches(payload, header.checksum))
+        return false;
+    if (header.scramble == ScrambleFrameSize)
+        unscramblePayload(payload, frame.size());
 
     if (header.encryption == EncryptionClient) {
-        // Enciphered bytes are never empty; no plain text means a broken frame.
-        if (payload.empty())
-            return false;
-        payload = tool::aesDecrypt(payload.data(), static_cast<int>(payload.size()));
-        if (payload.empty())
+        if (!decipherPayload(payload))
             return false;
     } else if (header.encryption != EncryptionNone) {
         // DES needs a key (decodeDES); anything else is not a cipher we know.
         return false;
     }
 
-    if (header.compression == CompressionZlib) {
-        std::vector<unsigned char> inflated;
-        if (!utils::decompressWithMarker(payload, inflated))
-            return false;
-        payload.swap(inflated);
-    }
+    if (header.compression == CompressionZlib && !inflatePayload(payload))
+        return false;
     plain.swap(payload);
     return true;
 }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "CipherTestHelpers.h"
+#include "support/HexBytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CipherTestHelpers.h"
+#include "support/HexBytes.h"
 
 namespace {
 

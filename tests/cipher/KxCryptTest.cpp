@@ -11,7 +11,7 @@
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
 
-#include "CipherTestHelpers.h"
+#include "support/HexBytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CipherTestHelpers.h"
+#include "support/HexBytes.h"
 #include "support/TempDir.h"
 
 namespace {

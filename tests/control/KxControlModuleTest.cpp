@@ -44,14 +44,6 @@ const char *const kDefinitions = R"(<MarketData><DataTypes>
         <Field type="1" id="3">NotAList</Field></Fields></Struct>
 </Structs></MarketData>)";
 
-// The same with the trade-date field a string.
-const char *const kDatesAsText = R"(<MarketData><DataTypes>
-    <DataType id="3" category="string"/>
-</DataTypes><Structs>
-    <Struct id="20003" name="TradeDates" granularity="0"><Fields>
-        <Field type="3" id="1">TradeDate</Field></Fields></Struct>
-</Structs></MarketData>)";
-
 // Columns pinned by the value codec's golden examples (a Python model of the
 // format): three codes, three prices at precision 2, three day tags counted
 // in days, and a string table of two rows.
@@ -88,203 +80,39 @@ TEST_F(ControlModuleTest, InitialisationStartsThePoolAndSharesTheDefinitions)
     EXPECT_EQ(client2::control::dataInstance(), client2::control::dataInstance());
 }
 
-// Each category-tested decoder: which columns it reads for a field, by the
-// field's type in the definitions; the position tells what was consumed.
-TEST_F(ControlModuleTest, ReferenceDecodersReadTheValueColumnOnlyForItsCategory)
+// The module's decoders read with the definitions installed last; the
+// columns themselves are the quote commander's decoders, tested beside them.
+TEST_F(ControlModuleTest, DecodersReadWithTheInstalledDefinitions)
 {
-    struct Case
-    {
-        const char *name;
-        Bytes body;
-        std::function<void(const Bytes &, int &)> decode;
-        std::size_t consumed;
-    };
-    const Case cases[] = {
-        {"trade dates", join({kDayTags, kDayTags}),
-         [](const Bytes &body, int &pos) {
-             std::vector<int> dates = {7};
-             KxControlModule::decompressTradeList(body, pos, dates);
-             EXPECT_EQ(dates, (std::vector<int> {7, 1704067200, 1704153600, 1704326400}));
-         },
-         2 * kDayTags.size()},
-        {"stock names", join({kCodes, kCodes}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::string> texts;
-             KxControlModule::decompressStockList(body, pos, 2, codes, texts);
-             EXPECT_EQ(codes, kCodeValues);
-             EXPECT_EQ(texts, kCodeValues);
-         },
-         2 * kCodes.size()},
-        {"stock field of another category reads codes only", join({kCodes, kCodes}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::string> texts;
-             KxControlModule::decompressStockList(body, pos, 1, codes, texts);
-             EXPECT_EQ(codes, kCodeValues);
-             EXPECT_TRUE(texts.empty());
-         },
-         kCodes.size()},
-        {"stock field 3 reads nothing", join({kCodes, kCodes}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::string> texts;
-             KxControlModule::decompressStockList(body, pos, 3, codes, texts);
-             EXPECT_TRUE(codes.empty());
-         },
-         0},
-        {"previous close", join({kCodes, kPrices}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<double> values;
-             KxControlModule::decompressLastClose(body, pos, 1, codes, values);
-             EXPECT_EQ(codes, kCodeValues);
-             ASSERT_EQ(values.size(), 3u);
-             EXPECT_NEARLY(10.5, values[0]);
-             EXPECT_NEARLY(10.51, values[1]);
-             EXPECT_NEARLY(10.48, values[2]);
-         },
-         kCodes.size() + kPrices.size()},
-        {"previous-close field of another category reads codes only", join({kCodes, kPrices}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<double> values;
-             KxControlModule::decompressLastClose(body, pos, 2, codes, values);
-             EXPECT_EQ(codes, kCodeValues);
-             EXPECT_TRUE(values.empty());
-         },
-         kCodes.size()},
-        {"sector names", join({kCodes, kCodes}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::string> names;
-             KxControlModule::decompressSectorList(body, pos, 1, codes, names);
-             EXPECT_EQ(names, kCodeValues);
-         },
-         2 * kCodes.size()},
-        {"sector names for field 2 read nothing", join({kCodes, kCodes}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::string> names;
-             KxControlModule::decompressSectorList(body, pos, 2, codes, names);
-             EXPECT_TRUE(codes.empty());
-         },
-         0},
-        {"sector children", join({kCodes, kTable}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::vector<std::string>> lists;
-             KxControlModule::decompressSectorList(body, pos, 2, codes, lists);
-             EXPECT_EQ(codes, kCodeValues);
-             EXPECT_EQ(lists, (std::vector<std::vector<std::string>> {{"a", "bc"}, {"", "d"}}));
-         },
-         kCodes.size() + kTable.size()},
-        {"sector lists of another category read codes only", join({kCodes, kTable}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::vector<std::string>> lists;
-             KxControlModule::decompressSectorList(body, pos, 3, codes, lists);
-             EXPECT_EQ(codes, kCodeValues);
-             EXPECT_TRUE(lists.empty());
-         },
-         kCodes.size()},
-        {"sector lists for field 1 read nothing", join({kCodes, kTable}),
-         [](const Bytes &body, int &pos) {
-             std::vector<std::string> codes;
-             std::vector<std::vector<std::string>> lists;
-             KxControlModule::decompressSectorList(body, pos, 1, codes, lists);
-             EXPECT_TRUE(lists.empty());
-         },
-         0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        int pos = 0;
-        c.decode(c.body, pos);
-        EXPECT_EQ(std::size_t(pos), c.consumed);
-    }
-}
-
-TEST_F(ControlModuleTest, TradeListSkipsItsFirstColumnWhateverTheFieldType)
-{
-    ASSERT_TRUE(KxControlModule::initDataDefParser(kDatesAsText));
-    const Bytes body = join({kDayTags, kDayTags});
+    const Bytes body = join({kCodes, kCodes});
     int pos = 0;
-    std::vector<int> dates;
-    KxControlModule::decompressTradeList(body, pos, dates);
-    EXPECT_TRUE(dates.empty());
-    EXPECT_EQ(std::size_t(pos), kDayTags.size());
-}
-
-TEST_F(ControlModuleTest, TimeTagsCountInSecondsForRealTimeMetasAndInDaysOtherwise)
-{
-    struct Case
-    {
-        int meta;
-        std::vector<int> tags;
-    };
-    const Case cases[] = {
-        {3, {1704067200, 1704067201, 1704067203}},
-        {10001, {1704067200, 1704153600, 1704326400}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.meta);
-        int pos = 0;
-        std::vector<int> tags;
-        KxControlModule::decompressStocklyTimetags(kDayTags, pos, c.meta, tags);
-        EXPECT_EQ(tags, c.tags);
-        EXPECT_EQ(std::size_t(pos), kDayTags.size());
-    }
-}
-
-// A day-bar body: codes, then values of the field's type, paired by index.
-TEST_F(ControlModuleTest, DailyValuesPairWithTheirCodesAsFarAsBothColumnsReach)
-{
-    const data::fast::SeriesCodec codec;
-    Bytes body = kCodes;
-    body.insert(body.end(), kPrices.begin(), kPrices.end());
-    int pos = 0;
-    std::map<std::string, double> prices;
-    KxControlModule::decompressHistoryDailyDataAux(body, pos, 1, 2, prices);
-    ASSERT_EQ(prices.size(), 3u);
-    EXPECT_NEARLY(10.51, prices.at("\xC6\xBD\xB0\xB2"));
+    std::vector<std::string> codes;
+    std::vector<std::string> texts;
+    // Field 1 of the stock list is no text in these definitions.
+    KxControlModule::decompressStockList(body, pos, 1, codes, texts);
+    EXPECT_EQ(codes, kCodeValues);
+    EXPECT_TRUE(texts.empty());
+    pos = 0;
+    codes.clear();
+    KxControlModule::decompressStockList(body, pos, 2, codes, texts);
+    EXPECT_EQ(texts, kCodeValues);
     EXPECT_EQ(std::size_t(pos), body.size());
 
-    // A short value column pairs only what it holds; a code given twice keeps
-    // its last value.
-    Bytes shortBody;
-    codec.writeStringVector(shortBody, {"A", "B", "A", "C"});
-    codec.encodeIntSeries(shortBody, {1, 2, 3}, 1, 0);
     pos = 0;
-    std::map<std::string, int> ints;
-    KxControlModule::decompressHistoryDailyDataAux(shortBody, pos, 1, 0, ints);
-    EXPECT_EQ(ints, (std::map<std::string, int> {{"A", 3}, {"B", 2}}));
+    std::vector<int> dates;
+    KxControlModule::decompressTradeList(join({kDayTags, kDayTags}), pos, dates);
+    EXPECT_EQ(dates, (std::vector<int> {1704067200, 1704153600, 1704326400}));
 
-    // The vector and string forms.
-    Bytes lists;
-    codec.writeStringVector(lists, {"X", "Y"});
-    codec.encodeIntSeriesList(lists, {{1, 2}, {3}}, 1, 0);
-    codec.writeStringVector(lists, {"X", "Y"});
-    codec.encodeDoubleSeriesList(lists, {{1.5}, {2.25, 3.0}}, 1, 2);
-    codec.writeStringVector(lists, {"X"});
-    codec.writeStringTable(lists, {{"p", "q"}});
-    codec.writeStringVector(lists, {"X"});
-    codec.writeStringVector(lists, {"text"});
     pos = 0;
-    std::map<std::string, std::vector<int>> vints;
-    std::map<std::string, std::vector<double>> vdoubles;
-    std::map<std::string, std::vector<std::string>> vstrings;
-    std::map<std::string, std::string> strings;
-    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 1, 0, vints);
-    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 1, 2, vdoubles);
-    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 0, 0, vstrings);
-    KxControlModule::decompressHistoryDailyDataAux(lists, pos, 0, 0, strings);
-    EXPECT_EQ(vints, (std::map<std::string, std::vector<int>> {{"X", {1, 2}}, {"Y", {3}}}));
-    ASSERT_EQ(vdoubles.at("Y").size(), 2u);
-    EXPECT_NEARLY(2.25, vdoubles.at("Y")[0]);
-    EXPECT_EQ(vstrings, (std::map<std::string, std::vector<std::string>> {{"X", {"p", "q"}}}));
-    EXPECT_EQ(strings, (std::map<std::string, std::string> {{"X", "text"}}));
-    EXPECT_EQ(std::size_t(pos), lists.size());
+    std::vector<std::vector<std::string>> lists;
+    codes.clear();
+    KxControlModule::decompressSectorList(join({kCodes, kTable}), pos, 2, codes, lists);
+    EXPECT_EQ(lists.size(), 2u);
+    pos = 0;
+    std::vector<std::string> names;
+    codes.clear();
+    KxControlModule::decompressSectorList(body, pos, 1, codes, names);
+    EXPECT_EQ(names, kCodeValues);
 }
 
 TEST_F(ControlModuleTest, FieldZeroIsTheTimeTagOfEveryMeta)

@@ -127,6 +127,14 @@ void putRow(const std::string &path, const std::string &table, const std::string
     sqlite3_close(db);
 }
 
+bool execute(const std::string &path, const std::string &sql)
+{
+    sqlite3 *db = openFile(path);
+    const bool done = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
 std::vector<std::string> tableNames(const std::string &path)
 {
     return storedKeys(path, "(select name as f_key from sqlite_master where type='table')");

@@ -58,6 +58,8 @@ std::int64_t rowIdOf(const std::string &path, const std::string &table, const st
 void putRow(const std::string &path, const std::string &table, const std::string &key,
             const std::vector<std::uint8_t> &bytes);
 std::vector<std::string> tableNames(const std::string &path);
+// Runs a statement on the file behind the store's back; false on failure.
+bool execute(const std::string &path, const std::string &sql);
 
 // SHA-1 by OpenSSL, as 20 raw bytes: the checksum fixtures never come from
 // the caches' own digest.

@@ -8,15 +8,11 @@
 #include <QByteArray>
 
 #include "peers/BlogPeer.h"
+#include "support/HexBytes.h"
 
 using namespace client2::net;
 
 namespace {
-
-QByteArray hexOf(const std::vector<unsigned char> &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())).toHex().toUpper();
-}
 
 std::vector<unsigned char> bytesOf(const QByteArray &array)
 {
@@ -68,7 +64,7 @@ TEST(BlogFramesTest, RequestsAreTheDocumentedBytes)
         const BlogRequestError error = c.picture ? buildPictureRequest(c.text, c.id, frame)
                                                  : buildBlogRequest(c.text, c.first, c.second, c.id, frame);
         ASSERT_EQ(error, BlogRequestError::None);
-        EXPECT_EQ(hexOf(frame), QByteArray(c.hex));
+        EXPECT_EQ(kxtest::toHex(frame), c.hex);
     }
 }
 

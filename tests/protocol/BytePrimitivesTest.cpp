@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HexBytes.h"
+#include "support/HexBytes.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(BytePrimitivesTest, WritersProduceTheWireForm)
     };
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes expected = testhex::bytes(c.expected);
+        const Bytes expected = kxtest::fromHex(c.expected);
         Bytes out;
         EXPECT_EQ(c.write(out, 0), static_cast<int>(expected.size()));
         EXPECT_EQ(out, expected);
@@ -202,7 +202,7 @@ TEST(BytePrimitivesTest, ReadersRefuseValuesPastTheEnd)
     };
     for (const TruncatedCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.read(testhex::bytes(c.input), c.pos), kBadPosition);
+        EXPECT_EQ(c.read(kxtest::fromHex(c.input), c.pos), kBadPosition);
     }
 }
 
@@ -210,18 +210,18 @@ TEST(BytePrimitivesTest, LengthPrefixedReadersFollowTheirCountRules)
 {
     // A zero-length string keeps the target as it was.
     std::string text = "kept";
-    EXPECT_EQ(net::readString(testhex::bytes("00000000"), 0, text), 4);
+    EXPECT_EQ(net::readString(kxtest::fromHex("00000000"), 0, text), 4);
     EXPECT_EQ(text, "kept");
 
     // A byte block of length 0 or below keeps the target and skips the count.
     Bytes block {1, 2, 3};
-    EXPECT_EQ(net::readBytes(testhex::bytes("00000000"), 0, block), 4);
-    EXPECT_EQ(net::readBytes(testhex::bytes("FFFFFFFF AA"), 0, block), 4);
+    EXPECT_EQ(net::readBytes(kxtest::fromHex("00000000"), 0, block), 4);
+    EXPECT_EQ(net::readBytes(kxtest::fromHex("FFFFFFFF AA"), 0, block), 4);
     EXPECT_EQ(block, (Bytes {1, 2, 3}));
 
     // A block longer than the rest empties the target and moves past the
     // declared length, so the next read fails instead of reading garbage.
-    const Bytes lying = testhex::bytes("00000010 AABB");
+    const Bytes lying = kxtest::fromHex("00000010 AABB");
     EXPECT_EQ(net::readBytes(lying, 0, block), 4 + 16);
     EXPECT_TRUE(block.empty());
     std::uint32_t after = 0;
@@ -229,7 +229,7 @@ TEST(BytePrimitivesTest, LengthPrefixedReadersFollowTheirCountRules)
     EXPECT_EQ(net::readBytesRaw(lying.data(), static_cast<int>(lying.size()), 0, block), 20);
 
     // A huge declared length does not overflow the position.
-    EXPECT_GT(net::readBytes(testhex::bytes("7FFFFFFF"), 0, block), 4);
+    EXPECT_GT(net::readBytes(kxtest::fromHex("7FFFFFFF"), 0, block), 4);
 }
 
 TEST(BytePrimitivesTest, ShortStringsAreCutTo255Bytes)
@@ -245,7 +245,7 @@ TEST(BytePrimitivesTest, ShortStringsAreCutTo255Bytes)
 
 TEST(BytePrimitivesTest, AFailedReadStopsTheWholeChain)
 {
-    const Bytes v = testhex::bytes("00000009 41");
+    const Bytes v = kxtest::fromHex("00000009 41");
     std::string text;
     std::uint32_t number = 5;
     int pos = net::readString(v, 0, text);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HexBytes.h"
+#include "support/HexBytes.h"
 
 namespace {
 
@@ -12,10 +12,10 @@ TEST(NetPackageTest, EmptyPayloadFrameIsTwelveBytesWithLengthEight)
 {
     net::NetPackage package;
     package.header.type = 0x0006;
-    EXPECT_EQ(testhex::hex(package.toVector()), "000000080000000000000006");
+    EXPECT_EQ(kxtest::toHex(package.toVector()), "000000080000000000000006");
     EXPECT_EQ(package.length, 0u); // write leaves the member alone
 
-    const Bytes body = testhex::bytes("0000000000000006");
+    const Bytes body = kxtest::fromHex("0000000000000006");
     net::NetPackage read;
     read.payload = {1, 2};
     EXPECT_EQ(read.read(body.data(), 8, 0), 8);
@@ -37,7 +37,7 @@ TEST(NetPackageTest, WritesAndReadsAFrameInsideALongerVector)
 
     Bytes stream(20, 0xEE);
     EXPECT_EQ(package.write(stream, 2), 2 + 16);
-    EXPECT_EQ(testhex::hex(Bytes(stream.begin() + 2, stream.begin() + 18)),
+    EXPECT_EQ(kxtest::toHex(Bytes(stream.begin() + 2, stream.begin() + 18)),
               "0000000C"
               "00"
               "0000ABCD"

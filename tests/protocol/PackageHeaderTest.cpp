@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "HexBytes.h"
 #include "protocol/BytePrimitives.h"
+#include "support/HexBytes.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(PackageHeaderTest, SerialisesItsEightBytesInOrder)
     header.encryption = 2;
     header.scramble = 1;
     header.type = 0x4001;
-    EXPECT_EQ(testhex::hex(header.toVector()), "0112345678194001");
+    EXPECT_EQ(kxtest::toHex(header.toVector()), "0112345678194001");
 
     std::vector<unsigned char> frame(3, 0xEE);
     EXPECT_EQ(net::writePackageHeader(frame, 3, header), 11);
@@ -55,15 +55,15 @@ TEST(PackageHeaderTest, SerialisesItsEightBytesInOrder)
     EXPECT_EQ(back.toVector(), header.toVector());
 
     // Made from a type and an encryption value: only those two are set.
-    EXPECT_EQ(testhex::hex(net::PackageHeader(0x3002, 2).toVector()), "0000000000083002");
+    EXPECT_EQ(kxtest::toHex(net::PackageHeader(0x3002, 2).toVector()), "0000000000083002");
 }
 
 TEST(PackageHeaderTest, ReadingAShortHeaderLeavesTheTargetUntouched)
 {
     net::PackageHeader target(0x0028, 2);
-    const std::vector<unsigned char> seven = testhex::bytes("01020304050607");
+    const std::vector<unsigned char> seven = kxtest::fromHex("01020304050607");
     EXPECT_EQ(net::readPackageHeader(seven, 0, target), net::kBadPosition);
-    EXPECT_EQ(testhex::hex(target.toVector()), "0000000000080028");
+    EXPECT_EQ(kxtest::toHex(target.toVector()), "0000000000080028");
 }
 
 } // namespace

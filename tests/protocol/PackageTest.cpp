@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HexBytes.h"
+#include "support/HexBytes.h"
 
 namespace {
 
@@ -11,18 +11,18 @@ using Bytes = std::vector<unsigned char>;
 TEST(PackageTest, FrameBuffersKeepTheLengthFieldInStep)
 {
     net::Package package;
-    EXPECT_EQ(testhex::hex(package.buffer()), "00000000");
+    EXPECT_EQ(kxtest::toHex(package.buffer()), "00000000");
     EXPECT_EQ(package.frameType(), 0);
 
     package.makeFrameBuffer(3, 0x3010);
-    EXPECT_EQ(testhex::hex(package.buffer()), "0000000B0000000000003010000000");
+    EXPECT_EQ(kxtest::toHex(package.buffer()), "0000000B0000000000003010000000");
     EXPECT_EQ(package.frameType(), 0x3010);
 
     package.buildFrameBuffer({0xAA, 0xBB});
-    EXPECT_EQ(testhex::hex(package.buffer()), "0000000A0000000000003010AABB");
+    EXPECT_EQ(kxtest::toHex(package.buffer()), "0000000A0000000000003010AABB");
 
-    package.setFrameBody(testhex::bytes("00000000000000010102"));
-    EXPECT_EQ(testhex::hex(package.buffer()), "0000000A00000000000000010102");
+    package.setFrameBody(kxtest::fromHex("00000000000000010102"));
+    EXPECT_EQ(kxtest::toHex(package.buffer()), "0000000A00000000000000010102");
     EXPECT_EQ(package.frameType(), 0x0001);
 
     package.setFrameSize(0);
@@ -34,10 +34,10 @@ TEST(PackageTest, FrameBuffersKeepTheLengthFieldInStep)
 
     // Fewer than four bytes cannot hold the length field: the buffer keeps four.
     package.setFrameSize(2);
-    EXPECT_EQ(testhex::hex(package.buffer()), "00000000");
+    EXPECT_EQ(kxtest::toHex(package.buffer()), "00000000");
 
     package.setFrameHeader(net::PackageHeader(0x0028, 0));
-    EXPECT_EQ(testhex::hex(package.buffer()), "000000080000000000000028");
+    EXPECT_EQ(kxtest::toHex(package.buffer()), "000000080000000000000028");
 }
 
 TEST(PackageTest, ChecksumCoversThePayloadOnly)
@@ -46,10 +46,10 @@ TEST(PackageTest, ChecksumCoversThePayloadOnly)
     package.makeFrameBuffer(0, 0x0002);
     EXPECT_EQ(package.frameChecksum(), 0xFFFF); // empty payload
 
-    package.buildFrameBuffer(testhex::bytes("313233343536373839"));
+    package.buildFrameBuffer(kxtest::fromHex("313233343536373839"));
     package.setFrameHeader(net::PackageHeader(0x0002, 2));
     package.updateFrameChecksum();
-    EXPECT_EQ(testhex::hex(package.buffer()),
+    EXPECT_EQ(kxtest::toHex(package.buffer()),
               "00000011"
               "00"
               "000029B1"
@@ -71,10 +71,10 @@ TEST(PackageTest, XorTouchesOnlyThePayload)
     package.buildFrameBuffer({0x00, 0xFF, 0x0F});
     package.setFrameHeader(net::PackageHeader(0x0001, 0));
     package.xorFramePayload(0x0F);
-    EXPECT_EQ(testhex::hex(package.buffer()),
+    EXPECT_EQ(kxtest::toHex(package.buffer()),
               "0000000B0000000000000001"
               "0FF000");
-    EXPECT_EQ(testhex::hex(package.payload()), "0FF000");
+    EXPECT_EQ(kxtest::toHex(package.payload()), "0FF000");
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "HexBytes.h"
 #include "cipher/AESCrypt.h"
 #include "kxlib/ZlibHelpers.h"
 #include "protocol/BaseData.h"
@@ -21,6 +20,7 @@
 #include "protocol/NetLoginV2.h"
 #include "protocol/NetLogoutV2.h"
 #include "protocol/QuoterUnrequest.h"
+#include "support/HexBytes.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ const char kDesKey[] = "133457799BBCDFF1";
 PackagePtr packageOf(const std::string &hex)
 {
     PackagePtr package(new Package());
-    package->buffer() = testhex::bytes(hex);
+    package->buffer() = kxtest::fromHex(hex);
     return package;
 }
 
@@ -122,13 +122,13 @@ TEST(ProtocalHelperTest, LoginRequestMatchesTheGoldenFrames)
 {
     const NetLoginV2 login("KOVEX01", kLoginPassword, 0x02000005);
     const PackagePtr plain = login.toPackage();
-    EXPECT_EQ(testhex::hex(plain->buffer()), kLoginPlainFrame);
+    EXPECT_EQ(kxtest::toHex(plain->buffer()), kLoginPlainFrame);
 
     const PackagePtr enciphered = ProtocalHelper::encrypt(plain);
     ASSERT_TRUE(enciphered);
     EXPECT_NE(enciphered, plain);
-    EXPECT_EQ(testhex::hex(enciphered->buffer()), kLoginEncipheredFrame);
-    EXPECT_EQ(testhex::hex(plain->buffer()), kLoginPlainFrame); // input unchanged
+    EXPECT_EQ(kxtest::toHex(enciphered->buffer()), kLoginEncipheredFrame);
+    EXPECT_EQ(kxtest::toHex(plain->buffer()), kLoginPlainFrame); // input unchanged
 
     for (const char *frame : {kLoginEncipheredFrame, kLoginPlainFrame}) {
         SCOPED_TRACE(frame);
@@ -150,7 +150,7 @@ TEST(ProtocalHelperTest, CompressedHistoryAnswerMatchesTheGoldenFrame)
 
     const PackagePtr enciphered = ProtocalHelper::encrypt(plain);
     ASSERT_TRUE(enciphered);
-    EXPECT_EQ(testhex::hex(enciphered->buffer()), kHistoryEncipheredFrame);
+    EXPECT_EQ(kxtest::toHex(enciphered->buffer()), kHistoryEncipheredFrame);
 
     PackageHeader header;
     Bytes back;
@@ -173,7 +173,7 @@ TEST(ProtocalHelperTest, CompressedLoginResponseDecodesFromTheGoldenFrame)
         return text;
     }();
     const NetLoginResponseV2 response(welcome, "", 0, 7, 9);
-    EXPECT_EQ(testhex::hex(ProtocalHelper::encrypt(response.toPackage())->buffer()), kLoginResponseFrame);
+    EXPECT_EQ(kxtest::toHex(ProtocalHelper::encrypt(response.toPackage())->buffer()), kLoginResponseFrame);
 
     const ProtocalBaseDataPtr decoded = ProtocalHelper::decode(packageOf(kLoginResponseFrame));
     ASSERT_TRUE(decoded);
@@ -307,7 +307,7 @@ TEST(ProtocalHelperTest, CorruptFramesDecodeToNull)
          [] { return withHeader(plainPackage(0, Bytes()), QuoterUnrequest::kProtocolNum, 2, 0); }},
         {"DES frame without a key",
          [] {
-             return withHeader(plainPackage(0, testhex::bytes("F8BBF4564BA69810")),
+             return withHeader(plainPackage(0, kxtest::fromHex("F8BBF4564BA69810")),
                                QuoterUnrequest::kProtocolNum, 1, 0);
          }},
         {"payload too short for the message",
@@ -347,7 +347,7 @@ TEST(ProtocalHelperTest, ScrambledPayloadIsUndoneOnACopy)
 
 TEST(ProtocalHelperTest, DesVariantReadsPlainAndDesFramesOnly)
 {
-    const Bytes key = testhex::bytes(kDesKey);
+    const Bytes key = kxtest::fromHex(kDesKey);
     const ProtocalBaseDataPtr decoded = ProtocalHelper::decodeDES(packageOf(kLogoutDesFrame), key);
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->protocolNum(), NetLogoutV2::kProtocolNum);
@@ -373,8 +373,8 @@ TEST(ProtocalHelperTest, DesVariantReadsPlainAndDesFramesOnly)
         PackagePtr package;
         Bytes key;
     } refused[] = {
-        {"wrong key", desUnrequest, testhex::bytes("0123456789ABCDEF")},
-        {"key too short", desUnrequest, testhex::bytes("13345779")},
+        {"wrong key", desUnrequest, kxtest::fromHex("0123456789ABCDEF")},
+        {"key too short", desUnrequest, kxtest::fromHex("13345779")},
         {"client cipher", encipheredUnrequest(), key},
         {"DES flag, empty payload", encipheredEmpty, key},
         {"eleven bytes", packageOf("00000007 00000000000400"), key},
@@ -399,18 +399,18 @@ struct LegacyLogout : net::BaseData
 TEST(ProtocalHelperTest, LegacyEncodersFrameOlderMessages)
 {
     const LegacyLogout logout;
-    EXPECT_EQ(testhex::hex(ProtocalHelper::encodeLegacy(logout)->buffer()),
+    EXPECT_EQ(kxtest::toHex(ProtocalHelper::encodeLegacy(logout)->buffer()),
               "0000000F"
               "00"
               "00000000"
               "00"
               "0002"
               "00000003414243");
-    EXPECT_EQ(testhex::hex(ProtocalHelper::encodeLegacyDES(logout, testhex::bytes(kDesKey))->buffer()),
+    EXPECT_EQ(kxtest::toHex(ProtocalHelper::encodeLegacyDES(logout, kxtest::fromHex(kDesKey))->buffer()),
               kLogoutDesFrame);
     // Without an 8-byte key the payload goes plain, flags 0.
     EXPECT_EQ(
-        testhex::hex(ProtocalHelper::encodeLegacyDES(logout, testhex::bytes("13345779BBCDFF"))->buffer()),
+        kxtest::toHex(ProtocalHelper::encodeLegacyDES(logout, kxtest::fromHex("13345779BBCDFF"))->buffer()),
         "0000000F"
         "00"
         "00000000"

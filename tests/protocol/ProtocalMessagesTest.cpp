@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "HexBytes.h"
 #include "protocol/KickOutResponse.h"
 #include "protocol/NetLoginResponseV2.h"
 #include "protocol/NetLoginV2.h"
@@ -21,6 +20,7 @@
 #include "protocol/QuoterUnrequest.h"
 #include "protocol/ServerAddressInfo.h"
 #include "protocol/ServerAddressRequest.h"
+#include "support/HexBytes.h"
 
 namespace {
 
@@ -156,12 +156,12 @@ TEST(ProtocalMessagesTest, EveryMessageWritesAndReadsItsPayload)
     for (const PayloadCase &c : kPayloads) {
         SCOPED_TRACE(c.name);
         const ProtocalBaseDataPtr message = c.make();
-        const Bytes expected = testhex::bytes(c.payload);
+        const Bytes expected = kxtest::fromHex(c.payload);
         const int size = static_cast<int>(expected.size());
 
         Bytes out;
         EXPECT_EQ(message->write(out, 0), size);
-        EXPECT_EQ(testhex::hex(out), c.payload);
+        EXPECT_EQ(kxtest::toHex(out), c.payload);
 
         // Written inside a longer vector, the payload ends the vector.
         Bytes longer(size + 40, 0xEE);
@@ -174,20 +174,20 @@ TEST(ProtocalMessagesTest, EveryMessageWritesAndReadsItsPayload)
         EXPECT_EQ(back->read(longer, 3), 3 + size);
         Bytes again;
         back->write(again, 0);
-        EXPECT_EQ(testhex::hex(again), c.payload);
+        EXPECT_EQ(kxtest::toHex(again), c.payload);
     }
 }
 
 TEST(ProtocalMessagesTest, ReadFieldsLandInTheRightMembers)
 {
     NetLoginV2 login;
-    ASSERT_GT(login.read(testhex::bytes(kPayloads[9].payload), 0), 0);
+    ASSERT_GT(login.read(kxtest::fromHex(kPayloads[9].payload), 0), 0);
     EXPECT_EQ(login.account, "KOVEX01");
     EXPECT_EQ(login.password, "E5E9FA1BA31ECD1AE84F75CAAA474F3A663F05F4");
     EXPECT_EQ(login.version, 0x02000005);
 
     QuoterDailyBySectorListChecker checker;
-    ASSERT_GT(checker.read(testhex::bytes(kPayloads[7].payload), 0), 0);
+    ASSERT_GT(checker.read(kxtest::fromHex(kPayloads[7].payload), 0), 0);
     EXPECT_EQ(checker.param.market, "BK");
     EXPECT_EQ(checker.param.codes, (std::vector<std::string> {"B0001", "B0002", "B0003"}));
     EXPECT_EQ(checker.param.meta, 10007);
@@ -198,7 +198,7 @@ TEST(ProtocalMessagesTest, ReadFieldsLandInTheRightMembers)
     EXPECT_EQ(checker.requestId, 82);
 
     QuoterStocklyRequest request;
-    ASSERT_GT(request.read(testhex::bytes(kPayloads[0].payload), 0), 0);
+    ASSERT_GT(request.read(kxtest::fromHex(kPayloads[0].payload), 0), 0);
     EXPECT_EQ(request.param.code, "600000");
     EXPECT_EQ(request.param.end, -240);
     EXPECT_EQ(request.requestId, 77);
@@ -213,13 +213,13 @@ TEST(ProtocalMessagesTest, QuoteMessagesSkipFieldsMissingAtTheEnd)
 
     // Two bytes: no room for the number, the byte field takes the first.
     QuoterCheckResponse response;
-    EXPECT_EQ(response.read(testhex::bytes("AABB"), 0), 1);
+    EXPECT_EQ(response.read(kxtest::fromHex("AABB"), 0), 1);
     EXPECT_EQ(response.value, 0);
     EXPECT_EQ(response.flag, 0xAA);
 
     // A stockly request that ends right after the code.
     QuoterStocklyRequest request;
-    EXPECT_EQ(request.read(testhex::bytes("000000025348 00000006363030303030"), 0), 16);
+    EXPECT_EQ(request.read(kxtest::fromHex("000000025348 00000006363030303030"), 0), 16);
     EXPECT_EQ(request.param.market, "SH");
     EXPECT_EQ(request.param.code, "600000");
     EXPECT_EQ(request.param.meta, 0);
@@ -229,12 +229,12 @@ TEST(ProtocalMessagesTest, QuoteMessagesSkipFieldsMissingAtTheEnd)
 
     // A list count of 3 followed by one text: three elements, two empty.
     QuoterDailyByStockListRequest daily;
-    EXPECT_EQ(daily.read(testhex::bytes("000000025348 00000003 0000000141"), 0), 15);
+    EXPECT_EQ(daily.read(kxtest::fromHex("000000025348 00000003 0000000141"), 0), 15);
     EXPECT_EQ(daily.param.codes, (std::vector<std::string> {"A", "", ""}));
 
     // A key-frame request with nothing to read keeps its -1.
     QuoterKeyFrameRequest keyFrame;
-    EXPECT_EQ(keyFrame.read(testhex::bytes("00000000"), 0), 4);
+    EXPECT_EQ(keyFrame.read(kxtest::fromHex("00000000"), 0), 4);
     EXPECT_EQ(keyFrame.requestId, -1);
 }
 
@@ -267,7 +267,7 @@ TEST(ProtocalMessagesTest, CountsBeyondThePayloadRefuseTheMessage)
         const ProtocalBaseDataPtr message = c.make();
         Bytes before;
         message->write(before, 0);
-        EXPECT_EQ(message->read(testhex::bytes(c.payload), 0), net::kBadPosition);
+        EXPECT_EQ(message->read(kxtest::fromHex(c.payload), 0), net::kBadPosition);
         Bytes after;
         message->write(after, 0);
         EXPECT_EQ(after, before);
@@ -283,7 +283,7 @@ TEST(ProtocalMessagesTest, LoginMessagesRefuseEveryTruncation)
         if ((num & 0xF000) == 0x3000 || num == QuoterCheckResponse::kProtocolNum)
             continue;
         SCOPED_TRACE(c.name);
-        const Bytes payload = testhex::bytes(c.payload);
+        const Bytes payload = kxtest::fromHex(c.payload);
         for (std::size_t cut = 0; cut < payload.size(); ++cut) {
             SCOPED_TRACE(cut);
             const ProtocalBaseDataPtr message = ProtocalHelper::forProtocalNum(num)->create();
@@ -293,12 +293,12 @@ TEST(ProtocalMessagesTest, LoginMessagesRefuseEveryTruncation)
 
     // A refused read leaves the earlier values in place.
     KickOutResponse kickout(5, "earlier");
-    EXPECT_EQ(kickout.read(testhex::bytes("00000001 00000009 41"), 0), net::kBadPosition);
+    EXPECT_EQ(kickout.read(kxtest::fromHex("00000001 00000009 41"), 0), net::kBadPosition);
     EXPECT_EQ(kickout.code, 5);
     EXPECT_EQ(kickout.text, "earlier");
 
     // A zero count gives an empty text.
-    EXPECT_EQ(kickout.read(testhex::bytes("00000001 00000000"), 0), 8);
+    EXPECT_EQ(kickout.read(kxtest::fromHex("00000001 00000000"), 0), 8);
     EXPECT_EQ(kickout.code, 1);
     EXPECT_EQ(kickout.text, "");
 }

@@ -4,10 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/fast/PairedTiming.h"
 #include "data/fast/SeriesCodec.h"
+#include "support/PairedTiming.h"
 
 using data::fast::SeriesCodec;
+using kxbench::PairedTiming;
 using Bytes = std::vector<unsigned char>;
 
 namespace {

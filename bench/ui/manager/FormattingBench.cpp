@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "data/fast/PairedTiming.h"
+#include "support/PairedTiming.h"
 #include "ui/manager/Formatting.h"
 
 namespace {
@@ -30,7 +30,7 @@ void runAgainstSnprintf(benchmark::State &state, utils::ValueFormatter formatter
     const std::vector<double> values = gridValues();
     QString out;
     char buffer[64];
-    PairedTiming timing(state);
+    kxbench::PairedTiming timing(state);
     timing.run(
         [&] {
             for (const double &v : values) {

@@ -4,7 +4,7 @@
 
 #include <QThread>
 
-#include "control/ControlLog.h"
+#include "kxlib/LogWriter.h"
 #include "control/blogcommander/BlogHandlerTable.h"
 #include "control/blogcommander/BlogReplyParser.h"
 #include "net/KxBlogClient.h"
@@ -115,8 +115,9 @@ void KxBlogCommander::slotBlogResponse(const ::net::NetPackage &package)
     else if (package.header.type == kPictureReply)
         parsePicturePackage(package);
     else
-        controlLogInfo(boost::format("Blog reply %1% of type %2% dropped")
-                       % static_cast<qint32>(package.header.checksum) % package.header.type);
+        client2::kxlib::kStdFileLog.info(boost::format("Blog reply %1% of type %2% dropped")
+                                         % static_cast<qint32>(package.header.checksum)
+                                         % package.header.type);
 }
 
 void KxBlogCommander::parseBlogPackage(const ::net::NetPackage &package)
@@ -142,7 +143,8 @@ void KxBlogCommander::deliver(const QSharedPointer<KxBlogData> &data, qint32 seq
                               const std::string &whyDropped)
 {
     if (!data) {
-        controlLogInfo(boost::format("%1% reply %2% dropped: %3%") % kind % seq % whyDropped);
+        client2::kxlib::kStdFileLog.info(boost::format("%1% reply %2% dropped: %3%") % kind % seq
+                                         % whyDropped);
         return;
     }
     emit sigBlogResponse(data);

@@ -1,6 +1,6 @@
 #include "control/blogcommander/NewsItemHandlers.h"
 
-#include "control/ControlLog.h"
+#include "kxlib/LogWriter.h"
 #include "control/blogcommander/BlogValueReaders.h"
 #include "control/blogcommander/KxNewsRecords.h"
 
@@ -192,8 +192,9 @@ QSharedPointer<tagKxBlogItem> parseNewsSubscribeGroup(const QDomElement &item,
     }
     // A hostile tree must not take one stack frame per level without end.
     if (!readSubscribeGroup(item, *group, 1)) {
-        controlLogWarn(boost::format("Subscription groups nested deeper than %1% levels refused")
-                       % kMaxSubscribeGroupDepth);
+        client2::kxlib::kStdFileLog.warn(
+            boost::format("Subscription groups nested deeper than %1% levels refused")
+            % kMaxSubscribeGroupDepth);
         return QSharedPointer<tagKxBlogItem>();
     }
     return record;

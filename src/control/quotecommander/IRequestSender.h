@@ -7,9 +7,10 @@ namespace client2 {
 namespace control {
 namespace quote {
 
-// The three quote messages the request registry sends again after a lost
-// connection. The commander passes its quote client through this, so the
-// registry can be driven without a connection.
+// The three quote requests of the commander's parts: the reference loading,
+// the request routing and the registry, which sends the recorded requests
+// again after a lost connection. The commander passes its quote client
+// through this, so each part can be driven without a connection.
 class IRequestSender
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,23 +8,17 @@
 #include <log4cxx/logger.h>
 
 #include <QAbstractSocket>
-#include <QHash>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
-#include <QStringList>
 
 #include "control/quotecommander/IFsmHandler.h"
 #include "control/quotecommander/KxRealTimeDataBase.h"
-#include "control/quotecommander/KxRequestRegistry.h"
-#include "control/quotecommander/MarketInfo.h"
-#include "control/quotecommander/QuoteCommanderTiming.h"
 #include "control/quotecommander/QuoteFsm.h"
 #include "control/quotecommander/QuoteInitData.h"
 #include "data/RequestParam.h"
 #include "kxlib/KxExport.h"
-#include "net/KxQuoterClient.h"
-#include "protocol/MonitorMsg.h"
+#include "kxlib/MonitorMsg.h"
 
 class QThread;
 class QTimer;
@@ -32,8 +27,18 @@ namespace client2 {
 namespace data {
 class KxData;
 }
+namespace net {
+class KxQuoterClient;
+}
 namespace control {
 namespace quote {
+
+class IRequestSender;
+class KxRequestRegistry;
+class QuoteAnswerStore;
+class QuoteReferenceLoader;
+class QuoteRequestRouter;
+struct QuoteCommanderTiming;
 
 // Requests travel through queued signals under the meta type name
 // "RequestParam".
@@ -44,6 +49,12 @@ using data::RequestParam;
 // machine. Lives in the controller's thread; every public async call only
 // copies its arguments into a signal whose slot runs there, and everything
 // else (the machine, the registry, the market table) is touched only there.
+//
+// The commander keeps the machine, the connection and the reconnection; it
+// hands the loading of the reference data, the routing of requests and the
+// storing of answers to parts of its own, and holds them and the quote
+// client through pointers, so that a GUI unit including this header sees
+// nothing of the network or the wire protocol.
 class KXCONTROL_EXPORT QuoteCommander : public QObject, public IFsmHandler
 {
     Q_OBJECT
@@ -72,7 +83,8 @@ public:
 
     static const char *const kDefaultLogoutReason;
 
-    explicit QuoteCommander(log4cxx::LoggerPtr logger, QObject *parent = nullptr);
+    // data: the store the answers go to.
+    QuoteCommander(log4cxx::LoggerPtr logger, QSharedPointer<data::KxData> data, QObject *parent = nullptr);
     ~QuoteCommander() override;
 
     // Before asyncInit.
@@ -212,73 +224,12 @@ public:
     bool isSectorlistOkay() const;
     bool isLastCloseOkay() const;
 
-    // The request routes; each acts only on its own combination of flag and
-    // route type. seq names the request, sendSeq the number sent with it.
+    // Sends an accepted request by its route type and subscription flag. seq
+    // names the request, sendSeq the number sent with it.
     void syncRequestAux(int seq, int sendSeq, const RequestParam &param, bool subscribe, int type);
-    void syncRequestHistoryStocklyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
-                                      int type);
-    void syncRequestHistoryDailyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
-                                    int type);
-    void syncRequestRealTimeStocklyAux(int seq, int sendSeq, const RequestParam &param, bool subscribe,
-                                       int type);
-    void syncRequestRealTimeDailyByStockListAux(int seq, int sendSeq, const RequestParam &param,
-                                                bool subscribe, int type);
-    void syncRequestRealTimeDailyBySectorListAux(int seq, int sendSeq, const RequestParam &param,
-                                                 bool subscribe, int type);
-
-    // Day-bar real-time packages, one member per value category (1, 2, 3,
-    // 17, 18, 19); only the member of the field's category acts.
-    void onRealTimeDailyAux1(int category, int unit, int precision, std::vector<quint8> &body,
-                             const std::string &market, int meta, int field);
-    void onRealTimeDailyAux2(int category, int unit, int precision, std::vector<quint8> &body,
-                             const std::string &market, int meta, int field);
-    void onRealTimeDailyAux3(int category, int unit, int precision, std::vector<quint8> &body,
-                             const std::string &market, int meta, int field);
-    void onRealTimeDailyAux4(int category, int unit, int precision, std::vector<quint8> &body,
-                             const std::string &market, int meta, int field);
-    void onRealTimeDailyAux5(int category, int unit, int precision, std::vector<quint8> &body,
-                             const std::string &market, int meta, int field);
-    void onRealTimeDailyAux6(int category, int unit, int precision, std::vector<quint8> &body,
-                             const std::string &market, int meta, int field);
 
 private:
-    // Lets tests reach the registry and the market table in the commander's
-    // thread.
-    friend class QuoteCommanderTestAccess;
-
-    void syncRequestTradeDates();
-    void syncRequestStockList();
-    void syncRequestSectorList();
-    void syncRequestLastClose();
-
     void syncRequest(const RequestParam &param, qint32 seq, bool subscribe, int type);
-    // Registers one series of subscription seq; true when it joined a leader.
-    bool registerSeries(int type, const RequestParam &param, const std::string &code, int seq,
-                        bool &answered);
-    void handleDataAnswer(qint32 seq, const RequestParam &param, bool once, const std::vector<quint8> &body);
-    template<typename T>
-    void storeStocklyHistory(const RequestParam &param, const std::vector<quint8> &body, int unit,
-                             int precision);
-    template<typename T>
-    void storeDailyHistory(const RequestParam &param, const std::vector<quint8> &body, int unit,
-                           int precision);
-    template<typename T, typename Container>
-    bool realTimeStocklyField(const std::string &market, const std::string &code, int meta, int field,
-                              int time, const std::vector<quint8> &body, int &pos, int unit, int precision,
-                              std::set<qint32> &completed);
-    template<typename T, typename Container>
-    void realTimeDaily(bool readBack, int unit, int precision, const std::vector<quint8> &body,
-                       const std::string &market, int meta, int field);
-
-    void handleReferenceAnswer(const ReferenceRequest &record, const std::vector<quint8> &body);
-    void handleTradeDates(const QString &market, const std::vector<quint8> &body);
-    void handleStockList(const QString &market, int fieldId, const std::vector<quint8> &body);
-    void handleSectorList(const QString &market, int fieldId, const std::vector<quint8> &body);
-    void handleLastClose(const QString &market, int fieldId, const std::vector<quint8> &body);
-    MarketInfo &marketEntry(const QString &market);
-    QStringList loadingOrder() const;
-    bool allMarketsHold(const std::vector<int> &flags) const;
-
     void clearSession();
     int nextReconnectDelay() const;
     void connectNow();
@@ -288,7 +239,14 @@ private:
     void dropConnection();
     void dropPendingConnection();
 
-    net::KxQuoterClient m_quoteClient;
+    std::unique_ptr<net::KxQuoterClient> m_quoteClient;
+    // The client as the parts send through it.
+    std::unique_ptr<IRequestSender> m_sender;
+    std::unique_ptr<KxRequestRegistry> m_registry;
+    std::unique_ptr<QuoteReferenceLoader> m_references;
+    std::unique_ptr<QuoteRequestRouter> m_router;
+    std::unique_ptr<QuoteAnswerStore> m_answers;
+    std::unique_ptr<QuoteCommanderTiming> m_timing;
     QuoteFsm m_fsm;
     std::string m_userName;
     std::string m_password;
@@ -299,12 +257,8 @@ private:
     log4cxx::LoggerPtr m_logger;
     quint64 m_seq;
     QSharedPointer<data::KxData> m_data;
-    MarketTable m_marketTable;
-    qint32 m_curTradeDay;
-    KxRequestRegistry m_registry;
     qint32 m_reconnectBudget;
 
-    QuoteCommanderTiming m_timing;
     // A reconnect attempt that waits for its delay.
     QTimer *m_reconnectTimer;
     // The time-out of the loading step in progress.

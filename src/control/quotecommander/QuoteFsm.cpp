@@ -286,6 +286,12 @@ QuoteFsm::QuoteFsm()
 {
 }
 
+QuoteFsm::QuoteFsm(int32_t start)
+    : m_state(static_cast<States>(start))
+    , m_handler(nullptr)
+{
+}
+
 void QuoteFsm::setHandler(IFsmHandler *handler)
 {
     m_handler = handler;

@@ -17,6 +17,9 @@ class QuoteFsm
 {
 public:
     QuoteFsm();
+    // A machine that resumes in the given state, without calling the
+    // handler; any value is taken, as the table's rows may name any.
+    explicit QuoteFsm(int32_t start);
 
     void setHandler(IFsmHandler *handler);
     // Back to INIT without calling the handler.
@@ -30,9 +33,6 @@ public:
     static const char *getEventName(int32_t event);
 
 private:
-    // Lets tests place the machine in states that no transition leads to.
-    friend class QuoteFsmTestAccess;
-
     States m_state;
     IFsmHandler *m_handler;
 };

@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <log4cxx/logger.h>
 
-#include "control/ControlLog.h"
+#include "kxlib/LogWriter.h"
 #include "control/stockcommander/OrderEventFundTrans.h"
 #include "control/stockcommander/OrderEventLogin.h"
 #include "control/stockcommander/OrderEventLogout.h"
@@ -49,8 +49,9 @@ template<typename Event, typename Send> void dispatchAs(const IOrderEvent &event
         send(*typed);
         return;
     }
-    controlLogWarn(boost::format("==>Trading request %1% of type 0x%2$X is not of its class, dropped.")
-                   % event.seqNo % event.type);
+    client2::kxlib::kStdFileLog.warn(
+        boost::format("==>Trading request %1% of type 0x%2$X is not of its class, dropped.") % event.seqNo
+        % event.type);
 }
 
 } // namespace
@@ -155,8 +156,9 @@ void StockCommander::handleRequest(const IOrderEvent &event)
     // Every request reads the store's user, and the state check means
     // nothing without a handler that can bring the machine to work.
     if (!m_store || !m_fsm.hasHandler()) {
-        controlLogWarn(boost::format("==>Trading request %1% refused: the commander has no %2%.")
-                       % event.seqNo % (m_store ? "state-machine handler" : "account store"));
+        client2::kxlib::kStdFileLog.warn(
+            boost::format("==>Trading request %1% refused: the commander has no %2%.") % event.seqNo
+            % (m_store ? "state-machine handler" : "account store"));
         emit signalException(event.type, STOCK_ERROR_NOT_READY);
         return;
     }

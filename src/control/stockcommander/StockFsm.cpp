@@ -2,7 +2,7 @@
 
 #include <boost/format.hpp>
 
-#include "control/ControlLog.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace control {
@@ -46,7 +46,8 @@ const Transition kTransitions[] = {
 void StockFsm::fire(StockEvent event)
 {
     if (!m_handler) {
-        controlLogWarn(boost::format("==>Trading state machine has no handler, event %1% ignored.") % event);
+        client2::kxlib::kStdFileLog.warn(
+            boost::format("==>Trading state machine has no handler, event %1% ignored.") % event);
         return;
     }
     if (m_state < STOCK_INIT || m_state > STOCK_LOGOUTED)

@@ -20,6 +20,7 @@
 #include "data/cache/TDailyKey.h"
 #include "data/cache/TDailyKeyFrame.h"
 #include "data/disk/KxDisk.h"
+#include "data/fast/DataType.h"
 #include "data/fast/SeriesCodec.h"
 #include "kxlib/TimeHelpers.h"
 
@@ -138,7 +139,8 @@ template<typename T> bool TDailyCache<T>::isWholeMarket(const RequestParam &para
 template<typename T> bool TDailyCache<T>::isReferenceList(int metaId)
 {
     // Previous close, stock list and sector list change during the day.
-    return metaId == 20001 || metaId == 20002 || metaId == 10007;
+    return metaId == ::data::fast::kLastCloseMeta || metaId == ::data::fast::kStockListMeta
+        || metaId == ::data::fast::kSectorListMeta;
 }
 
 template<typename T> typename TDailyCache<T>::Entry *TDailyCache<T>::findEntry(const TDailyKey &key)
@@ -378,6 +380,10 @@ template<typename T> void TDailyCache<T>::saveToDisk()
     if (!disk || !disk->isWorking())
         return;
     KxDisk::Transaction pass(*disk);
+    // An entry counts as saved only once the pass is committed: a pass that
+    // fails leaves the store's rows and the digests as they were, and the
+    // next pass writes the same entries again.
+    std::vector<std::pair<Entry *, std::string>> written;
     RecordBytes bytes;
     for (auto &keyed : m_entries) {
         const TDailyKey &key = keyed.first;
@@ -392,9 +398,14 @@ template<typename T> void TDailyCache<T>::saveToDisk()
         std::string digest = digestOf(bytes);
         if (digest == entry.digest)
             continue;
-        disk->saveData(m_tableName, key.toString(), bytes);
-        entry.digest = std::move(digest);
+        if (!disk->saveData(m_tableName, key.toString(), bytes))
+            return;
+        written.emplace_back(&entry, std::move(digest));
     }
+    if (!pass.commit())
+        return;
+    for (auto &saved : written)
+        saved.first->digest = std::move(saved.second);
 }
 
 template<typename T> void TDailyCache<T>::clearDiskDB()

@@ -580,6 +580,10 @@ template<typename T> void TStocklyCache<T>::saveToDisk()
     if (!disk || !disk->isWorking())
         return;
     KxDisk::Transaction pass(*disk);
+    // An entry counts as saved only once the pass is committed: a pass that
+    // fails leaves the store's rows and the digests as they were, and the
+    // next pass writes the same entries again.
+    std::vector<std::pair<Entry *, std::string>> written;
     RecordBytes bytes;
     for (auto &keyed : m_entries) {
         Entry &entry = keyed.second;
@@ -591,9 +595,14 @@ template<typename T> void TStocklyCache<T>::saveToDisk()
         std::string digest = digestOf(bytes);
         if (digest == entry.digest)
             continue;
-        disk->saveData(m_tableName, keyed.first.toString(), bytes);
-        entry.digest = std::move(digest);
+        if (!disk->saveData(m_tableName, keyed.first.toString(), bytes))
+            return;
+        written.emplace_back(&entry, std::move(digest));
     }
+    if (!pass.commit())
+        return;
+    for (auto &saved : written)
+        saved.first->digest = std::move(saved.second);
 }
 
 template<typename T> void TStocklyCache<T>::clearDiskDB()

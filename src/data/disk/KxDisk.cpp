@@ -46,6 +46,7 @@ bool execute(sqlite3 *db, const std::string &sql)
 KxDisk::KxDisk()
     : m_db(nullptr)
     , m_transactionDepth(0)
+    , m_rollbackOnly(false)
 {
 }
 
@@ -176,13 +177,13 @@ bool KxDisk::getData(const std::string &table, const std::string &key, std::vect
     return found;
 }
 
-void KxDisk::saveData(const std::string &table, const std::string &key,
+bool KxDisk::saveData(const std::string &table, const std::string &key,
                       const std::vector<std::uint8_t> &bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     sqlite3_stmt *statement = statementOf(m_insertStatements, table);
     if (!statement)
-        return;
+        return false;
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     // A null pointer would bind NULL, which the column refuses; no bytes are
     // an empty blob.
@@ -190,25 +191,27 @@ void KxDisk::saveData(const std::string &table, const std::string &key,
         sqlite3_bind_zeroblob(statement, 2, 0);
     else
         sqlite3_bind_blob(statement, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-    runWrite(statement);
+    return runWrite(statement);
 }
 
-void KxDisk::deleteData(const std::string &table, const std::string &key)
+bool KxDisk::deleteData(const std::string &table, const std::string &key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     sqlite3_stmt *statement = statementOf(m_deleteStatements, table);
     if (!statement)
-        return;
+        return false;
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    runWrite(statement);
+    return runWrite(statement);
 }
 
-void KxDisk::runWrite(sqlite3_stmt *statement)
+bool KxDisk::runWrite(sqlite3_stmt *statement)
 {
-    if (sqlite3_step(statement) != SQLITE_DONE)
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done)
         LOG4CXX_DEBUG(stdFile(), sqlite3_errmsg(m_db));
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    return done;
 }
 
 void KxDisk::clearTable(const std::string &table)
@@ -227,24 +230,61 @@ void KxDisk::beginTransaction()
         execute(m_db, "BEGIN");
 }
 
-void KxDisk::commitTransaction()
+bool KxDisk::commitTransaction()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db || m_transactionDepth == 0)
+        return false;
+    if (--m_transactionDepth > 0)
+        return !m_rollbackOnly;
+    return endTransactionLocked();
+}
+
+void KxDisk::rollbackTransaction()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_db || m_transactionDepth == 0)
         return;
+    m_rollbackOnly = true;
     if (--m_transactionDepth == 0)
-        execute(m_db, "COMMIT");
+        endTransactionLocked();
+}
+
+bool KxDisk::endTransactionLocked()
+{
+    m_transactionDepth = 0;
+    const bool rollBack = m_rollbackOnly;
+    m_rollbackOnly = false;
+    if (sqlite3_get_autocommit(m_db))
+        return false;
+    if (!rollBack && execute(m_db, "COMMIT"))
+        return true;
+    // A COMMIT that fails (a busy or full disk) leaves the transaction open:
+    // nothing of it may stay behind for the next pass to commit by chance.
+    if (!sqlite3_get_autocommit(m_db))
+        execute(m_db, "ROLLBACK");
+    return false;
 }
 
 KxDisk::Transaction::Transaction(KxDisk &disk)
     : m_disk(disk)
+    , m_open(true)
 {
     m_disk.beginTransaction();
 }
 
 KxDisk::Transaction::~Transaction()
 {
-    m_disk.commitTransaction();
+    if (m_open)
+        m_disk.rollbackTransaction();
+}
+
+bool KxDisk::Transaction::commit()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    return m_disk.commitTransaction();
 }
 
 void KxDisk::destroy()
@@ -257,10 +297,9 @@ void KxDisk::destroyLocked()
 {
     if (!m_db)
         return;
-    // Closing would roll an open save pass back.
-    if (!sqlite3_get_autocommit(m_db))
-        execute(m_db, "COMMIT");
-    m_transactionDepth = 0;
+    // Closing would roll an open save pass back: it ends as its levels
+    // decided so far.
+    endTransactionLocked();
     for (StatementMap *statements : {&m_insertStatements, &m_deleteStatements, &m_selectStatements}) {
         for (auto &entry : *statements)
             sqlite3_finalize(entry.second);

@@ -46,18 +46,27 @@ public:
     // True, with the record in out, when the key exists; out is untouched
     // otherwise.
     bool getData(const std::string &table, const std::string &key, std::vector<std::uint8_t> &out);
-    void saveData(const std::string &table, const std::string &key, const std::vector<std::uint8_t> &bytes);
-    void deleteData(const std::string &table, const std::string &key);
+    // False when the table has no statements or SQLite refuses the write
+    // (logged); inside a transaction the caller decides whether the pass
+    // goes on.
+    bool saveData(const std::string &table, const std::string &key, const std::vector<std::uint8_t> &bytes);
+    bool deleteData(const std::string &table, const std::string &key);
     void clearTable(const std::string &table);
     void destroy();
 
     // Groups the writes of a save pass into one transaction; without it
-    // every write is a transaction of its own. Nests; the outermost end
-    // commits. destroy commits an open transaction.
+    // every write is a transaction of its own. Nests: the outermost end
+    // commits, unless some level was rolled back, which takes the whole pass
+    // back. commitTransaction answers whether the writes stand (an inner
+    // level: whether none was rolled back so far). destroy ends an open
+    // transaction the same way.
     void beginTransaction();
-    void commitTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
 
-    // Begins on construction and commits on destruction.
+    // One level of a transaction: begins on construction; commit ends it.
+    // A scope left without commit (an exception, a failed write) rolls the
+    // pass back, so the store keeps the rows it had before.
     class Transaction
     {
     public:
@@ -66,8 +75,12 @@ public:
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
 
+        // Whether the writes stand; a second call answers false.
+        bool commit();
+
     private:
         KxDisk &m_disk;
+        bool m_open;
     };
 
 protected:
@@ -82,7 +95,10 @@ private:
     void initTableLocked(const std::string &table);
     void destroyLocked();
     sqlite3_stmt *statementOf(const StatementMap &statements, const std::string &table) const;
-    void runWrite(sqlite3_stmt *statement);
+    bool runWrite(sqlite3_stmt *statement);
+    // Ends the outermost level: COMMIT, or ROLLBACK when a level was rolled
+    // back or the COMMIT fails.
+    bool endTransactionLocked();
     void prepareOnce(StatementMap &statements, const std::string &table, const std::string &sql);
 
     mutable std::mutex m_mutex;
@@ -93,6 +109,8 @@ private:
     StatementMap m_deleteStatements;
     StatementMap m_selectStatements;
     int m_transactionDepth;
+    // A level of the open transaction was rolled back.
+    bool m_rollbackOnly;
 };
 
 } // namespace data

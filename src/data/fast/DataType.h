@@ -37,6 +37,15 @@ inline bool operator!=(const DataType &a, const DataType &b)
     return !(a == b);
 }
 
+// The metas of the reference data that the quote commander loads after
+// login; the store keeps the lists among them out of its saved history.
+enum ReferenceMetaId : std::int32_t {
+    kLastCloseMeta = 20001,
+    kStockListMeta = 20002,
+    kTradeDateMeta = 20003,
+    kSectorListMeta = 10007
+};
+
 // Ids below 10000 name real-time metas.
 inline bool isRealTimeMetaId(int metaId)
 {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "data/fast/StopBitInteger.h"
+#include "data/fast/StopBitString.h"
 #include "kxlib/ByteHelpers.h"
 #include "kxlib/ZlibHelpers.h"
 
@@ -373,7 +374,7 @@ bool readStrings(const Bytes &in, int &p, std::vector<std::string> &strings)
         if (length > bytesLeft(in, p))
             return false;
         p = start;
-        utils::getStopBitString(in, p, text);
+        getStopBitString(in, p, text);
     }
     return true;
 }
@@ -469,7 +470,7 @@ void SeriesCodec::writeStringVector(Bytes &out, const std::vector<std::string> &
     out.reserve(out.size() + bytes);
     writeStopBitInt32(out, static_cast<std::int32_t>(strings.size()));
     for (const std::string &text : strings)
-        utils::putStopBitString(out, text);
+        putStopBitString(out, text);
 }
 
 void SeriesCodec::writeStringTable(Bytes &out, const std::vector<std::vector<std::string>> &table) const
@@ -487,7 +488,7 @@ void SeriesCodec::writeStringTable(Bytes &out, const std::vector<std::vector<std
         if (common == -1)
             writeStopBitInt32(out, static_cast<std::int32_t>(row.size()));
         for (const std::string &text : row)
-            utils::putStopBitString(out, text);
+            putStopBitString(out, text);
     }
 }
 

@@ -11,55 +11,17 @@
 #include "control/KxControlModule.h"
 #include "support/SignalWaiter.h"
 
-namespace client2 {
-namespace control {
-namespace quote {
-
-void QuoteCommanderTestAccess::run(QuoteCommander *commander,
-                                   const std::function<void(KxRequestRegistry &)> &work)
-{
-    QMetaObject::invokeMethod(
-        commander, [commander, &work] { work(commander->m_registry); }, Qt::BlockingQueuedConnection);
-}
-
-MarketTable QuoteCommanderTestAccess::marketTable(QuoteCommander *commander)
-{
-    MarketTable table;
-    QMetaObject::invokeMethod(
-        commander, [commander, &table] { table = commander->m_marketTable; }, Qt::BlockingQueuedConnection);
-    return table;
-}
-
-States QuoteCommanderTestAccess::state(QuoteCommander *commander)
-{
-    States state = INIT;
-    QMetaObject::invokeMethod(
-        commander, [commander, &state] { state = commander->getState(); }, Qt::BlockingQueuedConnection);
-    return state;
-}
-
-void QuoteCommanderTestAccess::inThread(QuoteCommander *commander, const std::function<void()> &work)
-{
-    QMetaObject::invokeMethod(
-        commander, [&work] { work(); }, Qt::BlockingQueuedConnection);
-}
-
-void QuoteCommanderTestAccess::editMarketTable(QuoteCommander *commander,
-                                               const std::function<void(MarketTable &)> &work)
-{
-    QMetaObject::invokeMethod(
-        commander, [commander, &work] { work(commander->m_marketTable); }, Qt::BlockingQueuedConnection);
-}
-
-} // namespace quote
-} // namespace control
-} // namespace client2
-
 namespace kxtest {
 
 using client2::control::quote::QuoteCommander;
 using client2::control::quote::QuoteCommanderTiming;
 using client2::control::quote::QuoteInitData;
+
+void runInThreadOf(QObject *object, const std::function<void()> &work)
+{
+    QMetaObject::invokeMethod(
+        object, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
 
 std::string shippedDataDef()
 {
@@ -233,7 +195,9 @@ void CommanderHarness::login(quint16 port, const std::string &user, const std::s
 
 client2::control::quote::States CommanderHarness::state() const
 {
-    return client2::control::quote::QuoteCommanderTestAccess::state(m_commander);
+    client2::control::quote::States state = client2::control::quote::INIT;
+    runInThreadOf(m_commander, [&] { state = m_commander->getState(); });
+    return state;
 }
 
 } // namespace kxtest

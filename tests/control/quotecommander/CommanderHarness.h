@@ -12,30 +12,13 @@
 #include "control/KxController.h"
 #include "control/quotecommander/QuoteCommander.h"
 #include "control/quotecommander/QuoteCommanderTiming.h"
-
-namespace client2 {
-namespace control {
-namespace quote {
-
-// Reaches the commander's registry and market table in the commander's own
-// thread, where they live.
-class QuoteCommanderTestAccess
-{
-public:
-    static void run(QuoteCommander *commander, const std::function<void(KxRequestRegistry &)> &work);
-    static MarketTable marketTable(QuoteCommander *commander);
-    static States state(QuoteCommander *commander);
-    // Runs work in the commander's thread and waits for it; requests made
-    // there run their slots before they return.
-    static void inThread(QuoteCommander *commander, const std::function<void()> &work);
-    static void editMarketTable(QuoteCommander *commander, const std::function<void(MarketTable &)> &work);
-};
-
-} // namespace quote
-} // namespace control
-} // namespace client2
+#include "kxlib/MonitorMsg.h"
 
 namespace kxtest {
+
+// Runs work in the object's thread and waits for it; requests a commander
+// makes there run their slots before they return.
+void runInThreadOf(QObject *object, const std::function<void()> &work);
 
 // The text of the shipped data definitions.
 std::string shippedDataDef();

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using client2::control::quote::IRequestSender;
+#include "RecordingSender.h"
+
 using client2::control::quote::KxRequestRegistry;
 using client2::control::quote::ReferenceRequest;
 using client2::control::quote::RequestParamAtom;
@@ -15,46 +16,11 @@ using Seqs = std::vector<int>;
 
 namespace {
 
+using kxtest::RecordingSender;
+
 constexpr int kDay = 1325347200; // a trade day's first second
 constexpr int kRealTimeMeta = 3;
 constexpr int kHistoryMeta = 20001;
-
-std::string join(const std::vector<std::string> &codes)
-{
-    std::string text;
-    for (const std::string &code : codes)
-        text += (text.empty() ? "" : ",") + code;
-    return text;
-}
-
-// Writes each message the registry sends as one line.
-class RecordingSender : public IRequestSender
-{
-public:
-    void requestStockly(const std::string &market, const std::string &code, int metaId, int fieldId,
-                        int start, int end, bool issub, int seq) override
-    {
-        sent.push_back("stockly " + market + " " + code + " " + std::to_string(metaId) + " "
-                       + std::to_string(fieldId) + " " + std::to_string(start) + " " + std::to_string(end)
-                       + " " + std::to_string(issub) + " #" + std::to_string(seq));
-    }
-    void requestDailyByStockList(const std::string &market, const std::vector<std::string> &codes, int metaId,
-                                 int fieldId, int date, bool issub, int seq) override
-    {
-        sent.push_back("stocks " + market + " " + join(codes) + " " + std::to_string(metaId) + " "
-                       + std::to_string(fieldId) + " " + std::to_string(date) + " " + std::to_string(issub)
-                       + " #" + std::to_string(seq));
-    }
-    void requestDailyBySectorList(const std::string &market, const std::vector<std::string> &sectors,
-                                  int metaId, int fieldId, int date, bool issub, int seq) override
-    {
-        sent.push_back("sectors " + market + " " + join(sectors) + " " + std::to_string(metaId) + " "
-                       + std::to_string(fieldId) + " " + std::to_string(date) + " " + std::to_string(issub)
-                       + " #" + std::to_string(seq));
-    }
-
-    std::vector<std::string> sent;
-};
 
 // Drives the registry as the commander's request slots do: record, register
 // every series, and note what went to the server.

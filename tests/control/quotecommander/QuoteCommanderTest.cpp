@@ -25,7 +25,6 @@ namespace {
 
 using client2::control::KxControlModule;
 using client2::control::quote::QuoteCommander;
-using client2::control::quote::QuoteCommanderTestAccess;
 using client2::control::quote::QuoteInitData;
 using client2::control::quote::States;
 using kxpeer::MarketPeer;
@@ -334,21 +333,18 @@ TEST_F(QuoteCommanderTest, OutagesInWorkingReconnectWithoutReloadingAndResendReq
     loginToWorking();
     const qint32 today = m_peer->market().currentDay();
     QuoteCommander *commander = m_harness->commander();
-    int onceSeq = 0;
-    int subSeq = 0;
-    QuoteCommanderTestAccess::run(commander, [&](quote::KxRequestRegistry &registry) {
-        onceSeq = commander->genSeq();
-        registry.recordOnce(onceSeq,
-                            client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH",
-                                                        {"600000", "600001"}, 10001, 4, today));
-        subSeq = commander->genSeq();
-        const client2::data::RequestParam live("SZ", "000001", 1, 1, today, today + 3600);
-        registry.recordSubscription(subSeq, live);
-        bool answered = false;
-        registry.registerSeries(quote::RequestParamAtom(1, "SZ", "000001", 1, 1, today, today + 3600, true),
-                                subSeq, answered);
-        registry.markSent(subSeq);
-    });
+    const int onceSeq
+        = commander->asyncRequestDailyByStockList("SH", {"600000", "600001"}, 10001, 4, today, false);
+    const int subSeq = commander->asyncRequestStockly("SZ", "000001", 1, 1, today, today + 3600, true);
+    // Both recorded: they reached the server on the first connection.
+    ASSERT_TRUE(waitUntil([&] {
+        std::set<int> sent;
+        for (const MarketPeer::QuoteRequest &request : m_peer->quoteRequests()) {
+            if (request.connection == 1)
+                sent.insert(request.seq);
+        }
+        return sent.count(onceSeq) && sent.count(subSeq);
+    }));
 
     const int outages = CommanderHarness::shortTiming().reconnectBudget + 2;
     kxtest::CommanderEvents &events = m_harness->events();
@@ -439,14 +435,17 @@ TEST_F(QuoteCommanderTest, TradeDayChangeReloadsEverything)
     loginToWorking();
     const qint32 today = m_peer->market().currentDay();
     const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
-    QuoteCommander *commander = m_harness->commander();
-    int onceSeq = 0;
-    QuoteCommanderTestAccess::run(commander, [&](quote::KxRequestRegistry &registry) {
-        onceSeq = commander->genSeq();
-        registry.recordOnce(
-            onceSeq,
-            client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {"600000"}, 10001, 4, today));
-    });
+    // A one-time request that stays unanswered, so that it stays recorded.
+    m_peer->withhold(10001, 4);
+    const int onceSeq
+        = m_harness->commander()->asyncRequestDailyByStockList("SH", {"600000"}, 10001, 4, today, false);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const MarketPeer::QuoteRequest &request : m_peer->quoteRequests()) {
+            if (request.seq == onceSeq)
+                return true;
+        }
+        return false;
+    }));
 
     kxtest::CommanderEvents &events = m_harness->events();
     m_peer->announceNewDay(tomorrow);
@@ -467,8 +466,10 @@ TEST_F(QuoteCommanderTest, TradeDayChangeReloadsEverything)
     EXPECT_EQ(init->currentDayByMarket.at("SZ"), tomorrow);
     EXPECT_EQ(client2::control::dataInstance()->getHelper()->getDate("SH"), tomorrow);
     // The registry was emptied: the recorded request is not sent again.
+    int sent = 0;
     for (const MarketPeer::QuoteRequest &request : m_peer->quoteRequests())
-        EXPECT_NE(request.seq, onceSeq);
+        sent += request.seq == onceSeq ? 1 : 0;
+    EXPECT_EQ(sent, 1);
 }
 
 TEST_F(QuoteCommanderTest, StatusOfAnUnknownMarketDoesNotStallTheLogin)
@@ -643,7 +644,7 @@ TEST_F(QuoteCommanderTest, StatisticsReportRepeatsAtItsInterval)
 TEST(QuoteCommanderSequenceTest, NumbersStartAtTwoAndNeverRepeatAcrossThreads)
 {
     kxtest::initControlModuleOnce();
-    QuoteCommander commander(log4cxx::Logger::getRootLogger());
+    QuoteCommander commander(log4cxx::Logger::getRootLogger(), client2::control::dataInstance());
     EXPECT_EQ(commander.genSeq(), 2);
     constexpr int kPerThread = 2000;
     std::vector<int> first;

@@ -8,20 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace client2 {
-namespace control {
-namespace quote {
-
-class QuoteFsmTestAccess
-{
-public:
-    static void setState(QuoteFsm &fsm, int32_t state) { fsm.m_state = static_cast<States>(state); }
-};
-
-} // namespace quote
-} // namespace control
-} // namespace client2
-
 using namespace client2::control::quote;
 
 namespace {
@@ -298,7 +284,8 @@ protected:
 
     void putInto(int32_t state)
     {
-        QuoteFsmTestAccess::setState(fsm, state);
+        fsm = QuoteFsm(state);
+        fsm.setHandler(&handler);
         handler.take();
     }
 };

@@ -21,7 +21,6 @@
 namespace {
 
 using client2::control::quote::QuoteCommander;
-using client2::control::quote::QuoteCommanderTestAccess;
 using client2::data::RequestParam;
 using kxpeer::MarketPeer;
 using kxpeer::SyntheticMarket;
@@ -117,6 +116,7 @@ TEST_F(QuoteRequestTest, OneTimeDayBarRequestsReachTheStore)
         {"sector with sectors below it", data::DAILY_SECTORLIST, "BK", {"B10000"}, 4, 0x3003},
         {"whole market", data::DAILY_SECTORLIST, "SH", {"XXXXXX"}, 6, 0x3003},
     };
+    std::set<int> answered;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int seq = c.type == data::DAILY_STOCKLIST
@@ -151,14 +151,15 @@ TEST_F(QuoteRequestTest, OneTimeDayBarRequestsReachTheStore)
             for (const auto &row : stored)
                 EXPECT_NEARLY(value<double>(10001, c.field, row.first, day), row.second) << row.first;
         }
-        // Answered once: not kept, so a reconnect does not ask again.
-        bool kept = true;
-        QuoteCommanderTestAccess::run(commander(), [&](quote::KxRequestRegistry &registry) {
-            RequestParam found;
-            kept = registry.findOnce(seq, found);
-        });
-        EXPECT_FALSE(kept);
+        answered.insert(seq);
     }
+
+    // Answered once: not kept, so a reconnect does not ask again.
+    m_peer->quote().abortConnection();
+    ASSERT_TRUE(events().waitFor("Startworking", 2));
+    settle();
+    for (const MarketPeer::QuoteRequest &request : m_peer->quoteRequests())
+        EXPECT_FALSE(request.connection > 1 && answered.count(request.seq)) << request.seq;
 }
 
 TEST_F(QuoteRequestTest, OneTimeIntradayRequestStoresTheSeries)
@@ -251,7 +252,7 @@ TEST_F(QuoteRequestTest, SecondSubscriberBeforeTheHistoryIsToldWithTheLeader)
     const qint32 end = m_today + 86399;
     int first = 0;
     int second = 0;
-    QuoteCommanderTestAccess::inThread(commander(), [&] {
+    kxtest::runInThreadOf(commander(), [&] {
         first = commander()->asyncRequestStockly("SZ", "000003", 1, 4, m_today, end, true);
         second = commander()->asyncRequestStockly("SZ", "000003", 1, 4, m_today, end, true);
     });
@@ -334,36 +335,6 @@ TEST_F(QuoteRequestTest, DayBarPackageReachesStockListAndSectorSubscribers)
     ASSERT_TRUE(events().waitFor("RealTime", 2));
     for (const auto &entry : events().entriesNamed("RealTime"))
         EXPECT_EQ(entry.numbers, (std::vector<qint64> {quote::KxRealTimeDaily1::kKind, byList, bySector}));
-}
-
-// A sector tree that loops (server data) must not hang the walk; every
-// stock below the sector is still registered once.
-TEST_F(QuoteRequestTest, SectorWalkStopsAtACycle)
-{
-    QuoteCommanderTestAccess::editMarketTable(commander(), [](quote::MarketTable &table) {
-        quote::MarketInfo &bk = table["BK"];
-        bk.sectors["C1"].code = "C1";
-        bk.sectors["C1"].children = {"C2"};
-        bk.sectors["C1"].stocks = {"600020"};
-        bk.sectors["C2"].code = "C2";
-        bk.sectors["C2"].children = {"C1", "C2", "NOPE"};
-        bk.sectors["C2"].stocks = {"600021", "600020"};
-    });
-    const int seq = commander()->asyncRequestDailyBySector("BK", {"C2"}, 1, 2, m_today, true);
-    ASSERT_TRUE(waitUntil([&] { return !requestsOf(seq).empty(); }));
-    std::set<int> first;
-    std::set<int> second;
-    bool followsItself = true;
-    QuoteCommanderTestAccess::run(commander(), [&](quote::KxRequestRegistry &registry) {
-        registry.collectRoutes(3, "BK", "600020", 1, 2, first);
-        registry.collectRoutes(3, "BK", "600021", 1, 2, second);
-        std::set<int> told;
-        followsItself = registry.takeUntoldFollowers(seq, told);
-    });
-    EXPECT_EQ(first, std::set<int> {seq});
-    EXPECT_EQ(second, std::set<int> {seq});
-    // 600020 sits in both sectors: one series, not a follower of itself.
-    EXPECT_FALSE(followsItself);
 }
 
 // Refusals: outside WORKING, and a request without a code. Nothing is

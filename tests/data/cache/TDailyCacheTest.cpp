@@ -272,4 +272,38 @@ TEST_F(DailyTest, SavingSkipsTodaysRealTimeEntriesAndReferenceListsAndUnchangedO
     EXPECT_EQ(storedKeys(storePath(), "t_daily_int"), std::vector<std::string> {changed});
 }
 
+// A save pass that fails half way leaves the store's rows as they were,
+// and the next pass writes again every entry the failed one had taken.
+TEST_F(DailyTest, AFailedSavePassKeepsThePreviousRowsAndIsWrittenAgain)
+{
+    m_data->onHistoryData(bySector({}, kTwoDaysAgo, kDayBar), Values {{"600000", 1}});
+    m_data->onHistoryData(bySector({}, kYesterday, kDayBar), Values {{"600000", 2}});
+    m_data->saveToDisk();
+    const std::string first = "SH-10001-2-" + std::to_string(kTwoDaysAgo);
+    const std::string second = "SH-10001-2-" + std::to_string(kYesterday);
+    const std::int64_t firstRow = rowIdOf(storePath(), "t_daily_int", first);
+    const std::int64_t secondRow = rowIdOf(storePath(), "t_daily_int", second);
+    ASSERT_GE(firstRow, 0);
+    ASSERT_GE(secondRow, 0);
+
+    // The pass writes the older day first; the younger one is refused.
+    ASSERT_TRUE(execute(storePath(),
+                        "create trigger refuse before insert on t_daily_int when new.f_key = '" + second
+                            + "' begin select raise(abort, 'refused'); end"));
+    m_data->onHistoryData(bySector({}, kTwoDaysAgo, kDayBar), Values {{"600001", 3}});
+    m_data->onHistoryData(bySector({}, kYesterday, kDayBar), Values {{"600001", 4}});
+    m_data->saveToDisk();
+    EXPECT_EQ(rowIdOf(storePath(), "t_daily_int", first), firstRow);
+    EXPECT_EQ(rowIdOf(storePath(), "t_daily_int", second), secondRow);
+
+    ASSERT_TRUE(execute(storePath(), "drop trigger refuse"));
+    m_data->saveToDisk();
+    EXPECT_NE(rowIdOf(storePath(), "t_daily_int", first), firstRow);
+    EXPECT_NE(rowIdOf(storePath(), "t_daily_int", second), secondRow);
+    m_data.reset();
+    m_data = openStore(dirWithSlash());
+    EXPECT_EQ(rows(byList({"600000", "600001"}, kTwoDaysAgo)), (Rows {{"600000", 1}, {"600001", 3}}));
+    EXPECT_EQ(rows(byList({"600000", "600001"}, kYesterday)), (Rows {{"600000", 2}, {"600001", 4}}));
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,15 @@ protected:
         ASSERT_TRUE(disk.isWorking());
         for (const std::string &table : tableNames())
             disk.initTable(table);
+    }
+
+    // Runs a statement on the file through a connection of the test's own.
+    void execute(const std::string &path, const std::string &sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
     // Runs a query on the file through a connection of the test's own.
@@ -332,6 +343,7 @@ TEST_F(KxDiskTest, TransactionGroupsWritesAndDestroyKeepsThem)
         {
             KxDisk::Transaction inner(disk);
             disk.saveData("t_daily_int", "a", {1});
+            EXPECT_TRUE(inner.commit());
         }
         disk.saveData("t_daily_int", "b", {2});
         // Not committed yet: another connection does not see the rows.
@@ -343,6 +355,76 @@ TEST_F(KxDiskTest, TransactionGroupsWritesAndDestroyKeepsThem)
     Bytes out;
     EXPECT_TRUE(disk.getData("t_daily_int", "a", out));
     EXPECT_TRUE(disk.getData("t_daily_int", "b", out));
+}
+
+// A pass that is not committed, however it ends, takes back all of its
+// writes: the store keeps the rows it had before.
+TEST_F(KxDiskTest, APassLeftWithoutCommitLeavesThePreviousRows)
+{
+    KxDisk disk;
+    openWithTables(disk, dir());
+    ASSERT_TRUE(disk.saveData("t_daily_int", "a", {1}));
+    ASSERT_TRUE(disk.saveData("t_daily_int", "b", {2}));
+    // Made behind the store's back: a key that every write of it fails on.
+    execute(dir() + "data.dat",
+            "create trigger refuse before insert on t_daily_int when new.f_key = 'bad' "
+            "begin select raise(abort, 'refused'); end");
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> pass;
+    };
+    const Case cases[] = {
+        {"a failed write",
+         [&] {
+             KxDisk::Transaction pass(disk);
+             EXPECT_TRUE(disk.saveData("t_daily_int", "a", {9}));
+             EXPECT_TRUE(disk.deleteData("t_daily_int", "b"));
+             if (!disk.saveData("t_daily_int", "bad", {9}))
+                 return;
+             disk.saveData("t_daily_int", "c", {9});
+             pass.commit();
+         }},
+        {"an exception",
+         [&] {
+             try {
+                 KxDisk::Transaction pass(disk);
+                 disk.saveData("t_daily_int", "a", {9});
+                 throw std::runtime_error("encoding failed");
+             } catch (const std::runtime_error &) {
+             }
+         }},
+        {"an inner level given up",
+         [&] {
+             KxDisk::Transaction outer(disk);
+             {
+                 KxDisk::Transaction inner(disk);
+                 disk.saveData("t_daily_int", "a", {9});
+             }
+             disk.saveData("t_daily_int", "b", {9});
+             EXPECT_FALSE(outer.commit());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pass();
+        EXPECT_EQ(
+            queryText(
+                dir() + "data.dat",
+                "select group_concat(f_key || hex(f_value)) from (select * from t_daily_int order by f_key)"),
+            "a01,b02");
+        Bytes out;
+        ASSERT_TRUE(disk.getData("t_daily_int", "a", out));
+        EXPECT_EQ(out, Bytes {1});
+    }
+
+    // Committed, the writes stand; a level ends once.
+    KxDisk::Transaction pass(disk);
+    disk.saveData("t_daily_int", "a", {7});
+    EXPECT_TRUE(pass.commit());
+    EXPECT_FALSE(pass.commit());
+    EXPECT_EQ(queryText(dir() + "data.dat", "select hex(f_value) from t_daily_int where f_key = 'a'"), "07");
 }
 
 TEST_F(KxDiskTest, ReopeningWhileAnotherThreadWrites)

@@ -10,23 +10,16 @@
 
 #include "data/cache/TDailyEntry.h"
 #include "data/cache/TStocklyEntry.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using namespace client2::data;
 
-// "00 0A FF" -> bytes. The golden texts below were produced once with
-// Python's struct module (">i" words, a double as ">II" of its low and high
-// halves), or copied from the record examples.
-RecordBytes hexBytes(const std::string &text)
-{
-    RecordBytes bytes;
-    std::istringstream in(text);
-    std::string pair;
-    while (in >> pair)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16)));
-    return bytes;
-}
+// The golden texts below were produced once with Python's struct module
+// (">i" words, a double as ">II" of its low and high halves), or copied
+// from the record examples.
+using kxtest::fromHex;
 
 template<typename T> RecordBytes encoded(const T &value)
 {
@@ -49,7 +42,7 @@ template<typename Entry> RecordBytes encodedEntry(const Entry &entry)
 template<typename T> void expectGolden(const T &value, const char *hex)
 {
     SCOPED_TRACE(hex);
-    const RecordBytes golden = hexBytes(hex);
+    const RecordBytes golden = fromHex(hex);
     EXPECT_EQ(encoded(value), golden);
     T decoded {};
     std::int32_t pos = 0;
@@ -78,18 +71,18 @@ TEST(RecordCodecTest, PrimitiveGoldenBytes)
 
 TEST(RecordCodecTest, EncodingWritesAtThePositionAndGrows)
 {
-    RecordBytes bytes = hexBytes("AA BB CC");
+    RecordBytes bytes = fromHex("AA BB CC");
     std::int32_t pos = 1;
     encodeRecord(std::int32_t(0x11223344), bytes, pos);
     EXPECT_EQ(pos, 5);
-    EXPECT_EQ(bytes, hexBytes("AA 11 22 33 44"));
+    EXPECT_EQ(bytes, fromHex("AA 11 22 33 44"));
 }
 
 TEST(RecordCodecTest, StringOfLengthZeroLeavesTheTargetAsItWas)
 {
     std::string target = "kept";
     std::int32_t pos = 0;
-    EXPECT_TRUE(decodeRecord(hexBytes("00 00 00 00"), pos, target));
+    EXPECT_TRUE(decodeRecord(fromHex("00 00 00 00"), pos, target));
     EXPECT_EQ(pos, 4);
     EXPECT_EQ(target, "kept");
 }
@@ -163,7 +156,7 @@ RecordBytes withoutBars(const char *hex)
         if (c == '|')
             c = ' ';
     }
-    return hexBytes(text);
+    return fromHex(text);
 }
 
 TEST(RecordCodecTest, GoldenRecords)
@@ -226,14 +219,14 @@ TEST(RecordCodecTest, RecordCutAfterItsFlagKeepsTheFlagAndAnEmptyMap)
 {
     TStocklyEntry<std::int32_t> stockly;
     std::int32_t pos = 0;
-    EXPECT_FALSE(stockly.decode(hexBytes("01"), pos));
+    EXPECT_FALSE(stockly.decode(fromHex("01"), pos));
     EXPECT_TRUE(stockly.isRealTime);
     EXPECT_TRUE(stockly.segments.empty());
     EXPECT_EQ(pos, 1);
 
     TDailyEntry<std::string> daily;
     pos = 0;
-    EXPECT_FALSE(daily.decode(hexBytes("01"), pos));
+    EXPECT_FALSE(daily.decode(fromHex("01"), pos));
     EXPECT_TRUE(daily.isRealTime);
     EXPECT_TRUE(daily.values.empty());
 }
@@ -302,7 +295,7 @@ TEST(RecordCodecTest, LyingCountsFailWithoutAllocatingBeyondTheRecord)
     };
     for (const LyingCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const RecordBytes bytes = hexBytes(c.hex);
+        const RecordBytes bytes = fromHex(c.hex);
         std::size_t capacity = 0;
         EXPECT_FALSE(c.decode(bytes, capacity));
         // Elements or characters held: never more than the record's bytes
@@ -314,7 +307,7 @@ TEST(RecordCodecTest, LyingCountsFailWithoutAllocatingBeyondTheRecord)
 TEST(RecordCodecTest, RepeatedKeysOnDecode)
 {
     // Two segments with the same span: the first stays.
-    RecordBytes segments = hexBytes("00 00 00 02");
+    RecordBytes segments = fromHex("00 00 00 02");
     std::int32_t pos = 4;
     for (std::int32_t value : {5, 6}) {
         encodeRecord(std::int32_t(100), segments, pos);
@@ -328,7 +321,7 @@ TEST(RecordCodecTest, RepeatedKeysOnDecode)
     EXPECT_EQ(segmentMap.begin()->second.front().value, 5);
 
     // Two values for the same code: the last stays.
-    RecordBytes codes = hexBytes("00 00 00 02");
+    RecordBytes codes = fromHex("00 00 00 02");
     pos = 4;
     for (std::int32_t value : {5, 6}) {
         encodeRecord(std::string("600000"), codes, pos);
@@ -398,7 +391,7 @@ TYPED_TEST(RecordKindTest, StocklyEntryRoundTrips)
     EXPECT_EQ(encodedEntry(decoded), bytes);
 
     // An entry without segments still writes its flag and count.
-    EXPECT_EQ(encodedEntry(TStocklyEntry<TypeParam>()), hexBytes("00 00 00 00 00"));
+    EXPECT_EQ(encodedEntry(TStocklyEntry<TypeParam>()), fromHex("00 00 00 00 00"));
 }
 
 TYPED_TEST(RecordKindTest, DailyEntryRoundTrips)

@@ -14,6 +14,7 @@
 #include "platform/AdapterAddress.h"
 #include "platform/LocalAddress.h"
 #include "support/CapturingAppender.h"
+#include "support/HexBytes.h"
 #include "support/SignalWaiter.h"
 
 using client2::control::stockcommander::UserInfo;
@@ -47,17 +48,6 @@ PeerValue D(double v)
 PeerValue T(const std::string &v)
 {
     return PeerValue::ofText(v);
-}
-
-std::string hexOf(const std::vector<unsigned char> &bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 15]);
-    }
-    return text;
 }
 
 // The user record every request here is sent for.
@@ -318,7 +308,7 @@ TEST_F(KxStockClientTest, HeartbeatIsAPlainSixteenBytePackage)
     EXPECT_EQ(heartbeat.type, 0x0027);
     EXPECT_EQ(heartbeat.flags, 0);
     EXPECT_EQ(heartbeat.checksum, 0u);
-    EXPECT_EQ(hexOf(heartbeat.payload), "00000000000000010000550100000003");
+    EXPECT_EQ(kxtest::toHex(heartbeat.payload), "00000000000000010000550100000003");
     // Its answer comes back plain too and reaches the owner.
     ASSERT_TRUE(kxtest::waitUntil([&] { return responseFor(3, 0) != nullptr; }));
 }

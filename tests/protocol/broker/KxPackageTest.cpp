@@ -7,22 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "support/FloatCompare.h"
+#include "support/HexBytes.h"
 
 using net::broker::KxPackage;
 
 namespace {
 
-std::vector<unsigned char> fromHex(const std::string &text)
-{
-    std::vector<unsigned char> bytes;
-    std::string digits;
-    for (char c : text)
-        if (c != ' ')
-            digits.push_back(c);
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
+using kxtest::fromHex;
 
 // Reaches the stored values of the kinds that have no accessor.
 class InspectablePackage : public KxPackage

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../HexBytes.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/ProtocalHelper.h"
 #include "protocol/legacy/NetKeepAlive.h"
@@ -20,26 +19,27 @@
 #include "protocol/legacy/NetResponse1013.h"
 #include "protocol/legacy/NetResponse1A00.h"
 #include "protocol/legacy/NetResponse1A01.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using kxtest::fromHex;
+using kxtest::toHex;
 using net::kBadPosition;
-using testhex::bytes;
-using testhex::hex;
 
 template<class Message> std::string written(Message message)
 {
     Bytes out;
     message.write(out, 0);
-    return hex(out);
+    return toHex(out);
 }
 
 TEST(LegacyFieldsTest, EmptyLoginIsEightZeroBytes)
 {
     Bytes out;
     EXPECT_EQ(net::NetLogin().write(out, 0), 8);
-    EXPECT_EQ(hex(out), "0000000000000000");
+    EXPECT_EQ(toHex(out), "0000000000000000");
 
     net::NetLogin login("user", "secret");
     EXPECT_EQ(login.read(out, 0), 8);
@@ -48,11 +48,11 @@ TEST(LegacyFieldsTest, EmptyLoginIsEightZeroBytes)
 TEST(LegacyFieldsTest, ACountOfZeroKeepsTheFormerText)
 {
     net::NetPCConfigChange longText("x");
-    EXPECT_EQ(longText.read(bytes("00000000"), 0), 4);
+    EXPECT_EQ(longText.read(fromHex("00000000"), 0), 4);
     EXPECT_EQ(longText.field1, "x");
 
     net::NetResponse1013 shortText {"x"};
-    EXPECT_EQ(shortText.read(bytes("00"), 0), 1);
+    EXPECT_EQ(shortText.read(fromHex("00"), 0), 1);
     EXPECT_EQ(shortText.field1, "x");
 }
 
@@ -77,7 +77,7 @@ TEST(LegacyFieldsTest, ByteBlockCounts)
         SCOPED_TRACE(c.name);
         net::NetQueryDataResponse message;
         message.field7 = {1, 2};
-        EXPECT_EQ(message.read(bytes(fixed + c.block), 0), c.next);
+        EXPECT_EQ(message.read(fromHex(fixed + c.block), 0), c.next);
         EXPECT_EQ(message.field7, c.result);
         EXPECT_EQ(message.field4, 2);
     }
@@ -109,7 +109,7 @@ TEST(LegacyFieldsTest, Request0010WritesItsElementCountAndAppendsOnRead)
     three.count = 99;
     Bytes payload;
     three.write(payload, 0);
-    EXPECT_EQ(hex(Bytes(payload.begin(), payload.begin() + 4)), "00000003");
+    EXPECT_EQ(toHex(Bytes(payload.begin(), payload.begin() + 4)), "00000003");
     EXPECT_EQ(three.count, 3);
 
     net::NetRequest0010 two({element0010("x", 8), element0010("y", 9)});
@@ -125,7 +125,7 @@ TEST(LegacyFieldsTest, Response1A00ReadEndsWithExactlyTheElementsRead)
 {
     net::NetResponse1A00 held({{"l1", "s1", 1}, {"l2", "s2", 2}, {"l3", "s3", 3}, {"l4", "s4", 4}}, 9, 9);
     // n = 2: {"A", "", 7} and {"B", "t", 8}, then u8 5 and u16 6.
-    const Bytes payload = bytes("00000002 00000001 41 00 0007 00000001 42 01 74 0008 05 0006");
+    const Bytes payload = fromHex("00000002 00000001 41 00 0007 00000001 42 01 74 0008 05 0006");
     EXPECT_EQ(held.read(payload, 0), static_cast<int>(payload.size()));
     ASSERT_EQ(held.elements.size(), 2u);
     EXPECT_EQ(held.count, 2);
@@ -145,16 +145,16 @@ TEST(LegacyFieldsTest, WrittenCountsFollowTheElements)
 {
     net::NetResponse1A00 one({{"", "", 0x0102}}, 3, 4);
     one.count = 5;
-    EXPECT_EQ(written(one), hex(bytes("00000001 00000000 00 0102 03 0004")));
+    EXPECT_EQ(written(one), toHex(fromHex("00000001 00000000 00 0102 03 0004")));
 
     net::NetResponse1A01 lists(1, 2, {}, {{7, 8}}, 3);
     lists.count1 = 2;
     lists.count2 = 0;
-    EXPECT_EQ(written(lists), hex(bytes("00000001 00000002 00000000 00000001 00070008 00000003")));
+    EXPECT_EQ(written(lists), toHex(fromHex("00000001 00000002 00000000 00000001 00070008 00000003")));
 
     net::NetResponse1010 none("", 0, 0, 0, {});
     none.count = 40;
-    EXPECT_EQ(written(none), hex(bytes("00 00000000 00000000 00000000 0000")));
+    EXPECT_EQ(written(none), toHex(fromHex("00 00000000 00000000 00000000 0000")));
 }
 
 struct LyingCount
@@ -196,7 +196,7 @@ TEST(LegacyFieldsTest, ListCountsBeyondThePayloadAreRefused)
     };
     for (const LyingCount &c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes payload = bytes(c.payload);
+        const Bytes payload = fromHex(c.payload);
         int next = 0;
         EXPECT_EQ(c.readFresh(payload, next), c.untouched);
         EXPECT_EQ(next, kBadPosition);
@@ -208,7 +208,7 @@ TEST(LegacyFieldsTest, NamedMessagesFrameThroughTheGenericCodec)
     const net::PackagePtr frame = net::protocal::ProtocalHelper::encodeLegacy(net::NetKeepAliveResponse(258));
     ASSERT_TRUE(frame);
     // Length 12, service 0, checksum 0, flags 0, type 0x1006, then the payload.
-    EXPECT_EQ(hex(frame->buffer()), hex(bytes("0000000C 00 00000000 00 1006 00000102")));
+    EXPECT_EQ(toHex(frame->buffer()), toHex(fromHex("0000000C 00 00000000 00 1006 00000102")));
 }
 
 TEST(LegacyFieldsTest, KeepAliveStampsTheCurrentTime)

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../HexBytes.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/legacy/NetKeepAlive.h"
 #include "protocol/legacy/NetKeepAliveResponse.h"
@@ -72,12 +71,13 @@
 #include "protocol/legacy/NetTextIntPair.h"
 #include "protocol/legacy/NetUnSubscribe.h"
 #include "protocol/legacy/NetUnSubscribeResponse.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using kxtest::toHex;
 using net::kBadPosition;
-using testhex::hex;
 
 constexpr int kNoType = -1;
 
@@ -139,7 +139,7 @@ LayoutCase layout(const char *name, int type, const Message &sample, const char 
             type,
             [sample] { return std::unique_ptr<Codec>(new CodecOf<Message>(sample)); },
             [] { return std::unique_ptr<Codec>(new CodecOf<Message>(Message())); },
-            testhex::bytes(golden),
+            kxtest::fromHex(golden),
             blockBody};
 }
 
@@ -318,7 +318,7 @@ TEST_P(LegacyLayoutTest, WritesTheGoldenBytes)
     const std::unique_ptr<Codec> message = c.sample();
     Bytes out;
     EXPECT_EQ(message->write(out, 0), static_cast<int>(c.golden.size()));
-    EXPECT_EQ(hex(out), hex(c.golden));
+    EXPECT_EQ(toHex(out), toHex(c.golden));
     EXPECT_EQ(message->protocolNum(), c.type);
 }
 
@@ -328,7 +328,7 @@ TEST_P(LegacyLayoutTest, WritesAtItsPositionAndKeepsTheBytesAround)
     const int size = static_cast<int>(c.golden.size());
     Bytes out(4 + c.golden.size() + 2, 0xEE);
     EXPECT_EQ(c.sample()->write(out, 4), 4 + size);
-    EXPECT_EQ(hex(out), hex(concat({Bytes(4, 0xEE), c.golden, Bytes(2, 0xEE)})));
+    EXPECT_EQ(toHex(out), toHex(concat({Bytes(4, 0xEE), c.golden, Bytes(2, 0xEE)})));
 }
 
 TEST_P(LegacyLayoutTest, ReadsItsPayloadBackAtAPosition)
@@ -340,7 +340,7 @@ TEST_P(LegacyLayoutTest, ReadsItsPayloadBackAtAPosition)
     EXPECT_EQ(message->read(in, 3), 3 + size);
     Bytes out;
     message->write(out, 0);
-    EXPECT_EQ(hex(out), hex(c.golden));
+    EXPECT_EQ(toHex(out), toHex(c.golden));
 }
 
 TEST_P(LegacyLayoutTest, RefusesAPayloadCutShort)
@@ -361,10 +361,10 @@ TEST_P(LegacyLayoutTest, RefusesAPayloadCutShort)
         if (c.blockBody > 0 && length >= size - c.blockBody) {
             EXPECT_EQ(next, size);
             const Bytes head(c.golden.begin(), c.golden.end() - c.blockBody - 4);
-            EXPECT_EQ(hex(after), hex(concat({head, Bytes(4, 0)})));
+            EXPECT_EQ(toHex(after), toHex(concat({head, Bytes(4, 0)})));
         } else {
             EXPECT_EQ(next, kBadPosition);
-            EXPECT_EQ(hex(after), hex(untouched)) << "a refused read changed the message";
+            EXPECT_EQ(toHex(after), toHex(untouched)) << "a refused read changed the message";
         }
     }
 }
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRecord, LegacyLayoutTest, testing::ValuesIn(layout
 
 TEST(NetQuadIntTest, ReadsFourNumbersAndRefusesFewerBytes)
 {
-    const Bytes golden = testhex::bytes("10203041FFFFFEFE10203043FFFFFEFC");
+    const Bytes golden = kxtest::fromHex("10203041FFFFFEFE10203043FFFFFEFC");
     net::NetQuadInt quad;
     EXPECT_EQ(quad.read(golden, 0), 16);
     EXPECT_EQ(quad.field1, 0x10203041);

@@ -6,7 +6,6 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "../HexBytes.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "global/Compressor.h"
 #include "protocol/BytePrimitives.h"
@@ -14,13 +13,14 @@
 #include "protocol/legacy/NetPersistResponse.h"
 #include "protocol/legacy/NetSubHistoryResponse.h"
 #include "protocol/legacy/NetSubscribeResponse.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 using data::fast::StructValue;
+using kxtest::toHex;
 using net::kBadPosition;
-using testhex::hex;
 
 // A numeric meta: two records of one stock may travel as columns.
 const char kTemplates[] = "<MarketData><DataTypes>"
@@ -122,12 +122,12 @@ TEST_F(LegacyRecordBodiesTest, BlockMessagesAppendTheBlockAndReturnTheirPosition
 
         Bytes empty;
         EXPECT_EQ(c.write(empty, 0), 0);
-        EXPECT_EQ(hex(empty), hex(block));
+        EXPECT_EQ(toHex(empty), toHex(block));
 
         // Behind whatever the buffer holds, not at pos.
         Bytes filled(10, 0xEE);
         EXPECT_EQ(c.write(filled, 3), 3);
-        EXPECT_EQ(hex(filled), hex(concat(Bytes(10, 0xEE), block)));
+        EXPECT_EQ(toHex(filled), toHex(concat(Bytes(10, 0xEE), block)));
     }
 }
 
@@ -139,7 +139,8 @@ TEST_F(LegacyRecordBodiesTest, TheBlockTravelsInAFrame)
         = net::protocal::ProtocalHelper::encodeLegacy(net::NetSubscribeResponse(bars()));
     ASSERT_TRUE(frame);
     const Bytes &framed = frame->buffer();
-    EXPECT_EQ(hex(Bytes(framed.begin() + net::Package::kHeaderEnd, framed.end())), hex(encoded(1, bars())));
+    EXPECT_EQ(toHex(Bytes(framed.begin() + net::Package::kHeaderEnd, framed.end())),
+              toHex(encoded(1, bars())));
 }
 
 TEST_F(LegacyRecordBodiesTest, BlockMessagesReadTheBlockAtTheirPosition)
@@ -165,14 +166,14 @@ TEST_F(LegacyRecordBodiesTest, BlockMessagesReadTheBlockAtTheirPosition)
 TEST_F(LegacyRecordBodiesTest, BrokenBlocksLeaveNoRecords)
 {
     // Two records announced, the column flag cut off.
-    const Bytes broken = testhex::bytes("01 00000002");
+    const Bytes broken = kxtest::fromHex("01 00000002");
 
     net::NetSubscribeResponse subscribe(bars());
     EXPECT_EQ(subscribe.read(broken, 0), 0);
     EXPECT_TRUE(subscribe.values.empty());
 
     net::NetPersistResponse persist;
-    const Bytes in = concat(testhex::bytes(kPersistFixed), broken);
+    const Bytes in = concat(kxtest::fromHex(kPersistFixed), broken);
     EXPECT_EQ(persist.read(in, 0), kPersistFixedSize);
     EXPECT_EQ(persist.field5, 0x10203045);
     EXPECT_TRUE(persist.values.empty());
@@ -182,29 +183,29 @@ TEST_F(LegacyRecordBodiesTest, PersistWritesFixedFieldsAtPosAndTheBlockAtTheEnd)
 {
     const Bytes block = encoded(0, bars());
     EXPECT_EQ(block[kColumnFlag], 1) << "the persist block may use columns";
-    const Bytes fixed = testhex::bytes(kPersistFixed);
+    const Bytes fixed = kxtest::fromHex(kPersistFixed);
     const int total = kPersistFixedSize + static_cast<int>(block.size());
 
     Bytes empty;
     EXPECT_EQ(persistSample(bars()).write(empty, 0), total);
-    EXPECT_EQ(hex(empty), hex(concat(fixed, block)));
+    EXPECT_EQ(toHex(empty), toHex(concat(fixed, block)));
 
     Bytes hundred(100, 0xEE);
     EXPECT_EQ(persistSample(bars()).write(hundred, 0), total);
     ASSERT_EQ(hundred.size(), 100 + block.size());
-    EXPECT_EQ(hex(Bytes(hundred.begin(), hundred.begin() + kPersistFixedSize)), hex(fixed));
+    EXPECT_EQ(toHex(Bytes(hundred.begin(), hundred.begin() + kPersistFixedSize)), toHex(fixed));
     EXPECT_EQ(hundred[kPersistFixedSize], 0xEE);
-    EXPECT_EQ(hex(Bytes(hundred.begin() + 100, hundred.end())), hex(block));
+    EXPECT_EQ(toHex(Bytes(hundred.begin() + 100, hundred.end())), toHex(block));
 
     Bytes preEncoded;
     const Bytes someBytes = {1, 2, 3};
     EXPECT_EQ(persistSample({}).writeEncoded(preEncoded, 0, someBytes), kPersistFixedSize + 3);
-    EXPECT_EQ(hex(preEncoded), hex(concat(fixed, someBytes)));
+    EXPECT_EQ(toHex(preEncoded), toHex(concat(fixed, someBytes)));
 }
 
 TEST_F(LegacyRecordBodiesTest, PersistReadsReturnThePositionAfterTheFixedFields)
 {
-    const Bytes in = concat(Bytes(2, 0x55), concat(testhex::bytes(kPersistFixed), encoded(0, bars())));
+    const Bytes in = concat(Bytes(2, 0x55), concat(kxtest::fromHex(kPersistFixed), encoded(0, bars())));
     const int afterFixed = 2 + kPersistFixedSize;
 
     net::NetPersistResponse message;
@@ -236,7 +237,7 @@ TEST_F(LegacyRecordBodiesTest, PersistReadsReturnThePositionAfterTheFixedFields)
 
 TEST_F(LegacyRecordBodiesTest, PersistRefusesFixedFieldsCutShort)
 {
-    const Bytes fixed = testhex::bytes(kPersistFixed);
+    const Bytes fixed = kxtest::fromHex(kPersistFixed);
     for (const int length : {0, 3, 9, 20, kPersistFixedSize - 1}) {
         SCOPED_TRACE(length);
         const Bytes cut(fixed.begin(), fixed.begin() + length);
@@ -266,12 +267,12 @@ TEST_F(LegacyRecordBodiesTest, EncodingFailuresAreSwallowed)
 
     Bytes subscribed(3, 0xEE);
     EXPECT_EQ(net::NetSubscribeResponse(values).write(subscribed, 1), 1);
-    EXPECT_EQ(hex(Bytes(subscribed.begin(), subscribed.begin() + 3)), "EEEEEE");
+    EXPECT_EQ(toHex(Bytes(subscribed.begin(), subscribed.begin() + 3)), "EEEEEE");
 
     Bytes persisted;
     const int next = persistSample(values).write(persisted, 0);
     EXPECT_EQ(next, static_cast<int>(persisted.size())) << "the bytes produced are counted";
-    EXPECT_EQ(hex(Bytes(persisted.begin(), persisted.begin() + kPersistFixedSize)), kPersistFixed);
+    EXPECT_EQ(toHex(Bytes(persisted.begin(), persisted.begin() + kPersistFixedSize)), kPersistFixed);
 }
 
 } // namespace

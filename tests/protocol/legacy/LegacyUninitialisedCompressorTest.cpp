@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "../HexBytes.h"
 #include "global/Compressor.h"
 #include "protocol/legacy/NetPersistResponse.h"
 #include "protocol/legacy/NetSubHistoryResponse.h"
 #include "protocol/legacy/NetSubscribeResponse.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 using data::fast::StructValue;
-using testhex::hex;
+using kxtest::toHex;
 
 const char kPersistFixed[] = "000000056C6F6E6731000000056C6F6E673210203043FFFFFEFC10203045";
 const int kPersistFixedSize = 30;
@@ -39,9 +39,9 @@ TEST(LegacyUninitialisedCompressorTest, BlockMessagesKeepTheirPositions)
     EXPECT_EQ(subscribe.write(buffer, 2), 2);
     EXPECT_EQ(subscribe.writeCompact(buffer, 2), 2);
     EXPECT_EQ(net::NetSubHistoryResponse(oneRecord()).write(buffer, 2), 2);
-    EXPECT_EQ(hex(buffer), hex(before));
+    EXPECT_EQ(toHex(buffer), toHex(before));
 
-    const Bytes in = testhex::bytes(std::string("AAAA") + kEmptyBlock);
+    const Bytes in = kxtest::fromHex(std::string("AAAA") + kEmptyBlock);
     EXPECT_EQ(subscribe.read(in, 2), 2);
     EXPECT_TRUE(subscribe.values.empty()) << "the module empties the records before it refuses";
     net::NetSubHistoryResponse history(oneRecord());
@@ -57,9 +57,9 @@ TEST(LegacyUninitialisedCompressorTest, PersistCarriesItsFixedFieldsAlone)
     const net::NetPersistResponse sample("long1", "long2", 0x10203043, -260, 0x10203045, oneRecord());
     Bytes buffer;
     EXPECT_EQ(sample.write(buffer, 0), kPersistFixedSize);
-    EXPECT_EQ(hex(buffer), kPersistFixed);
+    EXPECT_EQ(toHex(buffer), kPersistFixed);
 
-    const Bytes in = testhex::bytes(std::string(kPersistFixed) + kEmptyBlock);
+    const Bytes in = kxtest::fromHex(std::string(kPersistFixed) + kEmptyBlock);
     net::NetPersistResponse message;
     EXPECT_EQ(message.read(in, 0), kPersistFixedSize);
     EXPECT_EQ(message.field1, "long1");

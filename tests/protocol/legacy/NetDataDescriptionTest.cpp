@@ -5,16 +5,16 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "../HexBytes.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "protocol/BytePrimitives.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 using data::fast::XmlTemplateParser;
+using kxtest::toHex;
 using net::kBadPosition;
-using testhex::hex;
 
 // One DataType and one Struct with a two-byte name and one field with a
 // one-byte name: a binary form of 5 + 16 + 4 + (16 + 2 + 12 + 1) = 56 bytes.
@@ -49,7 +49,7 @@ TEST(NetDataDescriptionTest, WriteMakesTheBufferExactlyTheForm)
 
     Bytes buffer(100, 0xEE);
     EXPECT_EQ(description.write(buffer, 10), kFormSize);
-    EXPECT_EQ(hex(buffer), hex(binaryForm(*parser)));
+    EXPECT_EQ(toHex(buffer), toHex(binaryForm(*parser)));
 }
 
 TEST(NetDataDescriptionTest, ReadMergesTheFormIntoItsParser)

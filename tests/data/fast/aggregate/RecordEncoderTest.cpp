@@ -9,6 +9,7 @@
 #include "global/Compressor.h"
 #include "kxlib/KxException.h"
 #include "support/FloatCompare.h"
+#include "support/HexBytes.h"
 
 using data::fast::SeriesCodec;
 using data::fast::StructValue;

@@ -27,31 +27,6 @@ inline boost::shared_ptr<data::fast::XmlTemplateParser> recordTemplates()
     return parser;
 }
 
-// Hex digits, blanks allowed between bytes.
-inline std::vector<unsigned char> fromHex(const std::string &text)
-{
-    std::string hex;
-    for (const char c : text) {
-        if (c != ' ')
-            hex += c;
-    }
-    std::vector<unsigned char> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-inline std::string toHex(const std::vector<unsigned char> &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
-
 // The message of the KxException the call throws, or "<none>".
 inline std::string thrownText(const std::function<void()> &call)
 {

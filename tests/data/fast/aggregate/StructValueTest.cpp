@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "data/fast/aggregate/RecordTemplates.h"
 #include "data/fast/XmlTemplateParser.h"
+#include "data/fast/aggregate/RecordTemplates.h"
 #include "kxlib/KxException.h"
+#include "support/HexBytes.h"
 
 using data::fast::StructValue;
 using kxtest::fromHex;

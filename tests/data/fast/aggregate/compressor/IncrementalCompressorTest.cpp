@@ -5,10 +5,11 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "data/fast/aggregate/RecordTemplates.h"
 #include "data/fast/XmlTemplateParser.h"
+#include "data/fast/aggregate/RecordTemplates.h"
 #include "kxlib/KxException.h"
 #include "support/FloatCompare.h"
+#include "support/HexBytes.h"
 
 using data::fast::StructValue;
 using data::fast::aggregate::compressor::IncrementalCompressor;
@@ -123,12 +124,12 @@ TEST(IncrementalCompressorColumnTest, MagnitudesAndColumnsMatchTheWorkedExamples
         int unitWidth;
         const char *hex;
     };
-    const MagnitudeCase magnitudes[] = {{300, 8, "02ac"}, {300, 4, "045c"}, {0, 8, "80"}, {1050, 8, "089a"}};
+    const MagnitudeCase magnitudes[] = {{300, 8, "02AC"}, {300, 4, "045C"}, {0, 8, "80"}, {1050, 8, "089A"}};
     for (const MagnitudeCase &c : magnitudes) {
         SCOPED_TRACE(testing::Message() << c.magnitude << " width " << c.unitWidth);
         Bytes out {0xEE};
         const int written = IncrementalCompressor::encodeMagnitude(c.magnitude, out, c.unitWidth);
-        EXPECT_EQ(toHex(out), std::string("ee") + c.hex);
+        EXPECT_EQ(toHex(out), std::string("EE") + c.hex);
         EXPECT_EQ(written, static_cast<int>(out.size() - 1));
     }
 
@@ -136,7 +137,7 @@ TEST(IncrementalCompressorColumnTest, MagnitudesAndColumnsMatchTheWorkedExamples
     const auto doubleDiffs = IncrementalCompressor::quantizeDoubleColumn({10.5, 10.51, 10.48}, 1, 2);
     EXPECT_EQ(doubleDiffs, (std::vector<std::int64_t> {1050, 1, -3}));
     EXPECT_EQ(IncrementalCompressor::encodeColumn(doubleDiffs, doubles, 8), 5);
-    EXPECT_EQ(toHex(doubles), "90089a8183");
+    EXPECT_EQ(toHex(doubles), "90089A8183");
 
     Bytes ints;
     EXPECT_EQ(IncrementalCompressor::encodeIntColumn({5, 5, 5}, 1, 0, ints, 8), 4);
@@ -266,7 +267,7 @@ TEST_F(IncrementalCompressorTest, BlocksMatchGoldenBytes)
 {
     Bytes rows {0xEE};
     m_compressor.encodeValues(rowRecords(), rows, 0);
-    EXPECT_EQ(toHex(rows), "ee" + toHex(fromHex(kRowBlockBigEndian)));
+    EXPECT_EQ(toHex(rows), "EE" + toHex(fromHex(kRowBlockBigEndian)));
 
     Bytes little;
     m_compressor.encodeValues(pointers(rowRecords()), little, 0, 0, 8);
@@ -286,7 +287,7 @@ TEST_F(IncrementalCompressorTest, BlocksMatchGoldenBytes)
     EXPECT_EQ(toHex(single),
               "0100000001"
               "00000014"
-              "0134d6e6"
+              "0134D6E6"
               "5348"
               "06"
               "363030303030"

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace kxbench {
+
 // Times our code and a reference on the same input inside one benchmark, so
 // the ratio compares runs under the same conditions. The benchmark must use
 // UseManualTime(): its reported time is ours alone.
@@ -55,3 +57,5 @@ private:
     double m_ours = 0;
     double m_reference = 0;
 };
+
+} // namespace kxbench

@@ -1,4 +1,4 @@
-#include "protocol/MonitorMsg.h"
+#include "kxlib/MonitorMsg.h"
 
 #include <gtest/gtest.h>
 

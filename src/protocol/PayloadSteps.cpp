@@ -1,0 +1,41 @@
+#include "protocol/PayloadSteps.h"
+
+#include "cipher/AESCrypt.h"
+#include "kxlib/ZlibHelpers.h"
+#include "protocol/Crc16.h"
+
+namespace net {
+
+bool payloadChecksumMatches(const std::vector<unsigned char> &payload, std::uint32_t checksum)
+{
+    return crc16(payload) == checksum;
+}
+
+void unscramblePayload(std::vector<unsigned char> &payload, std::size_t frameSize)
+{
+    const unsigned char key = static_cast<unsigned char>(frameSize & 0xFF);
+    for (unsigned char &byte : payload)
+        byte ^= key;
+}
+
+bool decipherPayload(std::vector<unsigned char> &payload)
+{
+    if (payload.empty())
+        return false;
+    std::vector<unsigned char> plain = tool::aesDecrypt(payload.data(), static_cast<int>(payload.size()));
+    if (plain.empty())
+        return false;
+    payload.swap(plain);
+    return true;
+}
+
+bool inflatePayload(std::vector<unsigned char> &payload)
+{
+    std::vector<unsigned char> inflated;
+    if (!utils::decompressWithMarker(payload, inflated))
+        return false;
+    payload.swap(inflated);
+    return true;
+}
+
+} // namespace net
