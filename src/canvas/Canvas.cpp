@@ -14,6 +14,7 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/command/IGetPage.h"
 #include "canvas/command/IRequest.h"
+#include "canvas/popview/TipView.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
@@ -611,8 +612,14 @@ popview::TipView *Canvas::showTip()
 {
     if (const std::shared_ptr<TipHelper> helper = m_tipHolder.lock())
         return helper->view();
-    // The tip view is one of the pop-up views.
-    return nullptr;
+    auto helper = std::make_shared<TipHelper>();
+    m_tipHolder = helper;
+    auto *view = new popview::TipView(m_host);
+    helper->setView(view);
+    view->setHelper(helper);
+    connect(this, &Canvas::sigCloseTip, view, &popview::TipView::slotDestory);
+    view->layout();
+    return view;
 }
 
 void Canvas::slotWeakUpBk(QPixmap &pixmap, QRect rect)

@@ -10,6 +10,8 @@
 #include <QImage>
 
 #include "canvas/Canvas.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/WidgetCanvas.h"
 #include "support/SignalWaiter.h"
 #include "canvas/command/IGetPage.h"
 #include "canvas/command/IRequest.h"
@@ -123,6 +125,28 @@ private:
 };
 
 bool nearColor(const QColor &actual, const QColor &expected, int tolerance = 0);
+
+// A shown host whose content is a panel; canvases are placed at fixed
+// rectangles and driven with synthetic mouse events.
+class HostedPanel
+{
+public:
+    explicit HostedPanel(const QSize &size = QSize(400, 300));
+    ~HostedPanel();
+
+    // Adds the canvas at rect (host coordinates) and lays the panel out.
+    void place(const std::shared_ptr<canvas::Canvas> &canvas, const QRect &rect);
+    void send(QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons);
+    // Puts the pointer there and lets the move it makes pass.
+    void placeCursor(const QPoint &pos);
+    QImage backBuffer() const;
+
+    std::unique_ptr<canvas::WidgetCanvas> host;
+    std::shared_ptr<canvas::PanelCanvas> panel;
+};
+
+// A pixel at which the pictures are all opaque and differ from each other.
+QPoint distinguishingPixel(const std::vector<QImage> &images);
 
 } // namespace kxtest
 

@@ -404,16 +404,17 @@ TEST(WidgetCanvasTest, AnEmbeddedHostStartsFromItsParentsBackgroundUnlessDetache
     parent.resize(300, 200);
     auto *host = new WidgetCanvas(&parent);
     host->setGeometry(20, 20, 100, 80);
-    QSignalSpy weakUp(host, &WidgetCanvas::sigWeakUpBk);
+    std::vector<QRect> weakUps;
+    QObject::connect(host, &WidgetCanvas::sigWeakUpBk,
+                     [&weakUps](QPixmap &, const QRect &rect) { weakUps.push_back(rect); });
     host->relayout();
     EXPECT_PIXEL(host->getBackDC()->toImage(), 5, 5, QColor(10, 60, 110));
-    ASSERT_EQ(weakUp.count(), 1);
-    EXPECT_EQ(weakUp.at(0).at(1).toRect(), QRect(20, 20, 100, 80));
+    EXPECT_EQ(weakUps, std::vector<QRect> {QRect(20, 20, 100, 80)});
 
     host->setDetached(true);
     host->relayout();
     EXPECT_EQ(qAlpha(host->getBackDC()->toImage().pixel(5, 5)), 0);
-    EXPECT_EQ(weakUp.count(), 1);
+    EXPECT_EQ(weakUps.size(), 1u);
 }
 
 // Draws a mark where the cursor is, over its saved pixels.

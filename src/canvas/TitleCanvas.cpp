@@ -1,0 +1,291 @@
+#include "canvas/TitleCanvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/FontManager.h"
+#include "canvas/skin/ImageManager.h"
+
+namespace canvas {
+
+namespace {
+
+constexpr int kMaximiseImage = 187;
+constexpr int kDefaultLineColor = 1;
+
+QSize imageSize(int id)
+{
+    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(id);
+    return pixmap ? pixmap->size() : QSize();
+}
+
+} // namespace
+
+TitleCanvas::TitleCanvas()
+    : m_titleRect(0, 0, 1, 1)
+{
+    m_actionImages[Minimise] = {185, 185, 185};
+    m_actionImages[Maximise] = {187, 187, 187};
+    m_actionImages[Restore] = {186, 186, 186};
+    m_actionImages[Close] = {188, 188, 188};
+    setFontId(kTitleFontId);
+}
+
+void TitleCanvas::setText(const QString &text, int colorId, int index, int flags)
+{
+    if (index < 0)
+        return;
+    if (static_cast<int>(m_lines.size()) <= index)
+        m_lines.resize(static_cast<std::size_t>(index) + 1);
+    m_lines[static_cast<std::size_t>(index)] = TitleLine {text, colorId, flags};
+}
+
+void TitleCanvas::setActionImages(int action, const std::vector<int> &images)
+{
+    m_actionImages[action] = images;
+}
+
+void TitleCanvas::setButtonImages(const button::ButtonPtr &button, int action)
+{
+    if (!button)
+        return;
+    std::vector<int> images {action, action, action};
+    const auto found = m_actionImages.find(action);
+    if (found != m_actionImages.end() && found->second.size() >= 3)
+        images = found->second;
+    manager::ButtonState state;
+    state.set(images[0], images[1], images[2]);
+    button->setStates(button::Button::StyleFactory, {state});
+}
+
+void TitleCanvas::addButton(const button::ButtonPtr &button, const QSize &baseSize, int fixedMark, int action)
+{
+    if (!button)
+        return;
+    addChild(button);
+    button->setId(static_cast<int>(m_buttonActions.size()));
+    disconnect(button.get(), &button::Button::sigClicked, nullptr, nullptr);
+    connect(button.get(), &button::Button::sigClicked, this, &TitleCanvas::slotClicked);
+    m_baseSizes.push_back(baseSize);
+    m_buttonSizes.push_back(baseSize);
+    m_fixedMarks.push_back(fixedMark);
+    m_buttonActions.push_back(action);
+}
+
+void TitleCanvas::clearButtons()
+{
+    while (!children().empty())
+        removeChild(children().back());
+    m_baseSizes.clear();
+    m_buttonSizes.clear();
+    m_fixedMarks.clear();
+    m_buttonActions.clear();
+}
+
+QRect TitleCanvas::buttonsRect() const
+{
+    const QRect bar = geometry();
+    if (children().empty())
+        return QRect(bar.right(), bar.top(), 0, bar.height());
+    return QRect(QPoint(children().back()->geometry().left(), bar.top()),
+                 QPoint(children().front()->geometry().right(), bar.bottom()));
+}
+
+void TitleCanvas::setState(int state)
+{
+    if (state == Minimise)
+        return;
+    m_state = state;
+    updateButtons();
+}
+
+void TitleCanvas::changeState(int action)
+{
+    if (action < 0 || action > Close)
+        return;
+    if (action == Close) {
+        emit sigWindowsChange(Close, this);
+        return;
+    }
+    if (action == m_state)
+        return;
+    setState(action);
+    emit sigWindowsChange(action, this);
+    repaint();
+}
+
+void TitleCanvas::toggleMaximized()
+{
+    if (m_state == Maximise)
+        changeState(Restore);
+    else if (m_state == Restore)
+        changeState(Maximise);
+}
+
+void TitleCanvas::startDrag(const QPoint &pos)
+{
+    m_pressPos = pos;
+    m_dragging = true;
+}
+
+void TitleCanvas::updateButtons()
+{
+    std::vector<std::size_t> following;
+    for (std::size_t i = 0; i < m_fixedMarks.size(); ++i) {
+        if (m_fixedMarks[i] == 0)
+            following.push_back(i);
+    }
+    if (following.size() != 2)
+        return;
+    int first = Maximise;
+    int second = Minimise;
+    if (m_state == Minimise)
+        second = Restore;
+    else if (m_state == Maximise)
+        first = Restore;
+    const int actions[2] = {first, second};
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t index = following[static_cast<std::size_t>(k)];
+        m_buttonActions[index] = actions[k];
+        if (index < children().size())
+            setButtonImages(std::dynamic_pointer_cast<button::Button>(children()[index]), actions[k]);
+    }
+}
+
+void TitleCanvas::setGeometry(const QRect &rect)
+{
+    updateButtons();
+    SimpleCanvas::setGeometry(rect);
+    const double factor = manager::FontManager::instance().yFactor(fontId());
+    int offset = static_cast<int>(m_buttonSpacing * factor * 0.5);
+    const int gap = static_cast<int>(m_buttonSpacing * factor);
+    const std::vector<CanvasPtr> buttons = children();
+    for (std::size_t i = 0; i < buttons.size() && i < m_buttonSizes.size(); ++i) {
+        const QSize size = m_buttonSizes[i];
+        const int top = static_cast<int>(rect.center().y() - size.height() * 0.5);
+        buttons[i]->setGeometry(QRect(QPoint(rect.right() - offset - size.width(), top), size));
+        offset += size.width() + gap;
+    }
+}
+
+int TitleCanvas::getCursor(const QPoint &pos)
+{
+    return geometry().contains(pos) ? m_cursorShape : kNoCursor;
+}
+
+bool TitleCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (SimpleCanvas::mouseMove(buttons, pos) || !m_movable || !m_dragging || !(buttons & Qt::LeftButton))
+        return false;
+    // The window moves by the difference, which brings the pointer back to
+    // the press position relative to it.
+    emit sigWindowsMove(pos.x() - m_pressPos.x(), pos.y() - m_pressPos.y());
+    return geometry().contains(pos);
+}
+
+bool TitleCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    const bool taken = SimpleCanvas::leftPress(buttons, pos);
+    if (taken || !geometry().contains(pos)) {
+        m_dragging = false;
+        return taken;
+    }
+    m_pressPos = pos;
+    if (m_titleRect.contains(pos))
+        emit sigTitle();
+    m_dragging = true;
+    return false;
+}
+
+bool TitleCanvas::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    m_dragging = false;
+    return SimpleCanvas::leftRelease(buttons, pos);
+}
+
+bool TitleCanvas::leftDoubleClick(Qt::MouseButtons, const QPoint &pos)
+{
+    if (!geometry().contains(pos))
+        return false;
+    toggleMaximized();
+    return true;
+}
+
+bool TitleCanvas::leave()
+{
+    m_dragging = false;
+    return SimpleCanvas::leave();
+}
+
+void TitleCanvas::applyScale()
+{
+    const double factor = manager::FontManager::instance().yFactor(fontId());
+    for (std::size_t i = 0; i < m_baseSizes.size(); ++i) {
+        m_buttonSizes[i] = QSize(static_cast<int>(m_baseSizes[i].width() * factor),
+                                 static_cast<int>(m_baseSizes[i].height() * factor));
+    }
+    SimpleCanvas::applyScale();
+}
+
+int TitleCanvas::drawLines(QPainter &painter, QRect rect, bool useLineFlags)
+{
+    painter.setFont(manager::FontManager::instance().font(fontId()));
+    const QFontMetrics metrics(painter.font());
+    int total = 0;
+    for (const TitleLine &line : m_lines) {
+        painter.setPen(
+            manager::ColorManager::instance().color(line.color == -1 ? kDefaultLineColor : line.color));
+        const int flags = useLineFlags ? line.flags : (Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
+        painter.drawText(rect, flags, line.text);
+        const int width = metrics.horizontalAdvance(line.text);
+        rect.setLeft(rect.left() + width);
+        total += width;
+    }
+    return total;
+}
+
+void TitleCanvas::paint()
+{
+    if (!geometry().isValid())
+        return;
+    SimpleCanvas::paint();
+    QPixmap *device = paintDevice();
+    if (!device || device->isNull())
+        return;
+    QPainter painter(device);
+    if (!painter.isActive())
+        return;
+    QRect textRect = geometry().adjusted(0, 2, 0, 0);
+    if (!children().empty())
+        textRect.setRight(children().back()->geometry().left() - 3);
+    const int width = drawLines(painter, textRect, true);
+    QRect title = textRect;
+    title.setWidth(width);
+    title.moveCenter(textRect.center());
+    m_titleRect = title;
+}
+
+void TitleCanvas::layout()
+{
+    const QSize base = imageSize(kMaximiseImage);
+    const std::pair<int, int> buttons[] = {{1, Close}, {0, Maximise}, {0, Minimise}};
+    for (const auto &entry : buttons) {
+        auto windowButton = std::make_shared<button::Button>(0);
+        windowButton->setImageBorder(0, 0, 0, 0);
+        addButton(windowButton, base, entry.first, entry.second);
+        setButtonImages(windowButton, entry.second);
+    }
+    updateButtons();
+}
+
+void TitleCanvas::slotClicked(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_buttonActions.size()))
+        return;
+    const int action = m_buttonActions[static_cast<std::size_t>(index)];
+    changeState(action);
+    emit sigClicked(action);
+}
+
+} // namespace canvas

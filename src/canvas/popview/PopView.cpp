@@ -1,0 +1,368 @@
+#include "canvas/popview/PopView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "canvas/BarCanvas.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/ScreenshotMode.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/button/Button.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/FontManager.h"
+#include "canvas/skin/ImageManager.h"
+#include "ui/manager/StartupUtils.h"
+
+namespace canvas {
+namespace popview {
+
+namespace {
+
+const QColor kDimming(0, 0, 0, 183);
+constexpr int kTitleHeight = 30;
+constexpr int kBaseSkinBorder = 27;
+constexpr int kZoneExtra = 3;
+
+PopView::DefaultParamsLookup &installedLookup()
+{
+    static PopView::DefaultParamsLookup lookup;
+    return lookup;
+}
+
+QImage skinImage(int id)
+{
+    return manager::ImageManager::instance().image(id);
+}
+
+QRect edges(int width)
+{
+    return utils::rectFromEdges(width, width, width, width);
+}
+
+} // namespace
+
+void PopView::setDefaultParamsLookup(DefaultParamsLookup lookup)
+{
+    installedLookup() = std::move(lookup);
+}
+
+PopView::PopView(QWidget *parent, Qt::WindowFlags)
+    : QDialog(parent)
+    , m_margins(utils::rectFromEdges(3, 3, 3, 3))
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    utils::setupSystemCodecs();
+
+    m_widgetCanvas = new WidgetCanvas(this);
+    m_contentPanel = std::make_shared<PanelCanvas>();
+    m_widgetCanvas->canvas()->setContent(m_contentPanel);
+    m_widgetCanvas->canvas()->setVisible(true);
+}
+
+PopView::~PopView()
+{
+    emit sigFocusChild(0);
+    emit sigLock(0);
+}
+
+int PopView::titleHeight()
+{
+    return static_cast<int>(kTitleHeight * manager::FontManager::instance().yFactor(fontId()));
+}
+
+void PopView::showAndRaise()
+{
+    show();
+    raise();
+}
+
+int PopView::fontId() const
+{
+    return m_widgetCanvas->canvas()->fontId();
+}
+
+void PopView::setMargins(int left, int top, int right, int bottom)
+{
+    m_margins = utils::rectFromEdges(left, top, right, bottom);
+}
+
+void PopView::dimParent()
+{
+    emit sigFocusChild(1);
+}
+
+void PopView::lock()
+{
+    emit sigLock(1);
+}
+
+std::vector<double> PopView::paramValues() const
+{
+    std::vector<double> values;
+    for (const QLineEdit *edit : m_paramEdits)
+        values.push_back(edit ? edit->text().toDouble() : 0.0);
+    return values;
+}
+
+int PopView::borderZone(const QPoint &pos) const
+{
+    const QRect widths
+        = utils::rectFromEdges(m_margins.left() + kZoneExtra, m_margins.top() + kZoneExtra,
+                               m_margins.right() + kZoneExtra, m_margins.bottom() + kZoneExtra);
+    return utils::hitTestBorderZone(rect(), widths, pos);
+}
+
+void PopView::slotWindowsChange(int action, QObject *)
+{
+    if (action != 3)
+        return;
+    close();
+    if (m_persistent)
+        emit sigFocusChild(0);
+    else
+        deleteLater();
+}
+
+void PopView::slotWindowsMove(int dx, int dy)
+{
+    move(x() + ((m_moveAxes & 1) ? dx : 0), y() + ((m_moveAxes & 2) ? dy : 0));
+}
+
+void PopView::slotClicked(int)
+{
+    slotWindowsChange(3, nullptr);
+}
+
+void PopView::slotClickedOk(int)
+{
+    slotParamChange();
+    // Finished as accepted before the close, which would otherwise finish it
+    // as rejected first.
+    done(Accepted);
+    slotClicked(0);
+}
+
+void PopView::slotClickedCancel(int)
+{
+    // Closing a shown dialog finishes it as rejected.
+    slotClicked(0);
+}
+
+void PopView::slotClickedReset(int)
+{
+    const std::vector<double> defaults
+        = installedLookup() ? installedLookup()(m_paramName) : std::vector<double>();
+    // Defaults beyond the last edit have nowhere to go.
+    for (int i = 0; i < m_paramEdits.size() && i < static_cast<int>(defaults.size()); ++i) {
+        if (m_paramEdits.at(i))
+            m_paramEdits.at(i)->setText(QString::number(defaults[static_cast<std::size_t>(i)], 'g', 6));
+    }
+    slotParamChange();
+}
+
+void PopView::slotCheck(int)
+{
+    auto *button = qobject_cast<button::Button *>(sender());
+    if (button)
+        button->setChecked(!button->isChecked(), true);
+}
+
+void PopView::slotFocusChild(int state)
+{
+    if (state == m_focusChildState)
+        return;
+    m_focusChildState = state;
+    repaint();
+}
+
+void PopView::slotParamChange()
+{
+    const std::vector<double> values = paramValues();
+    if (!values.empty())
+        emit sigParamChange(m_paramName, values);
+    if (m_checkButtons.empty())
+        return;
+    std::vector<double> flags;
+    for (const auto &button : m_checkButtons)
+        flags.push_back(button && button->isChecked() ? 1.0 : 0.0);
+    emit sigCheckChange(m_paramName, flags);
+}
+
+void PopView::slotLock(int state)
+{
+    setScreenshotMode(state != 0);
+}
+
+void PopView::slotForceClose(int)
+{
+    m_persistent = false;
+    emit sigCloseChild(0);
+    slotClickedCancel(0);
+}
+
+void PopView::mousePressEvent(QMouseEvent *event)
+{
+    m_dragZone = borderZone(event->pos());
+}
+
+void PopView::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool leftHeld = event->buttons() & Qt::LeftButton;
+    const int zone = leftHeld ? m_dragZone : borderZone(event->pos());
+    switch (zone) {
+    case 0:
+    case 8:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
+    case 2:
+    case 6:
+        setCursor(Qt::SizeBDiagCursor);
+        break;
+    case 1:
+    case 7:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    case 3:
+    case 5:
+        setCursor(Qt::SizeHorCursor);
+        break;
+    default:
+        break;
+    }
+    if (!leftHeld)
+        return;
+    const QPoint global = event->globalPos();
+    QRect frame = geometry();
+    if (zone == 0 || zone == 1 || zone == 2)
+        frame.setTop(global.y());
+    if (zone == 6 || zone == 7 || zone == 8)
+        frame.setBottom(global.y());
+    if (zone == 0 || zone == 3 || zone == 6)
+        frame.setLeft(global.x());
+    if (zone == 2 || zone == 5 || zone == 8)
+        frame.setRight(global.x());
+    if (frame == geometry() || frame.width() < minimumWidth() || frame.height() < minimumHeight())
+        return;
+    setGeometry(frame);
+    repaint();
+}
+
+void PopView::leaveEvent(QEvent *event)
+{
+    QDialog::leaveEvent(event);
+    if (m_hasTitleBar || m_persistent)
+        return;
+    emit sigDestoryNotify();
+    deleteLater();
+}
+
+void PopView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_backPixmap);
+    if (m_focusChildState == 1)
+        painter.fillRect(rect(), kDimming);
+}
+
+void PopView::resizeEvent(QResizeEvent *event)
+{
+    m_widgetCanvas->canvas()->applyScale();
+    QDialog::resizeEvent(event);
+    drawBaseSkin();
+    if (m_bodySkin.maskAlpha >= 0)
+        applyMask();
+    placeContent();
+}
+
+void PopView::drawBaseSkin()
+{
+    m_backPixmap = QPixmap(size());
+    m_backPixmap.fill(Qt::transparent);
+    if (!m_hasTitleBar) {
+        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), m_backPixmap.rect(),
+                                   m_bodySkin.border, false);
+        return;
+    }
+    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage), m_backPixmap.rect(),
+                               edges(kBaseSkinBorder), false);
+    const int title = titleHeight();
+    if (height() - title <= 0)
+        return;
+    QPixmap body(width(), height() - title);
+    body.fill(Qt::transparent);
+    utils::paintNinePatchImage(&body, skinImage(m_bodySkin.imageId), body.rect(), edges(kBaseSkinBorder),
+                               false);
+    QPainter painter(&m_backPixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawPixmap(0, title, body);
+}
+
+void PopView::drawFramedSkin(int border)
+{
+    m_backPixmap = QPixmap(size());
+    m_backPixmap.fill(Qt::transparent);
+    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), m_backPixmap.rect(),
+                               edges(border), false);
+    if (m_hasTitleBar)
+        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage),
+                                   QRect(0, 0, width(), titleHeight()), edges(border), false);
+}
+
+void PopView::applyMask()
+{
+    QRegion mask;
+    utils::pixmapToRegion(m_backPixmap, mask, m_bodySkin.maskAlpha);
+    setMask(mask);
+}
+
+void PopView::placeContent()
+{
+    m_widgetCanvas->setGeometry(m_margins.left(), m_margins.top(),
+                                width() - m_margins.left() - m_margins.right() + 1,
+                                height() - m_margins.top() - m_margins.bottom());
+    // The host keeps its size when the window only changed its skin: its
+    // background comes from this window's, so it is rebuilt all the same.
+    m_widgetCanvas->relayout();
+}
+
+void PopView::addDialogBar(const QString &title, int fontId)
+{
+    BarCanvasPtr bar = createBarCanvas();
+    bar->setActions({});
+    bar->setMovable(true);
+    bar->setFontId(fontId);
+    bar->setText(title, -1, 0, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
+    // Height 23y; from 25 + 2x + 2y on the left to 30y on the right.
+    m_contentPanel->addItem(LayoutItem(bar, 2, {0, {0, 0, 23}, {25, 2, 2}, 1, {0, 0, 30}, 0}));
+    connect(bar.get(), &TitleCanvas::sigWindowsChange, this, &PopView::slotWindowsChange);
+    connect(bar.get(), &TitleCanvas::sigWindowsMove, this, &PopView::slotWindowsMove);
+}
+
+void PopView::addDialogBody(int fontId)
+{
+    m_bodyPanel = std::make_shared<PanelCanvas>();
+    m_bodyPanel->setFontId(fontId);
+    const LayoutValue side(15, 2, 2);
+    m_contentPanel->addItem(LayoutItem(m_bodyPanel, 4, {0, 0, side, {50, 2, 2}, side, {25, 2, 2}}));
+}
+
+QPoint PopView::parentCentre(bool mapped) const
+{
+    QWidget *parent = parentWidget() ? parentWidget() : QApplication::activeModalWidget();
+    if (!parent) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry().center() : QPoint();
+    }
+    const QPoint centre = parent->geometry().center();
+    return mapped ? parent->mapToGlobal(centre) : centre;
+}
+
+} // namespace popview
+} // namespace canvas

@@ -1,0 +1,178 @@
+#include "canvas/TitleCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "CanvasFixtures.h"
+#include "canvas/BarCanvas.h"
+
+namespace {
+
+using canvas::BarCanvas;
+using canvas::TitleCanvas;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+
+class TitleBar : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bar = std::make_shared<TitleCanvas>();
+        bar->layout();
+        bar->setText(QString::fromUtf8("Kovex 行情"), -1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        hosted.place(bar, QRect(0, 0, 400, 30));
+    }
+
+    std::shared_ptr<canvas::button::Button> buttonAt(std::size_t index) const
+    {
+        return std::dynamic_pointer_cast<canvas::button::Button>(bar->children().at(index));
+    }
+
+    kxtest::HostedPanel hosted {QSize(400, 200)};
+    std::shared_ptr<TitleCanvas> bar;
+};
+
+TEST_F(TitleBar, WindowButtonsLineUpFromTheRightEdge)
+{
+    // 20-pixel buttons at factor 1.0: offset 2, gap 5.
+    ASSERT_EQ(bar->children().size(), 3u);
+    struct Case
+    {
+        std::size_t index;
+        int left;
+        int action;
+    };
+    const Case cases[] = {{0, 399 - 22, TitleCanvas::Close},
+                          {1, 399 - 47, TitleCanvas::Maximise},
+                          {2, 399 - 72, TitleCanvas::Minimise}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(bar->children()[c.index]->geometry(), QRect(c.left, 14 - 10, 20, 20));
+        EXPECT_EQ(bar->buttonActions()[c.index], c.action);
+    }
+    EXPECT_EQ(bar->buttonsRect(), QRect(QPoint(399 - 72, 0), QPoint(399 - 3, 29)));
+    auto empty = std::make_shared<TitleCanvas>();
+    empty->setGeometry(QRect(0, 0, 100, 30));
+    EXPECT_EQ(empty->buttonsRect(), QRect(99, 0, 0, 30));
+}
+
+TEST_F(TitleBar, MaximiseTurnsIntoRestoreAndBack)
+{
+    QSignalSpy changed(bar.get(), &TitleCanvas::sigWindowsChange);
+    QSignalSpy clicked(bar.get(), &TitleCanvas::sigClicked);
+    const QPoint maximise = bar->children()[1]->geometry().center();
+    hosted.send(QEvent::MouseButtonPress, maximise, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), TitleCanvas::Maximise);
+    EXPECT_EQ(changed.at(0).at(1).value<QObject *>(), bar.get());
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), TitleCanvas::Maximise);
+    EXPECT_EQ(bar->state(), TitleCanvas::Maximise);
+    EXPECT_EQ(bar->buttonActions()[1], TitleCanvas::Restore);
+    EXPECT_EQ(buttonAt(1)->states()[0].image(), 186);
+
+    hosted.send(QEvent::MouseButtonPress, maximise, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(changed.at(1).at(0).toInt(), TitleCanvas::Restore);
+    EXPECT_EQ(bar->buttonActions()[1], TitleCanvas::Maximise);
+    EXPECT_EQ(buttonAt(1)->states()[0].image(), 187);
+
+    // Minimising is not kept as a state: every minimise is reported.
+    bar->changeState(TitleCanvas::Minimise);
+    bar->changeState(TitleCanvas::Minimise);
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(bar->state(), TitleCanvas::Restore);
+    // Close is reported as such; unknown actions are not.
+    bar->changeState(TitleCanvas::Close);
+    bar->changeState(7);
+    bar->changeState(-1);
+    EXPECT_EQ(changed.count(), 5);
+    EXPECT_EQ(changed.at(4).at(0).toInt(), TitleCanvas::Close);
+}
+
+TEST_F(TitleBar, DoubleClickTogglesMaximised)
+{
+    hosted.send(QEvent::MouseButtonDblClick, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(bar->state(), TitleCanvas::Maximise);
+    hosted.send(QEvent::MouseButtonDblClick, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(bar->state(), TitleCanvas::Restore);
+    EXPECT_FALSE(bar->leftDoubleClick(Qt::LeftButton, QPoint(100, 150)));
+}
+
+TEST_F(TitleBar, DraggingReportsMovesRelativeToThePress)
+{
+    QSignalSpy moved(bar.get(), &TitleCanvas::sigWindowsMove);
+    QSignalSpy title(bar.get(), &TitleCanvas::sigTitle);
+    hosted.send(QEvent::MouseButtonPress, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
+    hosted.send(QEvent::MouseMove, QPoint(130, 25), Qt::NoButton, Qt::LeftButton);
+    hosted.send(QEvent::MouseMove, QPoint(90, 10), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(moved.count(), 2);
+    EXPECT_EQ(moved.at(0), (QList<QVariant> {30, 10}));
+    EXPECT_EQ(moved.at(1), (QList<QVariant> {-10, -5}));
+    // Without the button held nothing moves; the release ends the drag.
+    hosted.send(QEvent::MouseMove, QPoint(95, 10), Qt::NoButton, Qt::NoButton);
+    hosted.send(QEvent::MouseButtonRelease, QPoint(95, 10), Qt::LeftButton, Qt::NoButton);
+    hosted.send(QEvent::MouseMove, QPoint(120, 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(moved.count(), 2);
+
+    // The press on the title text reports it.
+    const QPoint onText = bar->titleRect().center();
+    hosted.send(QEvent::MouseButtonPress, onText, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(title.count(), 1);
+
+    // A press on a window button starts no drag and is no title press.
+    title.clear();
+    hosted.send(QEvent::MouseButtonPress, bar->children()[0]->geometry().center(), Qt::LeftButton,
+                Qt::LeftButton);
+    EXPECT_FALSE(bar->isDragging());
+    hosted.send(QEvent::MouseMove, QPoint(200, 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(title.count(), 0);
+
+    bar->setMovable(false);
+    hosted.send(QEvent::MouseButtonPress, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
+    hosted.send(QEvent::MouseMove, QPoint(130, 25), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(moved.count(), 2);
+}
+
+TEST(BarCanvasTest, SettingsAndCloseButtonsReportTheirActions)
+{
+    kxtest::HostedPanel hosted(QSize(300, 100));
+    canvas::BarCanvasPtr bar = canvas::createBarCanvas();
+    ASSERT_EQ(bar->actions(), std::vector<int> {TitleCanvas::Settings});
+    EXPECT_FALSE(bar->isMovable());
+    EXPECT_EQ(bar->fontId(), 9);
+    bar->setActions({TitleCanvas::Settings, TitleCanvas::Close});
+    hosted.place(bar, QRect(0, 0, 300, 30));
+    QSignalSpy changed(bar.get(), &TitleCanvas::sigWindowsChange);
+    QSignalSpy clicked(bar.get(), &TitleCanvas::sigClicked);
+
+    // The settings button is the first, rightmost; close left of it.
+    hosted.send(QEvent::MouseButtonPress, bar->children()[0]->geometry().center(), Qt::LeftButton,
+                Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), TitleCanvas::Settings);
+    EXPECT_EQ(changed.count(), 0);
+    hosted.send(QEvent::MouseButtonPress, bar->children()[1]->geometry().center(), Qt::LeftButton,
+                Qt::LeftButton);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), TitleCanvas::Close);
+    EXPECT_EQ(clicked.at(1).at(0).toInt(), TitleCanvas::Close);
+
+    // Each action's button is made once.
+    bar->setActions({TitleCanvas::Help, TitleCanvas::Close});
+    const auto help = bar->buttonOf(TitleCanvas::Help);
+    const auto close = bar->buttonOf(TitleCanvas::Close);
+    bar->setActions({TitleCanvas::Help, TitleCanvas::Close});
+    EXPECT_EQ(bar->buttonOf(TitleCanvas::Help), help);
+    EXPECT_EQ(bar->buttonOf(TitleCanvas::Close), close);
+    EXPECT_EQ(bar->children().size(), 2u);
+    EXPECT_EQ(help->states()[0].image(), 166);
+
+    // A bar keeps every state; its buttons do not follow it.
+    bar->setState(TitleCanvas::Minimise);
+    EXPECT_EQ(bar->state(), TitleCanvas::Minimise);
+    EXPECT_EQ(bar->buttonActions(), (std::vector<int> {TitleCanvas::Help, TitleCanvas::Close}));
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "canvas/popview/PopView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "CanvasFixtures.h"
+#include "canvas/BarCanvas.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/ScreenshotMode.h"
+#include "canvas/button/Button.h"
+
+namespace {
+
+using canvas::popview::PopView;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+
+void processDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A pop-up with a movable title bar, as its users wire it.
+PopView *popupWithBar(QWidget *parent = nullptr)
+{
+    auto *view = new PopView(parent);
+    canvas::BarCanvasPtr bar = canvas::createBarCanvas();
+    bar->setActions({canvas::TitleCanvas::Close});
+    bar->setMovable(true);
+    view->contentPanel()->addItem(canvas::LayoutItem(bar, 1, {0, 30, 0, 0, 0, 0}));
+    QObject::connect(bar.get(), &canvas::TitleCanvas::sigWindowsChange, view, &PopView::slotWindowsChange);
+    QObject::connect(bar.get(), &canvas::TitleCanvas::sigWindowsMove, view, &PopView::slotWindowsMove);
+    return view;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST(PopViewTest, ContentHostFillsTheWindowLessTheMargins)
+{
+    QPointer<PopView> view = new PopView;
+    view->resize(400, 300);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_EQ(view->widgetCanvas()->geometry(), QRect(3, 3, 395, 294));
+    EXPECT_EQ(view->titleHeight(), 30);
+    // The skin's transparent corners are cut away.
+    EXPECT_FALSE(view->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(view->mask().contains(QPoint(200, 150)));
+    view->setMargins(10, 20, 30, 40);
+    view->resize(401, 300);
+    EXPECT_EQ(view->widgetCanvas()->geometry(), QRect(10, 20, 401 - 40 + 1, 240));
+    delete view;
+}
+
+TEST(PopViewTest, BorderZonesAreTheMarginsPlusThree)
+{
+    PopView view;
+    view.resize(100, 100);
+    const std::pair<QPoint, int> cases[]
+        = {{{2, 2}, 0}, {{6, 50}, 3}, {{7, 50}, 4}, {{50, 93}, 7}, {{97, 97}, 8}, {{100, 50}, -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(view.borderZone(c.first), c.second) << c.first.x() << "," << c.first.y();
+}
+
+TEST(PopViewTest, MovedByItsTitleBarAndResizedFromItsCornerNeverBelowItsMinimum)
+{
+    QPointer<PopView> view = popupWithBar();
+    view->setGeometry(100, 100, 300, 200);
+    view->setMinimumSize(200, 150);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+
+    // The bar is in the host at (3, 3).
+    QWidget *host = view->widgetCanvas();
+    sendMouse(host, QEvent::MouseButtonPress, QPoint(50, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(host, QEvent::MouseMove, QPoint(70, 25), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(view->pos(), QPoint(120, 115));
+    sendMouse(host, QEvent::MouseButtonRelease, QPoint(70, 25), Qt::LeftButton, Qt::NoButton);
+
+    // Only horizontally.
+    view->setMoveAxes(1);
+    view->slotWindowsMove(10, 5);
+    EXPECT_EQ(view->pos(), QPoint(130, 115));
+    view->setMoveAxes(3);
+
+    // The bottom-right corner: larger, then too small (ignored).
+    const QRect before = view->geometry();
+    sendMouse(view, QEvent::MouseButtonPress, QPoint(298, 198), Qt::LeftButton, Qt::LeftButton);
+    QMouseEvent grow(QEvent::MouseMove, QPoint(338, 228), before.topLeft() + QPoint(340, 230), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &grow);
+    EXPECT_EQ(view->geometry(), QRect(before.topLeft(), QPoint(before.left() + 340, before.top() + 230)));
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeFDiagCursor);
+    const QRect grown = view->geometry();
+    QMouseEvent shrink(QEvent::MouseMove, QPoint(50, 50), before.topLeft() + QPoint(150, 100), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &shrink);
+    EXPECT_EQ(view->geometry(), grown);
+    EXPECT_GE(view->width(), 200);
+    EXPECT_GE(view->height(), 150);
+    delete view;
+}
+
+TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupDeletesItself)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "close");
+        QPointer<PopView> view = new PopView;
+        auto *edit = new QLineEdit(QStringLiteral("12"), view);
+        view->addParamEdit(edit);
+        view->setParamName("MACD");
+        std::vector<std::string> order;
+        QObject::connect(view, &PopView::sigParamChange,
+                         [&order](const std::string &name, const std::vector<double> &values) {
+                             order.push_back("params " + name + " "
+                                             + std::to_string(static_cast<int>(values[0])));
+                         });
+        QObject::connect(view, &QDialog::accepted, [&order] { order.push_back("accepted"); });
+        QObject::connect(view, &QDialog::rejected, [&order] { order.push_back("rejected"); });
+        view->resize(300, 200);
+        QTimer::singleShot(0, view, [view, ok] {
+            if (ok)
+                view->slotClickedOk(0);
+            else
+                view->slotWindowsChange(canvas::TitleCanvas::Close, nullptr);
+        });
+        EXPECT_EQ(view->exec(), ok ? 1 : 0);
+        // Values are still readable until the event loop runs.
+        ASSERT_FALSE(view.isNull());
+        EXPECT_EQ(view->paramValues(), std::vector<double> {12});
+        EXPECT_EQ(order,
+                  ok ? (std::vector<std::string> {"params MACD 12", "accepted"})
+                     : (std::vector<std::string> {"rejected"}));
+        processDeferredDeletes();
+        EXPECT_TRUE(view.isNull());
+    }
+}
+
+TEST(PopViewTest, PersistentPopupsSurviveClosingAndTitleLessOnesGoWhenLeft)
+{
+    QPointer<PopView> persistent = new PopView;
+    persistent->setPersistent(true);
+    QSignalSpy lit(persistent.data(), &PopView::sigFocusChild);
+    persistent->show();
+    persistent->slotWindowsChange(canvas::TitleCanvas::Close, nullptr);
+    processDeferredDeletes();
+    ASSERT_FALSE(persistent.isNull());
+    EXPECT_FALSE(persistent->isVisible());
+    ASSERT_EQ(lit.count(), 1);
+    EXPECT_EQ(lit.at(0).at(0).toInt(), 0);
+    // Leaving a persistent or titled pop-up keeps it too.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(persistent, &leave);
+    processDeferredDeletes();
+    ASSERT_FALSE(persistent.isNull());
+    // A forced close ends it anyway, and its children with it.
+    QSignalSpy children(persistent.data(), &PopView::sigCloseChild);
+    persistent->slotForceClose(0);
+    EXPECT_EQ(children.count(), 1);
+    processDeferredDeletes();
+    EXPECT_TRUE(persistent.isNull());
+
+    QPointer<PopView> menu = new PopView;
+    menu->setHasTitleBar(false);
+    QSignalSpy gone(menu.data(), &PopView::sigDestoryNotify);
+    menu->show();
+    QCoreApplication::sendEvent(menu, &leave);
+    EXPECT_EQ(gone.count(), 1);
+    processDeferredDeletes();
+    EXPECT_TRUE(menu.isNull());
+}
+
+TEST(PopViewTest, AnOpenChildDimsItsParentUntilItIsGone)
+{
+    kxtest::HostedPanel parent;
+    parent.panel->setBackgroundImage(117, QRect());
+    parent.host->relayout();
+    QPointer<PopView> child = new PopView(parent.host.get());
+    QObject::connect(child, &PopView::sigFocusChild, parent.host.get(),
+                     &canvas::WidgetCanvas::slotFocusChild);
+    const QColor before = parent.host->grab().toImage().pixelColor(10, 10);
+    child->dimParent();
+    EXPECT_EQ(parent.host->focusChildState(), 1);
+    const QColor dimmed = parent.host->grab().toImage().pixelColor(10, 10);
+    const double keep = 1.0 - 183 / 255.0;
+    EXPECT_TRUE(kxtest::nearColor(dimmed,
+                                  QColor(static_cast<int>(before.red() * keep),
+                                         static_cast<int>(before.green() * keep),
+                                         static_cast<int>(before.blue() * keep)),
+                                  2));
+    delete child;
+    EXPECT_EQ(parent.host->focusChildState(), 0);
+
+    // A pop-up dims its own margin strip the same way (its host, connected
+    // alike, the rest).
+    PopView view;
+    view.resize(100, 80);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPoint margin(50, 78);
+    const QColor plain = view.grab().toImage().pixelColor(margin);
+    ASSERT_GT(plain.red() + plain.green() + plain.blue(), 30);
+    view.slotFocusChild(1);
+    EXPECT_EQ(view.focusChildState(), 1);
+    const QColor darker = view.grab().toImage().pixelColor(margin);
+    EXPECT_LT(darker.red() + darker.green() + darker.blue(),
+              (plain.red() + plain.green() + plain.blue()) / 2);
+}
+
+TEST(PopViewTest, ParameterEditsChecksAndReset)
+{
+    PopView view;
+    auto *first = new QLineEdit(QStringLiteral("12"), &view);
+    auto *second = new QLineEdit(QStringLiteral("abc"), &view);
+    auto *third = new QLineEdit(QString(), &view);
+    view.addParamEdit(first);
+    view.addParamEdit(second);
+    view.addParamEdit(third);
+    EXPECT_EQ(view.paramValues(), (std::vector<double> {12, 0, 0}));
+
+    auto check = canvas::button::createCheckButton(174, 163);
+    view.addCheckButton(check);
+    QObject::connect(check.get(), &canvas::button::Button::sigClicked, &view, &PopView::slotCheck);
+    emit check->sigClicked(0);
+    EXPECT_TRUE(check->isChecked());
+
+    view.setParamName("MA");
+    std::vector<double> flags;
+    std::vector<double> params;
+    QObject::connect(&view, &PopView::sigCheckChange,
+                     [&flags](const std::string &, const std::vector<double> &values) { flags = values; });
+    QObject::connect(&view, &PopView::sigParamChange,
+                     [&params](const std::string &, const std::vector<double> &values) { params = values; });
+
+    // Without indicator definitions Reset only sends the values as they are.
+    view.slotClickedReset(0);
+    EXPECT_EQ(params, (std::vector<double> {12, 0, 0}));
+    EXPECT_EQ(flags, std::vector<double> {1.0});
+
+    PopView::setDefaultParamsLookup([](const std::string &id) {
+        return id == "MA" ? std::vector<double> {5, 10.5, 1234567.0, 99} : std::vector<double>();
+    });
+    view.slotClickedReset(0);
+    PopView::setDefaultParamsLookup(nullptr);
+    EXPECT_EQ(first->text(), "5");
+    EXPECT_EQ(second->text(), "10.5");
+    EXPECT_EQ(third->text(), "1.23457e+06");
+    EXPECT_EQ(params, (std::vector<double> {5, 10.5, 1234570}));
+}
+
+TEST(PopViewTest, LockSetsTheScreenshotModeAndDestructionLiftsDimAndLock)
+{
+    QPointer<PopView> view = new PopView;
+    QObject::connect(view, &PopView::sigLock, view, &PopView::slotLock);
+    QSignalSpy focus(view.data(), &PopView::sigFocusChild);
+    view->lock();
+    EXPECT_TRUE(canvas::screenshotMode());
+    QSignalSpy lock(view.data(), &PopView::sigLock);
+    bool unlocked = false;
+    QObject::connect(view, &PopView::sigLock, [&unlocked](int state) { unlocked = state == 0; });
+    delete view;
+    EXPECT_TRUE(unlocked);
+    EXPECT_EQ(focus.count(), 1);
+    canvas::setScreenshotMode(false);
+}
+
+} // namespace
