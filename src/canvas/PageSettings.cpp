@@ -1,5 +1,7 @@
 #include "canvas/PageSettings.h"
 
+#include "canvas/manager/UserConfManager.h"
+
 namespace canvas {
 
 namespace {
@@ -21,6 +23,8 @@ void writePageSetting(int pageId, const std::string &key, const std::vector<doub
 {
     if (installedWriter())
         installedWriter()(pageId, key, values);
+    else
+        manager::UserConfManager::getInstance().page(pageId).setDoubleList(key, values);
 }
 
 } // namespace canvas

@@ -6,9 +6,9 @@
 
 namespace canvas {
 
-// Where a canvas keeps a parameter list of its page (the user configuration's
-// page record, values joined with "~"). The user configuration installs its
-// writer here; until it does, the lists are not kept.
+// Where a canvas keeps a parameter list of its page: the user configuration's
+// page record (values joined with "~"), unless another writer is installed
+// (tests).
 using PageSettingWriter
     = std::function<void(int pageId, const std::string &key, const std::vector<double> &values)>;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "canvas/manager/StockSelection.h"
 #include "canvas/skin/ColorManager.h"
 
 namespace canvas {
@@ -11,7 +12,6 @@ namespace {
 
 IndexTitleItem::PrecisionSource precisionSource = nullptr;
 
-constexpr int kDefaultPrecision = 2;
 // Falling, unchanged, rising.
 constexpr int kDefaultSignColorIds[3] = {5, 6, 4};
 
@@ -24,7 +24,7 @@ void IndexTitleItem::setPrecisionSource(PrecisionSource source)
 
 int IndexTitleItem::currentPrecision()
 {
-    return precisionSource ? precisionSource() : kDefaultPrecision;
+    return precisionSource ? precisionSource() : StockSelection::getInstance().currentPrecision();
 }
 
 void IndexTitleItem::assign(const IndexTitle &title)

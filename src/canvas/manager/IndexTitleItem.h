@@ -20,8 +20,8 @@ struct IndexTitleItem : IndexTitle
     utils::ValueFormatter formatter = nullptr;
     QString displayText;
 
-    // Where price-like values take their decimals from; the stock selection
-    // sets it once it exists. Until then, and with null, 2.
+    // Where price-like values take their decimals from: the stock
+    // selection's current stock, unless another source is set (tests).
     static void setPrecisionSource(PrecisionSource source);
     static int currentPrecision();
 

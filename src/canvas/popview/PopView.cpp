@@ -12,6 +12,7 @@
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/button/Button.h"
+#include "canvas/manager/IndexDefManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
@@ -157,8 +158,9 @@ void PopView::slotClickedCancel(int)
 
 void PopView::slotClickedReset(int)
 {
-    const std::vector<double> defaults
-        = installedLookup() ? installedLookup()(m_paramName) : std::vector<double>();
+    const std::vector<double> defaults = installedLookup()
+        ? installedLookup()(m_paramName)
+        : manager::IndexDefManager::getInstance().find(m_paramName).params;
     // Defaults beyond the last edit have nowhere to go.
     for (int i = 0; i < m_paramEdits.size() && i < static_cast<int>(defaults.size()); ++i) {
         if (m_paramEdits.at(i))

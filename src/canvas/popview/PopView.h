@@ -67,8 +67,8 @@ class PopView : public QDialog, public IGetBackDC
     Q_OBJECT
 
 public:
-    // The default parameters of an indicator, by its id, for Reset. The
-    // indicator definitions install their lookup; until then there are none.
+    // The default parameters of an indicator, by its id, for Reset: those of
+    // the indicator definitions, unless another lookup is set (tests).
     using DefaultParamsLookup = std::function<std::vector<double>(const std::string &indexId)>;
     static void setDefaultParamsLookup(DefaultParamsLookup lookup);
 
