@@ -99,7 +99,16 @@ SectorManager::SectorManager(QObject *parent)
     qRegisterMetaType<std::string>("std::string");
 }
 
-SectorManager::~SectorManager() = default;
+SectorManager::~SectorManager()
+{
+    // Server rows may make a sector its own descendant; the nodes own their
+    // children, so such a cycle would keep itself alive. Every node is in
+    // the table, so cutting all child links frees them all.
+    for (auto &entry : m_nodes) {
+        if (entry.second)
+            entry.second->children.clear();
+    }
+}
 
 void SectorManager::setInitData(const QSharedPointer<QuoteInitData> &initData)
 {
