@@ -47,19 +47,20 @@ KxMonitorMgr::KxMonitorMgr(client2::control::KxController *controller, ServiceLi
     : QObject(nullptr)
     , m_controller(controller)
     , m_links(std::move(links))
+    , m_center(m_links.center())
 {
     qRegisterMetaType<monitor::MonitorMsg>("monitor::MonitorMsg");
     QuoteCommander *commander = m_controller->getQuoteCommander().data();
     connect(commander, &QuoteCommander::sigRecvMonitorMsg, this, &KxMonitorMgr::slotRecvMonitorMsg);
     connect(commander, &QuoteCommander::sigRecvECommerceMsg, this, &KxMonitorMgr::slotRecvECommerceMsg);
-    if (KxMsgCenterMgr *center = m_links.msgCenter())
-        center->registerReceiver(this, this, pubdef::MSG_SYSTEM, -1, false);
+    if (m_center)
+        m_center->registerReceiver(this, this, pubdef::MSG_SYSTEM, -1, false);
 }
 
 KxMonitorMgr::~KxMonitorMgr()
 {
-    if (KxMsgCenterMgr *center = m_links.msgCenter())
-        center->unregisterReceiver(this);
+    if (m_center)
+        m_center->unregisterReceiver(this);
 }
 
 void KxMonitorMgr::slotRecvMonitorMsg(monitor::MonitorMsg msg)
@@ -83,16 +84,15 @@ void KxMonitorMgr::sendMonitorMsg(monitor::MonitorMsg &msg)
 
 void KxMonitorMgr::send(int32_t id, int32_t secondId, const QString &text)
 {
-    KxMsgCenterMgr *center = m_links.msgCenter();
-    if (!center)
+    if (!m_center)
         return;
     pubdef::MsgCenterBaseData msg(id, secondId, this, 0, 0, text, 0);
-    center->sendMsg(&msg);
+    m_center->sendMsg(&msg);
 }
 
 bool KxMonitorMgr::isSettingOn(const char *key) const
 {
-    ConfigRegistry *registry = m_links.configRegistry();
+    ConfigRegistry *registry = m_links.registry();
     if (!registry || !registry->global())
         return false;
     return registry->global()->getValue(QLatin1String(kSettingsSection), QLatin1String(key)).toInt() != 0;
@@ -118,7 +118,7 @@ void KxMonitorMgr::handleMonitorMsg(const monitor::MonitorMsg &msg)
 
 void KxMonitorMgr::installUserConfig(const monitor::MonitorMsg &msg)
 {
-    UserContext *user = m_links.userContext();
+    UserContext *user = m_links.user();
     if (!user)
         return;
     const bool loadFromServer = isSettingOn(kLoadSetting);
@@ -153,7 +153,7 @@ void KxMonitorMgr::installUserConfig(const monitor::MonitorMsg &msg)
 
 void KxMonitorMgr::saveConfigToServer()
 {
-    UserContext *user = m_links.userContext();
+    UserContext *user = m_links.user();
     std::string names;
     std::string bodies;
     if (user && isSettingOn(kSaveSetting)) {

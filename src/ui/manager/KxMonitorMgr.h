@@ -59,6 +59,8 @@ private:
 
     client2::control::KxController *m_controller;
     ServiceLinks m_links;
+    // Made before every manager; kept, so that leaving it needs no look-up.
+    KxMsgCenterMgr *m_center;
 };
 
 } // namespace manager

@@ -66,6 +66,7 @@ KxQuoteDataMgrImp::KxQuoteDataMgrImp(client2::control::KxController *controller,
     , m_controller(controller)
     , m_dataDir(dataDir)
     , m_links(std::move(links))
+    , m_center(m_links.center())
     , m_probe(nullptr)
     , m_workState(-1)
 {
@@ -90,24 +91,24 @@ KxQuoteDataMgrImp::KxQuoteDataMgrImp(client2::control::KxController *controller,
     connect(source, &QuoteCommander::sigSectorlist, this, &KxQuoteDataMgrImp::slotSectorlist);
     connect(source, &QuoteCommander::sigLastclose, this, &KxQuoteDataMgrImp::slotLastclose);
 
-    const std::function<ConfigRegistry *()> registry = m_links.configRegistry;
-    m_probe = new view::loginview::KxOptimizeServerClient(this, [registry]() -> KxConfigServerList * {
-        ConfigRegistry *configs = registry ? registry() : nullptr;
-        return configs ? configs->serverList() : nullptr;
+    const ServiceLinks services = m_links;
+    m_probe = new view::loginview::KxOptimizeServerClient(this, [services]() -> KxConfigServerList * {
+        ConfigRegistry *registry = services.registry();
+        return registry ? registry->serverList() : nullptr;
     });
     connect(m_probe, &view::loginview::KxOptimizeServerClient::sigOptimizedServer, this,
             &KxQuoteDataMgrImp::slotOptimizedServer);
 
-    if (KxMsgCenterMgr *center = m_links.msgCenter()) {
-        center->registerReceiver(nullptr, this, pubdef::MSG_LOGIN, -1, false);
-        center->registerReceiver(nullptr, this, pubdef::MSG_USERCONFIG, -1, false);
+    if (m_center) {
+        m_center->registerReceiver(nullptr, this, pubdef::MSG_LOGIN, -1, false);
+        m_center->registerReceiver(nullptr, this, pubdef::MSG_USERCONFIG, -1, false);
     }
 }
 
 KxQuoteDataMgrImp::~KxQuoteDataMgrImp()
 {
-    if (KxMsgCenterMgr *center = m_links.msgCenter())
-        center->unregisterReceiver(this);
+    if (m_center)
+        m_center->unregisterReceiver(this);
 }
 
 // --- the connection -------------------------------------------------------
@@ -160,11 +161,11 @@ void KxQuoteDataMgrImp::slotOptimizedServer(QString ip, short port, int, int, QS
     // The signal carries the port as a short: 16 bits, read back unsigned.
     int32_t serverPort = quint16(port);
 
-    ConfigRegistry *registry = m_links.configRegistry ? m_links.configRegistry() : nullptr;
+    ConfigRegistry *registry = m_links.registry();
     const QString designated = registry && registry->global()
         ? registry->global()->getValue(QLatin1String(kDesignatedSection), QLatin1String(kDesignatedKey))
         : QString();
-    UserContext *user = m_links.userContext ? m_links.userContext() : nullptr;
+    UserContext *user = m_links.user();
     if (designated.isEmpty()) {
         if (user)
             user->setServerName(name);
@@ -195,11 +196,10 @@ bool KxQuoteDataMgrImp::parseDesignatedServer(const QString &value, std::string 
 
 void KxQuoteDataMgrImp::send(int32_t id, int32_t secondId, const QString &text)
 {
-    KxMsgCenterMgr *center = m_links.msgCenter ? m_links.msgCenter() : nullptr;
-    if (!center)
+    if (!m_center)
         return;
     pubdef::MsgCenterBaseData msg(id, secondId, this, 0, 0, text, 0);
-    center->sendMsg(&msg);
+    m_center->sendMsg(&msg);
 }
 
 void KxQuoteDataMgrImp::sendStatus(int32_t secondId, const QString &text)

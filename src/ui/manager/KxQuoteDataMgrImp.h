@@ -105,6 +105,8 @@ private:
     client2::control::KxController *m_controller;
     const std::string m_dataDir;
     ServiceLinks m_links;
+    // Made before every manager; kept, so that leaving it needs no look-up.
+    KxMsgCenterMgr *m_center;
     // Still to come: the request-id counter, the quote bridge (controller,
     // m_dataDir) and the intraday and day-bar data managers (counter,
     // bridge), created in this order by the constructor.

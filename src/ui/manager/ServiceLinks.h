@@ -19,6 +19,11 @@ struct ServiceLinks
     std::function<UserContext *()> userContext;
     std::function<ConfigRegistry *()> configRegistry;
 
+    // The service, or null when there is none (yet).
+    KxMsgCenterMgr *center() const { return msgCenter ? msgCenter() : nullptr; }
+    UserContext *user() const { return userContext ? userContext() : nullptr; }
+    ConfigRegistry *registry() const { return configRegistry ? configRegistry() : nullptr; }
+
     // The Manager's services.
     static ServiceLinks fromManager();
 };
