@@ -1,5 +1,7 @@
 #include "peers/SpeedPeer.h"
 
+#include <QTimer>
+
 #include "peers/PeerCodec.h"
 
 namespace kxpeer {
@@ -29,6 +31,12 @@ void SpeedPeer::setAnswer(const QByteArray &text1, const QByteArray &text2, cons
     m_port = port;
 }
 
+void SpeedPeer::setDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delayMs = ms;
+}
+
 void SpeedPeer::onFrame(PeerLink &link, const PeerFrame &frame)
 {
     if (m_mode == Mode::Close) {
@@ -45,7 +53,18 @@ void SpeedPeer::onFrame(PeerLink &link, const PeerFrame &frame)
     const QByteArray payload = m_mode == Mode::AnswerZero
         ? addressInfoPayload(m_text1, m_text2, "0.0.0.0", 0)
         : addressInfoPayload(m_text1, m_text2, m_address, m_port);
-    link.send(kxpeer::frame(0, 0, 0, 0x1039, payload));
+    const QByteArray answer = kxpeer::frame(0, 0, 0, 0x1039, payload);
+    if (m_delayMs <= 0) {
+        link.send(answer);
+        return;
+    }
+    // The timer runs in the peer's thread; the link is valid only inside
+    // this handler, so the answer goes to the connection by its index, which
+    // does nothing once the connection has gone.
+    FramePeer *peer = &m_peer;
+    const int connection = link.index();
+    QTimer::singleShot(m_delayMs, Qt::PreciseTimer,
+                       [peer, connection, answer] { peer->sendTo(connection, answer); });
 }
 
 std::vector<SpeedPeer::AddressRequest> SpeedPeer::addressRequests() const

@@ -10,7 +10,9 @@
 namespace kxpeer {
 
 // A loopback speed-test server. On the client's keep-alive it sends 0x1043;
-// on a server-address request (0x0024) it answers 0x1039 as its mode says.
+// on a server-address request (0x0024) it answers 0x1039 as its mode says,
+// after the delay when one is set. Tests that probe several servers start
+// one peer per server, each on a port of its own.
 class SpeedPeer
 {
 public:
@@ -37,6 +39,9 @@ public:
     FramePeer &frames() { return m_peer; }
 
     void setAnswer(const QByteArray &text1, const QByteArray &text2, const QByteArray &address, qint32 port);
+    // Milliseconds between the address request and the answer; 0 (the
+    // default) answers at once.
+    void setDelay(int ms);
 
     std::vector<AddressRequest> addressRequests() const;
     int keepAlives() const { return int(m_peer.framesOfType(0x0006).size()); }
@@ -54,6 +59,7 @@ private:
     QByteArray m_text2 = "t2";
     QByteArray m_address = "10.1.2.3";
     qint32 m_port = 7709;
+    int m_delayMs = 0;
 };
 
 } // namespace kxpeer

@@ -15,8 +15,10 @@
 #include "ui/manager/FontSchemeMgr.h"
 #include "ui/manager/KxCursorMgr.h"
 #include "ui/manager/KxLogMgr.h"
+#include "ui/manager/KxMonitorMgr.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxMsgTranslateMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/UserContext.h"
@@ -93,9 +95,11 @@ Manager::Manager(const QStringList &arguments)
     , m_fontSchemes(nullptr)
     , m_faceSchemes(nullptr)
     , m_logMgr(nullptr)
+    , m_quoteDataMgr(nullptr)
     , m_userContext(nullptr)
     , m_cursorMgr(nullptr)
     , m_configRegistry(nullptr)
+    , m_monitorMgr(nullptr)
 {
     // Relative paths anywhere in the process (the log configuration among
     // them) resolve against the data directory.
@@ -136,7 +140,11 @@ bool Manager::init()
     m_faceSchemes = new FaceSchemeMgr(m_dataDir);
     m_faceSchemes->load(QString::fromUtf8(kFaceScheme));
 
-    // 8. quoteDataMgr: KxQuoteDataMgrImp (controller, data directory).
+    // 8. The quote data manager, which logs in when the login dialog asks.
+    // It reaches the user context and the configuration registry only when
+    // a login starts, after both exist.
+    m_quoteDataMgr = new KxQuoteDataMgrImp(m_controller, QFile::encodeName(m_dataDir).toStdString());
+
     // 9. blogDataMgr: KxBlogDataMgr (controller).
 
     // 10. The user context, before the configuration registry loads.
@@ -153,7 +161,9 @@ bool Manager::init()
     m_configRegistry = new ConfigRegistry(m_dataDir, m_userContext, m_msgCenter);
     m_configRegistry->loadAll();
 
-    // 15. monitorMgr: KxMonitorMgr (controller).
+    // 15. The monitor, once the configuration registry can be asked for the
+    // settings and the files it sends and installs.
+    m_monitorMgr = new KxMonitorMgr(m_controller);
 
     // 16. At the front: the configuration is saved before the monitor
     // manager (at the back) reads it to send it to the server.

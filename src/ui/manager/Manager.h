@@ -17,8 +17,10 @@ namespace manager {
 class ConfigRegistry;
 class FaceSchemeMgr;
 class FontSchemeMgr;
+class IKxQuoteDataMgr;
 class KxCursorMgr;
 class KxLogMgr;
+class KxMonitorMgr;
 class KxMsgCenterMgr;
 class KxMsgTranslateMgr;
 class UserContext;
@@ -57,9 +59,11 @@ public:
     FontSchemeMgr *fontSchemes() const { return m_fontSchemes; }
     FaceSchemeMgr *faceSchemes() const { return m_faceSchemes; }
     KxLogMgr *logMgr() const { return m_logMgr; }
+    IKxQuoteDataMgr *quoteDataMgr() const { return m_quoteDataMgr; }
     UserContext *userContext() const { return m_userContext; }
     KxCursorMgr *cursorMgr() const { return m_cursorMgr; }
     ConfigRegistry *configRegistry() const { return m_configRegistry; }
+    KxMonitorMgr *monitorMgr() const { return m_monitorMgr; }
 
     // Cleaned, "/" separators, one trailing "/".
     static QString normalizeDir(const QString &path);
@@ -80,13 +84,14 @@ private:
     FontSchemeMgr *m_fontSchemes;
     FaceSchemeMgr *m_faceSchemes;
     KxLogMgr *m_logMgr;
-    // Still to come: quoteDataMgr (IKxQuoteDataMgr), blogDataMgr
-    // (KxBlogDataMgr).
+    IKxQuoteDataMgr *m_quoteDataMgr;
+    // Still to come: blogDataMgr (KxBlogDataMgr).
     UserContext *m_userContext;
     // Still to come: smsMgr (KxSmsMgr), httpMgr (KxHttpMgr).
     KxCursorMgr *m_cursorMgr;
     ConfigRegistry *m_configRegistry;
-    // Still to come: monitorMgr (KxMonitorMgr), smtpMgr (KxSmtpMgr).
+    KxMonitorMgr *m_monitorMgr;
+    // Still to come: smtpMgr (KxSmtpMgr).
 };
 
 } // namespace manager

@@ -1,0 +1,429 @@
+#include "ui/manager/KxQuoteDataMgrImp.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include <QMetaType>
+#include <QStringList>
+
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "data/RequestParam.h"
+#include "kxlib/GbkCodec.h"
+#include "kxlib/LogWriter.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxConfigGlobal.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/VersionInfo.h"
+#include "ui/view/loginview/KxOptimizeServerClient.h"
+
+namespace ui {
+namespace manager {
+
+using client2::control::quote::QuoteCommander;
+using client2::control::quote::QuoteInitData;
+using client2::kxlib::kStdFileLog;
+
+namespace {
+
+constexpr int32_t kUnknownDate = std::numeric_limits<int32_t>::max();
+
+const char kServerGroup[] = "free";
+const char kQuoteService[] = "quoter";
+const char kDesignatedSection[] = "quoter";
+const char kDesignatedKey[] = "server";
+const char kDesignatedName[] = "指定主机";
+const char kNoServerAddress[] = "0.0.0.0";
+
+const char kTextPaused[] = "主动断开网络，服务暂停";
+const char kTextMaintenance[] = "系统正在维护，请稍后";
+const char kTextElsewhere[] = "帐号在其他地方登录[ip:%1]，请核查";
+const char kTextWrongPassword[] = "帐号或密码错误，请重新输入";
+const char kTextFrozen[] = "帐号被冻结，请联系客服";
+const char kTextNoRight[] = "帐号权限错误，请联系客服";
+const char kTextInterrupted[] = "网络中断，请重新连接";
+const char kTextTooOld[] = "软件本版过低，请升级软件";
+const char kTextNoNetwork[] = "网络异常，请检查本地网络";
+// Any other code: the login dialog must still learn that the attempt ended.
+const char kTextOtherCode[] = "与行情服务器的连接已断开[代码:%1]";
+
+// A copy of the entry under key, or the empty value.
+template<typename Map> typename Map::mapped_type valueOf(const Map &map, const typename Map::key_type &key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? typename Map::mapped_type() : found->second;
+}
+
+} // namespace
+
+KxQuoteDataMgrImp::KxQuoteDataMgrImp(client2::control::KxController *controller, const std::string &dataDir,
+                                     ServiceLinks links)
+    : QObject(nullptr)
+    , m_controller(controller)
+    , m_dataDir(dataDir)
+    , m_links(std::move(links))
+    , m_center(m_links.center())
+    , m_probe(nullptr)
+    , m_workState(-1)
+{
+    // Still to come: create the request-id counter, then the quote bridge
+    // (m_controller, m_dataDir), then the intraday and the day-bar data
+    // managers (counter, bridge).
+
+    // Requests cross to the commander's thread in queued signals.
+    qRegisterMetaType<client2::data::RequestParam>("RequestParam");
+
+    const QSharedPointer<QuoteCommander> commander = m_controller->getQuoteCommander();
+    QuoteCommander *source = commander.data();
+    connect(source, &QuoteCommander::sigFsmConnecting, this, &KxQuoteDataMgrImp::slotFsmConnecting);
+    connect(source, &QuoteCommander::sigFsmConnected, this, &KxQuoteDataMgrImp::slotFsmConnected);
+    connect(source, &QuoteCommander::sigFsmLogining, this, &KxQuoteDataMgrImp::slotFsmLogining);
+    connect(source, &QuoteCommander::sigFsmLogined, this, &KxQuoteDataMgrImp::slotFsmLogined);
+    connect(source, &QuoteCommander::sigFsmLogouted, this, &KxQuoteDataMgrImp::slotFsmLogouted);
+    connect(source, &QuoteCommander::sigStartworking, this, &KxQuoteDataMgrImp::slotStartworking);
+    connect(source, &QuoteCommander::sigMarketStatus, this, &KxQuoteDataMgrImp::slotMarketStatus);
+    connect(source, &QuoteCommander::sigTradelist, this, &KxQuoteDataMgrImp::slotTradelist);
+    connect(source, &QuoteCommander::sigStocklist, this, &KxQuoteDataMgrImp::slotStocklist);
+    connect(source, &QuoteCommander::sigSectorlist, this, &KxQuoteDataMgrImp::slotSectorlist);
+    connect(source, &QuoteCommander::sigLastclose, this, &KxQuoteDataMgrImp::slotLastclose);
+
+    const ServiceLinks services = m_links;
+    m_probe = new view::loginview::KxOptimizeServerClient(this, [services]() -> KxConfigServerList * {
+        ConfigRegistry *registry = services.registry();
+        return registry ? registry->serverList() : nullptr;
+    });
+    connect(m_probe, &view::loginview::KxOptimizeServerClient::sigOptimizedServer, this,
+            &KxQuoteDataMgrImp::slotOptimizedServer);
+
+    if (m_center) {
+        m_center->registerReceiver(nullptr, this, pubdef::MSG_LOGIN, -1, false);
+        m_center->registerReceiver(nullptr, this, pubdef::MSG_USERCONFIG, -1, false);
+    }
+}
+
+KxQuoteDataMgrImp::~KxQuoteDataMgrImp()
+{
+    if (m_center)
+        m_center->unregisterReceiver(this);
+}
+
+// --- the connection -------------------------------------------------------
+
+void KxQuoteDataMgrImp::loginQuoter(const std::string &ip, int32_t port, const std::string &account,
+                                    const std::string &password)
+{
+    if (ip.empty() || ip == kNoServerAddress || port == 0) {
+        slotFsmLogouted(kNoServerCode, std::string());
+        return;
+    }
+    if (port < 1 || port > 65535) {
+        // Cut to 16 bits it would name some other port.
+        kStdFileLog.warn(boost::format("Login to %1% refused: port %2% is not 1-65535") % ip % port);
+        slotFsmLogouted(kNoServerCode, std::string());
+        return;
+    }
+    m_controller->getQuoteCommander()->asyncLoginQuoter(QString::fromStdString(ip), quint16(port), account,
+                                                        password, utils::getClientVersionNumber());
+}
+
+void KxQuoteDataMgrImp::logoutQuoter(const std::string &reason)
+{
+    m_controller->getQuoteCommander()->asyncLogoutQuoter(reason);
+}
+
+int32_t KxQuoteDataMgrImp::isWorking()
+{
+    return m_workState;
+}
+
+bool KxQuoteDataMgrImp::recvMsg(pubdef::MsgCenterBaseData *msg)
+{
+    if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_START) {
+        m_probe->start(QLatin1String(kServerGroup), QLatin1String(kQuoteService), true);
+    } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_DISCONNECT) {
+        logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
+    } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
+        // Still to come with the bridge: read the user's
+        // "History2RealTimeRef_V2.xml" from the in-memory file system and,
+        // when it is not empty, hand its text to the bridge's meta-id table
+        // (MetaIdTable::loadFromText).
+    }
+    return false;
+}
+
+void KxQuoteDataMgrImp::slotOptimizedServer(QString ip, short port, int, int, QString name)
+{
+    std::string address = ip.toStdString();
+    // The signal carries the port as a short: 16 bits, read back unsigned.
+    int32_t serverPort = quint16(port);
+
+    ConfigRegistry *registry = m_links.registry();
+    const QString designated = registry && registry->global()
+        ? registry->global()->getValue(QLatin1String(kDesignatedSection), QLatin1String(kDesignatedKey))
+        : QString();
+    UserContext *user = m_links.user();
+    if (designated.isEmpty()) {
+        if (user)
+            user->setServerName(name);
+    } else {
+        if (user)
+            user->setServerName(tr(kDesignatedName));
+        parseDesignatedServer(designated, address, serverPort);
+    }
+
+    const std::string account = user ? utils::toGbkString(user->getUserName()) : std::string();
+    const std::string password = user ? utils::toGbkString(user->getPassword()) : std::string();
+    loginQuoter(address, serverPort, account, password);
+}
+
+bool KxQuoteDataMgrImp::parseDesignatedServer(const QString &value, std::string &ip, int32_t &port)
+{
+    const QStringList parts = value.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return false;
+    ip = parts.at(0).toStdString();
+    bool ok = false;
+    const int number = parts.at(1).toInt(&ok);
+    port = ok ? number : 0;
+    return true;
+}
+
+// --- status messages -------------------------------------------------------
+
+void KxQuoteDataMgrImp::send(int32_t id, int32_t secondId, const QString &text)
+{
+    if (!m_center)
+        return;
+    pubdef::MsgCenterBaseData msg(id, secondId, this, 0, 0, text, 0);
+    m_center->sendMsg(&msg);
+}
+
+void KxQuoteDataMgrImp::sendStatus(int32_t secondId, const QString &text)
+{
+    send(pubdef::MSG_QUOTE, secondId, text);
+}
+
+void KxQuoteDataMgrImp::slotFsmConnecting()
+{
+    sendStatus(pubdef::QUOTE_CONNECTING, tr(pubdef::kTextConnecting));
+}
+
+void KxQuoteDataMgrImp::slotFsmConnected()
+{
+    sendStatus(pubdef::QUOTE_CONNECTED, tr(pubdef::kTextConnected));
+}
+
+void KxQuoteDataMgrImp::slotFsmLogining()
+{
+    sendStatus(pubdef::QUOTE_LOGGING_IN, tr(pubdef::kTextLoggingIn));
+}
+
+void KxQuoteDataMgrImp::slotFsmLogined()
+{
+    m_workState = 0;
+    sendStatus(pubdef::QUOTE_LOADING, tr(pubdef::kTextLoading));
+}
+
+void KxQuoteDataMgrImp::slotFsmLogouted(qint32 code, std::string reason)
+{
+    m_workState = -1;
+    QString text;
+    if (logoutText(code, reason, text))
+        sendStatus(pubdef::QUOTE_LOGGED_OUT, text);
+}
+
+bool KxQuoteDataMgrImp::logoutText(int32_t code, const std::string &reason, QString &text)
+{
+    switch (code) {
+    case 1:
+    case 1001:
+        text = tr(kTextPaused);
+        return true;
+    case 2:
+        text = tr(kTextMaintenance);
+        return true;
+    case 4:
+        text = tr(kTextElsewhere).arg(utils::fromGbkString(reason).split(QLatin1Char(' ')).last());
+        return true;
+    case 5:
+    case 1002:
+        text = tr(kTextWrongPassword);
+        return true;
+    case 6:
+        text = tr(kTextFrozen);
+        return true;
+    case 7:
+        text = tr(kTextNoRight);
+        return true;
+    case 8:
+    case 1004:
+        text = tr(kTextInterrupted);
+        return true;
+    case 9:
+        text = tr(kTextTooOld);
+        return true;
+    case kNoServerCode:
+        text = tr(kTextNoNetwork);
+        return true;
+    case kResetCode:
+        return false;
+    default:
+        text = tr(kTextOtherCode).arg(code);
+        return true;
+    }
+}
+
+void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
+{
+    m_initData = initData;
+    m_workState = 1;
+    sendStatus(pubdef::QUOTE_WORKING, tr(pubdef::kTextWorking));
+    sendStatus(pubdef::QUOTE_START_PAGES, QString());
+    // Nothing else tells that the login is complete; the micro-blog data
+    // manager makes its first connection on this.
+    send(pubdef::MSG_LOGIN, pubdef::LOGIN_BLOG_RECONNECT, QString());
+}
+
+void KxQuoteDataMgrImp::slotMarketStatus(QString, qint32, qint32)
+{
+    sendStatus(pubdef::QUOTE_TRADE_DAY_CHANGED, tr(pubdef::kTextTradeDayChanged));
+}
+
+void KxQuoteDataMgrImp::slotTradelist()
+{
+    sendStatus(pubdef::QUOTE_REFERENCE_LIST, tr(pubdef::kTextTradeDates));
+}
+
+void KxQuoteDataMgrImp::slotStocklist()
+{
+    sendStatus(pubdef::QUOTE_REFERENCE_LIST, tr(pubdef::kTextStockList));
+}
+
+void KxQuoteDataMgrImp::slotSectorlist()
+{
+    sendStatus(pubdef::QUOTE_REFERENCE_LIST, tr(pubdef::kTextSectorList));
+}
+
+void KxQuoteDataMgrImp::slotLastclose()
+{
+    sendStatus(pubdef::QUOTE_REFERENCE_LIST, tr(pubdef::kTextLastClose));
+}
+
+// --- look-ups in the reference data ----------------------------------------
+
+int32_t KxQuoteDataMgrImp::getTradeDate(const std::string &market)
+{
+    if (!m_initData)
+        return kUnknownDate;
+    const auto found = m_initData->currentDayByMarket.find(market);
+    return found == m_initData->currentDayByMarket.end() ? kUnknownDate : found->second;
+}
+
+int32_t KxQuoteDataMgrImp::getLastTradeDate(const std::string &market)
+{
+    if (!m_initData)
+        return kUnknownDate;
+    const auto found = m_initData->previousDayByMarket.find(market);
+    return found == m_initData->previousDayByMarket.end() ? kUnknownDate : found->second;
+}
+
+std::vector<int32_t> KxQuoteDataMgrImp::getTradeDates(const std::string &market)
+{
+    if (!m_initData)
+        return {};
+    const std::vector<int> days = valueOf(m_initData->tradeDaysByMarket, market);
+    return std::vector<int32_t>(days.begin(), days.end());
+}
+
+std::set<std::string> KxQuoteDataMgrImp::getStockCodes(const std::string &market)
+{
+    return m_initData ? valueOf(m_initData->stockCodesByMarket, market) : std::set<std::string>();
+}
+
+std::set<std::string> KxQuoteDataMgrImp::getSectorCodes()
+{
+    return m_initData ? m_initData->sectorCodes : std::set<std::string>();
+}
+
+std::set<std::string> KxQuoteDataMgrImp::getSectorLevel(int32_t level)
+{
+    if (!m_initData || level < 1 || std::size_t(level) > m_initData->sectorLevels.size())
+        return {};
+    return m_initData->sectorLevels[std::size_t(level) - 1];
+}
+
+std::set<IKxQuoteDataMgr::MarketStock> KxQuoteDataMgrImp::getSectorStocks(const std::string &sector)
+{
+    return m_initData ? valueOf(m_initData->stocksBySector, sector) : std::set<MarketStock>();
+}
+
+std::set<std::string> KxQuoteDataMgrImp::getStockSectors(const std::string &market, const std::string &code)
+{
+    return m_initData ? valueOf(m_initData->sectorsByStock, MarketStock(market, code))
+                      : std::set<std::string>();
+}
+
+std::set<std::string> KxQuoteDataMgrImp::getStockSectorsAtLevel(const std::string &market,
+                                                                const std::string &code, int32_t level)
+{
+    const std::set<std::string> sectors = getStockSectors(market, code);
+    const std::set<std::string> atLevel = getSectorLevel(level);
+    std::set<std::string> both;
+    std::set_intersection(sectors.begin(), sectors.end(), atLevel.begin(), atLevel.end(),
+                          std::inserter(both, both.end()));
+    return both;
+}
+
+bool KxQuoteDataMgrImp::getStockReferenceInfo(const std::string &market, const std::string &code,
+                                              StockReferenceInfo &info)
+{
+    if (!m_initData)
+        return false;
+    const auto stocks = m_initData->stocksByMarket.find(market);
+    if (stocks == m_initData->stocksByMarket.end())
+        return false;
+    const auto found = stocks->second.find(code);
+    if (found == stocks->second.end())
+        return false;
+    info = found->second;
+    return true;
+}
+
+std::map<std::string, IKxQuoteDataMgr::StockReferenceInfo>
+KxQuoteDataMgrImp::getStockReferenceInfos(const std::string &market)
+{
+    return m_initData ? valueOf(m_initData->stocksByMarket, market)
+                      : std::map<std::string, StockReferenceInfo>();
+}
+
+bool KxQuoteDataMgrImp::getSectorInfo(const std::string &market, const std::string &sector, SectorInfo &info)
+{
+    if (!m_initData)
+        return false;
+    const auto sectors = m_initData->sectorsByMarket.find(market);
+    if (sectors == m_initData->sectorsByMarket.end())
+        return false;
+    const auto found = sectors->second.find(sector);
+    if (found == sectors->second.end())
+        return false;
+    info = found->second;
+    return true;
+}
+
+std::map<std::string, IKxQuoteDataMgr::SectorInfo>
+KxQuoteDataMgrImp::getSectorInfos(const std::string &market)
+{
+    return m_initData ? valueOf(m_initData->sectorsByMarket, market) : std::map<std::string, SectorInfo>();
+}
+
+std::string KxQuoteDataMgrImp::getSectorCodeByName(const std::string &name)
+{
+    return m_initData ? valueOf(m_initData->sectorCodeByName, name) : std::string();
+}
+
+} // namespace manager
+} // namespace ui

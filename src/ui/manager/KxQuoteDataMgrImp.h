@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+#include "control/quotecommander/QuoteInitData.h"
+#include "ui/manager/IKxQuoteDataMgr.h"
+#include "ui/manager/IMsgReceive.h"
+#include "ui/manager/ServiceLinks.h"
+
+namespace client2 {
+namespace control {
+class KxController;
+}
+} // namespace client2
+
+namespace ui {
+namespace view {
+namespace loginview {
+class KxOptimizeServerClient;
+}
+} // namespace view
+
+namespace manager {
+
+// The quote connection as the GUI drives it: starts a login when the login
+// dialog asks (the preferred-server probe chooses the server, a server fixed
+// in client.ini overrides it), turns the quote commander's state signals
+// into quote-status messages with the texts the login dialog and the main
+// panel show, and keeps the reference data of the working connection for
+// the look-ups. Lives in the GUI thread; the commander's signals arrive
+// queued.
+class KxQuoteDataMgrImp : public QObject, public IKxQuoteDataMgr, public pubdef::IMsgReceive
+{
+    Q_OBJECT
+
+public:
+    // Logout code of a login that had no usable server.
+    static constexpr int32_t kNoServerCode = 1007;
+    // Logout code of a commander reset: nobody waits for it.
+    static constexpr int32_t kResetCode = 1005;
+
+    // dataDir: the data directory as a narrow string, ending with "/".
+    KxQuoteDataMgrImp(client2::control::KxController *controller, const std::string &dataDir,
+                      ServiceLinks links = ServiceLinks::fromManager());
+    ~KxQuoteDataMgrImp() override;
+
+    void loginQuoter(const std::string &ip, int32_t port, const std::string &account,
+                     const std::string &password) override;
+    void logoutQuoter(const std::string &reason) override;
+    int32_t isWorking() override;
+
+    int32_t getTradeDate(const std::string &market) override;
+    int32_t getLastTradeDate(const std::string &market) override;
+    std::vector<int32_t> getTradeDates(const std::string &market) override;
+    std::set<std::string> getStockCodes(const std::string &market) override;
+    std::set<std::string> getSectorCodes() override;
+    std::set<std::string> getSectorLevel(int32_t level) override;
+    std::set<MarketStock> getSectorStocks(const std::string &sector) override;
+    std::set<std::string> getStockSectors(const std::string &market, const std::string &code) override;
+    std::set<std::string> getStockSectorsAtLevel(const std::string &market, const std::string &code,
+                                                 int32_t level) override;
+    bool getStockReferenceInfo(const std::string &market, const std::string &code,
+                               StockReferenceInfo &info) override;
+    std::map<std::string, StockReferenceInfo> getStockReferenceInfos(const std::string &market) override;
+    bool getSectorInfo(const std::string &market, const std::string &sector, SectorInfo &info) override;
+    std::map<std::string, SectorInfo> getSectorInfos(const std::string &market) override;
+    std::string getSectorCodeByName(const std::string &name) override;
+
+    // MSG_LOGIN 1 and 2, MSG_USERCONFIG 1; never reports a message handled.
+    bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
+
+    view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
+
+    // The status text of a logout; false for the one code that sends none
+    // (the reset). reason: the server's text (GBK), of which code 4 shows the
+    // last word.
+    static bool logoutText(int32_t code, const std::string &reason, QString &text);
+    // A server fixed as "host:port": true, with ip and port, when the value
+    // has exactly two parts; the port is 0 when it is not a number.
+    static bool parseDesignatedServer(const QString &value, std::string &ip, int32_t &port);
+
+public slots:
+    void slotFsmConnecting();
+    void slotFsmConnected();
+    void slotFsmLogining();
+    void slotFsmLogined();
+    void slotFsmLogouted(qint32 code, std::string reason);
+    void slotStartworking(QSharedPointer<client2::control::quote::QuoteInitData> initData);
+    void slotMarketStatus(QString market, qint32 day, qint32 status);
+    void slotTradelist();
+    void slotStocklist();
+    void slotSectorlist();
+    void slotLastclose();
+    void slotOptimizedServer(QString ip, short port, int speed, int index, QString name);
+
+private:
+    void sendStatus(int32_t secondId, const QString &text);
+    void send(int32_t id, int32_t secondId, const QString &text);
+
+    client2::control::KxController *m_controller;
+    const std::string m_dataDir;
+    ServiceLinks m_links;
+    // Made before every manager; kept, so that leaving it needs no look-up.
+    KxMsgCenterMgr *m_center;
+    // Still to come: the request-id counter, the quote bridge (controller,
+    // m_dataDir) and the intraday and day-bar data managers (counter,
+    // bridge), created in this order by the constructor.
+    QSharedPointer<client2::control::quote::QuoteInitData> m_initData;
+    view::loginview::KxOptimizeServerClient *m_probe;
+    int32_t m_workState;
+};
+
+} // namespace manager
+} // namespace ui

@@ -1,0 +1,409 @@
+#include "ui/manager/KxQuoteDataMgrImp.h"
+
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "QuoteServicesFixture.h"
+#include "kxlib/GbkCodec.h"
+#include "peers/MarketPeer.h"
+#include "peers/PeerCodec.h"
+#include "peers/SpeedPeer.h"
+#include "ui/manager/KxConfigServerList.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/view/loginview/KxOptimizeServerClient.h"
+
+namespace {
+
+using client2::control::quote::QuoteCommander;
+using client2::control::quote::QuoteInitData;
+using kxpeer::MarketPeer;
+using kxpeer::SpeedPeer;
+using ui::manager::KxQuoteDataMgrImp;
+namespace pubdef = ui::pubdef;
+
+const QString kOtherCodeText = QString::fromUtf8("与行情服务器的连接已断开[代码:%1]");
+const QString kNoNetworkText = QString::fromUtf8("网络异常，请检查本地网络");
+
+std::shared_ptr<const kxpeer::SyntheticMarket> market()
+{
+    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
+    return shared;
+}
+
+class QuoteDataMgrTest : public kxtest::QuoteServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        QuoteServicesTest::SetUp();
+        m_mgr.reset(new KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
+        record(pubdef::MSG_QUOTE);
+        record(pubdef::MSG_LOGIN);
+        ASSERT_TRUE(m_user->setUser("trader", "secret"));
+    }
+
+    void TearDown() override
+    {
+        m_mgr.reset();
+        QuoteServicesTest::TearDown();
+    }
+
+    // The quote-status messages seen, as (second id, text).
+    std::vector<std::pair<int, QString>> statuses() const
+    {
+        std::vector<std::pair<int, QString>> out;
+        for (const kxtest::SeenMsg &msg : m_recorder.seen) {
+            if (msg.id == pubdef::MSG_QUOTE)
+                out.emplace_back(msg.secondId, msg.text);
+        }
+        return out;
+    }
+
+    void startLogin()
+    {
+        int loginDialog = 0;
+        pubdef::MsgCenterBaseData start(pubdef::MSG_LOGIN, pubdef::LOGIN_START, &loginDialog);
+        m_center->sendMsg(&start);
+    }
+
+    std::unique_ptr<KxQuoteDataMgrImp> m_mgr;
+};
+
+TEST(QuoteDataMgrTexts, EveryLogoutCodeButTheResetHasAText)
+{
+    struct Case
+    {
+        int code;
+        const char *reason;
+        const char *text; // nullptr: the generic text with the code
+    };
+    const Case cases[] = {
+        {1, "", "主动断开网络，服务暂停"},
+        {1001, "", "主动断开网络，服务暂停"},
+        {2, "", "系统正在维护，请稍后"},
+        {4, "logged in from 1.2.3.4", "帐号在其他地方登录[ip:1.2.3.4]，请核查"},
+        {4, "", "帐号在其他地方登录[ip:]，请核查"},
+        {5, "", "帐号或密码错误，请重新输入"},
+        {1002, "", "帐号或密码错误，请重新输入"},
+        {6, "", "帐号被冻结，请联系客服"},
+        {7, "", "帐号权限错误，请联系客服"},
+        {8, "", "网络中断，请重新连接"},
+        {1004, "", "网络中断，请重新连接"},
+        {9, "", "软件本版过低，请升级软件"},
+        {1007, "", "网络异常，请检查本地网络"},
+        // Codes the table does not name still end the login dialog's wait.
+        {0, "", nullptr},
+        {3, "", nullptr},
+        {10, "", nullptr},
+        {1000, "", nullptr},
+        {1003, "", nullptr},
+        {1006, "", nullptr},
+        {1008, "", nullptr},
+        {-1, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        QString text;
+        ASSERT_TRUE(KxQuoteDataMgrImp::logoutText(c.code, c.reason, text));
+        EXPECT_EQ(text, c.text ? QString::fromUtf8(c.text) : kOtherCodeText.arg(c.code));
+    }
+    // The server's reason is GBK.
+    QString text;
+    ASSERT_TRUE(KxQuoteDataMgrImp::logoutText(4, utils::utf8ToGbk("在 10.0.0.9"), text));
+    EXPECT_EQ(text, QString::fromUtf8("帐号在其他地方登录[ip:10.0.0.9]，请核查"));
+    EXPECT_FALSE(KxQuoteDataMgrImp::logoutText(1005, "", text));
+}
+
+TEST_F(QuoteDataMgrTest, CommanderStatesBecomeQuoteMessagesWithTheirTexts)
+{
+    QuoteCommander *c = commander();
+    EXPECT_EQ(m_mgr->isWorking(), -1);
+    emit c->sigFsmConnecting();
+    emit c->sigFsmConnected();
+    emit c->sigFsmLogining();
+    emit c->sigFsmLogined();
+    EXPECT_EQ(m_mgr->isWorking(), 0);
+    emit c->sigTradelist();
+    emit c->sigStocklist();
+    emit c->sigSectorlist();
+    emit c->sigLastclose();
+    emit c->sigStartworking(QSharedPointer<QuoteInitData>(new QuoteInitData));
+    EXPECT_EQ(m_mgr->isWorking(), 1);
+    emit c->sigMarketStatus("SH", 20240102, 1);
+    emit c->sigFsmLogouted(3, std::string());
+    EXPECT_EQ(m_mgr->isWorking(), -1);
+
+    const std::vector<std::pair<int, int>> expectedIds
+        = {{1, 1},   {1, 2},   {1, 8},    {1, 16}, {1, 256}, {1, 256}, {1, 256},
+           {1, 256}, {1, 128}, {1, 1024}, {5, 4},  {1, 512}, {1, 32}};
+    EXPECT_EQ(m_recorder.ids(), expectedIds);
+    const char *const texts[] = {"正在连接服务器...",
+                                 "连接服务器成功",
+                                 "正在登录服务器...",
+                                 "正在加载初始化数据...",
+                                 "收到交易日列表",
+                                 "收到股票列表",
+                                 "收到板块列表",
+                                 "收到前收盘列表",
+                                 "开始接收行情数据",
+                                 "",
+                                 "",
+                                 "市场交易日改变"};
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(m_recorder.seen[i].text, QString::fromUtf8(texts[i])) << i;
+    EXPECT_EQ(m_recorder.seen.back().text, kOtherCodeText.arg(3));
+    for (const kxtest::SeenMsg &msg : m_recorder.seen)
+        EXPECT_EQ(msg.sender, static_cast<void *>(m_mgr.get()));
+
+    // The reset sends nothing, but the state still falls back.
+    emit c->sigStartworking(QSharedPointer<QuoteInitData>(new QuoteInitData));
+    m_recorder.seen.clear();
+    emit c->sigFsmLogouted(KxQuoteDataMgrImp::kResetCode, std::string());
+    EXPECT_TRUE(m_recorder.seen.empty());
+    EXPECT_EQ(m_mgr->isWorking(), -1);
+}
+
+TEST_F(QuoteDataMgrTest, LookUpsAnswerFromTheLastWorkingReferenceData)
+{
+    // Nothing before the first working connection.
+    EXPECT_EQ(m_mgr->getTradeDate("SH"), std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(m_mgr->getSectorLevel(1).empty());
+
+    QSharedPointer<QuoteInitData> init(new QuoteInitData);
+    init->currentDayByMarket = {{"SH", 1704153600}};
+    init->previousDayByMarket = {{"SH", 1704067200}};
+    init->tradeDaysByMarket = {{"SH", {1704067200, 1704153600}}};
+    init->stockCodesByMarket = {{"SH", {"600000", "600001"}}};
+    init->sectorCodes = {"B10000", "B10100", "B20000"};
+    init->sectorLevels = {{"B10000", "B20000"}, {"B10100"}};
+    init->stocksBySector = {{"B10000", {{"SH", "600000"}}}};
+    init->sectorsByStock = {{{"SH", "600000"}, {"B10000", "B10100", "B20000"}}};
+    init->stocksByMarket["SH"]["600000"].name = "浦发";
+    init->sectorsByMarket["BK"]["B10000"].name = "行业";
+    init->sectorCodeByName = {{"行业", "B10000"}};
+    emit commander()->sigStartworking(init);
+    // A logout keeps them.
+    emit commander()->sigFsmLogouted(8, std::string());
+
+    EXPECT_EQ(m_mgr->getTradeDate("SH"), 1704153600);
+    EXPECT_EQ(m_mgr->getTradeDate("XX"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m_mgr->getLastTradeDate("SH"), 1704067200);
+    EXPECT_EQ(m_mgr->getLastTradeDate("SZ"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m_mgr->getTradeDates("SH"), (std::vector<int32_t> {1704067200, 1704153600}));
+    EXPECT_TRUE(m_mgr->getTradeDates("SZ").empty());
+    EXPECT_EQ(m_mgr->getStockCodes("SH").size(), 2u);
+    EXPECT_EQ(m_mgr->getSectorCodes().size(), 3u);
+    EXPECT_TRUE(m_mgr->getSectorLevel(0).empty());
+    EXPECT_EQ(m_mgr->getSectorLevel(1), (std::set<std::string> {"B10000", "B20000"}));
+    EXPECT_EQ(m_mgr->getSectorLevel(2), (std::set<std::string> {"B10100"}));
+    EXPECT_TRUE(m_mgr->getSectorLevel(3).empty());
+    EXPECT_EQ(m_mgr->getSectorStocks("B10000").size(), 1u);
+    EXPECT_TRUE(m_mgr->getSectorStocks("B99999").empty());
+    EXPECT_EQ(m_mgr->getStockSectors("SH", "600000").size(), 3u);
+    EXPECT_EQ(m_mgr->getStockSectorsAtLevel("SH", "600000", 2), (std::set<std::string> {"B10100"}));
+    EXPECT_EQ(m_mgr->getStockSectorsAtLevel("SH", "600000", 1), (std::set<std::string> {"B10000", "B20000"}));
+
+    KxQuoteDataMgrImp::StockReferenceInfo stock;
+    stock.name = "unchanged";
+    EXPECT_FALSE(m_mgr->getStockReferenceInfo("SH", "600009", stock));
+    EXPECT_FALSE(m_mgr->getStockReferenceInfo("SZ", "600000", stock));
+    EXPECT_EQ(stock.name, "unchanged");
+    ASSERT_TRUE(m_mgr->getStockReferenceInfo("SH", "600000", stock));
+    EXPECT_EQ(stock.name, "浦发");
+    EXPECT_EQ(m_mgr->getStockReferenceInfos("SH").size(), 1u);
+    KxQuoteDataMgrImp::SectorInfo sector;
+    EXPECT_FALSE(m_mgr->getSectorInfo("BK", "B20000", sector));
+    ASSERT_TRUE(m_mgr->getSectorInfo("BK", "B10000", sector));
+    EXPECT_EQ(sector.name, "行业");
+    EXPECT_EQ(m_mgr->getSectorInfos("BK").size(), 1u);
+    EXPECT_EQ(m_mgr->getSectorCodeByName("行业"), "B10000");
+    EXPECT_EQ(m_mgr->getSectorCodeByName("概念"), "");
+}
+
+TEST_F(QuoteDataMgrTest, ADesignatedServerOverridesTheProbesChoice)
+{
+    struct Case
+    {
+        const char *name;
+        const char *designated;
+        const char *probeIp;
+        short probePort;
+        const char *probeName;
+        const char *host; // nullptr: refused with the no-network text
+        int port;
+        const char *serverName;
+    };
+    const Case cases[] = {
+        {"no designated server", "", "127.0.0.1", 1703, "机房A", "127.0.0.1", 1703, "机房A"},
+        {"host and port", "127.0.0.1:1709", "127.0.0.1", 1703, "机房A", "127.0.0.1", 1709, "指定主机"},
+        {"no port: the probe's address", "127.0.0.1", "127.0.0.2", 1703, "机房A", "127.0.0.2", 1703,
+         "指定主机"},
+        {"three parts: the probe's address", "127.0.0.1:1709:1", "127.0.0.2", 1703, "机房A", "127.0.0.2",
+         1703, "指定主机"},
+        {"a port above 65535", "127.0.0.1:70000", "127.0.0.2", 1703, "机房A", nullptr, 0, "指定主机"},
+        {"a negative port", "127.0.0.1:-5", "127.0.0.2", 1703, "机房A", nullptr, 0, "指定主机"},
+        {"a port that is no number", "127.0.0.1:abc", "127.0.0.2", 1703, "机房A", nullptr, 0, "指定主机"},
+        {"no host", ":1709", "127.0.0.2", 1703, "机房A", nullptr, 0, "指定主机"},
+        {"the probe's fallback", "", "0.0.0.0", 0, "未知机房", nullptr, 0, "未知机房"},
+        {"a designated server after the fallback", "127.0.0.1:1709", "0.0.0.0", 0, "未知机房", "127.0.0.1",
+         1709, "指定主机"},
+        {"a probe port above 32767", "", "127.0.0.1", short(40000), "机房A", "127.0.0.1", 40000, "机房A"},
+    };
+    QSignalSpy logins(commander(), &QuoteCommander::sigLoginQuoter);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setSettings(QByteArray("[quoter]\nserver=") + c.designated + "\n");
+        logins.clear();
+        m_recorder.seen.clear();
+        m_mgr->slotOptimizedServer(c.probeIp, c.probePort, 5, 0, QString::fromUtf8(c.probeName));
+
+        EXPECT_EQ(m_user->getServerName(), QString::fromUtf8(c.serverName));
+        if (c.host) {
+            ASSERT_EQ(logins.count(), 1);
+            EXPECT_EQ(logins.at(0).at(0).toString(), QString(c.host));
+            EXPECT_EQ(logins.at(0).at(1).value<quint16>(), c.port);
+            EXPECT_EQ(logins.at(0).at(4).toInt(), 1792);
+            EXPECT_TRUE(m_recorder.seen.empty());
+        } else {
+            EXPECT_EQ(logins.count(), 0);
+            ASSERT_EQ(m_recorder.seen.size(), 1u);
+            EXPECT_EQ(m_recorder.seen[0].secondId, pubdef::QUOTE_LOGGED_OUT);
+            EXPECT_EQ(m_recorder.seen[0].text, kNoNetworkText);
+            EXPECT_EQ(m_mgr->isWorking(), -1);
+        }
+    }
+}
+
+// The login dialog's request runs the probe over three speed-test peers and
+// logs in to the quote peer the chosen one names.
+TEST_F(QuoteDataMgrTest, ALoginProbesChoosesLogsInAndAnnouncesTheCompletedLogin)
+{
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    const QByteArray port = QByteArray::number(quotes.port());
+    SpeedPeer fast(SpeedPeer::Mode::Answer);
+    SpeedPeer slow(SpeedPeer::Mode::Answer);
+    SpeedPeer failing(SpeedPeer::Mode::Close);
+    for (SpeedPeer *peer : {&fast, &slow, &failing}) {
+        ASSERT_TRUE(peer->start());
+        peer->setAnswer("t1", "t2", "127.0.0.1", quotes.port());
+    }
+    slow.setDelay(200);
+    const QString servers
+        = QString::fromUtf8("<servers><free>"
+                            "<agent name=\"快\" ip=\"127.0.0.1\" port=\"%1\" checked=\"0\"/>"
+                            "<agent name=\"慢\" ip=\"127.0.0.1\" port=\"%2\" checked=\"1\"/>"
+                            "<agent name=\"坏\" ip=\"127.0.0.1\" port=\"%3\" checked=\"1\"/>"
+                            "</free></servers>")
+              .arg(fast.port())
+              .arg(slow.port())
+              .arg(failing.port());
+    ASSERT_TRUE(kxtest::writeFile(dataDir() + "config/servers.xml", servers.toUtf8()));
+    m_registry->serverList()->load();
+
+    startLogin();
+    m_recorder.seen.erase(m_recorder.seen.begin());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_LOGIN, 4) == 1; }, 10000))
+        << m_recorder.seen.size();
+
+    // The ticked server, though the unticked one answered first.
+    EXPECT_EQ(m_user->getServerName(), QString::fromUtf8("慢"));
+    const std::vector<std::pair<int, int>> expected = {
+        {1, 1}, {1, 2}, {1, 8}, {1, 16}, {1, 256}, {1, 256}, {1, 256}, {1, 256}, {1, 128}, {1, 1024}, {5, 4}};
+    EXPECT_EQ(m_recorder.ids(), expected);
+    EXPECT_EQ(m_mgr->isWorking(), 1);
+    EXPECT_EQ(m_mgr->getTradeDate("SH"), quotes.currentDay());
+    EXPECT_FALSE(m_mgr->getStockCodes("SZ").empty());
+
+    // The account, the password's digest and the packed version reached the
+    // server.
+    const auto logins = quotes.quote().requestsOfType(0x0001);
+    ASSERT_EQ(logins.size(), 1u);
+    kxpeer::PeerReader reader(logins[0].plain);
+    QByteArray user;
+    QByteArray digest;
+    qint32 version = 0;
+    ASSERT_TRUE(reader.text(user) && reader.text(digest) && reader.int32(version) && reader.atEnd());
+    EXPECT_EQ(user, QByteArray("TRADER"));
+    // SHA-1 of "secret", from Python's hashlib.
+    EXPECT_EQ(digest, QByteArray("E5E9FA1BA31ECD1AE84F75CAAA474F3A663F05F4"));
+    EXPECT_EQ(version, 1792);
+
+    // The user disconnects: the server gets the reason, the dialog the text.
+    m_recorder.seen.clear();
+    int loginDialog = 0;
+    pubdef::MsgCenterBaseData disconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_DISCONNECT, &loginDialog);
+    m_center->sendMsg(&disconnect);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !quotes.logoutTexts().empty(); }));
+    EXPECT_EQ(quotes.logoutTexts()[0], utils::utf8ToGbk("用户主动断开网络"));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 32) == 1; }));
+    EXPECT_EQ(statuses().back().second, QString::fromUtf8("主动断开网络，服务暂停"));
+    EXPECT_EQ(m_mgr->isWorking(), -1);
+
+    // No server answers: the fallback ends the attempt without a connection.
+    fast.frames().stopListening();
+    slow.frames().stopListening();
+    m_recorder.seen.clear();
+    startLogin();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 32) == 1; }));
+    EXPECT_EQ(statuses().back().second, kNoNetworkText);
+    EXPECT_EQ(m_user->getServerName(), QString::fromUtf8("未知机房"));
+    EXPECT_EQ(quotes.quote().frames().connectionCount(), 1);
+}
+
+TEST_F(QuoteDataMgrTest, RefusalsAndKickOutsOfTheServerReachTheLoginDialog)
+{
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    struct Case
+    {
+        const char *name;
+        int loginResult;
+        int kickout; // 0: none
+        const char *kickoutText;
+        QString text;
+    };
+    const Case cases[] = {
+        {"wrong password", 5, 0, "", QString::fromUtf8("帐号或密码错误，请重新输入")},
+        {"a code the table does not name", 3, 0, "", kOtherCodeText.arg(3)},
+        {"a code from 10 up", 12, 0, "", kOtherCodeText.arg(12)},
+        {"logged in elsewhere", 0, 4, "login from 10.1.1.7",
+         QString::fromUtf8("帐号在其他地方登录[ip:10.1.1.7]，请核查")},
+    };
+    QSignalSpy closed(commander(), &QuoteCommander::sigDisconnected);
+    int attempts = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        quotes.quote().setLoginResult(c.loginResult);
+        if (c.kickout)
+            quotes.quote().setKickoutOnLogin(c.kickout, c.kickoutText);
+        m_recorder.seen.clear();
+        m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 32) >= 1; }))
+            << m_recorder.seen.size();
+        EXPECT_EQ(statuses().back().second, c.text);
+        EXPECT_EQ(m_mgr->isWorking(), -1);
+        // The next attempt only once the commander has seen the refused
+        // connection close.
+        ASSERT_TRUE(kxtest::waitForSignal(closed, ++attempts));
+    }
+}
+
+TEST_F(QuoteDataMgrTest, TheMicroBlogReconnectAndOtherMessagesAreIgnored)
+{
+    QSignalSpy logins(commander(), &QuoteCommander::sigLoginQuoter);
+    QSignalSpy logouts(commander(), &QuoteCommander::sigLogoutQuoter);
+    int blog = 0;
+    pubdef::MsgCenterBaseData reconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_BLOG_RECONNECT, &blog);
+    m_center->sendMsg(&reconnect);
+    EXPECT_FALSE(m_mgr->probe()->isRunning());
+    EXPECT_EQ(logins.count(), 0);
+    EXPECT_EQ(logouts.count(), 0);
+    EXPECT_FALSE(m_mgr->recvMsg(&reconnect));
+}
+
+} // namespace
