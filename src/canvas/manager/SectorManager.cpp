@@ -516,7 +516,11 @@ void SectorManager::deleteSector(const std::string &code)
         }
         return false;
     };
-    if (removeBelow(*m_root))
+    const bool removed = removeBelow(*m_root);
+    // Out of the table, the sector no longer has its child links cut when
+    // the manager goes; one that lists itself would keep itself alive.
+    target->children.clear();
+    if (removed)
         emit sigResetSector();
 }
 
