@@ -17,6 +17,10 @@ namespace {
 
 enum PackageType : quint16 {
     kLogout = 0x0002,
+    kKeepAlive = 0x0006,
+    kAddressRequest = 0x0024,
+    kAddressOffer = 0x1043,
+    kAddressInfo = 0x1039,
     kMarketStatus = 0x0011,
     kMonitor = 0x0028,
     kHistory = 0x4001,
@@ -30,6 +34,21 @@ enum PackageType : quint16 {
 
 constexpr qint32 kDay = 86400;
 constexpr char kConfigPad = '@';
+
+// The answer to a speed test's address request (service name, two texts and
+// a number): this server, on the loopback address it listens on.
+QByteArray addressInfo(const QByteArray &request, quint16 port)
+{
+    PeerReader reader(request);
+    QByteArray service;
+    reader.text(service);
+    QByteArray out;
+    appendText(out, service);
+    appendText(out, QByteArray());
+    appendText(out, QByteArrayLiteral("127.0.0.1"));
+    appendInt32(out, port);
+    return out;
+}
 
 bool readQuoteRequest(quint16 type, const QByteArray &plain, MarketPeer::QuoteRequest &request)
 {
@@ -199,10 +218,18 @@ void MarketPeer::onLoggedIn(PeerLink &link)
 void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain)
 {
     {
-        // A session begins with its login.
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_loggedIn.count(link.index()))
+        if (!m_loggedIn.count(link.index())) {
+            // Before a login the connection may be a client's speed test of
+            // this server: its keep-alive is offered the address service,
+            // and the address asked for is this server's own.
+            if (type == kKeepAlive)
+                link.send(frame(0, 0, 0, kAddressOffer, QByteArray()));
+            else if (type == kAddressRequest)
+                link.send(frame(0, 0, 0, kAddressInfo, addressInfo(plain, m_quote.port())));
+            // Everything else of a session begins with its login.
             return;
+        }
     }
     if (type == kMonitor) {
         const std::map<int, std::string> values = parseMonitorText(plain);

@@ -275,3 +275,39 @@ TEST(MarketPeerDataDefTest, UnusableDefinitionsNeverStopThePeer)
 }
 
 } // namespace
+
+// A client's speed test of the server, before any login: its keep-alive is
+// offered the address service and the address it asks for is the server
+// itself; a logged-in client's keep-alive is not answered so.
+TEST_F(MarketPeerTest, SpeedTestsAreAnsweredWithTheServersOwnAddress)
+{
+    QuoteWireClient probe;
+    ASSERT_TRUE(probe.connectTo(m_peer->port()));
+    probe.send(0x0006, QByteArray());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !probe.packagesOfType(0x1043).empty(); }));
+    QByteArray request;
+    kxpeer::appendText(request, "quote");
+    kxpeer::appendText(request, QByteArray());
+    kxpeer::appendText(request, QByteArray());
+    kxpeer::appendInt32(request, 1);
+    probe.send(0x0024, request);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !probe.packagesOfType(0x1039).empty(); }));
+    kxpeer::PeerReader reader(probe.packagesOfType(0x1039).front().plain);
+    QByteArray service, second, address;
+    qint32 port = 0;
+    ASSERT_TRUE(reader.text(service) && reader.text(second) && reader.text(address) && reader.int32(port)
+                && reader.atEnd());
+    EXPECT_EQ(service, "quote");
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(port, m_peer->port());
+
+    QuoteWireClient client;
+    ASSERT_TRUE(client.connectTo(m_peer->port()));
+    client.login();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !client.packagesOfType(0x1001).empty(); }));
+    client.send(0x0006, QByteArray());
+    client.send(0x0024, request);
+    kxtest::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(client.packagesOfType(0x1043).empty());
+    EXPECT_TRUE(client.packagesOfType(0x1039).empty());
+}
