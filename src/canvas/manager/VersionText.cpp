@@ -1,7 +1,5 @@
 #include "canvas/manager/VersionText.h"
 
-#include <cstdint>
-
 #include <QDate>
 #include <QStringList>
 
@@ -25,14 +23,7 @@ QString versionTextFor(const QString &buildDate, const QString &version)
 
 int versionNumberOf(const QString &version)
 {
-    // Unsigned, so that a long version wraps instead of overflowing.
-    std::uint32_t value = 0;
-    for (const QString &part : version.split(QLatin1Char('.'))) {
-        bool ok = false;
-        const int number = part.toInt(&ok);
-        value = value * 256u + static_cast<std::uint32_t>(ok ? number : 0);
-    }
-    return static_cast<int>(value);
+    return utils::packVersionNumber(version);
 }
 
 QString versionText()
