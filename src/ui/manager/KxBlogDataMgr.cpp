@@ -78,7 +78,8 @@ KxBlogDataMgr::KxBlogDataMgr(client2::control::KxController *controller, QObject
     , m_connected(false)
 {
     KxBlogCommander *commander = m_commander.data();
-    connect(commander, &KxBlogCommander::sigConnectionEstablish, this, &KxBlogDataMgr::slotConnectionEstablish);
+    connect(commander, &KxBlogCommander::sigConnectionEstablish, this,
+            &KxBlogDataMgr::slotConnectionEstablish);
     connect(commander, &KxBlogCommander::sigConnectionClose, this, &KxBlogDataMgr::slotConnectionClose);
     connect(commander, &KxBlogCommander::sigHappenError, this, &KxBlogDataMgr::slotHappenError);
     connect(commander, &KxBlogCommander::sigBlogResponse, this, &KxBlogDataMgr::slotBlogResponse);
@@ -129,8 +130,8 @@ QString KxBlogDataMgr::buildAuthUrl(const QString &url) const
         UserContext *user = m_links.user();
         const QString account = user ? user->getUserName() : QString();
         const QString password = user ? user->getPassword() : QString();
-        out += QLatin1String("user_id=0&auth=1&username=") + queryValue(account)
-            + QLatin1String("&pwd=") + queryValue(password) + QLatin1String("&nu=1");
+        out += QLatin1String("user_id=0&auth=1&username=") + queryValue(account) + QLatin1String("&pwd=")
+            + queryValue(password) + QLatin1String("&nu=1");
     }
     return out + QLatin1String("&agent=2");
 }
@@ -238,8 +239,7 @@ void KxBlogDataMgr::send(int id)
         pending.sent = true;
         // The server reads the id and agent of the post's own items; the
         // identity follows as for every request.
-        const QString postUrl
-            = withQuery(pending.url) + QStringLiteral("user_id=%1&agent=2").arg(m_userId);
+        const QString postUrl = withQuery(pending.url) + QStringLiteral("user_id=%1&agent=2").arg(m_userId);
         m_commander->asyncSendBlog(utf8(buildAuthUrl(postUrl)), pending.text.toUtf8(), pending.bytes, id);
         break;
     }

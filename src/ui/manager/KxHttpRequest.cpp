@@ -126,7 +126,8 @@ QDateTime KxHttpRequest::parseHttpDate(const QByteArray &text)
     const QByteArray &dayText = parts[1];
     const QByteArray &yearText = parts[3];
     const QByteArray &clock = parts[4];
-    if (dayText.size() != 2 || yearText.size() != 4 || clock.size() != 8 || clock[2] != ':' || clock[5] != ':')
+    if (dayText.size() != 2 || yearText.size() != 4 || clock.size() != 8 || clock[2] != ':'
+        || clock[5] != ':')
         return QDateTime();
     const int day = twoDigits(dayText, 0);
     const int century = twoDigits(yearText, 0);

@@ -110,7 +110,8 @@ int KxSmsMgr::sendSms(const QString &phone, const QString &text, ISmsReceive *re
     if (!url.isValid()) {
         // Sending what is left of the text would report a message accepted
         // that the phone never shows.
-        kStdFileLog.info(boost::format("Text message not sent: its text or the gateway's address is unusable"));
+        kStdFileLog.info(
+            boost::format("Text message not sent: its text or the gateway's address is unusable"));
         return -1;
     }
     auto *send = new SmsSend(this, receiver);

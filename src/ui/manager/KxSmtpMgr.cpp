@@ -99,7 +99,9 @@ int32_t KxSmtpMgr::sendMail(const QString &host, int32_t port, const QString &se
     }
     QMetaObject::invokeMethod(
         account->context,
-        [this, account, requestId, to, subject, body] { sendInThread(account, requestId, to, subject, body); },
+        [this, account, requestId, to, subject, body] {
+            sendInThread(account, requestId, to, subject, body);
+        },
         Qt::QueuedConnection);
     return requestId;
 }
@@ -121,9 +123,9 @@ void KxSmtpMgr::sendInThread(Account *account, int32_t requestId, const QString 
             ++m_clientsMade;
         }
         // Logs on here, with blocking waits: in this thread, not the GUI's.
-        auto *fresh = new KxSmtpClient(account->clientId, account->host, account->port, account->senderName,
-                                       account->senderAddress, account->password, settings,
-                                       QThread::currentThread());
+        auto *fresh
+            = new KxSmtpClient(account->clientId, account->host, account->port, account->senderName,
+                               account->senderAddress, account->password, settings, QThread::currentThread());
         connect(fresh, &KxSmtpClient::sigSendResult, this, &KxSmtpMgr::slotSendResult, Qt::DirectConnection);
         {
             QMutexLocker locker(&m_lock);

@@ -42,9 +42,9 @@ public:
     // serves every later mail of theirs with the name and password it was
     // made with; one that could not log on, or lost its login, is made anew
     // for the next mail.
-    int32_t sendMail(const QString &host, int32_t port, const QString &senderName, const QString &senderAddress,
-                     const QString &password, const QString &to, const QString &subject, const QString &body,
-                     ISmtpReceive *receiver);
+    int32_t sendMail(const QString &host, int32_t port, const QString &senderName,
+                     const QString &senderAddress, const QString &password, const QString &to,
+                     const QString &subject, const QString &body, ISmtpReceive *receiver);
 
     // For clients made from now on.
     void setTimeoutMs(int ms);

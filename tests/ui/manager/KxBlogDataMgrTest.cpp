@@ -83,10 +83,11 @@ protected:
         ASSERT_TRUE(m_blog.start());
         ASSERT_TRUE(m_speed.start());
         m_speed.setAnswer("t1", "t2", "127.0.0.1", m_blog.port());
-        const QString servers = QString::fromUtf8("<servers><free>"
-                                                  "<agent name=\"微博\" ip=\"127.0.0.1\" port=\"%1\" checked=\"1\"/>"
-                                                  "</free></servers>")
-                                    .arg(m_speed.port());
+        const QString servers
+            = QString::fromUtf8("<servers><free>"
+                                "<agent name=\"微博\" ip=\"127.0.0.1\" port=\"%1\" checked=\"1\"/>"
+                                "</free></servers>")
+                  .arg(m_speed.port());
         ASSERT_TRUE(kxtest::writeFile(dataDir() + "config/servers.xml", servers.toUtf8()));
         m_registry->serverList()->load();
         ASSERT_TRUE(m_user->setUser("trader", "s&cret"));
@@ -99,12 +100,12 @@ protected:
             if (attribute.first == "head_180")
                 attribute.second = kHeadPicture;
         }
-        m_blog.setAnswerForPath("/profile", reply("/profile", {profile}, {{"interface_name", "profile"},
-                                                                          {"user_id", "57"}}));
-        m_blog.setAnswerFor(QByteArray("/file/?filename=") + kHeadPicture,
-                            {kxpeer::pictureReplyPayload(kxpeer::pictureDocument(kHeadPicture, "image/png"),
-                                                         m_headPng),
-                             false, false});
+        m_blog.setAnswerForPath(
+            "/profile", reply("/profile", {profile}, {{"interface_name", "profile"}, {"user_id", "57"}}));
+        m_blog.setAnswerFor(
+            QByteArray("/file/?filename=") + kHeadPicture,
+            {kxpeer::pictureReplyPayload(kxpeer::pictureDocument(kHeadPicture, "image/png"), m_headPng),
+             false, false});
 
         m_mgr.reset(new KxBlogDataMgr(m_controller, nullptr, links()));
         KxBlogDataMgr::Settings settings;

@@ -128,8 +128,8 @@ TEST_F(SmsMgrTest, TheGatewayGetsItsItemsInOrderAndTheTextAsOneEncodedItem)
     const QByteArray content
         = QByteArray::fromPercentEncoding(query.queryItemValue("CONTNET", QUrl::FullyEncoded).toLatin1());
     EXPECT_EQ(QTextCodec::codecForName("GB2312")->toUnicode(content), text);
-    EXPECT_EQ(receiver.results()[0].first, QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(m_peer.port())
-                                                             + requests[0].path));
+    EXPECT_EQ(receiver.results()[0].first,
+              QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(m_peer.port()) + requests[0].path));
 
     // Neither the gateway's address nor a credential reaches the log.
     for (const kxtest::CapturedEvent &event : capture.events()) {
@@ -148,9 +148,10 @@ TEST_F(SmsMgrTest, TheAccountAndTheSchemeComeFromTheSettings)
     ASSERT_TRUE(receiver.waitFor(1));
     const auto requests = m_peer.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].path, QByteArray("/gw/sendSMS.jsp?regcode=AAAA-BBB-1111-CCCCCC&pwd=p%26w%3Dd"
-                                           "&phone=%2B8613800138000&CONTNET=hi&extnum=null&level=1"
-                                           "&schtime=null&reportflag=1&url=null&smstype=0&key=0123"));
+    EXPECT_EQ(requests[0].path,
+              QByteArray("/gw/sendSMS.jsp?regcode=AAAA-BBB-1111-CCCCCC&pwd=p%26w%3Dd"
+                         "&phone=%2B8613800138000&CONTNET=hi&extnum=null&level=1"
+                         "&schtime=null&reportflag=1&url=null&smstype=0&key=0123"));
 
     KxSmsMgr::Gateway gateway;
     gateway.host = "sms.example.test";
