@@ -197,6 +197,18 @@ TEST_F(BlogDataMgrTest, AfterTheLoginItProbesConnectsFetchesTheProfileAndSavesTh
     }
 }
 
+TEST_F(BlogDataMgrTest, AProfileWithoutAUserRecordAsksForNoPicture)
+{
+    PeerElement posts("posts");
+    posts.add(kxpeer::postItem(2));
+    m_blog.setAnswerForPath("/profile",
+                            reply("/profile", {posts}, {{"interface_name", "profile"}, {"user_id", "57"}}));
+    connect();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->pendingCount() == 0; }));
+    EXPECT_TRUE(texts(2).empty());
+    EXPECT_FALSE(QFile::exists(dataDir() + "users/trader/blog_head_icon.png"));
+}
+
 TEST_F(BlogDataMgrTest, RequestsMadeWhileUnconnectedGoOnceTheConnectionIsUp)
 {
     PeerElement posts("posts");

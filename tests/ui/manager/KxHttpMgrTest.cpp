@@ -234,6 +234,14 @@ TEST_F(HttpMgrTest, AGetLeftUnansweredPastTheLimitIsAskedAgain)
     // The first answer serves everyone who waited.
     ASSERT_TRUE(receiver.waitFor(3));
     EXPECT_EQ(getsOf("/slow"), 2);
+
+    // The limit counts from the GET, not from the URL's first ask.
+    m_peer.setAnswer("/slow", answer("slow", QByteArray(), 200));
+    HttpRecorder later;
+    ASSERT_EQ(m_mgr.requestUrl(m_peer.url("/slow"), &later), 0);
+    ASSERT_EQ(m_mgr.requestUrl(m_peer.url("/slow"), &later), 0);
+    ASSERT_TRUE(later.waitFor(2));
+    EXPECT_EQ(getsOf("/slow"), 3);
 }
 
 TEST_F(HttpMgrTest, NothingIsQueuedWithoutAReceiver)
