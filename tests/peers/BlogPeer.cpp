@@ -47,8 +47,11 @@ bool BlogPeer::start()
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             const auto scripted = m_answersByText.find(text);
+            const auto routed = m_answersByPath.find(text.left(text.indexOf('?')));
             if (scripted != m_answersByText.end())
                 answer = scripted->second;
+            else if (routed != m_answersByPath.end())
+                answer = routed->second;
             else if (m_answering)
                 answer = m_answer;
             else
@@ -70,6 +73,12 @@ void BlogPeer::setAnswerFor(const QByteArray &text, const Answer &answer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_answersByText[text] = answer;
+}
+
+void BlogPeer::setAnswerForPath(const QByteArray &path, const Answer &answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answersByPath[path] = answer;
 }
 
 std::vector<BlogPeer::Request> BlogPeer::requests() const

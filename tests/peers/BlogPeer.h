@@ -13,7 +13,8 @@ namespace kxpeer {
 // A loopback micro-blog server. It records every request, reading the
 // layouts with its own code, and answers each request with the scripted body
 // under the request's id and type: the body scripted for the request's text
-// (its path or picture name) when there is one, else the default body.
+// (its path or picture name) when there is one, else the one scripted for
+// the text's part before "?", else the default body.
 // BlogPeerDocuments.h writes the bodies the service sends.
 class BlogPeer
 {
@@ -46,6 +47,8 @@ public:
     void setAnswer(const Answer &answer);
     // Requests with this text are answered this way; before the default.
     void setAnswerFor(const QByteArray &text, const Answer &answer);
+    // Requests whose text, cut at "?", is this path; after the exact texts.
+    void setAnswerForPath(const QByteArray &path, const Answer &answer);
 
     std::vector<Request> requests() const;
 
@@ -59,6 +62,7 @@ private:
     bool m_answering = false;
     Answer m_answer;
     std::map<QByteArray, Answer> m_answersByText;
+    std::map<QByteArray, Answer> m_answersByPath;
 };
 
 } // namespace kxpeer

@@ -13,12 +13,17 @@
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/FaceSchemeMgr.h"
 #include "ui/manager/FontSchemeMgr.h"
+#include "ui/manager/KxBlogDataMgr.h"
+#include "ui/manager/KxConfigSelfSector.h"
 #include "ui/manager/KxCursorMgr.h"
+#include "ui/manager/KxHttpMgr.h"
 #include "ui/manager/KxLogMgr.h"
 #include "ui/manager/KxMonitorMgr.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxMsgTranslateMgr.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/KxSmsMgr.h"
+#include "ui/manager/KxSmtpMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/UserContext.h"
@@ -96,10 +101,14 @@ Manager::Manager(const QStringList &arguments)
     , m_faceSchemes(nullptr)
     , m_logMgr(nullptr)
     , m_quoteDataMgr(nullptr)
+    , m_blogDataMgr(nullptr)
     , m_userContext(nullptr)
+    , m_smsMgr(nullptr)
+    , m_httpMgr(nullptr)
     , m_cursorMgr(nullptr)
     , m_configRegistry(nullptr)
     , m_monitorMgr(nullptr)
+    , m_smtpMgr(nullptr)
 {
     // Relative paths anywhere in the process (the log configuration among
     // them) resolve against the data directory.
@@ -145,13 +154,19 @@ bool Manager::init()
     // a login starts, after both exist.
     m_quoteDataMgr = new KxQuoteDataMgrImp(m_controller, QFile::encodeName(m_dataDir).toStdString());
 
-    // 9. blogDataMgr: KxBlogDataMgr (controller).
+    // 9. The micro-blog data manager; it connects after the first completed
+    // login, when the user context and the server list exist.
+    m_blogDataMgr = new KxBlogDataMgr(m_controller);
 
     // 10. The user context, before the configuration registry loads.
     m_userContext = new UserContext(m_dataDir);
 
-    // 11. httpMgr: KxHttpMgr.
-    // 12. smsMgr: KxSmsMgr.
+    // 11. The HTTP manager.
+    m_httpMgr = new KxHttpMgr;
+
+    // 12. The SMS manager; it reads the gateway from client.ini when it sends.
+    m_smsMgr = new KxSmsMgr;
+
     // 13. Every cursor of the data directory's cursor folder.
     m_cursorMgr = new KxCursorMgr;
     m_cursorMgr->setCursorDir(m_dataDir + QLatin1String(kCursorDir));
@@ -160,6 +175,8 @@ bool Manager::init()
     // 14. The configuration registry and the start-up configuration files.
     m_configRegistry = new ConfigRegistry(m_dataDir, m_userContext, m_msgCenter);
     m_configRegistry->loadAll();
+    // The watch list's changes go to the micro-blog server.
+    m_configRegistry->selfSector()->setBlogPoster(m_blogDataMgr);
 
     // 15. The monitor, once the configuration registry can be asked for the
     // settings and the files it sends and installs.
@@ -170,7 +187,8 @@ bool Manager::init()
     m_msgCenter->registerReceiver(this, this, pubdef::MSG_SYSTEM, -1, true);
     m_msgCenter->registerReceiver(this, this, pubdef::MSG_USERCONFIG, -1, true);
 
-    // 17. smtpMgr: KxSmtpMgr.
+    // 17. The SMTP manager.
+    m_smtpMgr = new KxSmtpMgr;
     return true;
 }
 

@@ -18,11 +18,15 @@ class ConfigRegistry;
 class FaceSchemeMgr;
 class FontSchemeMgr;
 class IKxQuoteDataMgr;
+class KxBlogDataMgr;
 class KxCursorMgr;
+class KxHttpMgr;
 class KxLogMgr;
 class KxMonitorMgr;
 class KxMsgCenterMgr;
 class KxMsgTranslateMgr;
+class KxSmsMgr;
+class KxSmtpMgr;
 class UserContext;
 
 // The GUI program's service singleton: fixes the application and data
@@ -60,10 +64,14 @@ public:
     FaceSchemeMgr *faceSchemes() const { return m_faceSchemes; }
     KxLogMgr *logMgr() const { return m_logMgr; }
     IKxQuoteDataMgr *quoteDataMgr() const { return m_quoteDataMgr; }
+    KxBlogDataMgr *blogDataMgr() const { return m_blogDataMgr; }
     UserContext *userContext() const { return m_userContext; }
+    KxSmsMgr *smsMgr() const { return m_smsMgr; }
+    KxHttpMgr *httpMgr() const { return m_httpMgr; }
     KxCursorMgr *cursorMgr() const { return m_cursorMgr; }
     ConfigRegistry *configRegistry() const { return m_configRegistry; }
     KxMonitorMgr *monitorMgr() const { return m_monitorMgr; }
+    KxSmtpMgr *smtpMgr() const { return m_smtpMgr; }
 
     // Cleaned, "/" separators, one trailing "/".
     static QString normalizeDir(const QString &path);
@@ -85,13 +93,14 @@ private:
     FaceSchemeMgr *m_faceSchemes;
     KxLogMgr *m_logMgr;
     IKxQuoteDataMgr *m_quoteDataMgr;
-    // Still to come: blogDataMgr (KxBlogDataMgr).
+    KxBlogDataMgr *m_blogDataMgr;
     UserContext *m_userContext;
-    // Still to come: smsMgr (KxSmsMgr), httpMgr (KxHttpMgr).
+    KxSmsMgr *m_smsMgr;
+    KxHttpMgr *m_httpMgr;
     KxCursorMgr *m_cursorMgr;
     ConfigRegistry *m_configRegistry;
     KxMonitorMgr *m_monitorMgr;
-    // Still to come: smtpMgr (KxSmtpMgr).
+    KxSmtpMgr *m_smtpMgr;
 };
 
 } // namespace manager

@@ -10,11 +10,13 @@
 #include "QuoteServicesFixture.h"
 #include "RecordingConfig.h"
 #include "kxlib/RamFiles.h"
+#include "peers/BlogPeer.h"
 #include "peers/MarketPeer.h"
 #include "peers/SpeedPeer.h"
 #include "support/TempDir.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
+#include "ui/manager/KxConfigSelfSector.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
@@ -40,8 +42,13 @@ TEST(ManagerLogin, LogsInThroughTheProbeInstallsTheUsersFilesAndSendsThePrivateO
     for (const char *name : {"DataDef.xml", "client.log4cxx"})
         ASSERT_TRUE(kxtest::writeFile(dataDir + "config/" + name,
                                       kxtest::readFile(QString(KX_RUNTIME_DIR "/config/") + name)));
+    // The micro-blog server is fixed: the speed-test peers name the quote peer.
+    kxpeer::BlogPeer blog;
+    ASSERT_TRUE(blog.start());
     ASSERT_TRUE(kxtest::writeFile(dataDir + "config/client.ini",
-                                  "[client]\nload_config_from_server=1\nsave_config_to_server=1\n"));
+                                  "[client]\nload_config_from_server=1\nsave_config_to_server=1\n"
+                                  "[kxblog]\nserver=127.0.0.1:"
+                                      + QByteArray::number(blog.port()) + "\n"));
 
     MarketPeer quotes(std::make_shared<const kxpeer::SyntheticMarket>(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
@@ -97,6 +104,23 @@ TEST(ManagerLogin, LogsInThroughTheProbeInstallsTheUsersFilesAndSendsThePrivateO
     ASSERT_TRUE(client2::kxlib::ramReadFile("/users/trader/shared.xml", content));
     EXPECT_EQ(content, QByteArray("SHARED"));
     EXPECT_EQ(reloads, std::vector<std::string> {"load user"});
+
+    // The completed login connected the micro-blog data manager, which asked
+    // for the profile; the watch list's changes reach the server through it.
+    auto blogTexts = [&blog] {
+        std::vector<QByteArray> out;
+        for (const kxpeer::BlogPeer::Request &request : blog.requests()) {
+            if (request.type == 1)
+                out.push_back(request.text);
+        }
+        return out;
+    };
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !blogTexts().empty(); }));
+    EXPECT_TRUE(blogTexts()[0].startsWith("/profile?user_id=0&auth=1&username=trader&pwd=secret"));
+    manager->configRegistry()->selfSector()->subscribeStock(ui::manager::StockEntry("SH", "600000"));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return blogTexts().size() == 2; }));
+    EXPECT_TRUE(blogTexts()[1].startsWith("/subscribe_stock?stock_val=SH600000&user_id=0&agent=2&"));
+    EXPECT_EQ(quotes.quote().frames().connectionCount(), 1);
 
     // Quitting sends the private file back, and nothing else.
     int mainWindow = 0;

@@ -122,6 +122,11 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     EXPECT_EQ(manager->faceSchemes()->color(0), QColor(1, 2, 3));
     ASSERT_NE(manager->cursorMgr(), nullptr);
     EXPECT_EQ(manager->cursorMgr()->cursorDir(), dataDir + "cursors");
+    // The outside services.
+    EXPECT_NE(manager->blogDataMgr(), nullptr);
+    EXPECT_NE(manager->httpMgr(), nullptr);
+    EXPECT_NE(manager->smsMgr(), nullptr);
+    EXPECT_NE(manager->smtpMgr(), nullptr);
     ASSERT_NE(manager->configRegistry(), nullptr);
     EXPECT_EQ(manager->configRegistry()->global()->getValue("client", "save_config_to_server"), QString("1"));
     const QSharedPointer<client2::data::KxData> data = manager->controller()->getDataCommander();

@@ -13,8 +13,10 @@
 
 #include "control/KxControlModule.h"
 #include "control/KxController.h"
+#include "control/blogcommander/KxBlogCommander.h"
 #include "control/quotecommander/QuoteCommander.h"
 #include "control/quotecommander/QuoteCommanderTiming.h"
+#include "net/KxNetTiming.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "ui/manager/ConfigRegistry.h"
@@ -90,6 +92,7 @@ protected:
         timing.loadStepTimeoutMs = 5000;
         timing.net.releaseWaitMs = 100;
         commander()->setTiming(timing);
+        m_controller->getBlogCommander()->setTiming(timing.net);
         m_controller->start();
         m_center.reset(new ui::manager::KxMsgCenterMgr);
         m_user.reset(new ui::manager::UserContext(dataDir()));
