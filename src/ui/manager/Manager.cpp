@@ -70,6 +70,10 @@ void Manager::release()
         return;
     if (singleton->m_msgCenter)
         singleton->m_msgCenter->unregisterReceiver(singleton);
+    // The control module's threads were started by init; they end here, while
+    // the libraries they call are still whole. Left to the exit handlers, a
+    // thread still sending could outlive OpenSSL's own clean-up.
+    client2::control::KxControlModule::releaseControlModule();
     singleton = nullptr;
 }
 

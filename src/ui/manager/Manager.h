@@ -44,8 +44,9 @@ public:
     static Manager *instance();
     // The same with the command line given, for the first call.
     static Manager *instance(const QStringList &arguments);
-    // Ends the Manager's subscriptions and forgets the singleton; the object
-    // and its managers live on until the process ends.
+    // Ends the Manager's subscriptions, stops the control module's threads
+    // and forgets the singleton; the object and its managers live on until
+    // the process ends.
     static void release();
 
     // The start-up sequence; the result is not acted on.

@@ -186,8 +186,11 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     manager->configRegistry()->selfSector()->addStock("自选", ui::manager::StockEntry("SH", "600000"));
     EXPECT_EQ(behind.received[std::make_pair(ui::pubdef::MSG_SELFSECTOR, ui::pubdef::SELFSECTOR_ADDED)], 1);
 
-    // After release the Manager hears nothing more.
+    // After release the Manager hears nothing more, and the controller's
+    // thread has ended before the process's exit handlers run.
+    QThread *controllerThread = manager->controller()->thread();
     Manager::release();
+    EXPECT_TRUE(controllerThread->isFinished());
     calls.clear();
     manager->msgCenter()->sendMsg(&installed);
     EXPECT_TRUE(calls.empty());
