@@ -1,5 +1,6 @@
 #include "control/ControlInstances.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -32,10 +33,29 @@ QSharedPointer<data::KxData> dataInstance()
     return instanceOf(instance, lock);
 }
 
+namespace {
+
+void stopThreadPool()
+{
+    threadPoolInstance()->stop();
+}
+
+} // namespace
+
 QSharedPointer<kxlib::KxThreadPool> threadPoolInstance()
 {
     static QSharedPointer<kxlib::KxThreadPool> instance;
     static QMutex lock;
+    static const bool stopsWithApplication = [] {
+        // The pool's threads must end while the libraries they call are
+        // whole. Left to the exit handlers, a thread still sending or logging
+        // could outlive OpenSSL's or log4cxx's own clean-up, which were
+        // registered after this object. The application object goes first.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(stopThreadPool);
+        return true;
+    }();
+    Q_UNUSED(stopsWithApplication);
     return instanceOf(instance, lock);
 }
 
