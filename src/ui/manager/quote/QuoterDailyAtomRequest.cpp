@@ -95,9 +95,11 @@ void QuoterDailyAtomRequest::start(DailyRows *, bool *complete)
     if (missing.empty()) {
         m_complete = true;
         // Increments come only to an open server request: a subscription of
-        // the current day is sent although the store holds the day.
+        // the current day is sent although the store holds the day. Only
+        // real-time metas have increments to follow.
         const client2::data::KxDataHelper *helper = m_bridge->dataHelper();
-        if (m_param.issub && helper && helper->isRealTime(m_param.market, m_param.start)) {
+        if (m_param.issub && helper && helper->isRTMeta(m_param.metaId)
+            && helper->isRealTime(m_param.market, m_param.start)) {
             send(m_param);
             // Its answer only refreshes what the table already has.
             m_pending.clear();

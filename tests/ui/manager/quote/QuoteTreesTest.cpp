@@ -247,17 +247,22 @@ TEST_F(QuoteTreesTest, DayBarLeafRequestsEveryMissingPartAndCompletesOnce)
 
 // Increments of a complete table: per field, only that field's value set,
 // ascending, filtered to the request's stocks ("XXXXXX" lets every stock
-// through). A field of today that the store already holds still subscribes,
-// or it would never move; a field of another day does not.
+// through). A real-time field of today that the store holds whole still
+// subscribes, or it would never move; a history field, or another day,
+// has no increments to follow and asks nothing.
 TEST_F(QuoteTreesTest, DayBarIncrementsArePerFieldAndFilteredToTheRequest)
 {
-    seedDaily(10001, 4, kToday, {{"600000", 1.0}, {"600001", 2.0}, {"600002", 3.0}});
-    seedDailyInt(10001, 5, kToday, {{"600000", 10}, {"600001", 20}, {"600002", 30}});
-    seedDaily(10001, 4, kD1, {{"600000", 0.5}});
+    seedDaily(1, 1, kToday, {{"600000", 1.0}, {"600001", 2.0}, {"600002", 3.0}});
+    seedDailyInt(1, 2, kToday, {{"600000", 10}, {"600001", 20}, {"600002", 30}});
+    seedDaily(10001, 4, kToday, {{"600000", 0.5}});
+    seedDaily(1, 1, kD1, {{"600000", 0.5}});
+    // The store answers a real-time meta's current day from the server
+    // each time; here it holds the day.
+    m_bridge->missingParts = [](const RequestParam &, const SpyBridge::Parts &) { return SpyBridge::Parts(); };
 
     bool complete = false;
-    const int id = requestDaily(
-        dailyParam(3, {"B10001"}, {{10001, 4, kToday, true}, {10001, 5, kToday, true}}), nullptr, &complete);
+    const int id
+        = requestDaily(dailyParam(3, {"B10001"}, {{1, 1, kToday, true}, {1, 2, kToday, true}}), nullptr, &complete);
     EXPECT_TRUE(complete);
     ASSERT_EQ(m_bridge->sent.size(), 2u);
     for (const SpyBridge::Sent &sent : m_bridge->sent) {
@@ -266,8 +271,8 @@ TEST_F(QuoteTreesTest, DayBarIncrementsArePerFieldAndFilteredToTheRequest)
         EXPECT_EQ(sent.param.codes, std::vector<std::string> {"B10001"});
         EXPECT_EQ(sent.param.start, kToday);
     }
-    const int close = seqOf(10001, 4);
-    const int volume = seqOf(10001, 5);
+    const int close = seqOf(1, 1);
+    const int volume = seqOf(1, 2);
 
     m_bridge->slotRealtime(dailyRecord<quote::KxRealTimeDaily2, double>(
         {close}, {{"600002", 3.3}, {"600001", 2.2}, {"600000", 1.1}}));
@@ -286,16 +291,16 @@ TEST_F(QuoteTreesTest, DayBarIncrementsArePerFieldAndFilteredToTheRequest)
 
     m_bridge->sent.clear();
     m_receiver.daily.clear();
-    requestDaily(dailyParam(3, {"B10002", "XXXXXX"}, {{10001, 4, kToday, true}}));
+    requestDaily(dailyParam(3, {"B10002", "XXXXXX"}, {{1, 1, kToday, true}}));
     m_bridge->slotRealtime(
-        dailyRecord<quote::KxRealTimeDaily2, double>({seqOf(10001, 4)}, {{"600000", 4.0}, {"600002", 5.0}}));
+        dailyRecord<quote::KxRealTimeDaily2, double>({seqOf(1, 1)}, {{"600000", 4.0}, {"600002", 5.0}}));
     ASSERT_EQ(m_receiver.daily.size(), 1u);
     EXPECT_EQ(m_receiver.daily[0].rows, (DailyRows {{"600000", {4.0}}, {"600002", {5.0}}}));
 
     m_bridge->sent.clear();
-    bool pastComplete = false;
-    requestDaily(dailyParam(2, {"600000"}, {{10001, 4, kD1, true}}), nullptr, &pastComplete);
-    EXPECT_TRUE(pastComplete);
+    bool others = false;
+    requestDaily(dailyParam(2, {"600000"}, {{1, 1, kD1, true}, {10001, 4, kToday, true}}), nullptr, &others);
+    EXPECT_TRUE(others);
     EXPECT_TRUE(m_bridge->sent.empty());
 }
 
