@@ -60,8 +60,8 @@ template<typename T> void readDaily(KxData &store, const client2::data::RequestP
     std::vector<std::pair<std::string, T>> pairs;
     store.requestData(param, pairs);
     out.reserve(pairs.size());
-    for (const std::pair<std::string, T> &pair : pairs)
-        out.emplace_back(pair.first, toQuoteValue(pair.second));
+    for (std::pair<std::string, T> &pair : pairs)
+        out.emplace_back(std::move(pair.first), toQuoteValue(pair.second));
 }
 
 // The record's (code, value) pairs ascending by code; a code named twice

@@ -20,20 +20,22 @@ QuoterDailyAtomRequest::QuoterDailyAtomRequest(int index, IDailyReceiver *root, 
     , m_seq(-1)
 {
     if (type == client2::data::DAILY_STOCKLIST) {
-        m_codeFilter.insert(codes.begin(), codes.end());
-        return;
-    }
-    const client2::data::KxDataHelper *helper = bridge ? bridge->dataHelper() : nullptr;
-    for (const std::string &code : codes) {
-        if (code == kAllStocks) {
-            m_codeFilter.clear();
-            return;
+        m_codeFilter = codes;
+    } else {
+        const client2::data::KxDataHelper *helper = bridge ? bridge->dataHelper() : nullptr;
+        for (const std::string &code : codes) {
+            if (code == kAllStocks) {
+                m_codeFilter.clear();
+                return;
+            }
+            if (helper) {
+                const std::set<std::string> stocks = helper->getStockList(market, code);
+                m_codeFilter.insert(m_codeFilter.end(), stocks.begin(), stocks.end());
+            }
         }
-        if (helper) {
-            const std::set<std::string> stocks = helper->getStockList(market, code);
-            m_codeFilter.insert(stocks.begin(), stocks.end());
-        }
     }
+    std::sort(m_codeFilter.begin(), m_codeFilter.end());
+    m_codeFilter.erase(std::unique(m_codeFilter.begin(), m_codeFilter.end()), m_codeFilter.end());
 }
 
 QuoterDailyAtomRequest::~QuoterDailyAtomRequest()

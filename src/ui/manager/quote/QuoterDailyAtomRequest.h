@@ -51,8 +51,8 @@ private:
     std::set<int> m_seqs;
     // Those not answered yet.
     std::set<int> m_pending;
-    // Empty: every stock.
-    std::set<std::string> m_codeFilter;
+    // Ascending, without repeats; empty: every stock.
+    std::vector<std::string> m_codeFilter;
 };
 
 } // namespace manager
