@@ -33,7 +33,10 @@ const int kFields[] = {1, 4, 6};
 class NullReceiver : public ui::manager::IDailyReceiver
 {
 public:
-    void onDailyData(int, int, const ui::manager::DailyRows &rows) override { benchmark::DoNotOptimize(rows.data()); }
+    void onDailyData(int, int, const ui::manager::DailyRows &rows) override
+    {
+        benchmark::DoNotOptimize(rows.data());
+    }
 };
 
 void BM_WarmDayBarRequest(benchmark::State &state)
@@ -49,7 +52,8 @@ void BM_WarmDayBarRequest(benchmark::State &state)
         std::map<std::string, double> values;
         for (int i = 0; i < kCodes; ++i)
             values[codes[i]] = 10.0 + i * 0.01 + field;
-        store.onHistoryData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, 10001, field, day), values);
+        store.onHistoryData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, 10001, field, day),
+                            values);
     }
 
     client2::control::KxController controller(log4cxx::Logger::getRootLogger());
@@ -86,8 +90,8 @@ void BM_WarmDayBarRequest(benchmark::State &state)
         [&] {
             for (const int field : kFields) {
                 std::vector<std::pair<std::string, double>> pairs;
-                store.requestData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, 10001, field, day),
-                                  pairs);
+                store.requestData(
+                    RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, 10001, field, day), pairs);
                 benchmark::DoNotOptimize(pairs.data());
             }
         });

@@ -6,7 +6,8 @@
 namespace ui {
 namespace manager {
 
-AtomStocklyRequestImp::AtomStocklyRequestImp(INonleafStocklyRequest *parent, int index, KxQuoterBridge *bridge,
+AtomStocklyRequestImp::AtomStocklyRequestImp(INonleafStocklyRequest *parent, int index,
+                                             KxQuoterBridge *bridge,
                                              const client2::data::RequestSubParam &param)
     : ILeafStocklyRequest(parent, index, bridge)
     , m_param(param)

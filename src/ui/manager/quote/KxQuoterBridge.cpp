@@ -41,7 +41,8 @@ int valueTypeOf(const client2::data::KxDataHelper *helper, int metaId, int field
     }
 }
 
-template<typename T> void readSeries(KxData &store, const client2::data::RequestParam &param, StocklySeries &out)
+template<typename T>
+void readSeries(KxData &store, const client2::data::RequestParam &param, StocklySeries &out)
 {
     std::vector<TStocklyDataItem<T>> items;
     store.requestData(param, items);
@@ -72,10 +73,9 @@ template<typename Record> DailyColumn sortedColumnOf(const Record &record)
     column.reserve(record.values.size());
     for (const auto &pair : record.values)
         column.emplace_back(pair.first, toQuoteValue(pair.second));
-    std::stable_sort(column.begin(), column.end(),
-                     [](const DailyColumn::value_type &a, const DailyColumn::value_type &b) {
-                         return a.first < b.first;
-                     });
+    std::stable_sort(
+        column.begin(), column.end(),
+        [](const DailyColumn::value_type &a, const DailyColumn::value_type &b) { return a.first < b.first; });
     column.erase(std::unique(column.begin(), column.end(),
                              [](const DailyColumn::value_type &a, const DailyColumn::value_type &b) {
                                  return a.first == b.first;
@@ -122,7 +122,8 @@ KxQuoterBridge::KxQuoterBridge(client2::control::KxController *controller, const
         return;
     QuoteCommander *commander = m_commander.data();
     connect(commander, &QuoteCommander::sigHistory, this, &KxQuoterBridge::slotHistory, Qt::QueuedConnection);
-    connect(commander, &QuoteCommander::sigRealTime, this, &KxQuoterBridge::slotRealtime, Qt::QueuedConnection);
+    connect(commander, &QuoteCommander::sigRealTime, this, &KxQuoterBridge::slotRealtime,
+            Qt::QueuedConnection);
     connect(commander, &QuoteCommander::sigRealTimeMetaComplete, this,
             &KxQuoterBridge::slotRealtimeMetaComplete, Qt::QueuedConnection);
     // A request made before the commander works is refused there; it is
@@ -131,7 +132,8 @@ KxQuoterBridge::KxQuoterBridge(client2::control::KxController *controller, const
         commander, &QuoteCommander::sigError, this,
         [this](qint32 seq, qint32, qint32 reason) { onRequestRefused(seq, reason); }, Qt::QueuedConnection);
     connect(
-        commander, &QuoteCommander::sigStartworking, this, [this] { reissueRefused(); }, Qt::QueuedConnection);
+        commander, &QuoteCommander::sigStartworking, this, [this] { reissueRefused(); },
+        Qt::QueuedConnection);
 }
 
 KxQuoterBridge::~KxQuoterBridge() = default;
@@ -227,8 +229,9 @@ void KxQuoterBridge::onRequestRefused(qint32 seq, qint32 reason)
     }
     // Nothing the commander would accept later: the waiter keeps waiting,
     // and the log says why.
-    KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "Quote request %d refused by the commander (reason %d)",
-                              issued->first, int(reason));
+    KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                              "Quote request %d refused by the commander (reason %d)", issued->first,
+                              int(reason));
     m_aliases.erase(issued->second.current);
     m_issued.erase(issued);
 }

@@ -37,7 +37,8 @@ StocklySeries KxQuoterStocklyDataMgrImp::request(const StocklyRequestParam &para
         return series;
     }
     const int number = m_idCounter->next();
-    std::unique_ptr<StocklyRequestImp> tree(new StocklyRequestImp(nullptr, number, m_bridge, param, alignment));
+    std::unique_ptr<StocklyRequestImp> tree(
+        new StocklyRequestImp(nullptr, number, m_bridge, param, alignment));
     StocklyRequestImp *root = tree.get();
     root->setReceiver(this);
     if (id) {

@@ -108,7 +108,8 @@ bool MetaIdTable::loadFromText(const std::string &text)
                         ref.fieldId = fieldIdOf(*parser, ref.metaId, field->Attribute("rtField"));
                         ref.factor = factorAttribute(*field);
                         // The first entry of a field and stock type stays.
-                        specialIds[std::make_pair(phMetaId, phField)].emplace(stockTypeAttribute(*field), ref);
+                        specialIds[std::make_pair(phMetaId, phField)].emplace(stockTypeAttribute(*field),
+                                                                              ref);
                     }
                 }
             }

@@ -11,7 +11,8 @@ namespace manager {
 const char *const QuoterDailyAtomRequest::kAllStocks = "XXXXXX";
 
 QuoterDailyAtomRequest::QuoterDailyAtomRequest(int index, IDailyReceiver *root, KxQuoterBridge *bridge,
-                                               const DailySubRequest &sub, int type, const std::string &market,
+                                               const DailySubRequest &sub, int type,
+                                               const std::string &market,
                                                const std::vector<std::string> &codes)
     : IBaseDailyRequest(index, root, bridge)
     , m_param(client2::data::RequestParam(static_cast<client2::data::REQUEST_TYPE>(type), market, codes,

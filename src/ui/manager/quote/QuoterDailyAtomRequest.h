@@ -22,8 +22,9 @@ public:
     // The code that stands for every stock of the market in a sector list.
     static const char *const kAllStocks;
 
-    QuoterDailyAtomRequest(int index, IDailyReceiver *root, KxQuoterBridge *bridge, const DailySubRequest &sub,
-                           int type, const std::string &market, const std::vector<std::string> &codes);
+    QuoterDailyAtomRequest(int index, IDailyReceiver *root, KxQuoterBridge *bridge,
+                           const DailySubRequest &sub, int type, const std::string &market,
+                           const std::vector<std::string> &codes);
     ~QuoterDailyAtomRequest() override;
 
     // Whether the request covers the stock.

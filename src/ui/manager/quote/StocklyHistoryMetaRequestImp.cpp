@@ -16,7 +16,8 @@ namespace manager {
 
 StocklyHistoryMetaRequestImp::StocklyHistoryMetaRequestImp(INonleafStocklyRequest *parent, int index,
                                                            KxQuoterBridge *bridge,
-                                                           const StocklySubParam &subParam, int start, int end)
+                                                           const StocklySubParam &subParam, int start,
+                                                           int end)
     : INonleafStocklyRequest(parent, index, bridge)
     , m_subParam(subParam)
     , m_start(start)
@@ -33,7 +34,8 @@ client2::data::RequestParam StocklyHistoryMetaRequestImp::rangeParam() const
 
 bool StocklyHistoryMetaRequestImp::isIndex() const
 {
-    return utils::isIndexCode(QString::fromStdString(m_subParam.market), QString::fromStdString(m_subParam.code));
+    return utils::isIndexCode(QString::fromStdString(m_subParam.market),
+                              QString::fromStdString(m_subParam.code));
 }
 
 void StocklyHistoryMetaRequestImp::buildChildren()
@@ -48,8 +50,9 @@ void StocklyHistoryMetaRequestImp::buildChildren()
     if (!table->realTimeId(m_subParam.metaId, m_subParam.fieldId, isIndex(), &realTime))
         return;
     // The last point of today's real-time series, followed.
-    const client2::data::RequestParam today(m_subParam.market, m_subParam.code, realTime.first, realTime.second,
-                                            -1, helper->getDate(m_subParam.market) + utils::kSecondsPerDay - 1);
+    const client2::data::RequestParam today(m_subParam.market, m_subParam.code, realTime.first,
+                                            realTime.second, -1,
+                                            helper->getDate(m_subParam.market) + utils::kSecondsPerDay - 1);
     const int next = m_children.empty() ? 0 : m_children.rbegin()->first + 1;
     m_rtAtom = addLeaf(next, client2::data::RequestSubParam(today, true));
 }
@@ -72,8 +75,7 @@ void StocklyHistoryMetaRequestImp::pull(StocklySeries &out)
         return;
     m_bridge->pullStocklyRows(rangeParam(), out);
     const client2::data::KxDataHelper *helper = m_bridge->dataHelper();
-    const bool needToday
-        = out.empty() || !helper || !helper->isRealTime(m_subParam.market, out.times.back());
+    const bool needToday = out.empty() || !helper || !helper->isRealTime(m_subParam.market, out.times.back());
     if (!m_rtAtom || !needToday)
         return;
     StocklySeries rt;

@@ -116,7 +116,8 @@ TEST_F(MetaIdTableTest, LookupRulesOfCustomSpecialAndStockTypes)
 
 TEST_F(MetaIdTableTest, DocumentWithoutConfigsEmptiesTheTable)
 {
-    ASSERT_TRUE(m_table.loadFromText("<Configs><Custom><Item phMetaId=\"10001\" rtMetaId=\"3\"/></Custom></Configs>"));
+    ASSERT_TRUE(m_table.loadFromText(
+        "<Configs><Custom><Item phMetaId=\"10001\" rtMetaId=\"3\"/></Custom></Configs>"));
     ASSERT_FALSE(m_table.empty());
     EXPECT_TRUE(m_table.loadFromText("<Other/>"));
     EXPECT_TRUE(m_table.empty());
@@ -127,8 +128,9 @@ TEST_F(MetaIdTableTest, DocumentWithoutConfigsEmptiesTheTable)
 TEST_F(MetaIdTableTest, DamagedTextKeepsThePreviousTable)
 {
     ASSERT_TRUE(m_table.loadFromText(fileText(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml")));
-    const char *const special = "<Configs><Special><Item phMetaId=\"%1\"><Field rtMetaId=\"%2\" phField=\"Close\""
-                                " rtField=\"Price\" factor=\"%3\"/></Item></Special></Configs>";
+    const char *const special
+        = "<Configs><Special><Item phMetaId=\"%1\"><Field rtMetaId=\"%2\" phField=\"Close\""
+          " rtField=\"Price\" factor=\"%3\"/></Item></Special></Configs>";
     struct Case
     {
         const char *name;
@@ -137,8 +139,7 @@ TEST_F(MetaIdTableTest, DamagedTextKeepsThePreviousTable)
     const Case cases[] = {
         {"empty", ""},
         {"not XML", "<Configs><Custom>"},
-        {"history meta not a number",
-         QString(special).arg("10x01").arg(1).arg(2).toStdString()},
+        {"history meta not a number", QString(special).arg("10x01").arg(1).arg(2).toStdString()},
         {"real-time meta not a number", QString(special).arg(10001).arg("one").arg(2).toStdString()},
         {"factor not a number", QString(special).arg(10001).arg(1).arg("abc").toStdString()},
         {"factor not finite", QString(special).arg(10001).arg(1).arg("inf").toStdString()},
@@ -163,11 +164,12 @@ TEST(MetaIdTableWithoutDefinitionsTest, FieldNamesCannotBeReadWithoutDefinitions
 {
     client2::data::KxDataHelper helper;
     MetaIdTable table(&helper);
-    EXPECT_FALSE(table.loadFromText(
-        "<Configs><Special><Item phMetaId=\"10001\"><Field rtMetaId=\"1\" phField=\"Close\" rtField=\"Price\"/>"
-        "</Item></Special></Configs>"));
+    EXPECT_FALSE(table.loadFromText("<Configs><Special><Item phMetaId=\"10001\"><Field rtMetaId=\"1\" "
+                                    "phField=\"Close\" rtField=\"Price\"/>"
+                                    "</Item></Special></Configs>"));
     // A whole-meta mapping needs no names.
-    EXPECT_TRUE(table.loadFromText("<Configs><Custom><Item phMetaId=\"10001\" rtMetaId=\"3\"/></Custom></Configs>"));
+    EXPECT_TRUE(
+        table.loadFromText("<Configs><Custom><Item phMetaId=\"10001\" rtMetaId=\"3\"/></Custom></Configs>"));
 }
 
 } // namespace

@@ -20,8 +20,10 @@
 #include "data/KxData.h"
 #include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
+#include "support/CapturingAppender.h"
 #include "support/FloatCompare.h"
 #include "support/SignalWaiter.h"
+#include "ui/manager/quote/IDailyDataNotifiedObject.h"
 #include "ui/manager/quote/KxQuoterStocklyDataMgrImp.h"
 #include "ui/manager/quote/KxQuoterdailyDataMgrImp.h"
 #include "ui/manager/quote/MetaIdTable.h"
@@ -238,9 +240,10 @@ TEST_F(QuoteBridgeTest, TwoMissingPartsTwoServerRequestsOneCompletion)
     m_bridge->missingParts = [&](const RequestParam &param, const SpyBridge::Parts &parts) {
         if (parts.empty())
             return parts;
-        return SpyBridge::Parts {
-            RequestParam(client2::data::DAILY_STOCKLIST, "SH", {codes[0], codes[1]}, param.metaId, param.fieldId, day),
-            RequestParam(client2::data::DAILY_STOCKLIST, "SH", {codes[2], codes[3]}, param.metaId, param.fieldId, day)};
+        return SpyBridge::Parts {RequestParam(client2::data::DAILY_STOCKLIST, "SH", {codes[0], codes[1]},
+                                              param.metaId, param.fieldId, day),
+                                 RequestParam(client2::data::DAILY_STOCKLIST, "SH", {codes[2], codes[3]},
+                                              param.metaId, param.fieldId, day)};
     };
     requestDaily(dailyParam(2, codes, {{10001, 4, day, false}}));
     ASSERT_TRUE(waitUntil([&] { return !m_receiver.daily.empty(); }));
@@ -453,6 +456,32 @@ TEST_F(QuoteBridgeTest, RequestsBeforeLoginAreAnsweredOnceWorking)
     for (const MarketPeer::Cancel &cancel : m_peer->cancels())
         cancelled.insert(cancel.seq);
     EXPECT_EQ(cancelled, known);
+}
+
+// A request the working commander refuses for good is not sent again, and
+// the log says so.
+TEST_F(QuoteBridgeTest, RequestRefusedForGoodIsLogged)
+{
+    struct Waiter : ui::manager::IDailyDataNotifiedObject
+    {
+        void onComplete(int) override { ++completed; }
+        void onData(int, const ui::manager::DailyColumn &) override { }
+        int completed = 0;
+    } waiter;
+    login();
+    kxtest::LogCapture log;
+    int seq = -1;
+    const RequestParam noCode(client2::data::DAILY_STOCKLIST, "SH", {}, 1, 1, m_today);
+    m_bridge->requestDaily(client2::data::RequestSubParam(noCode, true), &waiter, &seq);
+    ASSERT_TRUE(m_harness->events().waitFor("Error"));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("refused by the commander"); }));
+    m_peer->quote().abortConnection();
+    ASSERT_TRUE(m_harness->events().waitFor("Startworking", 2));
+    settle();
+    EXPECT_TRUE(peerRequests(1, 1).empty());
+    EXPECT_EQ(m_harness->events().count("Error"), 1);
+    EXPECT_EQ(waiter.completed, 0);
+    m_bridge->cancel(seq);
 }
 
 // Trees the data managers still hold when they go take their server

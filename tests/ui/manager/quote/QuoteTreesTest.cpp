@@ -65,7 +65,7 @@ QVariant none()
 
 template<typename Record, typename Value>
 QSharedPointer<quote::KxRealTimeDataBase> dailyRecord(const std::set<int> &seqs,
-                                                     std::vector<std::pair<std::string, Value>> values)
+                                                      std::vector<std::pair<std::string, Value>> values)
 {
     Record *record = new Record(seqs);
     record->values = std::move(values);
@@ -116,14 +116,16 @@ protected:
         std::vector<std::string> codes;
         for (const auto &value : values)
             codes.push_back(value.first);
-        store().onHistoryData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, meta, field, day), values);
+        store().onHistoryData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, meta, field, day),
+                              values);
     }
     static void seedDailyInt(int meta, int field, int day, const std::map<std::string, int> &values)
     {
         std::vector<std::string> codes;
         for (const auto &value : values)
             codes.push_back(value.first);
-        store().onHistoryData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, meta, field, day), values);
+        store().onHistoryData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", codes, meta, field, day),
+                              values);
     }
     template<typename T>
     static void seedSeries(const std::string &code, int meta, int field, int start, int end,
@@ -191,8 +193,9 @@ TEST_F(QuoteTreesTest, DayBarRequestFromTheStoreAnswersAtOnce)
 
     DailyRows rows;
     bool complete = false;
-    requestDaily(dailyParam(3, {"B10001"}, {{10001, 1, kD1, false}, {10001, 4, kD1, false}, {10001, 5, kD1, false}}),
-                 &rows, &complete);
+    requestDaily(
+        dailyParam(3, {"B10001"}, {{10001, 1, kD1, false}, {10001, 4, kD1, false}, {10001, 5, kD1, false}}),
+        &rows, &complete);
     EXPECT_TRUE(complete);
     EXPECT_EQ(rows, (DailyRows {{"600000", {10.1, 10.5, 100}}, {"600001", {11.1, none(), 200}}}));
     EXPECT_TRUE(m_bridge->sent.empty());
@@ -215,8 +218,9 @@ TEST_F(QuoteTreesTest, DayBarLeafRequestsEveryMissingPartAndCompletesOnce)
     };
     DailyRows rows;
     bool complete = true;
-    const int id = requestDaily(dailyParam(2, {"600000", "600001"}, {{10001, 1, kD1, true}, {10001, 4, kD1, true}}),
-                                &rows, &complete);
+    const int id
+        = requestDaily(dailyParam(2, {"600000", "600001"}, {{10001, 1, kD1, true}, {10001, 4, kD1, true}}),
+                       &rows, &complete);
     EXPECT_FALSE(complete);
     // What the store has goes out at once.
     EXPECT_EQ(rows, (DailyRows {{"600000", {1.0, none()}}, {"600001", {2.0, none()}}}));
@@ -258,11 +262,12 @@ TEST_F(QuoteTreesTest, DayBarIncrementsArePerFieldAndFilteredToTheRequest)
     seedDaily(1, 1, kD1, {{"600000", 0.5}});
     // The store answers a real-time meta's current day from the server
     // each time; here it holds the day.
-    m_bridge->missingParts = [](const RequestParam &, const SpyBridge::Parts &) { return SpyBridge::Parts(); };
+    m_bridge->missingParts
+        = [](const RequestParam &, const SpyBridge::Parts &) { return SpyBridge::Parts(); };
 
     bool complete = false;
-    const int id
-        = requestDaily(dailyParam(3, {"B10001"}, {{1, 1, kToday, true}, {1, 2, kToday, true}}), nullptr, &complete);
+    const int id = requestDaily(dailyParam(3, {"B10001"}, {{1, 1, kToday, true}, {1, 2, kToday, true}}),
+                                nullptr, &complete);
     EXPECT_TRUE(complete);
     ASSERT_EQ(m_bridge->sent.size(), 2u);
     for (const SpyBridge::Sent &sent : m_bridge->sent) {
@@ -442,7 +447,8 @@ TEST_F(QuoteTreesTest, IntradayHistoryFollowsTodayThroughTheRealTimeMeta)
         EXPECT_EQ(sent.param.end, kEndOfToday);
     }
 
-    seedSeries<double>("600000", 1, 1, kToday, kEndOfToday, {{todayAt(100000), 20.0}, {todayAt(100100), 20.4}});
+    seedSeries<double>("600000", 1, 1, kToday, kEndOfToday,
+                       {{todayAt(100000), 20.0}, {todayAt(100100), 20.4}});
     seedSeries<int>("600000", 1, 2, kToday, kEndOfToday, {{todayAt(100000), 1000}, {todayAt(100100), 1500}});
     std::set<int> all;
     for (const SpyBridge::Sent &sent : m_bridge->sent)
@@ -484,8 +490,8 @@ TEST_F(QuoteTreesTest, IntradayHistoryFollowsTodayThroughTheRealTimeMeta)
 // wholly in the store is complete inside the request and asks nothing.
 TEST_F(QuoteTreesTest, IntradayFromTheStore)
 {
-    ASSERT_TRUE(m_bridge->metaIds()->loadFromText(
-        fileTextOf(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml")));
+    ASSERT_TRUE(
+        m_bridge->metaIds()->loadFromText(fileTextOf(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml")));
     seedSeries<double>("600001", 10001, 4, kD3, kD1 + 86399, {{kD3, 1.0}, {kD2, 2.0}, {kD1, 3.0}});
     StocklyRequestParam param;
     param.start = kD3;

@@ -91,7 +91,9 @@ TEST(SeriesAlignmentTest, FirstFieldRoundsUpdateAppendOrRefuseByMinute)
         std::vector<int> axisAfter;
     };
     const Case cases[] = {
-        {"59 seconds into the last minute", at(100159), ui::manager::MergeUpdateLast,
+        {"59 seconds into the last minute",
+         at(100159),
+         ui::manager::MergeUpdateLast,
          {at(100000), at(100100)}},
         {"the next minute", at(100200), ui::manager::MergeAppend, {at(100000), at(100100), at(100200)}},
         {"an earlier minute", at(100030), ui::manager::MergeOlder, {at(100000), at(100100)}},
@@ -190,7 +192,12 @@ TEST(SeriesAlignmentTest, FixTimeRoundsReportTheBucketAndKeepTheAxis)
         {"same minute", {at(100000), at(100100)}, 60, at(100130), ui::manager::MergeUpdateLast, at(100100)},
         {"later minute", {at(100000), at(100100)}, 60, at(100230), ui::manager::MergeAppend, at(100200)},
         {"earlier minute", {at(100000), at(100100)}, 60, at(100030), ui::manager::MergeOlder, at(100000)},
-        {"today's afternoon", {at(0, 20140613), at(0)}, 86400, at(140000), ui::manager::MergeUpdateLast, at(0)},
+        {"today's afternoon",
+         {at(0, 20140613), at(0)},
+         86400,
+         at(140000),
+         ui::manager::MergeUpdateLast,
+         at(0)},
         {"one bucket", {0}, -1, at(140000), ui::manager::MergeUpdateLast, 0},
         {"empty axis", {}, 60, at(100130), ui::manager::MergeAppend, at(100100)},
     };
