@@ -7,8 +7,9 @@
 #
 # The test folders covered are those of the readers and everything under
 # them: kxlib cipher global data/fast protocol data net update, and the readers
-# of server text in control/blogcommander (micro-blog replies) and
-# canvas/manager (indicator definitions and formulas). The others (the rest of control,
+# of server text in control/blogcommander (micro-blog replies),
+# canvas/manager (indicator definitions and formulas) and ui/manager/quote
+# (the history-to-real-time table). The others (the rest of control,
 # platform, peers and the GUI folders) are left to the normal build: they read
 # no server or store bytes of their own, and building them twice would cost CI
 # the most time. KX_SANITIZE_FOLDERS=all covers every folder.
@@ -25,7 +26,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${KX_JOBS:-$(nproc)}
-wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net update control/blogcommander canvas/manager}
+wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net update control/blogcommander canvas/manager ui/manager/quote}
 
 # The benchmarks only add build time here: the normal build builds them.
 options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF -DKX_BUILD_TESTS=ON)
