@@ -146,7 +146,7 @@ void DailyRequest::onDailyData(int id, int backType, const DailyRows &rows)
         m_receiver->onDailyData(id, backType, rows);
     if (const std::shared_ptr<command::ISingleNotify> notify = m_notify.lock()) {
         if (!rows.empty())
-            notify->onSingleNotify(id, firstSubRequestId(), 0, rows, std::vector<DailyRows>{rows});
+            notify->onSingleNotify(id, firstSubRequestId(), 0, rows, std::vector<DailyRows> {rows});
     }
     notifyOwner();
 }

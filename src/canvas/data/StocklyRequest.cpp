@@ -143,7 +143,8 @@ void StocklyRequest::mergeInto(StocklySeries &cache, int mergeType, StocklySerie
         if (cache.columns.size() < series.columns.size())
             cache.columns.resize(series.columns.size());
         for (std::size_t c = 0; c < series.columns.size(); ++c)
-            cache.columns[c].insert(cache.columns[c].end(), series.columns[c].begin(), series.columns[c].end());
+            cache.columns[c].insert(cache.columns[c].end(), series.columns[c].begin(),
+                                    series.columns[c].end());
     }
 }
 

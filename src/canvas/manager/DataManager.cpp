@@ -132,8 +132,9 @@ void DataManager::unrequest(int &id)
 
 bool DataManager::isPending(int id) const
 {
-    const auto found = std::lower_bound(m_pending.begin(), m_pending.end(), id,
-                                        [](const PendingRequest &entry, int value) { return entry.id < value; });
+    const auto found
+        = std::lower_bound(m_pending.begin(), m_pending.end(), id,
+                           [](const PendingRequest &entry, int value) { return entry.id < value; });
     return found != m_pending.end() && found->id == id;
 }
 
@@ -154,7 +155,7 @@ void DataManager::addPending(int id, const QPointer<command::IRequest> &request)
     if (found != m_pending.end() && found->id == id)
         found->request = request;
     else
-        m_pending.insert(found, PendingRequest{id, request});
+        m_pending.insert(found, PendingRequest {id, request});
 }
 
 command::IRequest *DataManager::routeTarget(int id)
@@ -296,8 +297,8 @@ std::vector<int> DataManager::rebuildDayList(int key, int n)
         const int last = utils::secondsToDate(days.back());
         const int months = last / 10000 * 12 + (last % 10000 / 100 - 1) - kMultiDayMonths;
         const int fromDate = (months / 12) * 10000 + (months % 12 + 1) * 100 + 1;
-        const int from = std::max(utils::dateTimeToSeconds(0, fromDate),
-                                  utils::dateTimeToSeconds(0, kEarliestMultiDay));
+        const int from
+            = std::max(utils::dateTimeToSeconds(0, fromDate), utils::dateTimeToSeconds(0, kEarliestMultiDay));
         const auto first = std::lower_bound(days.begin(), days.end(), from);
         n = first == days.end() ? int(days.size()) : int(days.end() - first);
     }

@@ -78,8 +78,8 @@ public:
 
     void requestDailyData(const ui::manager::DailyRequestParam &param, QPointer<command::IRequest> request,
                           int &id);
-    void requestStocklyData(const ui::manager::StocklyRequestParam &param, QPointer<command::IRequest> request,
-                            int &id);
+    void requestStocklyData(const ui::manager::StocklyRequestParam &param,
+                            QPointer<command::IRequest> request, int &id);
     // Sets id to -1; a negative id is ignored.
     void unrequest(int &id);
 

@@ -104,8 +104,8 @@ int TimeAxisManager::groupOf(int kind, int t)
     }
     if (kind < PeriodFirstMinutes || kind > PeriodLastMinutes)
         return -1;
-    const int minute = std::min(std::max(utils::timeToTradeOffset(t, 60) / 60 - kOpeningMinutes, 0),
-                                kLastTradingMinute);
+    const int minute
+        = std::min(std::max(utils::timeToTradeOffset(t, 60) / 60 - kOpeningMinutes, 0), kLastTradingMinute);
     return utils::dayIndex(t) * 100000 + minute / (kind - 60);
 }
 

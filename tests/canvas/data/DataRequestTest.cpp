@@ -35,7 +35,8 @@ struct Owner : canvas::command::INotify
 
 struct DailyNotify : canvas::command::ISingleNotify
 {
-    void onSingleNotify(int id, int date, int, const DailyRows &rows, const std::vector<DailyRows> &sets) override
+    void onSingleNotify(int id, int date, int, const DailyRows &rows,
+                        const std::vector<DailyRows> &sets) override
     {
         seen.push_back({id, date, rows, sets.size()});
     }
@@ -51,7 +52,8 @@ struct DailyNotify : canvas::command::ISingleNotify
 
 struct StocklyNotify : canvas::command::IStocklyNotify
 {
-    void onStocklyNotify(int id, const StocklySeries &merged, const StocklySeries &received, bool full) override
+    void onStocklyNotify(int id, const StocklySeries &merged, const StocklySeries &received,
+                         bool full) override
     {
         seen.push_back({id, merged, received, full});
     }
@@ -118,7 +120,7 @@ TEST_F(DataRequestTest, AnswersReachTheRequestByIdUntilItIsWithdrawn)
     request.request();
     EXPECT_EQ(quotes().dailyRequests.size(), asked);
 
-    const DailyRows rows{{"600000", {QVariant(10.5)}}};
+    const DailyRows rows {{"600000", {QVariant(10.5)}}};
     manager.onDailyData(id, 1, rows);
     manager.onDailyData(id + 1000, 1, rows);
     ASSERT_EQ(notify->seen.size(), 1u);
@@ -134,7 +136,7 @@ TEST_F(DataRequestTest, AnswersReachTheRequestByIdUntilItIsWithdrawn)
     request.unrequest();
     EXPECT_FALSE(request.isIssued());
     EXPECT_FALSE(manager.isPending(id));
-    EXPECT_EQ(quotes().cancels, std::vector<int>{id});
+    EXPECT_EQ(quotes().cancels, std::vector<int> {id});
     manager.onDailyData(id, 1, rows);
     EXPECT_EQ(m_owner->notified, 2);
 
@@ -142,7 +144,7 @@ TEST_F(DataRequestTest, AnswersReachTheRequestByIdUntilItIsWithdrawn)
     request.unrequest();
     int none = -1;
     manager.unrequest(none);
-    EXPECT_EQ(quotes().cancels, std::vector<int>{id});
+    EXPECT_EQ(quotes().cancels, std::vector<int> {id});
 }
 
 TEST_F(DataRequestTest, RowsAtHandArriveInsideTheRequest)
@@ -177,7 +179,7 @@ TEST_F(DataRequestTest, GoneRequestsLeaveNothingPending)
         ASSERT_TRUE(manager.isPending(id));
     }
     EXPECT_FALSE(manager.isPending(id));
-    EXPECT_EQ(quotes().cancels, std::vector<int>{id});
+    EXPECT_EQ(quotes().cancels, std::vector<int> {id});
 
     int bareId = -1;
     {
@@ -185,9 +187,9 @@ TEST_F(DataRequestTest, GoneRequestsLeaveNothingPending)
         manager.requestDailyData(ui::manager::DailyRequestParam(), &bare, bareId);
         ASSERT_TRUE(manager.isPending(bareId));
     }
-    manager.onDailyData(bareId, 0, DailyRows{{"600000", {}}});
+    manager.onDailyData(bareId, 0, DailyRows {{"600000", {}}});
     EXPECT_FALSE(manager.isPending(bareId));
-    EXPECT_EQ(quotes().cancels, (std::vector<int>{id, bareId}));
+    EXPECT_EQ(quotes().cancels, (std::vector<int> {id, bareId}));
 }
 
 TEST_F(DataRequestTest, ValidMeansSomethingToAsk)
@@ -218,7 +220,7 @@ TEST_F(DataRequestTest, EveryDayBarDateFollowsItsMode)
     auto stock = std::make_shared<GetCode>("SH", "600000");
     request.setParam(2, "SZ", stock);
     EXPECT_EQ(request.param()->market, "SH");
-    EXPECT_EQ(request.param()->codes, std::vector<std::string>{"600000"});
+    EXPECT_EQ(request.param()->codes, std::vector<std::string> {"600000"});
     EXPECT_EQ(request.marketNumber(), 1);
     request.addSubRequest(10001, 1, 0, false);
     request.addSubRequest(10001, 1, -1, false);
@@ -238,7 +240,7 @@ TEST_F(DataRequestTest, EveryDayBarDateFollowsItsMode)
     EXPECT_TRUE(request.updateStock());
     EXPECT_EQ(request.param()->market, "SZ");
     EXPECT_EQ(request.marketNumber(), 2);
-    EXPECT_EQ(request.param()->codes, std::vector<std::string>{"000001"});
+    EXPECT_EQ(request.param()->codes, std::vector<std::string> {"000001"});
 
     const auto copy = std::dynamic_pointer_cast<DailyRequest>(request.clone());
     ASSERT_TRUE(copy);
@@ -351,11 +353,11 @@ TEST_F(DataRequestTest, IntradayAnswersMergeWhileSomebodyListens)
     ASSERT_EQ(notify->seen.size(), 2u);
     EXPECT_TRUE(notify->seen[0].full);
     EXPECT_FALSE(notify->seen[1].full);
-    EXPECT_EQ(notify->seen[1].merged.times, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(notify->seen[1].merged.times, (std::vector<int> {1, 2, 3}));
     request.replay();
     ASSERT_EQ(notify->seen.size(), 3u);
     EXPECT_TRUE(notify->seen[2].full);
-    EXPECT_EQ(notify->seen[2].received.times, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(notify->seen[2].received.times, (std::vector<int> {1, 2, 3}));
     EXPECT_EQ(m_owner->notified, 4);
     request.unrequest();
 }
@@ -375,9 +377,9 @@ TEST_F(DataRequestTest, TheLocalRequestComputesOncePerIssue)
     request.request();
     ASSERT_EQ(notify->seen.size(), 1u);
     EXPECT_EQ(request.requestId(), -65537);
-    EXPECT_EQ(notify->seen[0].merged.times, std::vector<int>{m_days.back()});
+    EXPECT_EQ(notify->seen[0].merged.times, std::vector<int> {m_days.back()});
     ASSERT_EQ(notify->seen[0].merged.columns.size(), 1u);
-    EXPECT_EQ(notify->seen[0].merged.columns[0], std::vector<QVariant>{QVariant(42.5)});
+    EXPECT_EQ(notify->seen[0].merged.columns[0], std::vector<QVariant> {QVariant(42.5)});
     request.unrequest();
     request.request();
     EXPECT_EQ(notify->seen.size(), 2u);

@@ -82,7 +82,7 @@ TEST_F(DataManagerDates, TheCurrentDateChangesOnceAndTheDayListFollows)
     m_manager->setDayList(kChart, {m_days.back(), m_days[m_days.size() - 2], m_days[m_days.size() - 3]});
     EXPECT_TRUE(m_manager->setCurrentDate(kChart, m_days[10]));
     // The same length, now ending at the new date.
-    EXPECT_EQ(m_manager->dayList(kChart), (std::vector<int>{m_days[10], m_days[9], m_days[8]}));
+    EXPECT_EQ(m_manager->dayList(kChart), (std::vector<int> {m_days[10], m_days[9], m_days[8]}));
     EXPECT_EQ(m_manager->currentDate(kChart), m_days[10]);
 }
 
@@ -105,7 +105,8 @@ TEST(DataManagerDayLists, OrdinaryAndMultiDayKeys)
         {"seven days", QDate(2012, 1, 2), QDate(2012, 2, 15), kChart, 20, 0, QDate()},
         {"three days", QDate(2012, 1, 2), QDate(2012, 2, 15), kChart, 3, 0, QDate()},
         {"at least one", QDate(2012, 1, 2), QDate(2012, 2, 15), kChart, 0, 0, QDate()},
-        {"seven days back from an earlier day", QDate(2012, 1, 2), QDate(2012, 2, 15), kChart, 7, 12, QDate()},
+        {"seven days back from an earlier day", QDate(2012, 1, 2), QDate(2012, 2, 15), kChart, 7, 12,
+         QDate()},
         {"not before 2011-09-19", QDate(2011, 3, 1), QDate(2012, 2, 15), kMultiDay, 1, 0, QDate(2011, 9, 19)},
         {"across January", QDate(2012, 3, 1), QDate(2013, 1, 15), kMultiDay, 1, 0, QDate(2012, 6, 1)},
         {"across January, earlier day", QDate(2012, 3, 1), QDate(2013, 1, 15), 102, 1, 30, QDate(2012, 6, 1)},
@@ -161,7 +162,7 @@ TEST(DataManagerReferenceData, ListsWaitForTheTradeDates)
     const std::vector<int> multi = manager.dayList(kMultiDay);
     ASSERT_GT(multi.size(), 100u);
     EXPECT_EQ(multi.front(), days.back());
-    EXPECT_EQ(manager.dayList(kChart), std::vector<int>{days.back()});
+    EXPECT_EQ(manager.dayList(kChart), std::vector<int> {days.back()});
     EXPECT_EQ(manager.resolveDate(kChart, -1, 0), days[days.size() - 2]);
 
     // A new trade day joins at the end, once.

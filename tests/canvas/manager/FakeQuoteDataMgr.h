@@ -16,7 +16,8 @@ namespace kxtest {
 // 00:00 of the day at UTC+8, worked out by Qt apart from the code under test.
 inline int dayTag(int year, int month, int day)
 {
-    return int(QDateTime(QDate(year, month, day), QTime(0, 0), Qt::OffsetFromUTC, 8 * 3600).toSecsSinceEpoch());
+    return int(
+        QDateTime(QDate(year, month, day), QTime(0, 0), Qt::OffsetFromUTC, 8 * 3600).toSecsSinceEpoch());
 }
 
 // Every weekday from first to last, as day tags.
@@ -95,7 +96,10 @@ public:
         info.previousClose = referencePrice;
         return true;
     }
-    std::map<std::string, StockReferenceInfo> getStockReferenceInfos(const std::string &) override { return {}; }
+    std::map<std::string, StockReferenceInfo> getStockReferenceInfos(const std::string &) override
+    {
+        return {};
+    }
     bool getSectorInfo(const std::string &, const std::string &, SectorInfo &) override { return false; }
     std::map<std::string, SectorInfo> getSectorInfos(const std::string &) override { return {}; }
     std::string getSectorCodeByName(const std::string &) override { return {}; }

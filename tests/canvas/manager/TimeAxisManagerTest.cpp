@@ -47,7 +47,8 @@ TEST(TimeAxisSegments, BarsOfEachPeriodKind)
         {"days",
          10,
          {d13 + 36000, d13 + 50400, d14 + 36000, d14 + 50400, d15 + 36000, d15 + 50400},
-         {{d13 + 36000, d13 + 50400, d14 - 1}, {d14 + 36000, d14 + 50400, d15 - 1},
+         {{d13 + 36000, d13 + 50400, d14 - 1},
+          {d14 + 36000, d14 + 50400, d15 - 1},
           {d15 + 36000, d15 + 50400, d15 + 50401}}},
         {"15-minute bars",
          75,
@@ -62,18 +63,28 @@ TEST(TimeAxisSegments, BarsOfEachPeriodKind)
          {at(2012, 2, 15, 0, 30), at(2012, 2, 15, 9, 31)},
          {{at(2012, 2, 15, 0, 30), at(2012, 2, 15, 0, 30), at(2012, 2, 15, 9, 31) - 1},
           {at(2012, 2, 15, 9, 31), at(2012, 2, 15, 9, 31), at(2012, 2, 15, 9, 31) + 1}}},
-        {"weeks", 11, {dayTag(2012, 2, 10), d13, d14}, {{dayTag(2012, 2, 10), dayTag(2012, 2, 10), d13 - 1},
-                                                        {d13, d14, d14 + 1}}},
-        {"months", 12, {dayTag(2012, 1, 31), dayTag(2012, 2, 1), dayTag(2012, 2, 29)},
+        {"weeks",
+         11,
+         {dayTag(2012, 2, 10), d13, d14},
+         {{dayTag(2012, 2, 10), dayTag(2012, 2, 10), d13 - 1}, {d13, d14, d14 + 1}}},
+        {"months",
+         12,
+         {dayTag(2012, 1, 31), dayTag(2012, 2, 1), dayTag(2012, 2, 29)},
          {{dayTag(2012, 1, 31), dayTag(2012, 1, 31), dayTag(2012, 2, 1) - 1},
           {dayTag(2012, 2, 1), dayTag(2012, 2, 29), dayTag(2012, 2, 29) + 1}}},
-        {"quarters", 13, {dayTag(2012, 1, 31), dayTag(2012, 3, 30), dayTag(2012, 4, 2)},
+        {"quarters",
+         13,
+         {dayTag(2012, 1, 31), dayTag(2012, 3, 30), dayTag(2012, 4, 2)},
          {{dayTag(2012, 1, 31), dayTag(2012, 3, 30), dayTag(2012, 4, 2) - 1},
           {dayTag(2012, 4, 2), dayTag(2012, 4, 2), dayTag(2012, 4, 2) + 1}}},
-        {"half years", 14, {dayTag(2012, 6, 29), dayTag(2012, 7, 2)},
+        {"half years",
+         14,
+         {dayTag(2012, 6, 29), dayTag(2012, 7, 2)},
          {{dayTag(2012, 6, 29), dayTag(2012, 6, 29), dayTag(2012, 7, 2) - 1},
           {dayTag(2012, 7, 2), dayTag(2012, 7, 2), dayTag(2012, 7, 2) + 1}}},
-        {"years", 15, {dayTag(2011, 12, 30), dayTag(2012, 1, 4)},
+        {"years",
+         15,
+         {dayTag(2011, 12, 30), dayTag(2012, 1, 4)},
          {{dayTag(2011, 12, 30), dayTag(2011, 12, 30), dayTag(2012, 1, 4) - 1},
           {dayTag(2012, 1, 4), dayTag(2012, 1, 4), dayTag(2012, 1, 4) + 1}}},
         {"an unknown kind", 5, {d13, d14, d15}, {{d13, d15, d15 + 1}}},
@@ -141,15 +152,15 @@ TEST(TimeAxisSettings, KindsModesFlagsAndTexts)
 TEST(TimeAxisFactors, RecordsChangeBeyondTheTolerance)
 {
     TimeAxisManager axis;
-    const std::vector<FactorRecord> records{{dayTag(2012, 2, 14), {1.0, 20.0, 5.0}},
-                                            {dayTag(2012, 2, 15), {1.5, 21.0, 6.0}}};
+    const std::vector<FactorRecord> records {{dayTag(2012, 2, 14), {1.0, 20.0, 5.0}},
+                                             {dayTag(2012, 2, 15), {1.5, 21.0, 6.0}}};
     EXPECT_TRUE(axis.setFactors(3, records));
     std::vector<FactorRecord> nudged = records;
     nudged[1].values[1] += 1e-7;
     EXPECT_FALSE(axis.setFactors(3, nudged));
     nudged[1].values[1] += 1e-5;
     EXPECT_TRUE(axis.setFactors(3, nudged));
-    EXPECT_EQ(axis.factorTimes(3), (std::vector<int>{dayTag(2012, 2, 14), dayTag(2012, 2, 15)}));
+    EXPECT_EQ(axis.factorTimes(3), (std::vector<int> {dayTag(2012, 2, 14), dayTag(2012, 2, 15)}));
     // The record of the time's day or the next one after it.
     EXPECT_EQ(axis.factorLastValueAt(3, at(2012, 2, 14, 23, 0)), 5.0);
     EXPECT_EQ(axis.factorLastValueAt(3, at(2012, 2, 13, 10, 0)), 5.0);
@@ -163,8 +174,8 @@ TEST(TimeAxisFactors, AdjustmentFactorsByMode)
     const int today = dayTag(2012, 2, 15);
     const int d1 = dayTag(2012, 2, 10);
     const int d2 = dayTag(2012, 2, 14);
-    const std::vector<FactorRecord> history{{d1, {0.5, 10.0}}, {d2, {1.0, 20.0}}};
-    const std::vector<FactorRecord> withToday{{d1, {0.5, 10.0}}, {d2, {1.0, 20.0}}, {today, {0.0, 0.0}}};
+    const std::vector<FactorRecord> history {{d1, {0.5, 10.0}}, {d2, {1.0, 20.0}}};
+    const std::vector<FactorRecord> withToday {{d1, {0.5, 10.0}}, {d2, {1.0, 20.0}}, {today, {0.0, 0.0}}};
     struct Case
     {
         const char *name;
@@ -216,7 +227,7 @@ TEST(TimeAxisDays, BarsAndDaysOfTheDayList)
     DataManager data(&quotes);
     TimeAxisManager axis(&data);
     const int key = 102;
-    const std::vector<int> list{days[2], days[1], days[0]};
+    const std::vector<int> list {days[2], days[1], days[0]};
     data.setDayList(key, list);
 
     struct Case
