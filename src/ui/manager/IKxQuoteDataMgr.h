@@ -9,9 +9,15 @@
 
 #include "control/quotecommander/SectorInfo.h"
 #include "control/quotecommander/StockReferenceInfo.h"
+#include "ui/manager/quote/QuoteDataTypes.h"
+#include "ui/manager/quote/QuoteRequestTypes.h"
 
 namespace ui {
 namespace manager {
+
+class IDailyReceiver;
+class IQuoterStocklyAlignment;
+class IStocklyReceiver;
 
 // The GUI's front end to the quote connection, as pages, canvases and the
 // login dialog see it. Markets and codes are narrow texts such as "SH" and
@@ -35,11 +41,19 @@ public:
     // -1 not logged in, 0 loading the reference data, 1 working.
     virtual int32_t isWorking() = 0;
 
-    // Still to come with the quote bridge and its two data managers:
-    // requestDaily (rows out, day-bar parameter, receiver, id out, complete
-    // out), requestStockly (series out, intraday parameter, receiver,
-    // alignment, id out, complete out) and cancelRequest (id), which cancels
-    // in the intraday manager, then in the day-bar manager.
+    // Numbers the request, starts it and fills rows (series) with what the
+    // store already holds; later answers go to the receiver under the id.
+    virtual void requestDaily(DailyRows &rows, const DailyRequestParam &param, IDailyReceiver *receiver,
+                              int *id, bool *complete)
+        = 0;
+    // A null alignment selects the default one.
+    virtual void requestStockly(StocklySeries &series, const StocklyRequestParam &param,
+                                IStocklyReceiver *receiver, IQuoterStocklyAlignment *alignment, int *id,
+                                bool *complete)
+        = 0;
+    // Ids are shared by both kinds: the intraday manager first, then the
+    // day-bar manager.
+    virtual void cancelRequest(int id) = 0;
 
     // Trade days are Unix times of the day's first second at UTC+8; the
     // largest 32-bit value when the market is unknown.

@@ -12,6 +12,7 @@
 #include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
 #include "kxlib/LogWriter.h"
+#include "kxlib/RamFiles.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/KxMsgCenterMgr.h"
@@ -19,6 +20,11 @@
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/VersionInfo.h"
+#include "ui/manager/quote/KxQuoterBridge.h"
+#include "ui/manager/quote/KxQuoterStocklyDataMgrImp.h"
+#include "ui/manager/quote/KxQuoterdailyDataMgrImp.h"
+#include "ui/manager/quote/MetaIdTable.h"
+#include "ui/manager/quote/RequestIdCounter.h"
 #include "ui/view/loginview/KxOptimizeServerClient.h"
 
 namespace ui {
@@ -38,6 +44,7 @@ const char kDesignatedSection[] = "quoter";
 const char kDesignatedKey[] = "server";
 const char kDesignatedName[] = "指定主机";
 const char kNoServerAddress[] = "0.0.0.0";
+const char kMetaIdTableFile[] = "History2RealTimeRef_V2.xml";
 
 const char kTextPaused[] = "主动断开网络，服务暂停";
 const char kTextMaintenance[] = "系统正在维护，请稍后";
@@ -70,9 +77,10 @@ KxQuoteDataMgrImp::KxQuoteDataMgrImp(client2::control::KxController *controller,
     , m_probe(nullptr)
     , m_workState(-1)
 {
-    // Still to come: create the request-id counter, then the quote bridge
-    // (m_controller, m_dataDir), then the intraday and the day-bar data
-    // managers (counter, bridge).
+    m_idCounter.reset(new RequestIdCounter);
+    m_bridge.reset(new KxQuoterBridge(m_controller, m_dataDir));
+    m_stocklyMgr.reset(new KxQuoterStocklyDataMgrImp(m_idCounter.get(), m_bridge.get()));
+    m_dailyMgr.reset(new KxQuoterdailyDataMgrImp(m_idCounter.get(), m_bridge.get()));
 
     // Requests cross to the commander's thread in queued signals.
     qRegisterMetaType<client2::data::RequestParam>("RequestParam");
@@ -109,6 +117,9 @@ KxQuoteDataMgrImp::~KxQuoteDataMgrImp()
 {
     if (m_center)
         m_center->unregisterReceiver(this);
+    m_dailyMgr.reset();
+    m_stocklyMgr.reset();
+    m_bridge.reset();
 }
 
 // --- the connection -------------------------------------------------------
@@ -147,12 +158,40 @@ bool KxQuoteDataMgrImp::recvMsg(pubdef::MsgCenterBaseData *msg)
     } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_DISCONNECT) {
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
     } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
-        // Still to come with the bridge: read the user's
-        // "History2RealTimeRef_V2.xml" from the in-memory file system and,
-        // when it is not empty, hand its text to the bridge's meta-id table
-        // (MetaIdTable::loadFromText).
+        loadMetaIdTable();
     }
     return false;
+}
+
+void KxQuoteDataMgrImp::loadMetaIdTable()
+{
+    UserContext *user = m_links.user();
+    if (!user || user->getUserRamPath().isEmpty())
+        return;
+    QByteArray text;
+    if (!client2::kxlib::ramReadFile(user->getUserRamPath() + QLatin1String(kMetaIdTableFile), text)
+        || text.isEmpty())
+        return;
+    m_bridge->metaIds()->loadFromText(text.toStdString());
+}
+
+void KxQuoteDataMgrImp::requestDaily(DailyRows &rows, const DailyRequestParam &param, IDailyReceiver *receiver,
+                                     int *id, bool *complete)
+{
+    rows = m_dailyMgr->request(param, receiver, id, complete);
+}
+
+void KxQuoteDataMgrImp::requestStockly(StocklySeries &series, const StocklyRequestParam &param,
+                                       IStocklyReceiver *receiver, IQuoterStocklyAlignment *alignment, int *id,
+                                       bool *complete)
+{
+    series = m_stocklyMgr->request(param, receiver, alignment, id, complete);
+}
+
+void KxQuoteDataMgrImp::cancelRequest(int id)
+{
+    m_stocklyMgr->cancelRequest(id);
+    m_dailyMgr->cancelRequest(id);
 }
 
 void KxQuoteDataMgrImp::slotOptimizedServer(QString ip, short port, int, int, QString name)
@@ -281,6 +320,7 @@ void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
 {
     m_initData = initData;
     m_workState = 1;
+    emit sigReferenceData(initData);
     sendStatus(pubdef::QUOTE_WORKING, tr(pubdef::kTextWorking));
     sendStatus(pubdef::QUOTE_START_PAGES, QString());
     // Nothing else tells that the login is complete; the micro-blog data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QObject>
@@ -26,6 +27,11 @@ class KxOptimizeServerClient;
 } // namespace view
 
 namespace manager {
+
+class KxQuoterBridge;
+class KxQuoterStocklyDataMgrImp;
+class KxQuoterdailyDataMgrImp;
+class RequestIdCounter;
 
 // The quote connection as the GUI drives it: starts a login when the login
 // dialog asks (the preferred-server probe chooses the server, a server fixed
@@ -54,6 +60,12 @@ public:
     void logoutQuoter(const std::string &reason) override;
     int32_t isWorking() override;
 
+    void requestDaily(DailyRows &rows, const DailyRequestParam &param, IDailyReceiver *receiver, int *id,
+                      bool *complete) override;
+    void requestStockly(StocklySeries &series, const StocklyRequestParam &param, IStocklyReceiver *receiver,
+                        IQuoterStocklyAlignment *alignment, int *id, bool *complete) override;
+    void cancelRequest(int id) override;
+
     int32_t getTradeDate(const std::string &market) override;
     int32_t getLastTradeDate(const std::string &market) override;
     std::vector<int32_t> getTradeDates(const std::string &market) override;
@@ -75,6 +87,17 @@ public:
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
+    KxQuoterBridge *bridge() const { return m_bridge.get(); }
+    // The reference data of the last connection that worked; null before.
+    QSharedPointer<client2::control::quote::QuoteInitData> initData() const { return m_initData; }
+
+signals:
+    // The reference data of a connection that starts working, after the
+    // look-ups answer from them; the canvas side's date and sector keepers
+    // follow it.
+    void sigReferenceData(QSharedPointer<client2::control::quote::QuoteInitData> initData);
+
+public:
 
     // The status text of a logout; false for the one code that sends none
     // (the reset). reason: the server's text (GBK), of which code 4 shows the
@@ -99,6 +122,8 @@ public slots:
     void slotOptimizedServer(QString ip, short port, int speed, int index, QString name);
 
 private:
+    // The user's history-to-real-time table, from the in-memory file system.
+    void loadMetaIdTable();
     void sendStatus(int32_t secondId, const QString &text);
     void send(int32_t id, int32_t secondId, const QString &text);
 
@@ -107,9 +132,12 @@ private:
     ServiceLinks m_links;
     // Made before every manager; kept, so that leaving it needs no look-up.
     KxMsgCenterMgr *m_center;
-    // Still to come: the request-id counter, the quote bridge (controller,
-    // m_dataDir) and the intraday and day-bar data managers (counter,
-    // bridge), created in this order by the constructor.
+    // Created in this order; destroyed in reverse, the data managers
+    // before the bridge their trees use.
+    std::unique_ptr<RequestIdCounter> m_idCounter;
+    std::unique_ptr<KxQuoterBridge> m_bridge;
+    std::unique_ptr<KxQuoterStocklyDataMgrImp> m_stocklyMgr;
+    std::unique_ptr<KxQuoterdailyDataMgrImp> m_dailyMgr;
     QSharedPointer<client2::control::quote::QuoteInitData> m_initData;
     view::loginview::KxOptimizeServerClient *m_probe;
     int32_t m_workState;

@@ -9,11 +9,16 @@
 
 #include "QuoteServicesFixture.h"
 #include "kxlib/GbkCodec.h"
+#include "kxlib/RamFiles.h"
 #include "peers/MarketPeer.h"
 #include "peers/PeerCodec.h"
 #include "peers/SpeedPeer.h"
 #include "ui/manager/KxConfigServerList.h"
 #include "ui/manager/MsgIds.h"
+#include "ui/manager/quote/IDailyReceiver.h"
+#include "ui/manager/quote/IStocklyReceiver.h"
+#include "ui/manager/quote/KxQuoterBridge.h"
+#include "ui/manager/quote/MetaIdTable.h"
 #include "ui/view/loginview/KxOptimizeServerClient.h"
 
 namespace {
@@ -404,6 +409,65 @@ TEST_F(QuoteDataMgrTest, TheMicroBlogReconnectAndOtherMessagesAreIgnored)
     EXPECT_EQ(logins.count(), 0);
     EXPECT_EQ(logouts.count(), 0);
     EXPECT_FALSE(m_mgr->recvMsg(&reconnect));
+}
+
+// The user's history-to-real-time table reaches the bridge when the user's
+// configuration is installed; a missing or empty file leaves it as it is.
+TEST_F(QuoteDataMgrTest, TheUsersMetaIdTableReachesTheBridge)
+{
+    const QString path = m_user->getUserRamPath() + "History2RealTimeRef_V2.xml";
+    int sender = 0;
+    pubdef::MsgCenterBaseData installed(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED, &sender);
+    m_center->sendMsg(&installed);
+    EXPECT_TRUE(m_mgr->bridge()->metaIds()->empty());
+
+    ASSERT_TRUE(client2::kxlib::ramWriteFile(path, R"(<Configs><Special><Item phMetaId="10001">
+        <Field rtMetaId="1" phField="Close" rtField="Price" stockType="stock" factor="0.5"/>
+    </Item></Special></Configs>)"));
+    m_center->sendMsg(&installed);
+    EXPECT_FALSE(m_mgr->bridge()->metaIds()->empty());
+
+    ASSERT_TRUE(client2::kxlib::ramWriteFile(path, QByteArray()));
+    m_center->sendMsg(&installed);
+    EXPECT_FALSE(m_mgr->bridge()->metaIds()->empty());
+}
+
+struct NullReceiver : ui::manager::IDailyReceiver, ui::manager::IStocklyReceiver
+{
+    void onDailyData(int, int, const ui::manager::DailyRows &) override { }
+    void onStocklyData(int, int, ui::manager::StocklySeries &) override { }
+};
+
+// Both kinds of request draw their ids from one counter; the reference data
+// are announced once the look-ups answer from them.
+TEST_F(QuoteDataMgrTest, RequestsShareOneIdCounterAndReferenceDataAreAnnounced)
+{
+    NullReceiver receiver;
+    ui::manager::DailyRows rows;
+    ui::manager::DailyRequestParam daily;
+    int first = -1;
+    m_mgr->requestDaily(rows, daily, &receiver, &first, nullptr);
+    ui::manager::StocklySeries series;
+    ui::manager::StocklyRequestParam stockly;
+    stockly.subParams.push_back({"SH", "600000", 1, 1, false});
+    int second = -1;
+    bool complete = true;
+    m_mgr->requestStockly(series, stockly, &receiver, nullptr, &second, &complete);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    m_mgr->cancelRequest(first);
+    m_mgr->cancelRequest(second);
+
+    QSignalSpy announced(m_mgr.get(), &KxQuoteDataMgrImp::sigReferenceData);
+    int32_t seen = 0;
+    QObject::connect(m_mgr.get(), &KxQuoteDataMgrImp::sigReferenceData,
+                     [&](QSharedPointer<QuoteInitData>) { seen = m_mgr->getTradeDate("SH"); });
+    QSharedPointer<QuoteInitData> init(new QuoteInitData);
+    init->currentDayByMarket = {{"SH", 1704153600}};
+    emit commander()->sigStartworking(init);
+    ASSERT_TRUE(announced.count() == 1 || announced.wait());
+    EXPECT_EQ(seen, 1704153600);
+    EXPECT_EQ(m_mgr->initData(), init);
 }
 
 } // namespace
