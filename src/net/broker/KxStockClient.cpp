@@ -78,13 +78,17 @@ KxStockClient::KxStockClient(log4cxx::LoggerPtr logger, QObject *parent)
 
 KxStockClient::~KxStockClient()
 {
-    if (m_trafficWatch)
-        m_trafficWatch->deleteLater();
+    // Detach first: the connection outlives this object until its thread
+    // deletes it, and until setManager returns the network thread may still
+    // count into the traffic watch.
     if (m_connection) {
-        // The connection outlives this object until its thread deletes it;
-        // it must not call back into a destroyed manager meanwhile.
         m_connection->setManager(nullptr);
         m_connection->deleteLater();
+        m_connection = nullptr;
+    }
+    if (m_trafficWatch) {
+        m_trafficWatch->deleteLater();
+        m_trafficWatch = nullptr;
     }
     QMutexLocker locker(&m_sessionLock);
     if (m_keyPair)

@@ -5,8 +5,10 @@
 // the store holds at the end), and logs out.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +20,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include "control/KxControlModule.h"
@@ -162,9 +166,12 @@ int main(int argc, char *argv[])
         return points;
     };
 
-    QObject::connect(commander, &QuoteCommander::sigFsmLogouted, &app, [&](qint32 code, std::string) {
+    QObject::connect(commander, &QuoteCommander::sigFsmLogouted, &app, [&](qint32 code, std::string text) {
         if (exitCode != 0) {
-            std::printf("logged out with code %d\n", code);
+            if (text.empty())
+                std::printf("logged out with code %d\n", code);
+            else
+                std::printf("logged out with code %d: %s\n", code, text.c_str());
             QCoreApplication::exit(1);
         }
     });
@@ -276,7 +283,18 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(1);
     });
     app.exec();
+    // The controller goes in its own thread and the pool's threads end while
+    // the application object still exists: a logout may have left a timer
+    // running there.
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(controller, &QObject::destroyed, [gone] { *gone = true; });
     controller->deleteLater();
-    QCoreApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (!*gone && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    client2::control::KxControlModule::releaseControlModule();
     return exitCode;
 }
