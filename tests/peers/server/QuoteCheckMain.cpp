@@ -20,11 +20,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 
+#include "control/ControlInstances.h"
 #include "control/KxControlModule.h"
 #include "control/KxController.h"
 #include "control/quotecommander/KxRealTimeDataBase.h"
@@ -33,7 +32,9 @@
 #include "control/quotecommander/QuoteInitData.h"
 #include "data/KxData.h"
 #include "data/RequestParam.h"
+#include "kxlib/KxThreadPool.h"
 #include "peers/server/DataDirectory.h"
+#include "support/SignalWaiter.h"
 
 using client2::control::KxController;
 using client2::control::quote::KxRealTimeDataBase;
@@ -289,12 +290,12 @@ int main(int argc, char *argv[])
     auto gone = std::make_shared<std::atomic<bool>>(false);
     QObject::connect(controller, &QObject::destroyed, [gone] { *gone = true; });
     controller->deleteLater();
-    QElapsedTimer waited;
-    waited.start();
-    while (!*gone && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    kxtest::waitUntil([gone] { return gone->load(); });
+    // Its deletion hands on from thread to thread (the micro-blog client,
+    // then its connection, then the socket and timer): each step is done
+    // before the threads end, or a thread already ended would keep the rest.
+    const auto pool = client2::control::threadPoolInstance();
+    kxtest::drainThreads({pool->threadAt(0), pool->threadAt(1), pool->threadAt(2), pool->threadAt(3)});
     client2::control::KxControlModule::releaseControlModule();
     return exitCode;
 }
