@@ -35,13 +35,9 @@ KxBlogClient::KxBlogClient(log4cxx::LoggerPtr logger, QObject *parent)
 
 KxBlogClient::~KxBlogClient()
 {
-    // Detach first: once setManager returns the network thread calls nothing
-    // of this object, so the traffic watch it counts into can go.
-    if (m_connection) {
-        m_connection->setManager(nullptr);
-        m_connection->deleteLater();
-        m_connection = nullptr;
-    }
+    // Detach first: afterwards the network thread calls nothing of this
+    // object, so the traffic watch it counts into can go.
+    releaseServiceConnection(this, m_connection);
     if (m_trafficWatch) {
         m_trafficWatch->deleteLater();
         m_trafficWatch = nullptr;

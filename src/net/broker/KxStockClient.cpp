@@ -79,13 +79,9 @@ KxStockClient::KxStockClient(log4cxx::LoggerPtr logger, QObject *parent)
 KxStockClient::~KxStockClient()
 {
     // Detach first: the connection outlives this object until its thread
-    // deletes it, and until setManager returns the network thread may still
+    // deletes it, and until it is released the network thread may still
     // count into the traffic watch.
-    if (m_connection) {
-        m_connection->setManager(nullptr);
-        m_connection->deleteLater();
-        m_connection = nullptr;
-    }
+    releaseServiceConnection(this, m_connection);
     if (m_trafficWatch) {
         m_trafficWatch->deleteLater();
         m_trafficWatch = nullptr;
