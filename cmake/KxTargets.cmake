@@ -61,10 +61,18 @@ function(kx_add_test name)
     if(ARG_GUI)
         add_dependencies(${name} kx_runtime)
     endif()
+    set(environment "QT_QPA_PLATFORM=offscreen" "TZ=${ARG_TZ}")
+    # ThreadSanitizer builds: Qt's ordering of our threads made known
+    # (tests/support/TsanQtSync.cpp); everything runs several times slower.
+    if(KX_SANITIZE STREQUAL "thread")
+        list(APPEND environment "LD_PRELOAD=$<TARGET_FILE:kxtsanqt>")
+        add_dependencies(${name} kxtsanqt)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${ARG_TZ}")
+        ENVIRONMENT "${environment}")
 endfunction()
 
 # Adds every listed sub-folder that has a CMakeLists.txt, so folders can land

@@ -18,13 +18,16 @@ constexpr int kThreadCount = 4;
 
 } // namespace
 
-void KxControlModule::initControlModule(std::string dir, std::string xmlText)
+bool KxControlModule::initControlModule(std::string dir, std::string xmlText)
 {
-    initDataDefParser(std::move(xmlText));
+    // The rest starts even when the text is refused: the controller needs
+    // its threads for the commander to answer a login with the reason.
+    const bool installed = initDataDefParser(std::move(xmlText));
     const QSharedPointer<kxlib::KxThreadPool> pool = threadPoolInstance();
     pool->setThreadCount(kThreadCount);
     pool->start();
     dataInstance()->init(dir);
+    return installed;
 }
 
 bool KxControlModule::initDataDefParser(std::string xmlText)

@@ -32,8 +32,11 @@ public:
     using Bytes = std::vector<quint8>;
 
     // dir: where the store file lives (empty: the store stays closed);
-    // xmlText: the text of the data-definition file.
-    static void initControlModule(std::string dir, std::string xmlText);
+    // xmlText: the text of the data-definition file. The thread pool and the
+    // store start in any case; returns whether the text was installed. A
+    // commander without any installed definitions ends every login at once
+    // (QuoteCommander::DataDefinitionsMissing).
+    static bool initControlModule(std::string dir, std::string xmlText);
     // Installs definitions parsed from the text in kxcontrol, kxnet and the
     // data store, as one step. A text that does not parse is logged and
     // installs nothing, so the definitions in use stay; returns whether the

@@ -35,15 +35,12 @@ KxBlogClient::KxBlogClient(log4cxx::LoggerPtr logger, QObject *parent)
 
 KxBlogClient::~KxBlogClient()
 {
+    // Detach first: afterwards the network thread calls nothing of this
+    // object, so the traffic watch it counts into can go.
+    releaseServiceConnection(this, m_connection);
     if (m_trafficWatch) {
         m_trafficWatch->deleteLater();
         m_trafficWatch = nullptr;
-    }
-    // Detach first: once setManager returns no frame reaches this object.
-    if (m_connection) {
-        m_connection->setManager(nullptr);
-        m_connection->deleteLater();
-        m_connection = nullptr;
     }
 }
 

@@ -50,12 +50,8 @@ KxQuoterClient::KxQuoterClient(log4cxx::LoggerPtr logger, QObject *parent)
 
 KxQuoterClient::~KxQuoterClient()
 {
-    // Detach first: once setManager returns no frame reaches this object.
-    if (m_connection) {
-        m_connection->setManager(nullptr);
-        m_connection->deleteLater();
-        m_connection = nullptr;
-    }
+    // Detach first: afterwards no frame reaches this object.
+    releaseServiceConnection(this, m_connection);
     if (m_trafficWatch) {
         m_trafficWatch->deleteLater();
         m_trafficWatch = nullptr;

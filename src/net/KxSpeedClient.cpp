@@ -8,6 +8,7 @@
 #include "kxlib/LogWriter.h"
 #include "net/KxNetMetaTypes.h"
 #include "net/KxServiceConnection.h"
+#include "net/ServiceClientSetup.h"
 #include "protocol/BytePrimitives.h"
 #include "protocol/NetPackage.h"
 #include "protocol/ServerAddressInfo.h"
@@ -40,11 +41,7 @@ KxSpeedClient::~KxSpeedClient()
     m_timer->stop();
     QObject::disconnect(m_timer, nullptr, this, nullptr);
     QObject::disconnect(this, nullptr, this, nullptr);
-    if (m_connection) {
-        m_connection->setManager(nullptr);
-        m_connection->deleteLater();
-        m_connection = nullptr;
-    }
+    releaseServiceConnection(this, m_connection);
 }
 
 void KxSpeedClient::setNetworkThread(QThread *thread)

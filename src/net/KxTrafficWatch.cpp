@@ -66,7 +66,12 @@ void KxTrafficWatch::setTimeInterval(int seconds)
 
 void KxTrafficWatch::setTimeIntervalMs(int milliseconds)
 {
-    m_periodMs = milliseconds;
+    {
+        // The owner sets the period from its own thread while the watch's
+        // thread may be starting the timer with the one before.
+        QMutexLocker locker(&m_lock);
+        m_periodMs = milliseconds;
+    }
     emit sigStartTimer();
 }
 
@@ -83,8 +88,13 @@ qint64 KxTrafficWatch::now() const
 
 void KxTrafficWatch::doStartTimer()
 {
+    int period = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        period = m_periodMs;
+    }
     if (m_timer)
-        m_timer->start(m_periodMs);
+        m_timer->start(period);
 }
 
 void KxTrafficWatch::doStopTimer()

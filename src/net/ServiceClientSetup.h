@@ -42,5 +42,21 @@ KxServiceConnection *startServiceConnection(Client *client, QThread *networkThre
     return connection;
 }
 
+// What every TCP client does when it goes, in this order: the connection
+// stops calling it (setManager returns once no frame is being handed over),
+// its signals stop reaching it (else the client's QObject destructor would
+// still look at a connection that its own thread may be deleting by then),
+// and the connection is deleted in its own thread. Afterwards nothing the
+// network thread runs touches the client or what the client owns.
+inline void releaseServiceConnection(QObject *client, KxServiceConnection *&connection)
+{
+    if (!connection)
+        return;
+    connection->setManager(nullptr);
+    QObject::disconnect(connection, nullptr, client, nullptr);
+    connection->deleteLater();
+    connection = nullptr;
+}
+
 } // namespace net
 } // namespace client2

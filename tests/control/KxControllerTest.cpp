@@ -32,6 +32,15 @@ protected:
         client2::control::KxControlModule::initControlModule(std::string(), kDefinitions);
     }
 
+    // What a controller's deletion hands on to the pool's threads (the quote
+    // client's connection, then its socket and timers) is done before the
+    // next test: the pool's threads end only with the program.
+    void TearDown() override
+    {
+        const auto pool = client2::control::threadPoolInstance();
+        kxtest::drainThreads({pool->threadAt(0), pool->threadAt(1), pool->threadAt(2), pool->threadAt(3)});
+    }
+
     // Deletes the controller in its own thread, as its owner does.
     static bool destroy(KxController *controller)
     {

@@ -1,5 +1,8 @@
 #include "net/KxBlogClient.h"
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
@@ -27,11 +30,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_peer.start());
-        KxNetTiming timing;
-        timing.releaseWaitMs = 100;
-        timing.trafficReportMs = 50;
         m_client = new KxBlogClient;
-        m_client->setTiming(timing);
+        m_client->setTiming(shortTiming());
         m_client->start(m_network.get(), m_clientThread.get());
         m_client->setAutoReconnect(-1);
         QObject::connect(m_client, &KxBlogClient::sigConnectionEstablish, &m_context,
@@ -56,6 +56,14 @@ protected:
     {
         EXPECT_TRUE(waitUntil([&] { return m_peer.requests().size() >= count; }));
         return m_peer.requests();
+    }
+
+    static KxNetTiming shortTiming()
+    {
+        KxNetTiming timing;
+        timing.releaseWaitMs = 100;
+        timing.trafficReportMs = 50;
+        return timing;
     }
 
     kxtest::RunningThread m_network {"network"};
@@ -164,6 +172,51 @@ TEST_F(BlogClientTest, StopClosesTheConnection)
     m_client->stop();
     EXPECT_TRUE(waitUntil([&] { return closed == 1; }));
     EXPECT_TRUE(waitUntil([&] { return m_peer.frames().openConnections() == 0; }));
+}
+
+// An owner may let the client go in another thread than the client's own
+// while the network thread still counts the peer's stream into the traffic
+// watch: the client detaches from its connection before the watch may go.
+// The sanitizer builds see any use of the freed watch or race on it.
+TEST_F(BlogClientTest, DestroyedWhileThePeerStreams)
+{
+    QByteArray burst;
+    for (int i = 0; i < 32; ++i)
+        burst += BlogPeer::answerFrame(quint32(i), 1, {"streamed", false, false});
+    std::atomic<bool> streaming {true};
+    std::thread streamer([&] {
+        while (streaming)
+            m_peer.frames().send(burst);
+    });
+    struct Stop
+    {
+        std::atomic<bool> &streaming;
+        std::thread &streamer;
+        ~Stop()
+        {
+            streaming = false;
+            streamer.join();
+        }
+    } stop {streaming, streamer};
+
+    QThread *home = QThread::currentThread();
+    int established = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        auto *client = new KxBlogClient;
+        client->setTiming(shortTiming());
+        QObject::connect(client, &KxBlogClient::sigConnectionEstablish, &m_context, [&] { ++established; });
+        client->start(m_network.get(), m_clientThread.get());
+        client->connect("127.0.0.1", m_peer.port());
+        ASSERT_TRUE(waitUntil([&] { return established == round + 1; }));
+        // Writes keep the network thread counting in the other direction.
+        for (int i = 0; i < 16; ++i)
+            client->requestBlog("/blog/list", i);
+        QMetaObject::invokeMethod(
+            client, [client, home] { client->moveToThread(home); }, Qt::BlockingQueuedConnection);
+        delete client;
+    }
+    EXPECT_GE(m_peer.frames().connectionCount(), 40);
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 
 namespace kxtest {
 
-// A started thread that is ended when the test is done.
+// A started thread that is ended when the test is done, once it has run
+// what was posted to it (the deferred deletions of a destroyed client's
+// parts among them).
 class RunningThread
 {
 public:
@@ -25,6 +27,7 @@ public:
     }
     ~RunningThread()
     {
+        drainThreads({&m_thread});
         m_thread.quit();
         m_thread.wait();
     }

@@ -1,7 +1,9 @@
 #include "support/SignalWaiter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QThread>
 
 namespace kxtest {
@@ -22,6 +24,24 @@ bool waitUntil(const std::function<bool()> &predicate, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+void drainThreads(std::initializer_list<QThread *> threads, int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (QThread *thread : threads) {
+            if (!thread || thread == QThread::currentThread() || !thread->isRunning())
+                continue;
+            // The dispatcher lives in the thread: a blocking call through it
+            // returns after the events posted before it. A thread only just
+            // started may not have made it yet.
+            QAbstractEventDispatcher *dispatcher = nullptr;
+            while (!(dispatcher = QAbstractEventDispatcher::instance(thread)))
+                QThread::yieldCurrentThread();
+            QMetaObject::invokeMethod(
+                dispatcher, [] {}, Qt::BlockingQueuedConnection);
+        }
+    }
 }
 
 } // namespace kxtest

@@ -45,6 +45,12 @@ boost::shared_ptr<::data::fast::XmlTemplateParser> installedDefinitions()
     return definitions;
 }
 
+bool definitionsInstalled()
+{
+    const boost::shared_ptr<::data::fast::XmlTemplateParser> definitions = getDataDefParser();
+    return definitions && definitions->isLoaded();
+}
+
 } // namespace quote
 } // namespace control
 } // namespace client2

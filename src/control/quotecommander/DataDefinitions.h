@@ -30,6 +30,10 @@ bool installDataDefinitions(const std::string &xmlText, data::KxData &store);
 // The definitions installed last; throws KxException before any are.
 boost::shared_ptr<::data::fast::XmlTemplateParser> installedDefinitions();
 
+// Whether definitions have been installed: without them no market status and
+// no reference answer can be read.
+bool definitionsInstalled();
+
 } // namespace quote
 } // namespace control
 } // namespace client2

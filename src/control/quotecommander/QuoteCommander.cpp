@@ -29,6 +29,7 @@ namespace control {
 namespace quote {
 
 const char *const QuoteCommander::kDefaultLogoutReason = "Reconnect timeout";
+const char *const QuoteCommander::kDataDefinitionsMissingText = "data definitions missing or unreadable";
 
 namespace {
 
@@ -242,6 +243,15 @@ void QuoteCommander::slotSyncLoginQuoter(QString host, quint16 port, std::string
     dropPendingConnection();
     // A new login is a new session: it gets the whole reconnect budget.
     m_reconnectBudget = m_timing->reconnectBudget;
+    if (!definitionsInstalled()) {
+        // Every market status would be dropped and the login would only end
+        // by its time-outs; it ends now, with the reason.
+        kxlib::kStdFileLog.warn(boost::format("Login to %1%:%2% refused: %3%") % host.toStdString() % port
+                                % kDataDefinitionsMissingText);
+        emit sigFsmLogouted(DataDefinitionsMissing, kDataDefinitionsMissingText);
+        m_fsm.processEvent(LOGOUT);
+        return;
+    }
     m_userName = user;
     m_password = password;
     m_clientVersion = clientVersion;

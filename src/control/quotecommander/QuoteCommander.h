@@ -68,7 +68,10 @@ public:
         CommanderReset = 1005,
         EmptyCredentialsOnReconnect = 1006,
         // A loading step got no complete answer within its time-out.
-        LoadTimedOut = 1007
+        LoadTimedOut = 1007,
+        // No data definitions are installed: nothing the server sends could
+        // be read, so no connection is made.
+        DataDefinitionsMissing = 1008
     };
     // Reasons of sigError.
     enum ErrorReason : qint32 {
@@ -82,6 +85,8 @@ public:
     };
 
     static const char *const kDefaultLogoutReason;
+    // The text of sigFsmLogouted with DataDefinitionsMissing.
+    static const char *const kDataDefinitionsMissingText;
 
     // data: the store the answers go to.
     QuoteCommander(log4cxx::LoggerPtr logger, QSharedPointer<data::KxData> data, QObject *parent = nullptr);

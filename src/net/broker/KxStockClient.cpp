@@ -78,13 +78,13 @@ KxStockClient::KxStockClient(log4cxx::LoggerPtr logger, QObject *parent)
 
 KxStockClient::~KxStockClient()
 {
-    if (m_trafficWatch)
+    // Detach first: the connection outlives this object until its thread
+    // deletes it, and until it is released the network thread may still
+    // count into the traffic watch.
+    releaseServiceConnection(this, m_connection);
+    if (m_trafficWatch) {
         m_trafficWatch->deleteLater();
-    if (m_connection) {
-        // The connection outlives this object until its thread deletes it;
-        // it must not call back into a destroyed manager meanwhile.
-        m_connection->setManager(nullptr);
-        m_connection->deleteLater();
+        m_trafficWatch = nullptr;
     }
     QMutexLocker locker(&m_sessionLock);
     if (m_keyPair)

@@ -10,9 +10,11 @@
 #include <QThread>
 
 #include "BlogRecordChecks.h"
+#include "control/ControlInstances.h"
 #include "control/KxControlModule.h"
 #include "control/KxController.h"
 #include "control/blogcommander/KxBlogRecords.h"
+#include "kxlib/KxThreadPool.h"
 #include "net/KxNetTiming.h"
 #include "net/NetTestSupport.h"
 #include "peers/BlogPeer.h"
@@ -45,16 +47,6 @@ public slots:
 
 namespace {
 
-// Runs an empty call in the thread and waits for it, so that what was
-// posted there before (deferred deletes) has run.
-void drain(QThread *thread)
-{
-    QObject *probe = new QObject;
-    probe->moveToThread(thread);
-    QMetaObject::invokeMethod(
-        probe, [probe] { delete probe; }, Qt::BlockingQueuedConnection);
-}
-
 class BlogCommanderTest : public testing::Test
 {
 protected:
@@ -78,8 +70,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(kxtest::destroyLater(m_commander));
-        drain(m_clientThread.get());
-        drain(m_network.get());
+        kxtest::drainThreads({m_clientThread.get(), m_network.get()});
     }
 
     void login()
@@ -413,6 +404,10 @@ TEST(BlogCommanderControllerTest, TheControllersCommanderRunsOnTheControllersThr
     EXPECT_EQ(seqs, std::vector<int> {42});
 
     EXPECT_TRUE(kxtest::destroyLater(controller));
+    // The pool's threads end only with the program: what the deletion hands
+    // on to them is done now.
+    const auto pool = client2::control::threadPoolInstance();
+    kxtest::drainThreads({pool->threadAt(0), pool->threadAt(1), pool->threadAt(2), pool->threadAt(3)});
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "control/ControlInstances.h"
 #include "control/KxControlModule.h"
+#include "kxlib/KxThreadPool.h"
 #include "support/SignalWaiter.h"
 
 namespace kxtest {
@@ -170,9 +172,10 @@ QuoteCommanderTiming CommanderHarness::shortTiming()
     return timing;
 }
 
-CommanderHarness::CommanderHarness(const QuoteCommanderTiming &timing)
+CommanderHarness::CommanderHarness(const QuoteCommanderTiming &timing, Definitions definitions)
 {
-    initControlModuleOnce();
+    if (definitions == Definitions::Shipped)
+        initControlModuleOnce();
     m_controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
     m_commander = m_controller->getQuoteCommander().data();
     m_commander->setTiming(timing);
@@ -186,6 +189,11 @@ CommanderHarness::~CommanderHarness()
     QObject::connect(m_controller, &QObject::destroyed, [gone] { *gone = true; });
     m_controller->deleteLater();
     waitUntil([gone] { return gone->load(); });
+    // The pool's threads end only with the program: what the deletion hands
+    // on to them (the quote client's connection, then its socket and
+    // timers) is done now.
+    const auto pool = client2::control::threadPoolInstance();
+    drainThreads({pool->threadAt(0), pool->threadAt(1), pool->threadAt(2), pool->threadAt(3)});
 }
 
 void CommanderHarness::login(quint16 port, const std::string &user, const std::string &password)

@@ -87,7 +87,12 @@ class CommanderHarness
 public:
     static client2::control::quote::QuoteCommanderTiming shortTiming();
 
-    explicit CommanderHarness(const client2::control::quote::QuoteCommanderTiming &timing = shortTiming());
+    // Shipped: the control module is set up with the shipped definitions
+    // once per program; AsInstalled: the test has set it up itself.
+    enum class Definitions { Shipped, AsInstalled };
+
+    explicit CommanderHarness(const client2::control::quote::QuoteCommanderTiming &timing = shortTiming(),
+                              Definitions definitions = Definitions::Shipped);
     ~CommanderHarness();
     CommanderHarness(const CommanderHarness &) = delete;
     CommanderHarness &operator=(const CommanderHarness &) = delete;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <QTimer>
 
+#include "net/NetTestSupport.h"
 #include "peers/broker/BrokerPeer.h"
 #include "platform/AdapterAddress.h"
 #include "platform/LocalAddress.h"
@@ -102,7 +104,11 @@ protected:
 
     void TearDown() override
     {
-        m_client->deleteLater();
+        // Gone in its own thread, as the owners let it go, and so are the
+        // connection, socket, timers and traffic watch it hands on to the
+        // threads' deferred deletions, before the threads end.
+        EXPECT_TRUE(kxtest::destroyLater(m_client));
+        kxtest::drainThreads({&m_clientThread, &m_netThread});
         m_clientThread.quit();
         m_clientThread.wait();
         m_netThread.quit();
@@ -781,6 +787,61 @@ TEST_F(KxStockClientTest, OtherFailureCodesReachTheOwnerUnchanged)
     EXPECT_EQ(responseFor(302, 80)->getReturnCode(), 1);
     EXPECT_EQ(responseFor(302, 80)->getReturnMessage(), "no money");
     EXPECT_EQ(m_closed, 0);
+}
+
+// An owner may let the client go in another thread than the client's own
+// while the network thread still counts the peer's stream into the traffic
+// watch: the client detaches from its connection before the watch may go.
+// The sanitizer builds see any use of the freed watch or race on it.
+TEST(KxStockClientShutdownTest, DestroyedWhileThePeerStreams)
+{
+    kxtest::RunningThread peerThread("peer");
+    kxtest::RunningThread netThread("network");
+    kxtest::RunningThread clientThread("client");
+    // The peer pushes plain heartbeat answers to whichever client is
+    // connected, as fast as its thread goes.
+    auto *peer = new kxtest::BrokerPeer;
+    peer->moveToThread(peerThread.get());
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        peer,
+        [&] {
+            if (peer->listen())
+                port = peer->port();
+        },
+        Qt::BlockingQueuedConnection);
+    ASSERT_NE(port, 0);
+    auto *pump = new QTimer;
+    pump->moveToThread(peerThread.get());
+    QObject::connect(pump, &QTimer::timeout, peer, [peer] {
+        peer->sendPackage(0, {{0x5501, I(3)}, {0x3901, I(0)}}, 0);
+    });
+    QMetaObject::invokeMethod(pump, [pump] { pump->start(0); });
+
+    QThread *home = QThread::currentThread();
+    QObject context;
+    int established = 0;
+    for (int round = 0; round < 40 && !testing::Test::HasFatalFailure(); ++round) {
+        SCOPED_TRACE(round);
+        auto *client = new KxStockClient(log4cxx::Logger::getRootLogger());
+        client2::net::KxNetTiming timing;
+        timing.releaseWaitMs = 100;
+        timing.trafficReportMs = 50;
+        client->setTiming(timing);
+        QObject::connect(client, &KxStockClient::sigConnectionEstablish, &context, [&] { ++established; });
+        client->start(netThread.get(), clientThread.get());
+        client->connect("127.0.0.1", port);
+        EXPECT_TRUE(kxtest::waitUntil([&] { return established == round + 1; }));
+        // Heartbeats keep the network thread counting in the other direction.
+        for (int i = 0; i < 16; ++i)
+            client->sendHeartBeat();
+        QMetaObject::invokeMethod(
+            client, [client, home] { client->moveToThread(home); }, Qt::BlockingQueuedConnection);
+        delete client;
+    }
+    EXPECT_EQ(established, 40);
+    EXPECT_TRUE(kxtest::destroyLater(pump));
+    EXPECT_TRUE(kxtest::destroyLater(peer));
 }
 
 } // namespace

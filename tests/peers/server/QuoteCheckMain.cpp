@@ -5,8 +5,10 @@
 // the store holds at the end), and logs out.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include "control/ControlInstances.h"
 #include "control/KxControlModule.h"
 #include "control/KxController.h"
 #include "control/quotecommander/KxRealTimeDataBase.h"
@@ -29,7 +32,9 @@
 #include "control/quotecommander/QuoteInitData.h"
 #include "data/KxData.h"
 #include "data/RequestParam.h"
+#include "kxlib/KxThreadPool.h"
 #include "peers/server/DataDirectory.h"
+#include "support/SignalWaiter.h"
 
 using client2::control::KxController;
 using client2::control::quote::KxRealTimeDataBase;
@@ -162,9 +167,12 @@ int main(int argc, char *argv[])
         return points;
     };
 
-    QObject::connect(commander, &QuoteCommander::sigFsmLogouted, &app, [&](qint32 code, std::string) {
+    QObject::connect(commander, &QuoteCommander::sigFsmLogouted, &app, [&](qint32 code, std::string text) {
         if (exitCode != 0) {
-            std::printf("logged out with code %d\n", code);
+            if (text.empty())
+                std::printf("logged out with code %d\n", code);
+            else
+                std::printf("logged out with code %d: %s\n", code, text.c_str());
             QCoreApplication::exit(1);
         }
     });
@@ -276,7 +284,18 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(1);
     });
     app.exec();
+    // The controller goes in its own thread and the pool's threads end while
+    // the application object still exists: a logout may have left a timer
+    // running there.
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(controller, &QObject::destroyed, [gone] { *gone = true; });
     controller->deleteLater();
-    QCoreApplication::processEvents();
+    kxtest::waitUntil([gone] { return gone->load(); });
+    // Its deletion hands on from thread to thread (the micro-blog client,
+    // then its connection, then the socket and timer): each step is done
+    // before the threads end, or a thread already ended would keep the rest.
+    const auto pool = client2::control::threadPoolInstance();
+    kxtest::drainThreads({pool->threadAt(0), pool->threadAt(1), pool->threadAt(2), pool->threadAt(3)});
+    client2::control::KxControlModule::releaseControlModule();
     return exitCode;
 }

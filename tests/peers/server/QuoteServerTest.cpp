@@ -344,9 +344,12 @@ TEST(QuoteServerTest, ProjectStoreHoldsTheAnswerAndThePushedPoints)
 }
 
 // Definitions the server could not answer with are refused before it
-// listens, with the file named.
+// listens, with the file named; the check logs in to no server with them and
+// ends at once with the commander's reason.
 TEST(QuoteServerTest, DamagedDefinitionsAreRefusedAtStartUp)
 {
+    ServerProcess running(KX_QUOTE_SERVER, fastMarket());
+    ASSERT_TRUE(running.waitListening()) << qPrintable(running.errors());
     const QByteArray shipped = shippedDataDef();
     ASSERT_FALSE(shipped.isEmpty());
     std::mt19937 random(11);
@@ -372,6 +375,14 @@ TEST(QuoteServerTest, DamagedDefinitionsAreRefusedAtStartUp)
         EXPECT_TRUE(server.errors().contains("cannot use the data definitions in " + defPath))
             << qPrintable(server.errors());
         EXPECT_FALSE(server.output().contains("listening"));
+
+        ServerProcess check(KX_QUOTE_CHECK,
+                            {"--port", QString::number(running.port()), "--timeout", "60", dataDir.path()});
+        ASSERT_TRUE(check.waitFinished(10000));
+        EXPECT_EQ(check.exitCode(), 1);
+        EXPECT_TRUE(
+            check.output().contains("logged out with code 1008: data definitions missing or unreadable"))
+            << qPrintable(check.output()) << qPrintable(check.errors());
     }
     ServerProcess missing(KX_QUOTE_SERVER, fastMarket() << "/nonexistent/kovex-data");
     ASSERT_TRUE(missing.waitFinished());
