@@ -1,5 +1,6 @@
 #include "net/KxQuoterClient.h"
 
+#include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -249,12 +250,17 @@ void KxQuoterClient::handleRead(int bytes)
 
 void KxQuoterClient::onPackageReceived(std::vector<unsigned char> &frame)
 {
-    emit sigPackageReceived(frame);
+    // The connection is done with the frame: it moves to the client's thread
+    // whole, without the copies a queued signal's arguments would cost.
+    QMetaObject::invokeMethod(
+        this,
+        [this, body = std::move(frame)]() mutable { ::net::quoter::readPackage(std::move(body), *this); },
+        Qt::QueuedConnection);
 }
 
 void KxQuoterClient::doPackageReceived(std::vector<quint8> frame)
 {
-    ::net::quoter::readPackage(frame, *this);
+    ::net::quoter::readPackage(std::move(frame), *this);
 }
 
 void KxQuoterClient::onLoginAnswer(std::int32_t result)
@@ -274,19 +280,19 @@ void KxQuoterClient::onKickout(std::int32_t code, const std::string &text)
 
 void KxQuoterClient::onHistory(std::int32_t requestId, std::vector<unsigned char> &block)
 {
-    emit sigHistoryPackage(requestId, block);
+    emit sigHistoryPackage(requestId, std::move(block));
 }
 
 void KxQuoterClient::onRealtimeDaily(const std::string &market, std::int32_t meta, std::int32_t field,
                                      std::vector<unsigned char> &block)
 {
-    emit sigRealtimeDaily(market, meta, field, block);
+    emit sigRealtimeDaily(market, meta, field, std::move(block));
 }
 
 void KxQuoterClient::onRealtimeStockly(const std::string &market, const std::string &code, std::int32_t meta,
                                        std::vector<std::int32_t> &fields, std::vector<unsigned char> &block)
 {
-    emit sigRealtimeStockly(market, code, meta, fields, block);
+    emit sigRealtimeStockly(market, code, meta, std::move(fields), std::move(block));
 }
 
 void KxQuoterClient::onMarketStatus(const std::string &market, std::int32_t status, std::int32_t detail)

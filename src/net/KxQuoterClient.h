@@ -96,6 +96,8 @@ signals:
     void sigMarketStatus(QString market, qint32 first, qint32 second);
     void sigRecvMonitorMsg(monitor::MonitorMsg msg);
     void sigRecvECommerceMsg(std::string text);
+    // Reads a frame in the client's thread when emitted from another; the
+    // connection's own frames take a cheaper way there (onPackageReceived).
     void sigPackageReceived(std::vector<quint8> frame);
 
 protected slots:
