@@ -138,6 +138,14 @@ void KxData::setInitData(
     m_helper->setInitData(tradeDates, marketStocks, sectorStocks);
 }
 
+void KxData::setInitData(
+    std::shared_ptr<const std::map<std::string, std::vector<int>>> tradeDates,
+    std::shared_ptr<const std::map<std::string, std::set<std::string>>> marketStocks,
+    std::shared_ptr<const std::map<std::string, std::set<std::pair<std::string, std::string>>>> sectorStocks)
+{
+    m_helper->setInitData(std::move(tradeDates), std::move(marketStocks), std::move(sectorStocks));
+}
+
 std::vector<int> KxData::getNeedSaveItem()
 {
     return std::vector<int>();

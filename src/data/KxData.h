@@ -167,6 +167,13 @@ public:
     setInitData(const std::map<std::string, std::vector<int>> &tradeDates,
                 const std::map<std::string, std::set<std::string>> &marketStocks,
                 const std::map<std::string, std::set<std::pair<std::string, std::string>>> &sectorStocks);
+    // The same tables shared with the helper instead of copied; they must
+    // not change afterwards.
+    void
+    setInitData(std::shared_ptr<const std::map<std::string, std::vector<int>>> tradeDates,
+                std::shared_ptr<const std::map<std::string, std::set<std::string>>> marketStocks,
+                std::shared_ptr<const std::map<std::string, std::set<std::pair<std::string, std::string>>>>
+                    sectorStocks);
     std::vector<int> getNeedSaveItem();
     void saveItem(const int &item);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
@@ -31,6 +32,10 @@ namespace quote {
 const char *const QuoteCommander::kDefaultLogoutReason = "Reconnect timeout";
 
 namespace {
+
+using TradeDays = decltype(QuoteInitData::tradeDaysByMarket);
+using StockCodes = decltype(QuoteInitData::stockCodesByMarket);
+using SectorMembers = decltype(QuoteInitData::stocksBySector);
 
 // "Thread #<id>: <<operation>>" at debug level: the trace of which thread
 // ran which slot or state operation.
@@ -602,7 +607,13 @@ void QuoteCommander::onFsmEnterWorking()
         = QSharedPointer<MarketTable>::create(m_references->marketTable());
     const QSharedPointer<QuoteInitData> initData = QSharedPointer<QuoteInitData>::create();
     initData->handleMarketInfo(table);
-    m_data->setInitData(initData->tradeDaysByMarket, initData->stockCodesByMarket, initData->stocksBySector);
+    // The store reads three of the record's tables where they are: the
+    // record does not change once built, and the holder keeps it for as long
+    // as the store holds the tables.
+    const auto holder = std::make_shared<const QSharedPointer<QuoteInitData>>(initData);
+    m_data->setInitData(std::shared_ptr<const TradeDays>(holder, &initData->tradeDaysByMarket),
+                        std::shared_ptr<const StockCodes>(holder, &initData->stockCodesByMarket),
+                        std::shared_ptr<const SectorMembers>(holder, &initData->stocksBySector));
     m_registry->reissue(*m_sender);
     emit sigStartworking(initData);
 }
