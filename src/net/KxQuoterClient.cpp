@@ -286,13 +286,13 @@ void KxQuoterClient::onHistory(std::int32_t requestId, std::vector<unsigned char
 void KxQuoterClient::onRealtimeDaily(const std::string &market, std::int32_t meta, std::int32_t field,
                                      std::vector<unsigned char> &block)
 {
-    emit sigRealtimeDaily(market, meta, field, std::move(block));
+    emit sigRealtimeDaily(market, meta, field, block);
 }
 
 void KxQuoterClient::onRealtimeStockly(const std::string &market, const std::string &code, std::int32_t meta,
                                        std::vector<std::int32_t> &fields, std::vector<unsigned char> &block)
 {
-    emit sigRealtimeStockly(market, code, meta, std::move(fields), std::move(block));
+    emit sigRealtimeStockly(market, code, meta, fields, block);
 }
 
 void KxQuoterClient::onMarketStatus(const std::string &market, std::int32_t status, std::int32_t detail)

@@ -125,9 +125,12 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QSharedPointer<data::K
     connect(m_quoteClient.get(), &Client::sigMarketStatus, this, &QuoteCommander::slotMarketStatus, queued);
     connect(m_quoteClient.get(), &Client::sigHistoryPackage, this, &QuoteCommander::slotHistoryPackage,
             queued);
-    connect(m_quoteClient.get(), &Client::sigRealtimeStockly, this, &QuoteCommander::slotRealtimeStockly,
-            queued);
-    connect(m_quoteClient.get(), &Client::sigRealtimeDaily, this, &QuoteCommander::slotRealtimeDaily, queued);
+    // Pushes are read in the client's thread, which is the commander's own
+    // when they share one (as the controller sets them up): there they are
+    // handled at once instead of queued a second time; from another thread
+    // they are queued.
+    connect(m_quoteClient.get(), &Client::sigRealtimeStockly, this, &QuoteCommander::slotRealtimeStockly);
+    connect(m_quoteClient.get(), &Client::sigRealtimeDaily, this, &QuoteCommander::slotRealtimeDaily);
     connect(m_quoteClient.get(), &Client::sigHappenError, this, &QuoteCommander::slotErrorHappen, queued);
     connect(m_quoteClient.get(), &Client::sigRecvMonitorMsg, this, &QuoteCommander::slotRecvMonitorMsg,
             queued);
@@ -667,8 +670,8 @@ void QuoteCommander::slotHistoryPackage(qint32 seq, std::vector<quint8> body)
         m_fsm.processEvent(ready);
 }
 
-void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, qint32 meta,
-                                         std::vector<qint32> fields, std::vector<quint8> body)
+void QuoteCommander::slotRealtimeStockly(const std::string &market, const std::string &code, qint32 meta,
+                                         const std::vector<qint32> &fields, const std::vector<quint8> &body)
 {
     const QuoteAnswerStore::RealTimeTicks ticks
         = m_answers->handleRealtimeStockly(market, code, meta, fields, body);
@@ -677,8 +680,8 @@ void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, q
     emit sigRealTimeMetaComplete(ticks.completed);
 }
 
-void QuoteCommander::slotRealtimeDaily(std::string market, qint32 meta, qint32 field,
-                                       std::vector<quint8> body)
+void QuoteCommander::slotRealtimeDaily(const std::string &market, qint32 meta, qint32 field,
+                                       const std::vector<quint8> &body)
 {
     const QSharedPointer<KxRealTimeDataBase> container
         = m_answers->handleRealtimeDaily(market, meta, field, body);
