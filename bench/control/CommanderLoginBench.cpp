@@ -147,10 +147,6 @@ void BM_ConnectToWorking(benchmark::State &state)
             return;
         }
         const double seconds = std::chrono::duration<double>(end - start).count();
-        kxtest::waitUntil([&] { return harness.events().count("Startworking") > 0; }, 3000);
-        for (const auto &e : harness.events().entries())
-            fprintf(stderr, "%s %lld, ", e.name.c_str(), (long long)e.ms);
-        fprintf(stderr, "login %.3f ms\n", seconds * 1000);
         loginSeconds += seconds;
         state.SetIterationTime(seconds);
     }
