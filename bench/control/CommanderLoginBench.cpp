@@ -2,8 +2,11 @@
 // beside decoding the same reference bodies directly with the control
 // module's decoders, in the same run. login_ms is the whole login (connect,
 // login, market status, user configuration, four loading steps over
-// loopback, the record and the hand-over to the store), decode_ms the
-// decoding of every answer body alone; "ratio" = login_ms / decode_ms.
+// loopback, the record and the hand-over to the store), stamped in the
+// commander's thread as it enters WORKING; the peer's answers are prepared
+// by an untimed first login. decode_ms is the decoding of every answer body
+// alone; "ratio" = login_ms / decode_ms, held to 3 at most at 5,000 stocks.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,11 +20,15 @@
 #include "control/quotecommander/CommanderHarness.h"
 #include "peers/MarketPeer.h"
 #include "peers/SyntheticMarket.h"
+#include "support/GoalReport.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using client2::control::KxControlModule;
+using client2::control::quote::QuoteCommander;
+using client2::control::quote::QuoteInitData;
 using kxpeer::MarketPeer;
 using kxpeer::SyntheticMarket;
 using Bytes = std::vector<quint8>;
@@ -107,16 +114,39 @@ void BM_ConnectToWorking(benchmark::State &state)
         return;
     }
 
-    double loginSeconds = 0;
-    for (auto _ : state) {
-        kxtest::CommanderHarness harness;
-        const Clock::time_point start = Clock::now();
-        harness.login(peer.port());
-        if (!harness.events().waitFor("Startworking", 1, 30000)) {
+    // The peer prepares its answers as a server keeps them, once per market:
+    // a first login, untimed, leaves them ready, so the timed logins measure
+    // the client and not the peer.
+    {
+        kxtest::CommanderHarness warmUp;
+        warmUp.login(peer.port());
+        if (!warmUp.events().waitFor("Startworking", 1, 30000)) {
             state.SkipWithError("the login did not reach WORKING");
             return;
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    double loginSeconds = 0;
+    for (auto _ : state) {
+        kxtest::CommanderHarness harness;
+        // Stamped in the commander's thread as it enters WORKING, not when
+        // this thread next looks.
+        std::atomic<bool> working {false};
+        Clock::time_point end;
+        QObject::connect(
+            harness.commander(), &QuoteCommander::sigStartworking, harness.commander(),
+            [&](QSharedPointer<QuoteInitData>) {
+                end = Clock::now();
+                working = true;
+            },
+            Qt::DirectConnection);
+        const Clock::time_point start = Clock::now();
+        harness.login(peer.port());
+        if (!kxtest::waitUntil([&] { return working.load(); }, 30000)) {
+            state.SkipWithError("the login did not reach WORKING");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(end - start).count();
         loginSeconds += seconds;
         state.SetIterationTime(seconds);
     }
@@ -131,7 +161,8 @@ void BM_ConnectToWorking(benchmark::State &state)
     state.counters["stocks"] = double(market->stockCount());
     state.counters["login_ms"] = loginSeconds * 1000 / iterations;
     state.counters["decode_ms"] = decodeSeconds * 1000 / iterations;
-    state.counters["ratio"] = decodeSeconds > 0 ? loginSeconds / decodeSeconds : 0;
+    kxbench::reportGoal(state, decodeSeconds > 0 ? loginSeconds / decodeSeconds : 0, kxbench::Goal::AtMost,
+                        3);
 }
 
 BENCHMARK(BM_ConnectToWorking)->Arg(200)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);

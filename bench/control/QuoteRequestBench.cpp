@@ -7,9 +7,11 @@
 // decoder; "ratio" = answer_ms / decode_ms.
 //
 // BM_RealTimeLatency: intraday packages pushed at 1,000 per second, p50 and
-// p99 from the peer's write to sigRealTime, beside p50 and p99 of the round
-// trip of one byte over a bare loopback socket pair; "ratio_p50" and
-// "ratio_p99" divide the first by the second.
+// p99 one way, from the moment the peer's thread hands the frame to its
+// socket to sigRealTime in the commander's thread, beside p50 and p99 one way
+// of one byte over a bare loopback socket pair written at the same spacing
+// and read by a thread blocked in read(); "ratio_p50" and "ratio" (p99)
+// divide the first by the second, "goal" holds the p99 ratio to 3.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,10 +33,15 @@
 
 #include <QCoreApplication>
 
+#include "control/ControlInstances.h"
 #include "control/KxControlModule.h"
 #include "control/quotecommander/CommanderHarness.h"
+#include "data/KxData.h"
+#include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
+#include "peers/PeerCodec.h"
 #include "peers/SyntheticMarket.h"
+#include "support/GoalReport.h"
 #include "support/SignalWaiter.h"
 
 namespace {
@@ -149,11 +156,13 @@ void BM_DayBarAnswerToHistory(benchmark::State &state)
     state.counters["ratio"] = decodeSeconds > 0 ? answerSeconds / decodeSeconds : 0;
 }
 
-// Round trips of one byte over a connected loopback TCP pair with an echo
-// thread, in microseconds.
-std::vector<double> bareRoundTrips(int count)
+// One-way times of single bytes over a connected loopback TCP pair, in
+// microseconds: this thread writes one every spacing, noting the time just
+// before the write, and a reader thread blocked in read() notes when each
+// arrives.
+std::vector<double> bareOneWay(int count, Clock::duration spacing)
 {
-    std::vector<double> trips;
+    std::vector<double> latencies;
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -164,44 +173,53 @@ std::vector<double> bareRoundTrips(int count)
         || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         if (listener >= 0)
             ::close(listener);
-        return trips;
+        return latencies;
     }
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     if (client < 0 || ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         ::close(listener);
         if (client >= 0)
             ::close(client);
-        return trips;
+        return latencies;
     }
     const int server = ::accept(listener, nullptr, nullptr);
     const int one = 1;
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::thread echo([server] {
+    std::vector<Clock::time_point> written {std::size_t(count)};
+    std::vector<Clock::time_point> arrived {std::size_t(count)};
+    int received = 0;
+    std::thread reader([&] {
         char byte = 0;
-        while (::read(server, &byte, 1) == 1) {
-            if (::write(server, &byte, 1) != 1)
-                break;
-        }
+        while (received < count && ::read(server, &byte, 1) == 1)
+            arrived[std::size_t(received++)] = Clock::now();
     });
-    for (int i = 0; i < count; ++i) {
-        char byte = char(i);
-        const Clock::time_point start = Clock::now();
-        if (::write(client, &byte, 1) != 1 || ::read(client, &byte, 1) != 1)
+    int sent = 0;
+    Clock::time_point next = Clock::now();
+    for (; sent < count; ++sent) {
+        std::this_thread::sleep_until(next);
+        next += spacing;
+        const char byte = char(sent);
+        written[std::size_t(sent)] = Clock::now();
+        if (::write(client, &byte, 1) != 1)
             break;
-        trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    ::shutdown(client, SHUT_RDWR);
-    echo.join();
+    if (sent < count)
+        ::shutdown(client, SHUT_RDWR);
+    reader.join();
+    for (int i = 0; i < std::min(sent, received); ++i)
+        latencies.push_back(std::chrono::duration<double, std::micro>(arrived[std::size_t(i)]
+                                                                      - written[std::size_t(i)])
+                                .count());
     ::close(client);
     ::close(server);
     ::close(listener);
-    return trips;
+    return latencies;
 }
 
 void BM_RealTimeLatency(benchmark::State &state)
 {
-    constexpr int kPackages = 500;
+    constexpr int kPackages = 1000;
     const auto kSpacing = std::chrono::microseconds(1000);
     Session session(50);
     if (!session.ready) {
@@ -210,6 +228,12 @@ void BM_RealTimeLatency(benchmark::State &state)
     }
     QuoteCommander *commander = session.harness->commander();
     const qint32 today = session.peer->currentDay();
+    // A subscription is routed once the market's day is known.
+    client2::data::KxDataHelper *helper = client2::control::dataInstance()->getHelper();
+    if (!kxtest::waitUntil([&] { return helper->getDate("SH") == today; })) {
+        state.SkipWithError("the market's day did not arrive");
+        return;
+    }
     const int seq = commander->asyncRequestStockly("SH", "600000", 1, 1, today, today + 86399, true);
     if (!kxtest::waitUntil([&] { return session.harness->events().historiesOf(seq) > 0; })) {
         state.SkipWithError("the subscription got no history");
@@ -221,36 +245,33 @@ void BM_RealTimeLatency(benchmark::State &state)
     tick.codes = {"600000"};
     tick.meta = 1;
     tick.field = 1;
-    tick.start = session.peer->tickTime(0);
+    // The opening minute: a time the series has.
+    tick.start = today + 9 * 3600 + 30 * 60;
     tick.end = tick.start;
-    // One tick of the subscribed field.
-    const QByteArray payload
-        = QuotePeer::realtimeStocklyPayload("SH", "600000", 1, {1}, session.peer->dataBody(tick));
+    // One tick of the subscribed field, framed and enciphered once: the
+    // peer's own work stays out of the timed path.
+    const QByteArray frame = kxpeer::quoteFrame(
+        0x4003, QuotePeer::realtimeStocklyPayload("SH", "600000", 1, {1}, session.peer->dataBody(tick)));
 
     std::mutex lock;
     std::vector<Clock::time_point> arrived;
+    arrived.reserve(kPackages);
     const QMetaObject::Connection hook
         = QObject::connect(commander, &QuoteCommander::sigRealTime,
                            [&](QSharedPointer<client2::control::quote::KxRealTimeDataBase>) {
+                               const Clock::time_point now = Clock::now();
                                std::lock_guard<std::mutex> guard(lock);
-                               arrived.push_back(Clock::now());
+                               arrived.push_back(now);
                            });
 
     std::vector<double> latencies;
+    std::vector<Clock::time_point> written;
     for (auto _ : state) {
         {
             std::lock_guard<std::mutex> guard(lock);
             arrived.clear();
         }
-        std::vector<Clock::time_point> written;
-        written.reserve(kPackages);
-        Clock::time_point next = Clock::now();
-        for (int i = 0; i < kPackages; ++i) {
-            std::this_thread::sleep_until(next);
-            next += kSpacing;
-            written.push_back(Clock::now());
-            session.peer->quote().push(0x4003, payload);
-        }
+        session.peer->quote().frames().sendPaced(frame, kPackages, kSpacing, written);
         if (!kxtest::waitUntil(
                 [&] {
                     std::lock_guard<std::mutex> guard(lock);
@@ -261,22 +282,29 @@ void BM_RealTimeLatency(benchmark::State &state)
             break;
         }
         std::lock_guard<std::mutex> guard(lock);
+        if (written.size() != std::size_t(kPackages)) {
+            state.SkipWithError("the peer had no connection");
+            break;
+        }
         for (int i = 0; i < kPackages; ++i)
-            latencies.push_back(std::chrono::duration<double, std::micro>(arrived[i] - written[i]).count());
+            latencies.push_back(std::chrono::duration<double, std::micro>(arrived[std::size_t(i)]
+                                                                          - written[std::size_t(i)])
+                                    .count());
     }
     QObject::disconnect(hook);
 
-    const std::vector<double> trips = bareRoundTrips(kPackages * 2);
+    const std::vector<double> bare
+        = bareOneWay(kPackages * int(state.iterations()), std::chrono::duration_cast<Clock::duration>(kSpacing));
     const double p50 = percentile(latencies, 0.5);
     const double p99 = percentile(latencies, 0.99);
-    const double bareP50 = percentile(trips, 0.5);
-    const double bareP99 = percentile(trips, 0.99);
+    const double bareP50 = percentile(bare, 0.5);
+    const double bareP99 = percentile(bare, 0.99);
     state.counters["p50_us"] = p50;
     state.counters["p99_us"] = p99;
     state.counters["bare_p50_us"] = bareP50;
     state.counters["bare_p99_us"] = bareP99;
     state.counters["ratio_p50"] = bareP50 > 0 ? p50 / bareP50 : 0;
-    state.counters["ratio_p99"] = bareP99 > 0 ? p99 / bareP99 : 0;
+    kxbench::reportGoal(state, bareP99 > 0 ? p99 / bareP99 : 0, kxbench::Goal::AtMost, 3);
 }
 
 BENCHMARK(BM_DayBarAnswerToHistory)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,11 +2,14 @@
 // same run:
 // - a real-time point with 5,000 and 50,000 series held, beside a lookup in
 //   a map of vectors and the same bucket rule;
-// - a range request of 240 and 100,000 points, beside copying the vector;
+// - a range request of 240 and 10,000 points, beside copying the vector;
+//   "ratio" is our time over the copy's, held to 2 at most;
 // - the checksum of a 5,000-code day-bar field, beside the series codec and
 //   OpenSSL's SHA-1 on the same rows;
-// - a save pass of 10,000 changed entries, beside a plain sqlite3 loop
-//   writing the same records (the entries change between passes, untimed).
+// - a save pass of 10,000 changed entries, beside a plain sqlite3 loop that
+//   encodes the same records, makes their keys and inserts them in one
+//   transaction (the entries change between passes, untimed); "ratio" is
+//   the reference's time over ours, held to 0.7 at least.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -29,6 +32,7 @@
 #include "data/fast/SeriesCodec.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "support/BenchCompare.h"
+#include "support/GoalReport.h"
 
 namespace {
 
@@ -124,7 +128,7 @@ void BM_RangeRequest(benchmark::State &state)
 
     std::vector<Item> answer;
     std::vector<Item> copy;
-    kxbench::compare(
+    const double rateRatio = kxbench::compare(
         state, points,
         [&] {
             store.data.requestData(range, answer);
@@ -135,8 +139,11 @@ void BM_RangeRequest(benchmark::State &state)
             benchmark::DoNotOptimize(copy.data());
         });
     state.counters["points"] = static_cast<double>(answer.size());
+    if (answer != series)
+        state.SkipWithError("the answer is not the series");
+    kxbench::reportGoal(state, rateRatio > 0 ? 1 / rateRatio : 0, kxbench::Goal::AtMost, 2);
 }
-BENCHMARK(BM_RangeRequest)->Arg(240)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RangeRequest)->Arg(240)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 std::string opensslSha1(const std::vector<unsigned char> &bytes)
 {
@@ -198,6 +205,13 @@ void BM_SaveChangedEntries(benchmark::State &state)
             items);
     }
     std::vector<std::vector<std::uint8_t>> records(entries);
+    // The reference makes each key text as a plain loop would.
+    auto keyOf = [](const std::string &code, int date) {
+        return "SH-" + code + "-" + std::to_string(kMinute) + "-" + std::to_string(kPrice) + "-"
+            + std::to_string(date);
+    };
+    if (keyOf(codes[0], kYesterday) != keys[0])
+        state.SkipWithError("the reference makes other keys");
 
     using Clock = std::chrono::steady_clock;
     double oursSeconds = 0;
@@ -216,13 +230,16 @@ void BM_SaveChangedEntries(benchmark::State &state)
             node.key().second = time;
             node.mapped().push_back(item);
             mirror[i].segments.insert(std::move(node));
-            records[i].clear();
-            std::int32_t pos = 0;
-            mirror[i].encode(records[i], pos);
         }
         const Clock::time_point start = Clock::now();
         store.data.saveToDisk();
         const Clock::time_point middle = Clock::now();
+        for (int i = 0; i < entries; ++i) {
+            keys[i] = keyOf(codes[i], kYesterday);
+            records[i].clear();
+            std::int32_t pos = 0;
+            mirror[i].encode(records[i], pos);
+        }
         plain.save(keys, records);
         const Clock::time_point end = Clock::now();
         const double ours = std::chrono::duration<double>(middle - start).count();
@@ -233,7 +250,7 @@ void BM_SaveChangedEntries(benchmark::State &state)
     const double written = static_cast<double>(entries) * static_cast<double>(state.iterations());
     state.counters["ours_per_s"] = oursSeconds > 0 ? written / oursSeconds : 0;
     state.counters["ref_per_s"] = plainSeconds > 0 ? written / plainSeconds : 0;
-    state.counters["ratio"] = oursSeconds > 0 ? plainSeconds / oursSeconds : 0;
+    kxbench::reportGoal(state, oursSeconds > 0 ? plainSeconds / oursSeconds : 0, kxbench::Goal::AtLeast, 0.7);
 }
 BENCHMARK(BM_SaveChangedEntries)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

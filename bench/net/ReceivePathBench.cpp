@@ -2,7 +2,9 @@
 // decipher, inflate, parse, queued hand-over to the client's slot) beside the
 // sum of the raw primitives on the same bytes (CRC, EVP, zlib, one copy), in
 // the same run. The "ratio" counter (ours / reference rate) is the figure to
-// watch; frames_per_s and MB_per_s give the path's own throughput.
+// watch, held to 0.5; frames_per_s and MB_per_s give the path's own
+// throughput, bare_handover_per_s the rate of a bare queued call carrying
+// the frame to the client's thread, which bounds it.
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "protocol/BytePrimitives.h"
 #include "protocol/Crc16.h"
 #include "protocol/NetPackage.h"
+#include "support/GoalReport.h"
 
 namespace {
 
@@ -63,10 +66,12 @@ public:
     int delivered = 0;
     Client()
     {
-        QObject::connect(this, &KxQuoterClient::sigHistoryPackage, [this](qint32, std::vector<quint8> block) {
-            benchmark::DoNotOptimize(block.data());
-            ++delivered;
-        });
+        // By reference: a copy made here would be the benchmark's, not the path's.
+        QObject::connect(this, &KxQuoterClient::sigHistoryPackage,
+                         [this](qint32, const std::vector<quint8> &block) {
+                             benchmark::DoNotOptimize(block.data());
+                             ++delivered;
+                         });
     }
 };
 
@@ -75,10 +80,9 @@ void BM_ReceiveFrame(benchmark::State &state)
     const Bytes frame = historyFrame(std::size_t(state.range(0)));
     Client client;
     client2::net::FrameCutter cutter;
-    const client2::net::FrameCutter::Sink handOver = [&client](Bytes &body) {
-        QMetaObject::invokeMethod(&client, "doPackageReceived", Qt::QueuedConnection,
-                                  Q_ARG(std::vector<quint8>, body));
-    };
+    // The connection's own hand-over to the client's thread.
+    const client2::net::FrameCutter::Sink handOver
+        = [&client](Bytes &body) { client.onPackageReceived(body); };
 
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
@@ -116,13 +120,28 @@ void BM_ReceiveFrame(benchmark::State &state)
     }
     const double refSeconds = std::chrono::duration<double>(Clock::now() - refStart).count();
 
+    // The floor the hand-over sets: a bare queued call carrying the body to
+    // the client's thread, measured the same way.
+    QObject receiver;
+    std::size_t carried = 0;
+    const Clock::time_point postStart = Clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        Bytes copy(frame.begin() + 4, frame.end());
+        QMetaObject::invokeMethod(
+            &receiver, [&carried, copy = std::move(copy)] { carried += copy.size(); }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents();
+    }
+    const double postSeconds = std::chrono::duration<double>(Clock::now() - postStart).count();
+    benchmark::DoNotOptimize(carried);
+
     const double frames = double(state.iterations());
+    state.counters["bare_handover_per_s"] = postSeconds > 0 ? frames / postSeconds : 0;
     const double oursRate = oursSeconds > 0 ? frames / oursSeconds : 0;
     const double refRate = refSeconds > 0 ? frames / refSeconds : 0;
     state.counters["frames_per_s"] = oursRate;
     state.counters["MB_per_s"] = oursRate * double(frame.size()) / 1e6;
     state.counters["ref_frames_per_s"] = refRate;
-    state.counters["ratio"] = refRate > 0 ? oursRate / refRate : 0;
+    kxbench::reportGoal(state, refRate > 0 ? oursRate / refRate : 0, kxbench::Goal::AtLeast, 0.5);
 }
 BENCHMARK(BM_ReceiveFrame)->Arg(200)->Arg(16 * 1024);
 

@@ -8,9 +8,9 @@ namespace kxbench {
 
 // Times ours inside the benchmark loop and the reference by hand for as many
 // iterations, then reports both rates (units per second) and their ratio
-// (ours / reference).
+// (ours / reference), which it also returns.
 template<class Ours, class Reference>
-void compare(benchmark::State &state, double unitsPerIteration, Ours ours, Reference reference)
+double compare(benchmark::State &state, double unitsPerIteration, Ours ours, Reference reference)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -29,6 +29,7 @@ void compare(benchmark::State &state, double unitsPerIteration, Ours ours, Refer
     state.counters["ours_per_s"] = oursRate;
     state.counters["ref_per_s"] = refRate;
     state.counters["ratio"] = refRate > 0 ? oursRate / refRate : 0;
+    return refRate > 0 ? oursRate / refRate : 0;
 }
 
 } // namespace kxbench

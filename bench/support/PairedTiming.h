@@ -43,6 +43,10 @@ public:
         m_state.counters["time_vs_ref"] = m_ours / m_reference;
     }
 
+    // Ours against the reference as a rate (reference time / our time):
+    // above 1, faster than the reference.
+    double rateRatio() const { return m_ours > 0 ? m_reference / m_ours : 0; }
+
     // calls: the calls one iteration makes; rates in calls per second.
     void reportCalls(double calls)
     {

@@ -1,9 +1,12 @@
 #include "cipher/AESCrypt.h"
 
+#include <atomic>
+#include <limits>
 #include <mutex>
 #include <string>
 
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include "cipher/CipherSettings.h"
@@ -20,6 +23,16 @@ boost::shared_ptr<AESCrypt> g_instance;
 
 // Rounds of the key derivation; the server derives with the same count.
 constexpr int kDeriveCount = 2;
+
+std::atomic<std::uint64_t> g_nextSerial {1};
+
+// A thread's deciphering context and the instance whose key it holds.
+struct ThreadDecipher
+{
+    ~ThreadDecipher() { EVP_CIPHER_CTX_free(context); }
+    EVP_CIPHER_CTX *context = nullptr;
+    std::uint64_t serial = 0;
+};
 
 } // namespace
 
@@ -38,7 +51,9 @@ AESCrypt::AESCrypt()
 }
 
 AESCrypt::AESCrypt(const std::string &passphrase)
-    : m_keyAndIv()
+    : m_serial(g_nextSerial++)
+    , m_fetched(EVP_CIPHER_fetch(nullptr, kPackageCipherName, nullptr))
+    , m_keyAndIv()
     , m_keyLength(0)
     , m_ivLength(0)
     , m_blockSize(0)
@@ -54,6 +69,7 @@ AESCrypt::AESCrypt(const std::string &passphrase)
 AESCrypt::~AESCrypt()
 {
     OPENSSL_cleanse(m_keyAndIv, sizeof m_keyAndIv);
+    EVP_CIPHER_free(m_fetched);
 }
 
 int AESCrypt::deriveKeyAndIv(const std::string &passphrase)
@@ -92,6 +108,41 @@ std::vector<unsigned char> AESCrypt::decrypt(const unsigned char *data, int leng
         return {};
     out.resize(static_cast<size_t>(outLength));
     return out;
+}
+
+bool AESCrypt::decryptInPlace(std::vector<unsigned char> &bytes)
+{
+    thread_local ThreadDecipher own;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())
+        || !m_fetched || m_keyLength + m_ivLength == 0)
+        return false;
+    const unsigned char *key = m_keyAndIv;
+    const unsigned char *iv = m_keyAndIv + m_keyLength;
+    if (!own.context)
+        own.context = EVP_CIPHER_CTX_new();
+    if (!own.context)
+        return false;
+    // The key schedule is made when a thread first deciphers for this
+    // instance; later calls only start again from the IV.
+    const bool fresh = own.serial != m_serial;
+    if (EVP_DecryptInit_ex2(own.context, fresh ? m_fetched : nullptr, fresh ? key : nullptr, iv, nullptr)
+        != 1) {
+        own.serial = 0;
+        ERR_clear_error();
+        return false;
+    }
+    own.serial = m_serial;
+    // CBC deciphers in place: the output never runs ahead of the input.
+    int produced = 0;
+    int last = 0;
+    if (EVP_DecryptUpdate(own.context, bytes.data(), &produced, bytes.data(), static_cast<int>(bytes.size()))
+            != 1
+        || EVP_DecryptFinal_ex(own.context, bytes.data() + produced, &last) != 1) {
+        ERR_clear_error();
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(produced + last));
+    return true;
 }
 
 std::vector<unsigned char> aesEncrypt(const unsigned char *data, int length)

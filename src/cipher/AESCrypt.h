@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ public:
     std::vector<unsigned char> encrypt(const unsigned char *data, int length);
     // The plain text, or empty for a bad length, bad padding or empty input.
     std::vector<unsigned char> decrypt(const unsigned char *data, int length);
+    // The same, with the plain text taking the place of the cipher text in
+    // bytes (it is never longer). For the hot receive path: a cipher context
+    // per thread is set up with the key once and only restarted from the IV
+    // for each call, and nothing is allocated. False for a bad length, bad
+    // padding or empty input; the bytes are then of no use.
+    bool decryptInPlace(std::vector<unsigned char> &bytes);
 
 private:
     AESCrypt();
@@ -44,6 +51,10 @@ private:
     // Room per call beyond the input, more than the one padding block the cipher adds.
     static constexpr int kOutputRoom = 64;
 
+    // Tells apart the instances whose key a thread's context holds.
+    const std::uint64_t m_serial;
+    // The cipher fetched once from the provider, for the per-thread contexts.
+    EVP_CIPHER *m_fetched;
     unsigned char m_keyAndIv[48];
     int m_keyLength;
     int m_ivLength;

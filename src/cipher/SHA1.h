@@ -3,14 +3,19 @@
 #include <cstdint>
 #include <string>
 
+// OpenSSL's own forward typedef, repeated so that callers need no OpenSSL headers.
+typedef struct evp_md_ctx_st EVP_MD_CTX;
+
 namespace utils {
 
-// Incremental SHA-1 digest (FIPS 180-1). Input after the result has been taken marks the object
-// corrupted; it then refuses every result until reset().
+// Incremental SHA-1 digest (FIPS 180-1), computed by OpenSSL. Input after the result has been
+// taken marks the object corrupted; it then refuses every result until reset().
 class SHA1
 {
 public:
     SHA1();
+    SHA1(const SHA1 &other);
+    SHA1 &operator=(const SHA1 &other);
     virtual ~SHA1();
 
     void reset();
@@ -29,6 +34,10 @@ public:
     void inputText(const unsigned char *text);
 
 private:
+    // OpenSSL's running digest; null when OpenSSL could not give one, and the
+    // digest then runs on the core of our own (cipher/Sha1Core.h).
+    EVP_MD_CTX *m_context;
+    // The words once computed; the core's running hash without a context.
     std::uint32_t m_hash[5];
     std::uint32_t m_lengthLow;
     std::uint32_t m_lengthHigh;

@@ -2,7 +2,17 @@
 
 #include <cstring>
 
+#include <openssl/evp.h>
+
 namespace kxcipher {
+
+const EVP_MD *opensslSha1()
+{
+    // Fetched explicitly: a digest named by the old constant is looked up
+    // again on every use. Kept until the program ends.
+    static const EVP_MD *const md = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return md;
+}
 namespace sha1core {
 
 namespace {

@@ -3,9 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
-// The SHA-1 compression and padding shared by utils::SHA1 and the C-style digest functions; each
-// keeps its own state fields and lets these routines work on them.
+// OpenSSL's own forward typedef, repeated so that callers need no OpenSSL headers.
+typedef struct evp_md_st EVP_MD;
+
+// The SHA-1 compression and padding of our own, which the C-style digest functions keep their
+// state for; utils::SHA1 and the one-call digest use OpenSSL's and fall back on these only when
+// OpenSSL cannot give one.
 namespace kxcipher {
+
+// OpenSSL's SHA-1, fetched from its provider once for the program; null when it cannot be had.
+const EVP_MD *opensslSha1();
+
 namespace sha1core {
 
 constexpr int kBlockSize = 64;

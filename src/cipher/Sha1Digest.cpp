@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <openssl/evp.h>
+
 #include "cipher/Sha1Core.h"
 
 namespace core = kxcipher::sha1core;
@@ -48,6 +50,23 @@ bool digestStream(std::FILE *file, unsigned char digest[kSha1HashSize])
         feed(&context, buffer, count);
     }
     return sha1Result(&context, digest) == kSha1Success;
+}
+
+// OpenSSL's digest of the bytes through a context kept per thread, which
+// only restarts for each call; false when OpenSSL cannot give one.
+bool opensslDigest(const unsigned char *bytes, std::size_t length, unsigned char digest[kSha1HashSize])
+{
+    struct ThreadContext
+    {
+        ~ThreadContext() { EVP_MD_CTX_free(context); }
+        EVP_MD_CTX *context = EVP_MD_CTX_new();
+    };
+    thread_local ThreadContext own;
+    const EVP_MD *md = kxcipher::opensslSha1();
+    unsigned int size = 0;
+    return md && own.context && EVP_DigestInit_ex2(own.context, md, nullptr) == 1
+        && (length == 0 || EVP_DigestUpdate(own.context, bytes, length) == 1)
+        && EVP_DigestFinal_ex(own.context, digest, &size) == 1 && size == kSha1HashSize;
 }
 
 } // namespace
@@ -121,10 +140,12 @@ std::string sha1BufferString(const char *data, int length)
 
 std::string sha1Digest(const void *bytes, std::size_t length)
 {
-    Sha1Context context;
-    sha1Reset(&context);
-    feed(&context, static_cast<const unsigned char *>(bytes), length);
     unsigned char digest[kSha1HashSize];
-    sha1Result(&context, digest);
+    if (!opensslDigest(static_cast<const unsigned char *>(bytes), length, digest)) {
+        Sha1Context context;
+        sha1Reset(&context);
+        feed(&context, static_cast<const unsigned char *>(bytes), length);
+        sha1Result(&context, digest);
+    }
     return std::string(reinterpret_cast<const char *>(digest), sizeof digest);
 }

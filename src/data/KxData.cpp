@@ -1,5 +1,6 @@
 #include "data/KxData.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <boost/format.hpp>
@@ -73,6 +74,8 @@ KxData::KxData()
 KxData::~KxData()
 {
     saveToDisk();
+    for (auto &row : m_typed)
+        std::fill(std::begin(row), std::end(row), nullptr);
     for (auto &cache : m_caches)
         cache.second.reset();
     m_disk->destroy();
@@ -84,12 +87,14 @@ template<typename T> void KxData::addCaches()
     stockly->setHelper(m_helper.get());
     stockly->setTableName(stocklyTable<T>());
     stockly->setDisk(m_disk.get());
+    m_typed[1][CacheValueTraits<T>::slot] = stockly.get();
     m_caches[CacheKey(true, CacheValueTraits<T>::typeId)] = std::move(stockly);
 
     auto daily = std::make_unique<TDailyCache<T>>();
     daily->setHelper(m_helper.get());
     daily->setTableName(dailyTable<T>());
     daily->setDisk(m_disk.get());
+    m_typed[0][CacheValueTraits<T>::slot] = daily.get();
     m_caches[CacheKey(false, CacheValueTraits<T>::typeId)] = std::move(daily);
 }
 
@@ -133,6 +138,14 @@ void KxData::setInitData(
     m_helper->setInitData(tradeDates, marketStocks, sectorStocks);
 }
 
+void KxData::setInitData(
+    std::shared_ptr<const std::map<std::string, std::vector<int>>> tradeDates,
+    std::shared_ptr<const std::map<std::string, std::set<std::string>>> marketStocks,
+    std::shared_ptr<const std::map<std::string, std::set<std::pair<std::string, std::string>>>> sectorStocks)
+{
+    m_helper->setInitData(std::move(tradeDates), std::move(marketStocks), std::move(sectorStocks));
+}
+
 std::vector<int> KxData::getNeedSaveItem()
 {
     return std::vector<int>();
@@ -144,6 +157,13 @@ template<typename Call> void KxData::forEachCache(Call call)
 {
     for (auto &cache : m_caches)
         call(*cache.second);
+}
+
+static_assert(kCacheValueTypes == 6, "one typed slot per value type");
+
+template<typename T> ICache *KxData::cacheOf(bool stockly) const
+{
+    return m_typed[stockly ? 1 : 0][CacheValueTraits<T>::slot];
 }
 
 ICache *KxData::cacheFor(const RequestParam &param) const
@@ -191,208 +211,245 @@ void KxData::clearKeyFrameData()
     forEachCache([](ICache &cache) { cache.clearKeyFrameData(); });
 }
 
-// The typed calls go to every cache; only the cache of that type and kind
-// overrides the overload, the others keep ICache's empty default.
+// Of the typed calls only the cache of that type and kind overrides the
+// overload; the others keep ICache's empty default. Each call therefore goes
+// to that one cache alone, not past eleven that would do nothing.
 
 void KxData::requestData(const RequestParam &param,
                          std::vector<std::pair<std::string, std::vector<std::string>>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::vector<std::string>>(false))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param,
                          std::vector<TStocklyDataItem<std::vector<std::string>>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::vector<std::string>>(true))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param,
                          std::vector<std::pair<std::string, std::vector<double>>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::vector<double>>(false))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<double>>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::vector<double>>(true))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param,
                          std::vector<std::pair<std::string, std::vector<int>>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::vector<int>>(false))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::vector<int>>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::vector<int>>(true))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, std::string>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::string>(false))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<std::string>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<std::string>(true))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, double>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<double>(false))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<double>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<double>(true))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<std::pair<std::string, int>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<int>(false))
+        cache->requestData(param, out);
 }
 
 void KxData::requestData(const RequestParam &param, std::vector<TStocklyDataItem<int>> &out)
 {
-    forEachCache([&](ICache &cache) { cache.requestData(param, out); });
+    if (ICache *cache = cacheOf<int>(true))
+        cache->requestData(param, out);
 }
 
 void KxData::onHistoryData(const RequestParam &param,
                            const std::map<std::string, std::vector<std::string>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+    if (ICache *cache = cacheOf<std::vector<std::string>>(false))
+        cache->onHistoryData(param, values);
 }
 
 void KxData::onHistoryData(const RequestParam &param,
                            const std::vector<TStocklyDataItem<std::vector<std::string>>> &items)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+    if (ICache *cache = cacheOf<std::vector<std::string>>(true))
+        cache->onHistoryData(param, items);
 }
 
 void KxData::onHistoryData(const RequestParam &param,
                            const std::map<std::string, std::vector<double>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+    if (ICache *cache = cacheOf<std::vector<double>>(false))
+        cache->onHistoryData(param, values);
 }
 
 void KxData::onHistoryData(const RequestParam &param,
                            const std::vector<TStocklyDataItem<std::vector<double>>> &items)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+    if (ICache *cache = cacheOf<std::vector<double>>(true))
+        cache->onHistoryData(param, items);
 }
 
 void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::vector<int>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+    if (ICache *cache = cacheOf<std::vector<int>>(false))
+        cache->onHistoryData(param, values);
 }
 
 void KxData::onHistoryData(const RequestParam &param,
                            const std::vector<TStocklyDataItem<std::vector<int>>> &items)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+    if (ICache *cache = cacheOf<std::vector<int>>(true))
+        cache->onHistoryData(param, items);
 }
 
 void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, std::string> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+    if (ICache *cache = cacheOf<std::string>(false))
+        cache->onHistoryData(param, values);
 }
 
 void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<std::string>> &items)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+    if (ICache *cache = cacheOf<std::string>(true))
+        cache->onHistoryData(param, items);
 }
 
 void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, double> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+    if (ICache *cache = cacheOf<double>(false))
+        cache->onHistoryData(param, values);
 }
 
 void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<double>> &items)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+    if (ICache *cache = cacheOf<double>(true))
+        cache->onHistoryData(param, items);
 }
 
 void KxData::onHistoryData(const RequestParam &param, const std::map<std::string, int> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, values); });
+    if (ICache *cache = cacheOf<int>(false))
+        cache->onHistoryData(param, values);
 }
 
 void KxData::onHistoryData(const RequestParam &param, const std::vector<TStocklyDataItem<int>> &items)
 {
-    forEachCache([&](ICache &cache) { cache.onHistoryData(param, items); });
+    if (ICache *cache = cacheOf<int>(true))
+        cache->onHistoryData(param, items);
 }
 
 void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
                             const TStocklyDataItem<std::vector<std::string>> &item)
 {
-    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+    if (ICache *cache = cacheOf<std::vector<std::string>>(true))
+        cache->onRealTimeData(market, code, metaId, fieldId, item);
 }
 
 void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
                             const TStocklyDataItem<std::vector<double>> &item)
 {
-    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+    if (ICache *cache = cacheOf<std::vector<double>>(true))
+        cache->onRealTimeData(market, code, metaId, fieldId, item);
 }
 
 void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
                             const TStocklyDataItem<std::vector<int>> &item)
 {
-    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+    if (ICache *cache = cacheOf<std::vector<int>>(true))
+        cache->onRealTimeData(market, code, metaId, fieldId, item);
 }
 
 void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
                             const TStocklyDataItem<std::string> &item)
 {
-    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+    if (ICache *cache = cacheOf<std::string>(true))
+        cache->onRealTimeData(market, code, metaId, fieldId, item);
 }
 
 void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
                             const TStocklyDataItem<double> &item)
 {
-    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+    if (ICache *cache = cacheOf<double>(true))
+        cache->onRealTimeData(market, code, metaId, fieldId, item);
 }
 
 void KxData::onRealTimeData(const std::string &market, const std::string &code, int metaId, int fieldId,
                             const TStocklyDataItem<int> &item)
 {
-    forEachCache([&](ICache &cache) { cache.onRealTimeData(market, code, metaId, fieldId, item); });
+    if (ICache *cache = cacheOf<int>(true))
+        cache->onRealTimeData(market, code, metaId, fieldId, item);
 }
 
 void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
                             const std::map<std::string, std::vector<std::string>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+    if (ICache *cache = cacheOf<std::vector<std::string>>(false))
+        cache->onKeyFrameData(market, metaId, fieldId, time, values);
 }
 
 void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
                             const std::map<std::string, std::vector<double>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+    if (ICache *cache = cacheOf<std::vector<double>>(false))
+        cache->onKeyFrameData(market, metaId, fieldId, time, values);
 }
 
 void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
                             const std::map<std::string, std::vector<int>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+    if (ICache *cache = cacheOf<std::vector<int>>(false))
+        cache->onKeyFrameData(market, metaId, fieldId, time, values);
 }
 
 void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
                             const std::map<std::string, std::string> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+    if (ICache *cache = cacheOf<std::string>(false))
+        cache->onKeyFrameData(market, metaId, fieldId, time, values);
 }
 
 void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
                             const std::map<std::string, double> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+    if (ICache *cache = cacheOf<double>(false))
+        cache->onKeyFrameData(market, metaId, fieldId, time, values);
 }
 
 void KxData::onKeyFrameData(const std::string &market, int metaId, int fieldId, int time,
                             const std::map<std::string, int> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onKeyFrameData(market, metaId, fieldId, time, values); });
+    if (ICache *cache = cacheOf<int>(false))
+        cache->onKeyFrameData(market, metaId, fieldId, time, values);
 }
 
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
@@ -404,7 +461,8 @@ void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
                             const std::map<std::string, std::vector<std::string>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+    if (ICache *cache = cacheOf<std::vector<std::string>>(false))
+        cache->onIncreaseData(market, metaId, fieldId, values);
 }
 
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
@@ -416,7 +474,8 @@ void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
                             const std::map<std::string, std::vector<double>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+    if (ICache *cache = cacheOf<std::vector<double>>(false))
+        cache->onIncreaseData(market, metaId, fieldId, values);
 }
 
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
@@ -428,7 +487,8 @@ void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
                             const std::map<std::string, std::vector<int>> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+    if (ICache *cache = cacheOf<std::vector<int>>(false))
+        cache->onIncreaseData(market, metaId, fieldId, values);
 }
 
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
@@ -440,7 +500,8 @@ void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
                             const std::map<std::string, std::string> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+    if (ICache *cache = cacheOf<std::string>(false))
+        cache->onIncreaseData(market, metaId, fieldId, values);
 }
 
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
@@ -452,7 +513,8 @@ void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
                             const std::map<std::string, double> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+    if (ICache *cache = cacheOf<double>(false))
+        cache->onIncreaseData(market, metaId, fieldId, values);
 }
 
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
@@ -464,7 +526,8 @@ void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
 void KxData::onIncreaseData(const std::string &market, int metaId, int fieldId,
                             const std::map<std::string, int> &values)
 {
-    forEachCache([&](ICache &cache) { cache.onIncreaseData(market, metaId, fieldId, values); });
+    if (ICache *cache = cacheOf<int>(false))
+        cache->onIncreaseData(market, metaId, fieldId, values);
 }
 
 } // namespace data

@@ -23,10 +23,10 @@ namespace data {
 
 // The quote data store as the rest of the system sees it: the data helper,
 // the SQLite store "data.dat" and twelve caches, an intraday and a day-bar
-// cache per value type. It does no data work itself: a call goes to every
-// cache (only the cache of the argument's type acts) or, for requests
-// carrying only a meta and field, to the cache the field's value type
-// selects.
+// cache per value type. It does no data work itself: a typed call goes to
+// the cache of the argument's type and kind, the only one that acts on it;
+// a call for every cache (clear, save) to all twelve; a request carrying
+// only a meta and field to the cache the field's value type selects.
 //
 // No lock of its own: the cache table is filled by the first init, before
 // any other call, and only read afterwards; each cache guards itself.
@@ -167,6 +167,13 @@ public:
     setInitData(const std::map<std::string, std::vector<int>> &tradeDates,
                 const std::map<std::string, std::set<std::string>> &marketStocks,
                 const std::map<std::string, std::set<std::pair<std::string, std::string>>> &sectorStocks);
+    // The same tables shared with the helper instead of copied; they must
+    // not change afterwards.
+    void
+    setInitData(std::shared_ptr<const std::map<std::string, std::vector<int>>> tradeDates,
+                std::shared_ptr<const std::map<std::string, std::set<std::string>>> marketStocks,
+                std::shared_ptr<const std::map<std::string, std::set<std::pair<std::string, std::string>>>>
+                    sectorStocks);
     std::vector<int> getNeedSaveItem();
     void saveItem(const int &item);
 
@@ -175,12 +182,16 @@ private:
     using CacheKey = std::pair<bool, int>;
 
     template<typename T> void addCaches();
+    // The cache of the value type and kind; null before init.
+    template<typename T> ICache *cacheOf(bool stockly) const;
     ICache *cacheFor(const RequestParam &param) const;
     template<typename Call> void forEachCache(Call call);
 
     std::unique_ptr<KxDataHelper> m_helper;
     std::unique_ptr<KxDisk> m_disk;
     std::map<CacheKey, std::unique_ptr<ICache>> m_caches;
+    // The same caches by [intraday][value type slot], for the typed calls.
+    ICache *m_typed[2][6] = {};
 };
 
 } // namespace data

@@ -28,7 +28,10 @@ std::int64_t systemSeconds()
 } // namespace
 
 KxDataHelper::KxDataHelper()
-    : m_clock(systemSeconds)
+    : m_tradeDates(std::make_shared<const TradeDates>())
+    , m_marketStocks(std::make_shared<const MarketStocks>())
+    , m_sectorStocks(std::make_shared<const SectorStocks>())
+    , m_clock(systemSeconds)
 {
 }
 
@@ -57,10 +60,26 @@ KxDataHelper::ParserPtr KxDataHelper::parserCopy() const
 void KxDataHelper::setInitData(const TradeDates &tradeDates, const MarketStocks &marketStocks,
                                const SectorStocks &sectorStocks)
 {
+    setInitData(std::make_shared<const TradeDates>(tradeDates),
+                std::make_shared<const MarketStocks>(marketStocks),
+                std::make_shared<const SectorStocks>(sectorStocks));
+}
+
+void KxDataHelper::setInitData(std::shared_ptr<const TradeDates> tradeDates,
+                               std::shared_ptr<const MarketStocks> marketStocks,
+                               std::shared_ptr<const SectorStocks> sectorStocks)
+{
+    if (!tradeDates)
+        tradeDates = std::make_shared<const TradeDates>();
+    if (!marketStocks)
+        marketStocks = std::make_shared<const MarketStocks>();
+    if (!sectorStocks)
+        sectorStocks = std::make_shared<const SectorStocks>();
+    // The tables the helper let go are freed after the lock.
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_tradeDates = tradeDates;
-    m_marketStocks = marketStocks;
-    m_sectorStocks = sectorStocks;
+    m_tradeDates.swap(tradeDates);
+    m_marketStocks.swap(marketStocks);
+    m_sectorStocks.swap(sectorStocks);
 }
 
 ::data::fast::DataType KxDataHelper::getDataType(int metaId, int fieldId) const
@@ -92,8 +111,8 @@ int KxDataHelper::getDate(const std::string &market) const
 {
     const std::string &lookedUp = market == "BK" ? std::string("SH") : market;
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto found = m_tradeDates.find(lookedUp);
-    if (found != m_tradeDates.end() && !found->second.empty())
+    const auto found = m_tradeDates->find(lookedUp);
+    if (found != m_tradeDates->end() && !found->second.empty())
         return found->second.back();
     const int now = static_cast<int>(m_clock());
     return utils::dayStartSeconds(now);
@@ -123,8 +142,8 @@ std::set<std::string> KxDataHelper::getStockList(const std::string &market, cons
 {
     std::set<std::string> codes;
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto found = m_sectorStocks.find(sector);
-    if (found == m_sectorStocks.end())
+    const auto found = m_sectorStocks->find(sector);
+    if (found == m_sectorStocks->end())
         return codes;
     for (const auto &member : found->second) {
         if (member.first == market)

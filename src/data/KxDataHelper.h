@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -50,6 +51,12 @@ public:
     // the (market, code) members of each sector and its sub-sectors.
     void setInitData(const TradeDates &tradeDates, const MarketStocks &marketStocks,
                      const SectorStocks &sectorStocks);
+    // The same with tables shared rather than copied: the helper keeps the
+    // pointers and reads through them, so nobody may change the tables
+    // afterwards. A null pointer stands for an empty table.
+    void setInitData(std::shared_ptr<const TradeDates> tradeDates,
+                     std::shared_ptr<const MarketStocks> marketStocks,
+                     std::shared_ptr<const SectorStocks> sectorStocks);
 
     // Field 0 is the time tag; other fields come from the definitions, which
     // throw KxException for an unknown meta or field.
@@ -78,9 +85,10 @@ private:
 
     mutable std::mutex m_mutex;
     ParserPtr m_parser;
-    TradeDates m_tradeDates;
-    MarketStocks m_marketStocks;
-    SectorStocks m_sectorStocks;
+    // Never null; immutable once set.
+    std::shared_ptr<const TradeDates> m_tradeDates;
+    std::shared_ptr<const MarketStocks> m_marketStocks;
+    std::shared_ptr<const SectorStocks> m_sectorStocks;
     Clock m_clock;
 };
 

@@ -6,14 +6,13 @@
 namespace client2 {
 namespace data {
 
-// One point of an intraday series: a time tag and a value.
+// One point of an intraday series: a time tag and a value. For number
+// values the type is trivial, so series of points copy as blocks of memory;
+// a value-initialised point, TStocklyDataItem<T>(), is still time 0 and
+// value 0.
 template<typename T> struct TStocklyDataItem
 {
-    TStocklyDataItem()
-        : time(0)
-        , value()
-    {
-    }
+    TStocklyDataItem() = default;
     TStocklyDataItem(std::int32_t time, T value)
         : time(time)
         , value(std::move(value))

@@ -12,26 +12,86 @@ const std::size_t zipMarkerLength = zipMarker.size();
 
 namespace {
 
-// Inflates one zlib stream behind offset bytes of the output, starting with
-// the given room and doubling it while zlib reports the room too small, but
-// never beyond maxOutput. Returns zlib's code (Z_BUF_ERROR when the cap was
-// reached) and the inflated length.
+// Inflates one zlib stream behind offset bytes of the output in a single
+// pass: it starts with the given room and, whenever the room is used up,
+// doubles it and goes on where it stopped, never beyond maxOutput. Returns
+// Z_OK with the inflated length, Z_BUF_ERROR when the stream would pass the
+// cap, or zlib's error for a broken or cut stream (as uncompress reports
+// them: bytes after the stream's end are not read).
+// One inflate state per thread, reset for every stream: the state and its
+// 32 KiB window are allocated once rather than for every payload.
+class ThreadInflater
+{
+public:
+    ~ThreadInflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    // A state ready for a new stream, or null when zlib has no memory.
+    z_stream *fresh()
+    {
+        if (m_ready)
+            return inflateReset(&m_stream) == Z_OK ? &m_stream : nullptr;
+        m_stream = z_stream {};
+        m_ready = inflateInit(&m_stream) == Z_OK;
+        return m_ready ? &m_stream : nullptr;
+    }
+
+private:
+    z_stream m_stream {};
+    bool m_ready = false;
+};
+
 int inflateBehind(std::vector<unsigned char> &output, std::size_t offset, const unsigned char *source,
                   std::size_t sourceLength, std::size_t room, std::size_t maxOutput, std::size_t &produced)
 {
+    thread_local ThreadInflater inflater;
+    z_stream *state = inflater.fresh();
+    if (!state)
+        return Z_MEM_ERROR;
+    z_stream &stream = *state;
     room = std::min(std::max<std::size_t>(room, 1), maxOutput);
+    output.resize(offset + room);
+    stream.next_in = const_cast<unsigned char *>(source);
+    stream.avail_in = static_cast<uInt>(sourceLength);
+    std::size_t done = 0;
+    int rc = Z_OK;
     while (true) {
-        output.resize(offset + room);
-        uLongf destLength = static_cast<uLongf>(room);
-        const int rc
-            = uncompress(output.data() + offset, &destLength, source, static_cast<uLong>(sourceLength));
-        if (rc == Z_BUF_ERROR && room < maxOutput) {
-            room = room > maxOutput / 2 ? maxOutput : room * 2;
-            continue;
+        stream.next_out = output.data() + offset + done;
+        stream.avail_out = static_cast<uInt>(room - done);
+        // Z_FINISH: a stream that fits ends without filling the window; one
+        // that does not goes on as if Z_NO_FLUSH had been asked for.
+        rc = inflate(&stream, Z_FINISH);
+        done = room - stream.avail_out;
+        if (rc == Z_STREAM_END) {
+            rc = Z_OK;
+            break;
         }
-        produced = destLength;
-        return rc;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            if (rc == Z_NEED_DICT)
+                rc = Z_DATA_ERROR;
+            break;
+        }
+        if (stream.avail_out != 0) {
+            // Room is left, so the input ran out before the stream ended.
+            rc = Z_DATA_ERROR;
+            break;
+        }
+        if (room >= maxOutput) {
+            // Full at the cap: allowed only when nothing but the stream's end follows.
+            unsigned char probe = 0;
+            stream.next_out = &probe;
+            stream.avail_out = 1;
+            rc = inflate(&stream, Z_FINISH);
+            rc = rc == Z_STREAM_END && stream.avail_out == 1 ? Z_OK : Z_BUF_ERROR;
+            break;
+        }
+        room = room > maxOutput / 2 ? maxOutput : room * 2;
+        output.resize(offset + room);
     }
+    produced = done;
+    return rc;
 }
 
 } // namespace

@@ -8,7 +8,8 @@ namespace client2 {
 namespace net {
 
 // The package consumer of a service connection. Called synchronously in the
-// network thread; a consumer that works elsewhere copies the frame.
+// network thread; a consumer that works elsewhere copies the frame, or takes
+// it: the connection does not look at a frame again once it is handed on.
 class IKxNetManager
 {
 public:

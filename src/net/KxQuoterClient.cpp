@@ -1,5 +1,6 @@
 #include "net/KxQuoterClient.h"
 
+#include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -245,12 +246,17 @@ void KxQuoterClient::handleRead(int bytes)
 
 void KxQuoterClient::onPackageReceived(std::vector<unsigned char> &frame)
 {
-    emit sigPackageReceived(frame);
+    // The connection is done with the frame: it moves to the client's thread
+    // whole, without the copies a queued signal's arguments would cost.
+    QMetaObject::invokeMethod(
+        this,
+        [this, body = std::move(frame)]() mutable { ::net::quoter::readPackage(std::move(body), *this); },
+        Qt::QueuedConnection);
 }
 
 void KxQuoterClient::doPackageReceived(std::vector<quint8> frame)
 {
-    ::net::quoter::readPackage(frame, *this);
+    ::net::quoter::readPackage(std::move(frame), *this);
 }
 
 void KxQuoterClient::onLoginAnswer(std::int32_t result)
@@ -270,7 +276,7 @@ void KxQuoterClient::onKickout(std::int32_t code, const std::string &text)
 
 void KxQuoterClient::onHistory(std::int32_t requestId, std::vector<unsigned char> &block)
 {
-    emit sigHistoryPackage(requestId, block);
+    emit sigHistoryPackage(requestId, std::move(block));
 }
 
 void KxQuoterClient::onRealtimeDaily(const std::string &market, std::int32_t meta, std::int32_t field,

@@ -90,12 +90,17 @@ signals:
     void sigLoginFailed(qint32 result);
     void sigKickout(qint32 code, std::string text);
     void sigHistoryPackage(qint32 requestId, std::vector<quint8> block);
-    void sigRealtimeDaily(std::string market, qint32 meta, qint32 field, std::vector<quint8> block);
-    void sigRealtimeStockly(std::string market, std::string code, qint32 meta, std::vector<qint32> fields,
-                            std::vector<quint8> block);
+    // Pushed packages are passed by reference: a receiver in the client's
+    // thread reads them without a copy (a queued receiver gets its own).
+    void sigRealtimeDaily(const std::string &market, qint32 meta, qint32 field,
+                          const std::vector<quint8> &block);
+    void sigRealtimeStockly(const std::string &market, const std::string &code, qint32 meta,
+                            const std::vector<qint32> &fields, const std::vector<quint8> &block);
     void sigMarketStatus(QString market, qint32 first, qint32 second);
     void sigRecvMonitorMsg(monitor::MonitorMsg msg);
     void sigRecvECommerceMsg(std::string text);
+    // Reads a frame in the client's thread when emitted from another; the
+    // connection's own frames take a cheaper way there (onPackageReceived).
     void sigPackageReceived(std::vector<quint8> frame);
 
 protected slots:

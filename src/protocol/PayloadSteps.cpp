@@ -22,11 +22,9 @@ bool decipherPayload(std::vector<unsigned char> &payload)
 {
     if (payload.empty())
         return false;
-    std::vector<unsigned char> plain = tool::aesDecrypt(payload.data(), static_cast<int>(payload.size()));
-    if (plain.empty())
-        return false;
-    payload.swap(plain);
-    return true;
+    // Held for the life of the program, as the instance itself is.
+    static const boost::shared_ptr<tool::AESCrypt> cipher = tool::AESCrypt::instance();
+    return cipher->decryptInPlace(payload);
 }
 
 bool inflatePayload(std::vector<unsigned char> &payload)

@@ -15,8 +15,8 @@ namespace net {
 bool payloadChecksumMatches(const std::vector<unsigned char> &payload, std::uint32_t checksum);
 // Undoes the scramble: every byte XOR the low byte of the frame's size.
 void unscramblePayload(std::vector<unsigned char> &payload, std::size_t frameSize);
-// Deciphers with the package cipher. Enciphered bytes are never empty, so no
-// bytes, or no plain text, mean a broken frame.
+// Deciphers with the package cipher, in place. Enciphered bytes are never
+// empty, so no bytes, or no plain text, mean a broken frame.
 bool decipherPayload(std::vector<unsigned char> &payload);
 // Inflates a "ZiPeDiT" stream, within the decompression cap.
 bool inflatePayload(std::vector<unsigned char> &payload);

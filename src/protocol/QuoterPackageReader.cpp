@@ -18,12 +18,16 @@ namespace {
 using client2::kxlib::kStdFileLog;
 
 // A pushed package is read field by field; a read that would leave the
-// payload ends the whole package.
+// payload ends the whole package. Given the payload to keep, the block (the
+// last field of every pushed package) takes the payload's own buffer
+// instead of a copy.
 class PushedFields
 {
 public:
-    explicit PushedFields(const std::vector<unsigned char> &payload)
+    explicit PushedFields(const std::vector<unsigned char> &payload,
+                          std::vector<unsigned char> *owned = nullptr)
         : m_payload(payload)
+        , m_owned(owned)
     {
     }
     bool int32(std::int32_t &value)
@@ -44,8 +48,17 @@ public:
         value.clear();
         // A negative length is not a block.
         std::int32_t length = 0;
-        if (readInt32BE(m_payload, m_pos, length) == kBadPosition || length < 0)
+        const int start = readInt32BE(m_payload, m_pos, length);
+        if (start == kBadPosition || length < 0)
             return fail();
+        if (m_owned && std::size_t(length) <= m_payload.size() - std::size_t(start)) {
+            // Read last: the payload is not looked at again.
+            value.swap(*m_owned);
+            value.erase(value.begin(), value.begin() + start);
+            value.resize(std::size_t(length));
+            m_pos = kBadPosition;
+            return true;
+        }
         m_pos = readBytes(m_payload, m_pos, value);
         return ok();
     }
@@ -77,6 +90,7 @@ private:
     }
 
     const std::vector<unsigned char> &m_payload;
+    std::vector<unsigned char> *m_owned;
     int m_pos = 0;
 };
 
@@ -107,9 +121,9 @@ void readKickout(const std::vector<unsigned char> &payload, IQuoterPackageHandle
     handler.onKickout(message.code, message.text);
 }
 
-void readHistory(const std::vector<unsigned char> &payload, IQuoterPackageHandler &handler)
+void readHistory(std::vector<unsigned char> &payload, IQuoterPackageHandler &handler)
 {
-    PushedFields fields(payload);
+    PushedFields fields(payload, &payload);
     std::int32_t requestId = 0;
     std::vector<unsigned char> block;
     if (!fields.int32(requestId) || !fields.block(block)) {
@@ -119,9 +133,9 @@ void readHistory(const std::vector<unsigned char> &payload, IQuoterPackageHandle
     handler.onHistory(requestId, block);
 }
 
-void readRealtimeDaily(const std::vector<unsigned char> &payload, IQuoterPackageHandler &handler)
+void readRealtimeDaily(std::vector<unsigned char> &payload, IQuoterPackageHandler &handler)
 {
-    PushedFields fields(payload);
+    PushedFields fields(payload, &payload);
     std::string market;
     std::int32_t meta = 0;
     std::int32_t field = 0;
@@ -133,9 +147,9 @@ void readRealtimeDaily(const std::vector<unsigned char> &payload, IQuoterPackage
     handler.onRealtimeDaily(market, meta, field, block);
 }
 
-void readRealtimeStockly(const std::vector<unsigned char> &payload, IQuoterPackageHandler &handler)
+void readRealtimeStockly(std::vector<unsigned char> &payload, IQuoterPackageHandler &handler)
 {
-    PushedFields fields(payload);
+    PushedFields fields(payload, &payload);
     std::string market;
     std::string code;
     std::int32_t meta = 0;
@@ -171,32 +185,37 @@ void readMarketStatus(const std::vector<unsigned char> &payload, IQuoterPackageH
 
 } // namespace
 
-FrameState unwrapFrame(const std::vector<unsigned char> &frame, PackageHeader &header,
+FrameState unwrapFrame(std::vector<unsigned char> &&frame, PackageHeader &header,
                        std::vector<unsigned char> &payload)
 {
-    NetPackage package;
-    if (frame.size() < NetPackage::kMinLength
-        || package.read(frame.data(), std::uint32_t(frame.size()), 0) != int(frame.size())) {
+    if (frame.size() < NetPackage::kMinLength || frame.size() > NetPackage::kMaxLength) {
         kStdFileLog.info(boost::format("Recv package too short, %1% bytes") % frame.size());
         return FrameState::TooShort;
     }
-    header = package.header;
-    if (!package.payload.empty() && !payloadChecksumMatches(package.payload, package.header.checksum)) {
+    readPackageHeaderRaw(frame.data(), PackageHeader::kSize, 0, header);
+    // The payload stays in the frame's buffer: the header goes, and the
+    // cipher works in place.
+    frame.erase(frame.begin(), frame.begin() + PackageHeader::kSize);
+    if (!frame.empty() && !payloadChecksumMatches(frame, header.checksum)) {
         kStdFileLog.info(boost::format("Recv package with broken checksum"));
         return FrameState::BrokenChecksum;
     }
-    if ((header.encryption == EncryptionClient && !package.payload.empty()
-         && !decipherPayload(package.payload))
-        || (header.compression == CompressionZlib && !inflatePayload(package.payload))) {
+    if ((header.encryption == EncryptionClient && !frame.empty() && !decipherPayload(frame))
+        || (header.compression == CompressionZlib && !inflatePayload(frame))) {
         logDropped("cannot decipher or unzip", header.type);
         return FrameState::Unreadable;
     }
-    payload.swap(package.payload);
+    payload.swap(frame);
     return FrameState::Read;
 }
 
-void dispatchPayload(std::uint16_t type, const std::vector<unsigned char> &payload,
-                     IQuoterPackageHandler &handler)
+FrameState unwrapFrame(const std::vector<unsigned char> &frame, PackageHeader &header,
+                       std::vector<unsigned char> &payload)
+{
+    return unwrapFrame(std::vector<unsigned char>(frame), header, payload);
+}
+
+void dispatchPayload(std::uint16_t type, std::vector<unsigned char> &&payload, IQuoterPackageHandler &handler)
 {
     switch (type) {
     case kLoginAnswer:
@@ -236,13 +255,19 @@ void dispatchPayload(std::uint16_t type, const std::vector<unsigned char> &paylo
     }
 }
 
-void readPackage(const std::vector<unsigned char> &frame, IQuoterPackageHandler &handler)
+void dispatchPayload(std::uint16_t type, const std::vector<unsigned char> &payload,
+                     IQuoterPackageHandler &handler)
+{
+    dispatchPayload(type, std::vector<unsigned char>(payload), handler);
+}
+
+void readPackage(std::vector<unsigned char> &&frame, IQuoterPackageHandler &handler)
 {
     PackageHeader header;
     std::vector<unsigned char> payload;
-    switch (unwrapFrame(frame, header, payload)) {
+    switch (unwrapFrame(std::move(frame), header, payload)) {
     case FrameState::Read:
-        dispatchPayload(header.type, payload, handler);
+        dispatchPayload(header.type, std::move(payload), handler);
         return;
     case FrameState::Unreadable:
         // A login answer that cannot be read ends the login.
@@ -252,6 +277,11 @@ void readPackage(const std::vector<unsigned char> &frame, IQuoterPackageHandler 
     default:
         return;
     }
+}
+
+void readPackage(const std::vector<unsigned char> &frame, IQuoterPackageHandler &handler)
+{
+    readPackage(std::vector<unsigned char>(frame), handler);
 }
 
 } // namespace quoter

@@ -68,14 +68,21 @@ enum class FrameState {
 };
 
 // A frame body (header and payload, the length field already taken off):
-// its header, and its plain payload when it is read.
+// its header, and its plain payload when it is read. The consuming form
+// works in the frame's own buffer and leaves the frame of no further use.
+FrameState unwrapFrame(std::vector<unsigned char> &&frame, PackageHeader &header,
+                       std::vector<unsigned char> &payload);
 FrameState unwrapFrame(const std::vector<unsigned char> &frame, PackageHeader &header,
                        std::vector<unsigned char> &payload);
 // Reads the plain payload of a package of the type and hands what it holds
-// to the handler; types the client does not handle are passed over.
+// to the handler; types the client does not handle are passed over. The
+// consuming form hands the payload's own buffer on as the block.
+void dispatchPayload(std::uint16_t type, std::vector<unsigned char> &&payload,
+                     IQuoterPackageHandler &handler);
 void dispatchPayload(std::uint16_t type, const std::vector<unsigned char> &payload,
                      IQuoterPackageHandler &handler);
 // Both steps, as the client takes every frame.
+void readPackage(std::vector<unsigned char> &&frame, IQuoterPackageHandler &handler);
 void readPackage(const std::vector<unsigned char> &frame, IQuoterPackageHandler &handler);
 
 } // namespace quoter

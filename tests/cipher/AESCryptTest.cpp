@@ -129,4 +129,64 @@ TEST(AESCryptTest, OneSharedInstanceServesManyThreads)
         EXPECT_EQ(count, 200);
 }
 
+// In-place deciphering keeps a context per thread with the key of the
+// instance that used it last: results must not depend on what ran before
+// in the thread (other sizes, failures, another instance's key).
+TEST(AESCryptTest, InPlaceDecryptAgreesWithDecryptWhateverRanBefore)
+{
+    const boost::shared_ptr<AESCrypt> crypt = AESCrypt::instance();
+    AESCrypt other("another pass phrase");
+    const Bytes otherPlain = patterned(50);
+    const Bytes otherCipher = other.encrypt(otherPlain.data(), 50);
+    ASSERT_FALSE(otherCipher.empty());
+
+    for (size_t size : {1u, 15u, 16u, 17u, 31u, 32u, 100u, 4096u}) {
+        SCOPED_TRACE(size);
+        const Bytes plain = patterned(size);
+        const Bytes cipher = referenceEncrypt(plain);
+        Bytes bytes = cipher;
+        ASSERT_TRUE(crypt->decryptInPlace(bytes));
+        EXPECT_EQ(bytes, plain);
+
+        // A failure in between, then the other key, then this key again.
+        Bytes broken = cipher;
+        broken.back() ^= 0x5A;
+        EXPECT_FALSE(crypt->decryptInPlace(broken));
+        Bytes otherBytes = otherCipher;
+        ASSERT_TRUE(other.decryptInPlace(otherBytes));
+        EXPECT_EQ(otherBytes, otherPlain);
+        bytes = cipher;
+        ASSERT_TRUE(crypt->decryptInPlace(bytes));
+        EXPECT_EQ(bytes, plain);
+    }
+
+    Bytes empty;
+    EXPECT_FALSE(crypt->decryptInPlace(empty));
+    Bytes ragged = referenceEncrypt(patterned(20));
+    ragged.pop_back();
+    EXPECT_FALSE(crypt->decryptInPlace(ragged));
+}
+
+TEST(AESCryptTest, InPlaceDecryptInManyThreads)
+{
+    const boost::shared_ptr<AESCrypt> crypt = AESCrypt::instance();
+    const Bytes plain = patterned(333);
+    const Bytes cipher = referenceEncrypt(plain);
+    std::vector<int> good(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < good.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                Bytes bytes = cipher;
+                if (crypt->decryptInPlace(bytes) && bytes == plain)
+                    ++good[t];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int count : good)
+        EXPECT_EQ(count, 200);
+}
+
 } // namespace

@@ -118,4 +118,34 @@ TEST(SHA1Test, InputAfterResultCorruptsUntilReset)
     EXPECT_EQ(wordsText(second), "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
 
+// A copy taken in the middle of a digest goes on by itself, and so does
+// the original; assigning a finished digest gives its words.
+TEST(SHA1Test, CopiesGoOnOnTheirOwn)
+{
+    SHA1 original;
+    original.inputText("ab");
+    SHA1 copy(original);
+    original.inputText("c");
+    copy.inputText("x");
+    unsigned words[5] = {};
+    ASSERT_TRUE(original.result(words));
+    EXPECT_EQ(wordsText(words), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    SHA1 abx;
+    abx.inputText("abx");
+    unsigned expected[5] = {};
+    ASSERT_TRUE(abx.result(expected));
+    ASSERT_TRUE(copy.result(words));
+    EXPECT_EQ(wordsText(words), wordsText(expected));
+
+    SHA1 assigned;
+    assigned.inputText("unrelated");
+    assigned = original;
+    ASSERT_TRUE(assigned.result(words));
+    EXPECT_EQ(wordsText(words), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    // Still finished: more input corrupts the copy, not the original.
+    assigned.input('x');
+    EXPECT_FALSE(assigned.result(words));
+    EXPECT_TRUE(original.result(words));
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #include "data/KxDataHelper.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <tuple>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -200,6 +202,31 @@ TEST_F(KxDataHelperTest, SectorStocksOfOneMarket)
     EXPECT_TRUE(m_helper.getStockList("SH", "B00001").empty());
     EXPECT_EQ(m_helper.getStockList("SH", "B00002"), std::set<std::string> {"600009"});
     EXPECT_EQ(m_helper.getDate("SH"), kDay);
+}
+
+// Shared tables are read where their owner keeps them, kept alive by the
+// helper for as long as it holds them, and let go when new ones come; a
+// null table reads as empty.
+TEST_F(KxDataHelperTest, SharedReferenceTablesAreReadInPlaceAndKeptAlive)
+{
+    auto record = std::make_shared<
+        const std::tuple<KxDataHelper::TradeDates, KxDataHelper::MarketStocks, KxDataHelper::SectorStocks>>(
+        KxDataHelper::TradeDates {{"SH", {kDay - 86400, kDay}}}, KxDataHelper::MarketStocks {},
+        KxDataHelper::SectorStocks {{"B00001", {{"SH", "600000"}}}});
+    std::weak_ptr<const void> watch = record;
+    m_helper.setInitData(std::shared_ptr<const KxDataHelper::TradeDates>(record, &std::get<0>(*record)),
+                         std::shared_ptr<const KxDataHelper::MarketStocks>(record, &std::get<1>(*record)),
+                         std::shared_ptr<const KxDataHelper::SectorStocks>(record, &std::get<2>(*record)));
+    record.reset();
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(m_helper.getDate("SH"), kDay);
+    EXPECT_EQ(m_helper.getDate("BK"), kDay);
+    EXPECT_EQ(m_helper.getStockList("SH", "B00001"), std::set<std::string> {"600000"});
+
+    m_helper.setInitData(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(m_helper.getDate("SH"), kDay);
+    EXPECT_TRUE(m_helper.getStockList("SH", "B00001").empty());
 }
 
 TEST_F(KxDataHelperTest, DefinitionsReplacedWhileAnotherThreadReadsThem)

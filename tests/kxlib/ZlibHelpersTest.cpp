@@ -139,6 +139,40 @@ TEST(ZlibHelpersTest, DecompressionStopsAtItsCap)
     EXPECT_LE(unpacked.capacity(), 2 * cap);
 }
 
+// The room starts at ten times the input and doubles as the stream needs it;
+// inflating goes on where it stopped. Outputs just below, at and above each
+// growth and at the cap come out as zlib's own uncompress gives them.
+TEST(ZlibHelpersTest, StreamingInflateGrowsWithoutLosingItsPlace)
+{
+    std::mt19937 generator(7);
+    std::uniform_int_distribution<int> letters('a', 'd');
+    for (const std::size_t size : {1u, 639u, 640u, 641u, 1280u, 1281u, 5119u, 40961u, 200000u}) {
+        SCOPED_TRACE(size);
+        // Letters from a few, so the stream shrinks but not to nothing.
+        Bytes plain(size);
+        for (unsigned char &byte : plain)
+            byte = static_cast<unsigned char>(letters(generator));
+        Bytes packed;
+        ASSERT_TRUE(utils::compressWithMarker(plain, packed));
+        Bytes out = {1, 2, 3};
+        ASSERT_TRUE(utils::decompressWithMarker(packed, out));
+        EXPECT_EQ(out, plain);
+        // Exactly at the cap, and one byte beyond it.
+        ASSERT_TRUE(utils::decompressWithMarker(packed, out, size));
+        EXPECT_EQ(out, plain);
+        EXPECT_FALSE(utils::decompressWithMarker(packed, out, size - 1));
+        EXPECT_EQ(out, Bytes(packed.begin() + 7, packed.end()));
+        // Cut one byte short of its end, at any size the stream is broken.
+        const Bytes cut(packed.begin(), packed.end() - 1);
+        EXPECT_FALSE(utils::decompressWithMarker(cut, out));
+    }
+    // What follows the stream's end is not read, as with uncompress.
+    Bytes trailing = concat(concat(kMarker, kPlainStream), bytesOf("tail"));
+    Bytes out;
+    ASSERT_TRUE(utils::decompressWithMarker(trailing, out));
+    EXPECT_EQ(out, bytesOf(kPlain));
+}
+
 TEST(ZlibHelpersTest, ZipBombFailsUnderTheDefaultCap)
 {
     const Bytes bomb = zeroBomb(utils::kMaxUncompressedSize + (1 << 20));

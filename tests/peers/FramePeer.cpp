@@ -1,7 +1,9 @@
 #include "peers/FramePeer.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
+#include <thread>
 
 #include <QHostAddress>
 #include <QMetaObject>
@@ -252,6 +254,30 @@ void FramePeer::send(const QByteArray &bytes)
     runInPeer([this, bytes] {
         if (auto *connection = m_worker->newest()) {
             PeerLink link(connection->socket, connection->index);
+            link.send(bytes);
+        }
+    });
+}
+
+void FramePeer::sendPaced(const QByteArray &bytes, int count, std::chrono::nanoseconds spacing,
+                          std::vector<std::chrono::steady_clock::time_point> &writtenAt)
+{
+    using Clock = std::chrono::steady_clock;
+    writtenAt.clear();
+    runInPeer([this, &bytes, count, spacing, &writtenAt] {
+        auto *connection = m_worker->newest();
+        if (!connection)
+            return;
+        // Each send leaves at once, not held back for the client's
+        // acknowledgement of the one before.
+        connection->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        PeerLink link(connection->socket, connection->index);
+        writtenAt.reserve(std::size_t(std::max(count, 0)));
+        Clock::time_point next = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_until(next);
+            next += spacing;
+            writtenAt.push_back(Clock::now());
             link.send(bytes);
         }
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,12 @@ public:
     // Thread-safe operations on the newest connection; they are carried out
     // in the peer's thread and have finished when they return.
     void send(const QByteArray &bytes);
+    // Sends the bytes count times, one every spacing, from the peer's own
+    // thread (which does nothing else meanwhile), noting the time just before
+    // each goes to the socket: latency measured from the wire, with no other
+    // thread woken per send.
+    void sendPaced(const QByteArray &bytes, int count, std::chrono::nanoseconds spacing,
+                   std::vector<std::chrono::steady_clock::time_point> &writtenAt);
     // The same on the connection of that index, when it is still open.
     void sendTo(int connection, const QByteArray &bytes);
     void closeConnection();

@@ -110,10 +110,15 @@ bool MarketAnswers::isReferenceMeta(int meta)
     return meta == kTradeDates || meta == kStockList || meta == kLastClose || meta == kSectorList;
 }
 
+bool MarketAnswers::answersWholeMarket(const MarketRequest &request)
+{
+    return request.meta == kSectorList || request.meta == kTradeDates
+        || std::find(request.codes.begin(), request.codes.end(), kWholeMarket) != request.codes.end();
+}
+
 QByteArray MarketAnswers::referenceAnswer(const MarketRequest &request, qint32 day) const
 {
-    const bool wholeMarket = request.meta == kSectorList || request.meta == kTradeDates
-        || std::find(request.codes.begin(), request.codes.end(), kWholeMarket) != request.codes.end();
+    const bool wholeMarket = answersWholeMarket(request);
     const std::vector<std::string> codes = wholeMarket ? std::vector<std::string>() : dailyCodes(request);
     return referenceBody(request.market, request.meta, request.field, day, wholeMarket ? nullptr : &codes);
 }

@@ -67,6 +67,10 @@ public:
     const SyntheticMarket &market() const { return *m_market; }
     const MarketValues &values() const { return m_values; }
 
+    // Whether a reference request is answered for the whole market, whatever
+    // its codes: the sector and trade-day lists always, the others when they
+    // name "XXXXXX".
+    static bool answersWholeMarket(const MarketRequest &request);
     // A reference answer for the whole market or, with codes, for those of
     // them the market holds, in their order.
     QByteArray referenceBody(const std::string &market, int meta, int field, qint32 day,

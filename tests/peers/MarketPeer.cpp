@@ -280,6 +280,14 @@ void MarketPeer::answerUserConfig(PeerLink &link, const std::map<int, std::strin
         if (named != request.end())
             account = named->second;
     }
+    // The answer of the same account and files is made once.
+    {
+        std::lock_guard<std::mutex> lock(m_preparedMutex);
+        if (!m_configFrame.isEmpty() && m_configFrameAccount == account && m_configFrameFiles == files) {
+            link.send(m_configFrame);
+            return;
+        }
+    }
     std::string names;
     std::string contents;
     for (const ConfigFile &file : files) {
@@ -295,7 +303,14 @@ void MarketPeer::answerUserConfig(PeerLink &link, const std::map<int, std::strin
     const std::string text = monitorText(answer);
     QuoteFrameOptions options;
     options.compress = text.size() > 256;
-    link.send(quoteFrame(kMonitor, QByteArray::fromStdString(text), options));
+    const QByteArray frame = quoteFrame(kMonitor, QByteArray::fromStdString(text), options);
+    {
+        std::lock_guard<std::mutex> lock(m_preparedMutex);
+        m_configFrame = frame;
+        m_configFrameAccount = account;
+        m_configFrameFiles = files;
+    }
+    link.send(frame);
 }
 
 void MarketPeer::answerReference(PeerLink &link, const QuoteRequest &request)
@@ -307,12 +322,32 @@ void MarketPeer::answerReference(PeerLink &link, const QuoteRequest &request)
             return;
         day = m_clock.day();
     }
-    const QByteArray body = m_answers.referenceAnswer(request, day);
-    const QByteArray payload = QuotePeer::historyPayload(request.seq, body);
-    QuoteFrameOptions options;
-    // Large answers travel zipped, as the server sends them.
-    options.compress = payload.size() > 256;
-    link.send(quoteFrame(kHistory, payload, options));
+    link.send(referenceFrame(request, day));
+}
+
+QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 day)
+{
+    auto frameOf = [&request](const QByteArray &body) {
+        const QByteArray payload = QuotePeer::historyPayload(request.seq, body);
+        QuoteFrameOptions options;
+        // Large answers travel zipped, as the server sends them.
+        options.compress = payload.size() > 256;
+        return quoteFrame(kHistory, payload, options);
+    };
+    if (!MarketAnswers::answersWholeMarket(request))
+        return frameOf(m_answers.referenceAnswer(request, day));
+    std::lock_guard<std::mutex> lock(m_preparedMutex);
+    const auto key = std::make_tuple(request.market, request.meta, request.field, day);
+    auto found = m_prepared.find(key);
+    if (found == m_prepared.end())
+        found
+            = m_prepared.emplace(key, PreparedAnswer {m_answers.referenceAnswer(request, day), 0, {}}).first;
+    PreparedAnswer &prepared = found->second;
+    if (prepared.frame.isEmpty() || prepared.seq != request.seq) {
+        prepared.frame = frameOf(prepared.body);
+        prepared.seq = request.seq;
+    }
+    return prepared.frame;
 }
 
 QByteArray MarketPeer::referenceBody(const std::string &market, int meta, int field, qint32 day,

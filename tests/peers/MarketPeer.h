@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
     {
         std::string name; // may carry ":private" or another word
         std::string content;
+        bool operator==(const ConfigFile &other) const
+        {
+            return name == other.name && content == other.content;
+        }
     };
     using QuoteRequest = MarketRequest;
     struct Cancel
@@ -191,6 +196,7 @@ private:
     void onPackage(PeerLink &link, quint16 type, const QByteArray &plain);
     void answerUserConfig(PeerLink &link, const std::map<int, std::string> &request);
     void answerReference(PeerLink &link, const QuoteRequest &request);
+    QByteArray referenceFrame(const QuoteRequest &request, qint32 day);
     void answerData(PeerLink &link, const QuoteRequest &request);
     void sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain);
     void pushTo(int connection, const std::vector<QuoteRequest> &open, int fromSecond,
@@ -223,6 +229,25 @@ private:
     bool m_stopping = false;
     std::condition_variable m_wake;
     std::thread m_pusher;
+
+    // Whole-market reference answers, prepared once per market, meta, field
+    // and day as a server keeps them; with each the frame last made of it
+    // and the request number that frame carries, so a request asked again
+    // under the same number (the next login of a client) costs the peer no
+    // work of its own.
+    struct PreparedAnswer
+    {
+        QByteArray body;
+        qint32 seq = 0;
+        QByteArray frame;
+    };
+    std::mutex m_preparedMutex;
+    std::map<std::tuple<std::string, int, int, qint32>, PreparedAnswer> m_prepared;
+    // The last answer to the request for the user's files, with what it was
+    // made of.
+    QByteArray m_configFrame;
+    std::string m_configFrameAccount;
+    std::vector<ConfigFile> m_configFrameFiles;
 };
 
 } // namespace kxpeer

@@ -216,6 +216,35 @@ TEST_F(MarketPeerTest, ReferenceAnswersHoldTheCodesAsked)
     }
 }
 
+// Whole-market reference answers are prepared once per market, meta, field
+// and day: each request still gets its own number, a repeated one the same
+// body, and a new day a new body.
+TEST_F(MarketPeerTest, PreparedReferenceAnswersCarryEachRequestsNumber)
+{
+    QuoteWireClient first;
+    QuoteWireClient second;
+    ASSERT_TRUE(loggedIn(first, m_peer->port()));
+    ASSERT_TRUE(loggedIn(second, m_peer->port()));
+    const qint32 day = m_peer->currentDay();
+    first.requestStockly("SH", "XXXXXX", 20003, 1, 0, 2147483632, false, 7);
+    first.requestDaily(0x3003, "SH", {"XXXXXX"}, 20002, 2, day, false, 8);
+    second.requestStockly("SH", "XXXXXX", 20003, 1, 0, 2147483632, false, 7);
+    second.requestDaily(0x3003, "SH", {"XXXXXX"}, 20002, 2, day, false, 9);
+    ASSERT_TRUE(waitUntil([&] { return first.histories().size() == 2 && second.histories().size() == 2; }));
+    EXPECT_EQ(answerOf(first, 7), m_peer->referenceBody("SH", 20003, 1, day));
+    EXPECT_EQ(answerOf(second, 7), answerOf(first, 7));
+    EXPECT_EQ(answerOf(first, 8), m_peer->referenceBody("SH", 20002, 2, day));
+    EXPECT_EQ(answerOf(second, 9), answerOf(first, 8));
+
+    const qint32 next = day + 3 * 86400;
+    m_peer->announceNewDay(next);
+    second.requestStockly("SH", "XXXXXX", 20003, 1, 0, 2147483632, false, 7);
+    ASSERT_TRUE(waitUntil([&] { return second.histories().size() == 3; }));
+    EXPECT_EQ(second.histories().back().seq, 7);
+    EXPECT_EQ(second.histories().back().body, m_peer->referenceBody("SH", 20003, 1, next));
+    EXPECT_NE(second.histories().back().body, answerOf(first, 7));
+}
+
 TEST(MarketPeerDataDefTest, DefinitionsThatCannotServeAreToldApart)
 {
     const std::string shipped = shippedDataDef();

@@ -1,3 +1,6 @@
+// The series codec beside plain loops over the same bytes in the same run.
+// Decoding is held to 0.7 of a stop-bit loop that writes every number it
+// reads ("ratio" = reference time / our time).
 #include <random>
 #include <string>
 #include <vector>
@@ -5,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "data/fast/SeriesCodec.h"
+#include "support/GoalReport.h"
 #include "support/PairedTiming.h"
 
 using data::fast::SeriesCodec;
@@ -44,13 +48,16 @@ std::vector<std::string> strings()
     return values;
 }
 
-// The least a stop-bit reader can do over the same bytes: sum the numbers.
-std::int64_t plainStopBitSum(const Bytes &bytes)
+// The least a decoder of the same bytes can do that keeps what it reads:
+// the count, then each number written to a fresh output as it is read. No
+// scaling, no deltas, no checks.
+std::vector<std::int64_t> plainStopBitDecode(const Bytes &bytes)
 {
-    std::int64_t sum = 0;
+    std::vector<std::int64_t> out;
     std::uint64_t value = 0;
     bool first = true;
     bool negative = false;
+    bool counted = false;
     for (unsigned char b : bytes) {
         if (first) {
             negative = b & 0x40;
@@ -60,11 +67,17 @@ std::int64_t plainStopBitSum(const Bytes &bytes)
             value = (value << 7) | (b & 0x7F);
         }
         if (b & 0x80) {
-            sum += negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+            const std::int64_t number
+                = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+            if (counted)
+                out.push_back(number);
+            else
+                out.reserve(static_cast<std::size_t>(number));
+            counted = true;
             first = true;
         }
     }
-    return sum;
+    return out;
 }
 
 // The least a stop-bit writer can do for the same numbers.
@@ -117,6 +130,8 @@ template<typename T> void decodeSeries(benchmark::State &state, const std::vecto
         codec.encodeIntSeries(encoded, values, 1, precision);
     else
         codec.encodeDoubleSeries(encoded, values, 1, precision);
+    if (plainStopBitDecode(encoded).size() != values.size())
+        state.SkipWithError("the reference reads another count");
     PairedTiming timing(state);
     timing.run(
         [&] {
@@ -128,8 +143,12 @@ template<typename T> void decodeSeries(benchmark::State &state, const std::vecto
                 codec.decodeDoubleSeries(encoded, pos, out, 1, precision);
             benchmark::DoNotOptimize(out.data());
         },
-        [&] { benchmark::DoNotOptimize(plainStopBitSum(encoded)); });
+        [&] {
+            const std::vector<std::int64_t> out = plainStopBitDecode(encoded);
+            benchmark::DoNotOptimize(out.data());
+        });
     timing.report(static_cast<double>(encoded.size()));
+    kxbench::reportGoal(state, timing.rateRatio(), kxbench::Goal::AtLeast, 0.7);
 }
 
 template<typename T> void encodeSeries(benchmark::State &state, const std::vector<T> &values, int precision)

@@ -7,6 +7,7 @@ namespace quote {
 KxRealTimeStockly1::KxRealTimeStockly1(const std::set<int> &seqs, int fieldId)
     : KxRealTimeDataBase(kKind, seqs)
     , fieldId(fieldId)
+    , item()
 {
 }
 
@@ -15,6 +16,7 @@ KxRealTimeStockly1::~KxRealTimeStockly1() = default;
 KxRealTimeStockly2::KxRealTimeStockly2(const std::set<int> &seqs, int fieldId)
     : KxRealTimeDataBase(kKind, seqs)
     , fieldId(fieldId)
+    , item()
 {
 }
 
@@ -23,6 +25,7 @@ KxRealTimeStockly2::~KxRealTimeStockly2() = default;
 KxRealTimeStockly3::KxRealTimeStockly3(const std::set<int> &seqs, int fieldId)
     : KxRealTimeDataBase(kKind, seqs)
     , fieldId(fieldId)
+    , item()
 {
 }
 
@@ -31,6 +34,7 @@ KxRealTimeStockly3::~KxRealTimeStockly3() = default;
 KxRealTimeStockly4::KxRealTimeStockly4(const std::set<int> &seqs, int fieldId)
     : KxRealTimeDataBase(kKind, seqs)
     , fieldId(fieldId)
+    , item()
 {
 }
 
@@ -39,6 +43,7 @@ KxRealTimeStockly4::~KxRealTimeStockly4() = default;
 KxRealTimeStockly5::KxRealTimeStockly5(const std::set<int> &seqs, int fieldId)
     : KxRealTimeDataBase(kKind, seqs)
     , fieldId(fieldId)
+    , item()
 {
 }
 
@@ -47,6 +52,7 @@ KxRealTimeStockly5::~KxRealTimeStockly5() = default;
 KxRealTimeStockly6::KxRealTimeStockly6(const std::set<int> &seqs, int fieldId)
     : KxRealTimeDataBase(kKind, seqs)
     , fieldId(fieldId)
+    , item()
 {
 }
 

@@ -149,13 +149,14 @@ bool QuoteAnswerStore::realTimeStocklyField(const std::string &market, const std
     readValueColumn(body, pos, unit, precision, values);
     if (values.empty())
         return false;
-    const data::TStocklyDataItem<T> item(time, values.front());
+    data::TStocklyDataItem<T> item(time, std::move(values.front()));
     m_data->onRealTimeData(market, code, meta, field, item);
     std::set<int> seqs;
     if (!m_registry.collectRoutes(data::STOCKLY, market, code, meta, field, seqs))
         return true;
     Container *container = new Container(seqs, field);
-    container->item = item;
+    // The store keeps its own copy: the container takes this one.
+    container->item = std::move(item);
     ticks.containers.push_back(QSharedPointer<KxRealTimeDataBase>(container));
     ticks.completed.insert(seqs.begin(), seqs.end());
     return true;

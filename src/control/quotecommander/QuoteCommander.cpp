@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
@@ -32,6 +33,10 @@ const char *const QuoteCommander::kDefaultLogoutReason = "Reconnect timeout";
 const char *const QuoteCommander::kDataDefinitionsMissingText = "data definitions missing or unreadable";
 
 namespace {
+
+using TradeDays = decltype(QuoteInitData::tradeDaysByMarket);
+using StockCodes = decltype(QuoteInitData::stockCodesByMarket);
+using SectorMembers = decltype(QuoteInitData::stocksBySector);
 
 // "Thread #<id>: <<operation>>" at debug level: the trace of which thread
 // ran which slot or state operation.
@@ -121,9 +126,12 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QSharedPointer<data::K
     connect(m_quoteClient.get(), &Client::sigMarketStatus, this, &QuoteCommander::slotMarketStatus, queued);
     connect(m_quoteClient.get(), &Client::sigHistoryPackage, this, &QuoteCommander::slotHistoryPackage,
             queued);
-    connect(m_quoteClient.get(), &Client::sigRealtimeStockly, this, &QuoteCommander::slotRealtimeStockly,
-            queued);
-    connect(m_quoteClient.get(), &Client::sigRealtimeDaily, this, &QuoteCommander::slotRealtimeDaily, queued);
+    // Pushes are read in the client's thread, which is the commander's own
+    // when they share one (as the controller sets them up): there they are
+    // handled at once instead of queued a second time; from another thread
+    // they are queued.
+    connect(m_quoteClient.get(), &Client::sigRealtimeStockly, this, &QuoteCommander::slotRealtimeStockly);
+    connect(m_quoteClient.get(), &Client::sigRealtimeDaily, this, &QuoteCommander::slotRealtimeDaily);
     connect(m_quoteClient.get(), &Client::sigHappenError, this, &QuoteCommander::slotErrorHappen, queued);
     connect(m_quoteClient.get(), &Client::sigRecvMonitorMsg, this, &QuoteCommander::slotRecvMonitorMsg,
             queued);
@@ -612,7 +620,13 @@ void QuoteCommander::onFsmEnterWorking()
         = QSharedPointer<MarketTable>::create(m_references->marketTable());
     const QSharedPointer<QuoteInitData> initData = QSharedPointer<QuoteInitData>::create();
     initData->handleMarketInfo(table);
-    m_data->setInitData(initData->tradeDaysByMarket, initData->stockCodesByMarket, initData->stocksBySector);
+    // The store reads three of the record's tables where they are: the
+    // record does not change once built, and the holder keeps it for as long
+    // as the store holds the tables.
+    const auto holder = std::make_shared<const QSharedPointer<QuoteInitData>>(initData);
+    m_data->setInitData(std::shared_ptr<const TradeDays>(holder, &initData->tradeDaysByMarket),
+                        std::shared_ptr<const StockCodes>(holder, &initData->stockCodesByMarket),
+                        std::shared_ptr<const SectorMembers>(holder, &initData->stocksBySector));
     m_registry->reissue(*m_sender);
     emit sigStartworking(initData);
 }
@@ -666,8 +680,8 @@ void QuoteCommander::slotHistoryPackage(qint32 seq, std::vector<quint8> body)
         m_fsm.processEvent(ready);
 }
 
-void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, qint32 meta,
-                                         std::vector<qint32> fields, std::vector<quint8> body)
+void QuoteCommander::slotRealtimeStockly(const std::string &market, const std::string &code, qint32 meta,
+                                         const std::vector<qint32> &fields, const std::vector<quint8> &body)
 {
     const QuoteAnswerStore::RealTimeTicks ticks
         = m_answers->handleRealtimeStockly(market, code, meta, fields, body);
@@ -676,8 +690,8 @@ void QuoteCommander::slotRealtimeStockly(std::string market, std::string code, q
     emit sigRealTimeMetaComplete(ticks.completed);
 }
 
-void QuoteCommander::slotRealtimeDaily(std::string market, qint32 meta, qint32 field,
-                                       std::vector<quint8> body)
+void QuoteCommander::slotRealtimeDaily(const std::string &market, qint32 meta, qint32 field,
+                                       const std::vector<quint8> &body)
 {
     const QSharedPointer<KxRealTimeDataBase> container
         = m_answers->handleRealtimeDaily(market, meta, field, body);

@@ -169,9 +169,10 @@ public slots:
     void slotErrorHappen(QAbstractSocket::SocketError error);
     void slotMarketStatus(QString market, qint32 day, qint32 status);
     void slotHistoryPackage(qint32 seq, std::vector<quint8> body);
-    void slotRealtimeStockly(std::string market, std::string code, qint32 meta, std::vector<qint32> fields,
-                             std::vector<quint8> body);
-    void slotRealtimeDaily(std::string market, qint32 meta, qint32 field, std::vector<quint8> body);
+    void slotRealtimeStockly(const std::string &market, const std::string &code, qint32 meta,
+                             const std::vector<qint32> &fields, const std::vector<quint8> &body);
+    void slotRealtimeDaily(const std::string &market, qint32 meta, qint32 field,
+                           const std::vector<quint8> &body);
     void slotSyncRequestStockly(RequestParam param, qint32 seq, bool subscribe);
     void slotSyncRequestDailyByStockList(RequestParam param, qint32 seq, bool subscribe);
     void slotSyncRequestDailyBySector(RequestParam param, qint32 seq, bool subscribe);

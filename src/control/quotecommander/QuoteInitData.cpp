@@ -1,5 +1,7 @@
 #include "control/quotecommander/QuoteInitData.h"
 
+#include <string_view>
+
 #include "kxlib/KxLogger.h"
 
 namespace client2 {
@@ -99,29 +101,45 @@ void QuoteInitData::handleSectorInfo()
                 parentOf[child] = sector.first;
         }
 
+        // A stock climbs from its sector to every ancestor. The climb is the
+        // same for every stock of a sector, so it is walked once per sector.
         // Server data may form a cycle of parents; each walk stops at the
         // first sector it has already passed, and each cycle is reported once.
         std::set<std::string> reported;
+        std::vector<const std::string *> climb;
+        std::set<std::string_view> visited;
+        std::vector<std::set<MarketStock> *> climbedStocks;
         for (const auto &sector : sectors) {
+            if (sector.second.stocks.empty())
+                continue;
+            climb.clear();
+            visited.clear();
+            const std::string *current = &sector.first;
+            while (true) {
+                if (!visited.insert(*current).second) {
+                    if (reported.insert(*current).second) {
+                        kxlib::KxLogger::logStandardFile(kxlib::LOG_WARN,
+                                                         "Sector parents form a cycle in market %s at %s",
+                                                         market.c_str(), current->c_str());
+                    }
+                    break;
+                }
+                climb.push_back(current);
+                const auto parent = parentOf.find(*current);
+                if (parent == parentOf.end())
+                    break;
+                current = &parent->second;
+            }
+            climbedStocks.clear();
+            for (const std::string *code : climb)
+                climbedStocks.push_back(&stocksBySector[*code]);
             for (const std::string &stock : sector.second.stocks) {
                 const MarketStock key(market, stock);
-                std::set<std::string> visited;
-                std::string current = sector.first;
-                while (true) {
-                    if (!visited.insert(current).second) {
-                        if (reported.insert(current).second) {
-                            kxlib::KxLogger::logStandardFile(kxlib::LOG_WARN,
-                                                             "Sector parents form a cycle in market %s at %s",
-                                                             market.c_str(), current.c_str());
-                        }
-                        break;
-                    }
-                    stocksBySector[current].insert(key);
-                    sectorsByStock[key].insert(current);
-                    const auto parent = parentOf.find(current);
-                    if (parent == parentOf.end())
-                        break;
-                    current = parent->second;
+                std::set<std::string> &holders = sectorsByStock[key];
+                for (std::size_t i = 0; i < climb.size(); ++i) {
+                    // Codes mostly come in order: the hint makes each insert cheap then.
+                    climbedStocks[i]->emplace_hint(climbedStocks[i]->end(), key);
+                    holders.emplace_hint(holders.end(), *climb[i]);
                 }
             }
         }

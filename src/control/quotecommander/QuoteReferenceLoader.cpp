@@ -336,9 +336,13 @@ void QuoteReferenceLoader::handleStockList(const QString &market, int fieldId,
     std::vector<std::string> texts;
     decompressStockList(*installedDefinitions(), body, pos, fieldId, codes, texts);
     const std::size_t count = std::min(codes.size(), texts.size());
+    // Answers list a market's codes in order: each is placed right after the
+    // one before, without a search.
+    auto hint = entry.stocks.begin();
     for (std::size_t i = 0; i < count; ++i) {
-        StockReferenceInfo &stock = entry.stocks[codes[i]];
-        (fieldId == 1 ? stock.secondText : stock.name) = texts[i];
+        const auto stock = entry.stocks.try_emplace(hint, codes[i]);
+        (fieldId == 1 ? stock->second.secondText : stock->second.name) = std::move(texts[i]);
+        hint = std::next(stock);
     }
 }
 
@@ -386,10 +390,16 @@ void QuoteReferenceLoader::handleLastClose(const QString &market, int fieldId,
     std::vector<double> values;
     decompressLastClose(*installedDefinitions(), body, pos, fieldId, codes, values);
     const std::size_t count = std::min(codes.size(), values.size());
+    // In the order of the stock list as a rule: each code is tried right
+    // after the one before first.
+    auto next = entry.stocks.begin();
     for (std::size_t i = 0; i < count; ++i) {
-        const auto stock = entry.stocks.find(codes[i]);
-        if (stock != entry.stocks.end())
-            *lastCloseValue(stock->second, fieldId) = values[i];
+        auto stock
+            = next != entry.stocks.end() && next->first == codes[i] ? next : entry.stocks.find(codes[i]);
+        if (stock == entry.stocks.end())
+            continue;
+        *lastCloseValue(stock->second, fieldId) = values[i];
+        next = std::next(stock);
     }
 }
 

@@ -10,12 +10,14 @@ namespace client2 {
 namespace data {
 
 // What differs between the six value types of the caches: the type id (the
-// field category of the data definitions), the name that forms the store's
-// table names, and the element type as the cache's log texts spell it.
+// field category of the data definitions), a slot 0 to 5 in the facade's
+// table, the name that forms the store's table names, and the element type
+// as the cache's log texts spell it.
 template<typename T> struct CacheValueTraits;
 
 template<> struct CacheValueTraits<int>
 {
+    static constexpr int slot = 0;
     static constexpr std::int32_t typeId = ::data::fast::CategoryInt;
     static const char *typeName() { return "int"; }
     static const char *elementName() { return "int"; }
@@ -23,6 +25,7 @@ template<> struct CacheValueTraits<int>
 
 template<> struct CacheValueTraits<double>
 {
+    static constexpr int slot = 1;
     static constexpr std::int32_t typeId = ::data::fast::CategoryDouble;
     static const char *typeName() { return "double"; }
     static const char *elementName() { return "double"; }
@@ -30,6 +33,7 @@ template<> struct CacheValueTraits<double>
 
 template<> struct CacheValueTraits<std::string>
 {
+    static constexpr int slot = 2;
     static constexpr std::int32_t typeId = ::data::fast::CategoryString;
     static const char *typeName() { return "string"; }
     static const char *elementName() { return "std::string"; }
@@ -37,6 +41,7 @@ template<> struct CacheValueTraits<std::string>
 
 template<> struct CacheValueTraits<std::vector<int>>
 {
+    static constexpr int slot = 3;
     static constexpr std::int32_t typeId = ::data::fast::CategoryVectorInt;
     static const char *typeName() { return "vint"; }
     static const char *elementName() { return "std::vector<int>"; }
@@ -44,6 +49,7 @@ template<> struct CacheValueTraits<std::vector<int>>
 
 template<> struct CacheValueTraits<std::vector<double>>
 {
+    static constexpr int slot = 4;
     static constexpr std::int32_t typeId = ::data::fast::CategoryVectorDouble;
     static const char *typeName() { return "vdouble"; }
     static const char *elementName() { return "std::vector<double>"; }
@@ -51,10 +57,13 @@ template<> struct CacheValueTraits<std::vector<double>>
 
 template<> struct CacheValueTraits<std::vector<std::string>>
 {
+    static constexpr int slot = 5;
     static constexpr std::int32_t typeId = ::data::fast::CategoryVectorString;
     static const char *typeName() { return "vstring"; }
     static const char *elementName() { return "std::vector<std::string>"; }
 };
+
+constexpr int kCacheValueTypes = 6;
 
 // How a day's value takes a real-time increase: numbers add up, anything
 // else is replaced by the later value.

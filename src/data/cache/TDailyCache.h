@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -379,10 +380,12 @@ template<typename T> void TDailyCache<T>::saveToDisk()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!disk || !disk->isWorking())
         return;
-    KxDisk::Transaction pass(*disk);
-    // An entry counts as saved only once the pass is committed: a pass that
-    // fails leaves the store's rows and the digests as they were, and the
-    // next pass writes the same entries again.
+    // The pass's transaction begins with its first write: a cache with
+    // nothing changed costs the store nothing. An entry counts as saved only
+    // once the pass is committed: a pass that fails leaves the store's rows
+    // and the digests as they were, and the next pass writes the same
+    // entries again.
+    std::optional<KxDisk::Transaction> pass;
     std::vector<std::pair<Entry *, std::string>> written;
     RecordBytes bytes;
     for (auto &keyed : m_entries) {
@@ -398,11 +401,13 @@ template<typename T> void TDailyCache<T>::saveToDisk()
         std::string digest = digestOf(bytes);
         if (digest == entry.digest)
             continue;
+        if (!pass)
+            pass.emplace(*disk);
         if (!disk->saveData(m_tableName, key.toString(), bytes))
             return;
         written.emplace_back(&entry, std::move(digest));
     }
-    if (!pass.commit())
+    if (!pass || !pass->commit())
         return;
     for (auto &saved : written)
         saved.first->digest = std::move(saved.second);

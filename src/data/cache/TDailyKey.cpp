@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include <boost/format.hpp>
-
 #include "data/CompareValues.h"
+#include "data/cache/KeyText.h"
 
 namespace client2 {
 namespace data {
@@ -30,7 +29,13 @@ int TDailyKey::compare(const TDailyKey &other) const
 
 std::string TDailyKey::toString() const
 {
-    return (boost::format("%1%-%2%-%3%-%4%") % market % metaId % fieldId % date).str();
+    std::string text;
+    text.reserve(market.size() + 3 * kKeyNumberDigits + 3);
+    text += market;
+    appendKeyNumber(text, metaId);
+    appendKeyNumber(text, fieldId);
+    appendKeyNumber(text, date);
+    return text;
 }
 
 } // namespace data

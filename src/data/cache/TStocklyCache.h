@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -82,6 +83,8 @@ public:
                         int start, int end) const;
     // The key of the request's last code.
     TStocklyKey keyFromRequest(const RequestParam &param) const;
+    // The same key as a view into the request, for a look-up.
+    TStocklyKeyView viewFromRequest(const RequestParam &param) const;
 
     // Reads the key's record at most once between clears, never for today's
     // series of a real-time meta. Called with the lock held.
@@ -114,7 +117,9 @@ private:
 
     // The key's entry, read from the store when it is not in memory; null
     // when there is none. Called with the lock held.
-    Entry *findEntry(const TStocklyKey &key);
+    Entry *findEntry(const TStocklyKeyView &key);
+    Entry *findEntry(const TStocklyKey &key) { return findEntry(key.view()); }
+    int keyDate(int metaId, int start, int end) const;
 
     static void collectRange(Segments &segments, int start, int end, Series &out);
     static void collectForward(Segments &segments, int start, std::size_t count, Series &out);
@@ -126,7 +131,7 @@ private:
     static RequestParam withSpan(const RequestParam &param, std::int64_t start, std::int64_t end);
 
     mutable std::recursive_mutex m_mutex;
-    std::map<TStocklyKey, Entry> m_entries;
+    std::map<TStocklyKey, Entry, TStocklyKeyOrder> m_entries;
     std::string m_tableName;
     // Keys the store was asked for since the last clear.
     std::set<TStocklyKey> m_triedKeys;
@@ -144,12 +149,16 @@ template<typename T> std::string TStocklyCache<T>::getTableName() const
     return m_tableName;
 }
 
+template<typename T> int TStocklyCache<T>::keyDate(int metaId, int start, int end) const
+{
+    return helper->isRTMeta(metaId) ? utils::dayStartSeconds(std::max(start, end)) : 0;
+}
+
 template<typename T>
 TStocklyKey TStocklyCache<T>::makeKey(const std::string &market, const std::string &code, int metaId,
                                       int fieldId, int start, int end) const
 {
-    const int date = helper->isRTMeta(metaId) ? utils::dayStartSeconds(std::max(start, end)) : 0;
-    return TStocklyKey(market, code, metaId, fieldId, date);
+    return TStocklyKey(market, code, metaId, fieldId, keyDate(metaId, start, end));
 }
 
 template<typename T> TStocklyKey TStocklyCache<T>::keyFromRequest(const RequestParam &param) const
@@ -158,6 +167,13 @@ template<typename T> TStocklyKey TStocklyCache<T>::keyFromRequest(const RequestP
     // fills rather than reading past the list.
     const std::string code = param.codes.empty() ? std::string() : param.codes.back();
     return makeKey(param.market, code, param.metaId, param.fieldId, param.start, param.end);
+}
+
+template<typename T> TStocklyKeyView TStocklyCache<T>::viewFromRequest(const RequestParam &param) const
+{
+    const std::string_view code
+        = param.codes.empty() ? std::string_view() : std::string_view(param.codes.back());
+    return {param.market, code, param.metaId, param.fieldId, keyDate(param.metaId, param.start, param.end)};
 }
 
 template<typename T>
@@ -262,10 +278,12 @@ template<typename T> void TStocklyCache<T>::addRealTimeItem(const Item &item, Se
     appendRealTime(item, series, granularity);
 }
 
-template<typename T> typename TStocklyCache<T>::Entry *TStocklyCache<T>::findEntry(const TStocklyKey &key)
+template<typename T> typename TStocklyCache<T>::Entry *TStocklyCache<T>::findEntry(const TStocklyKeyView &key)
 {
     auto found = m_entries.find(key);
-    if (found == m_entries.end() && loadFromDisk(key))
+    if (found == m_entries.end()
+        && loadFromDisk(
+            TStocklyKey(std::string(key.market), std::string(key.code), key.metaId, key.fieldId, key.date)))
         found = m_entries.find(key);
     return found == m_entries.end() ? nullptr : &found->second;
 }
@@ -299,7 +317,7 @@ template<typename T> void TStocklyCache<T>::requestData(const RequestParam &para
 {
     out.reserve(kReservedItems);
     out.clear();
-    const TStocklyKey key = keyFromRequest(param);
+    const TStocklyKeyView key = viewFromRequest(param);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Entry *entry = findEntry(key);
     if (!entry || entry->segments.empty())
@@ -315,15 +333,24 @@ template<typename T> void TStocklyCache<T>::requestData(const RequestParam &para
 template<typename T> void TStocklyCache<T>::collectRange(Segments &segments, int start, int end, Series &out)
 {
     const auto overlap = findSegments(segments, start, end);
-    for (SegmentIterator it = overlap.first; it != overlap.second; ++it) {
+    if (overlap.first == overlap.second)
+        return;
+    const SegmentIterator last = std::prev(overlap.second);
+    for (SegmentIterator it = overlap.first;; ++it) {
         const Series &items = it->second;
-        const ConstItemIterator from
-            = it == overlap.first ? lowerBoundByTime(items.begin(), items.end(), start) : items.begin();
-        const ConstItemIterator to = std::next(it) == overlap.second
-            ? upperBoundByTime(items.begin(), items.end(), end)
-            : items.end();
-        if (from < to)
-            out.insert(out.end(), from, to);
+        // A segment that lies inside the range wholly needs no search.
+        if (!items.empty()) {
+            const ConstItemIterator from = it != overlap.first || items.front().time >= start
+                ? items.begin()
+                : lowerBoundByTime(items.begin(), items.end(), start);
+            const ConstItemIterator to = it != last || items.back().time <= end
+                ? items.end()
+                : upperBoundByTime(items.begin(), items.end(), end);
+            if (from < to)
+                out.insert(out.end(), from, to);
+        }
+        if (it == last)
+            break;
     }
 }
 
@@ -579,10 +606,12 @@ template<typename T> void TStocklyCache<T>::saveToDisk()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!disk || !disk->isWorking())
         return;
-    KxDisk::Transaction pass(*disk);
-    // An entry counts as saved only once the pass is committed: a pass that
-    // fails leaves the store's rows and the digests as they were, and the
-    // next pass writes the same entries again.
+    // The pass's transaction begins with its first write: a cache with
+    // nothing changed costs the store nothing. An entry counts as saved only
+    // once the pass is committed: a pass that fails leaves the store's rows
+    // and the digests as they were, and the next pass writes the same
+    // entries again.
+    std::optional<KxDisk::Transaction> pass;
     std::vector<std::pair<Entry *, std::string>> written;
     RecordBytes bytes;
     for (auto &keyed : m_entries) {
@@ -595,11 +624,13 @@ template<typename T> void TStocklyCache<T>::saveToDisk()
         std::string digest = digestOf(bytes);
         if (digest == entry.digest)
             continue;
+        if (!pass)
+            pass.emplace(*disk);
         if (!disk->saveData(m_tableName, keyed.first.toString(), bytes))
             return;
         written.emplace_back(&entry, std::move(digest));
     }
-    if (!pass.commit())
+    if (!pass || !pass->commit())
         return;
     for (auto &saved : written)
         saved.first->digest = std::move(saved.second);

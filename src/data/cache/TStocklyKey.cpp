@@ -1,8 +1,6 @@
 #include "data/cache/TStocklyKey.h"
 
-#include <boost/format.hpp>
-
-#include "data/CompareValues.h"
+#include "data/cache/KeyText.h"
 
 namespace client2 {
 namespace data {
@@ -26,20 +24,22 @@ TStocklyKey::TStocklyKey(const std::string &market, const std::string &code, int
 
 int TStocklyKey::compare(const TStocklyKey &other) const
 {
-    if (const int result = compareValues(metaId, other.metaId))
-        return result;
-    if (const int result = compareValues(fieldId, other.fieldId))
-        return result;
-    if (const int result = compareValues(date, other.date))
-        return result;
-    if (const int result = compareValues(market.compare(other.market), 0))
-        return result;
-    return compareValues(code.compare(other.code), 0);
+    return compareKeys(view(), other.view());
 }
 
 std::string TStocklyKey::toString() const
 {
-    return (boost::format("%1%-%2%-%3%-%4%-%5%") % market % code % metaId % fieldId % date).str();
+    // Every save pass builds one per changed entry: appended in place, no
+    // format string to parse.
+    std::string text;
+    text.reserve(market.size() + code.size() + 3 * kKeyNumberDigits + 4);
+    text += market;
+    text += '-';
+    text += code;
+    appendKeyNumber(text, metaId);
+    appendKeyNumber(text, fieldId);
+    appendKeyNumber(text, date);
+    return text;
 }
 
 void TStocklyKey::encode(RecordBytes &bytes, std::int32_t &pos) const

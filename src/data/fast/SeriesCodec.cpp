@@ -141,6 +141,40 @@ bool readWhole32(const Bytes &in, int &pos, std::int32_t &value)
     return readStopBitInt32(in, pos, value) > 0 && (in[pos - 1] & 0x80);
 }
 
+// The longest number a 64-bit value needs: 6 + 9 x 7 bits.
+constexpr std::size_t kLongestNumber = 10;
+
+// readWhole64 for the values of a column, where it runs once per value:
+// with room for the longest number ahead it reads without a bound check per
+// byte; near the end of the input, and for a number longer than any value
+// needs, it leaves the work to the general reader, which gives the same
+// result.
+inline bool readValue(const Bytes &in, std::size_t &p, std::int64_t &value)
+{
+    const unsigned char *data = in.data();
+    if (p <= in.size() && in.size() - p >= kLongestNumber) {
+        const unsigned char *at = data + p;
+        unsigned char byte = at[0];
+        std::uint64_t accumulated = byte & 0x3F;
+        std::size_t length = 1;
+        while (!(byte & 0x80) && length < kLongestNumber) {
+            byte = at[length++];
+            accumulated = (accumulated << 7) | (byte & 0x7F);
+        }
+        if (byte & 0x80) {
+            if (at[0] & 0x40)
+                accumulated = 0 - accumulated;
+            value = static_cast<std::int64_t>(accumulated);
+            p += length;
+            return true;
+        }
+    }
+    int pos = static_cast<int>(p);
+    const bool whole = readWhole64(in, pos, value);
+    p = static_cast<std::size_t>(pos);
+    return whole;
+}
+
 // Counts of a list or table: L entries of common length C (-1: each entry
 // carries its own length). Believed only when the bytes held can carry
 // them, each value or length taking at least minBytes.
@@ -169,6 +203,27 @@ void encodeSeriesScaled(Bytes &out, const std::vector<T> &series, int unit, int 
     }
 }
 
+// The values of a scaled series, each rebuilt from its predecessor held in a
+// register rather than read back from the vector. A scale of 1 is known at
+// compile time, so the common integer columns divide by nothing.
+template<typename T, bool unitScale>
+bool decodeScaledValues(const Bytes &in, std::size_t &p, std::int32_t count, int unit, std::int64_t scale,
+                        std::vector<T> &values)
+{
+    const std::int64_t divisor = unitScale ? 1 : scale;
+    values.reserve(static_cast<std::size_t>(count));
+    T previous {};
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int64_t r = 0;
+        if (!readValue(in, p, r))
+            return false;
+        previous
+            = i == 0 ? ValueTraits<T>::first(r, divisor) : ValueTraits<T>::next(previous, r, unit, divisor);
+        values.push_back(previous);
+    }
+    return true;
+}
+
 template<typename T>
 bool decodeSeriesScaled(const Bytes &in, int &pos, std::vector<T> &target, int unit, int precision)
 {
@@ -178,16 +233,13 @@ bool decodeSeriesScaled(const Bytes &in, int &pos, std::vector<T> &target, int u
     if (!readWhole32(in, p, count) || count < 0 || count > bytesLeft(in, p))
         return fail(in, pos);
     std::vector<T> values;
-    values.reserve(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        std::int64_t r = 0;
-        if (!readWhole64(in, p, r))
-            return fail(in, pos);
-        values.push_back(i == 0 ? ValueTraits<T>::first(r, scale)
-                                : ValueTraits<T>::next(values.back(), r, unit, scale));
-    }
+    std::size_t next = static_cast<std::size_t>(p);
+    const bool read = scale == 1 ? decodeScaledValues<T, true>(in, next, count, unit, scale, values)
+                                 : decodeScaledValues<T, false>(in, next, count, unit, scale, values);
+    if (!read)
+        return fail(in, pos);
     appendTo(target, values);
-    pos = p;
+    pos = static_cast<int>(next);
     return true;
 }
 
@@ -260,8 +312,10 @@ bool decodeListScaled(const Bytes &in, int &pos, std::vector<std::vector<T>> &ta
         series.reserve(length);
         for (std::int32_t k = 0; k < length; ++k) {
             std::int64_t r = 0;
-            if (!readWhole64(in, p, r))
+            std::size_t next = static_cast<std::size_t>(p);
+            if (!readValue(in, next, r))
                 return fail(in, pos);
+            p = static_cast<int>(next);
             series.push_back(j == 0 ? ValueTraits<T>::first(r, scale)
                                     : ValueTraits<T>::next(baseOf(list[j - 1], k), r, unit, scale));
         }

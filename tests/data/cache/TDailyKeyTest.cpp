@@ -1,6 +1,7 @@
 #include "data/cache/TDailyKey.h"
 
 #include <climits>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ TEST(TDailyKeyTest, TextForm)
 {
     EXPECT_EQ(TDailyKey("SH", 20001, 1, 1325347200).toString(), "SH-20001-1-1325347200");
     EXPECT_EQ(TDailyKey("", 0, -1, 0).toString(), "-0--1-0");
+    // The widest numbers, signs included, as the row keys have always read.
+    EXPECT_EQ(TDailyKey("BK", INT32_MIN, INT32_MAX, -86400).toString(), "BK--2147483648-2147483647--86400");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "data/cache/TStocklyKey.h"
 
 #include <climits>
+#include <cstdint>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@ TEST(TStocklyKeyTest, DayKeyAndTimelessKeyAreDistinct)
     EXPECT_FALSE(timeless == day);
     EXPECT_EQ(timeless.toString(), "SH-600000-20-3-0");
     EXPECT_EQ(day.toString(), "SH-600000-20-3-1325347200");
+    EXPECT_EQ(TStocklyKey("SZ", "000001", INT32_MIN, INT32_MAX, -1).toString(),
+              "SZ-000001--2147483648-2147483647--1");
 
     std::set<TStocklyKey> keys {timeless, day, TStocklyKey("SH", "600000", 20, 3, 0)};
     EXPECT_EQ(keys.size(), 2u);

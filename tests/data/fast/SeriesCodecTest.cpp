@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "data/fast/StopBitInteger.h"
 #include "support/FloatCompare.h"
 
 // The largest single allocation while a watch is open, so a count read from
@@ -480,6 +482,125 @@ TEST(SeriesCodecTest, NonPositiveStringLengthsLeaveTheStringEmpty)
     ASSERT_TRUE(codec.readStringVector(held, pos, strings));
     EXPECT_EQ(strings, (std::vector<std::string> {"", "", "z"}));
     EXPECT_EQ(pos, 5);
+}
+
+// A series column read the long way, one number at a time through the
+// general stop-bit reader, with the rebuild rules of the protocol: the
+// oracle for the column decoders' own number reading.
+template<typename T> struct SlowRebuild;
+template<> struct SlowRebuild<int>
+{
+    static int first(std::int64_t r, std::int64_t s) { return static_cast<int>(r / s); }
+    static int next(int base, std::int64_t r, int u, std::int64_t s)
+    {
+        const std::int64_t product
+            = static_cast<std::int64_t>(std::uint64_t(r) * std::uint64_t(std::int64_t(u)));
+        return static_cast<int>(std::uint32_t(base) + std::uint32_t(product / s));
+    }
+};
+template<> struct SlowRebuild<std::int64_t>
+{
+    static std::int64_t first(std::int64_t r, std::int64_t s) { return r / s; }
+    static std::int64_t next(std::int64_t base, std::int64_t r, int u, std::int64_t s)
+    {
+        const std::int64_t product
+            = static_cast<std::int64_t>(std::uint64_t(r) * std::uint64_t(std::int64_t(u)));
+        return static_cast<std::int64_t>(std::uint64_t(base) + std::uint64_t(product / s));
+    }
+};
+template<> struct SlowRebuild<double>
+{
+    static double first(std::int64_t r, std::int64_t s) { return double(r) / double(s); }
+    static double next(double base, std::int64_t r, int u, std::int64_t s)
+    {
+        const std::int64_t product
+            = static_cast<std::int64_t>(std::uint64_t(r) * std::uint64_t(std::int64_t(u)));
+        return base + double(product) / double(s);
+    }
+};
+
+template<typename T> bool slowDecode(const Bytes &in, int unit, int precision, std::vector<T> &out, int &end)
+{
+    const std::int64_t scale = SeriesCodec::scaleOf(precision);
+    int pos = 0;
+    std::int32_t count = 0;
+    if (data::fast::readStopBitInt32(in, pos, count) == 0 || !(in[pos - 1] & 0x80) || count < 0
+        || count > static_cast<std::int64_t>(in.size()) - pos)
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int64_t r = 0;
+        if (data::fast::readStopBitInt64(in, pos, r) == 0 || !(in[pos - 1] & 0x80))
+            return false;
+        out.push_back(i == 0 ? SlowRebuild<T>::first(r, scale)
+                             : SlowRebuild<T>::next(out.back(), r, unit, scale));
+    }
+    end = pos;
+    return true;
+}
+
+// Numbers of every length, overlong ones without a stop bit for more than
+// ten bytes among them, ending at any distance from the end of the input.
+Bytes randomColumn(std::mt19937 &generator)
+{
+    std::uniform_int_distribution<int> lengths(1, 14);
+    std::uniform_int_distribution<int> bytes(0, 255);
+    std::uniform_int_distribution<int> counts(0, 12);
+    const int count = counts(generator);
+    Bytes column;
+    data::fast::writeStopBitInt32(column, count);
+    for (int i = 0; i < count + 1; ++i) {
+        const int length = lengths(generator);
+        for (int b = 0; b < length; ++b)
+            column.push_back(
+                static_cast<unsigned char>((bytes(generator) & 0x7F) | (b + 1 == length ? 0x80 : 0)));
+    }
+    // Cut anywhere: the column may end inside a number or before its count.
+    std::uniform_int_distribution<std::size_t> cut(1, column.size());
+    column.resize(cut(generator));
+    return column;
+}
+
+template<typename T>
+void expectSameAsSlowDecode(const SeriesCodec &codec, const Bytes &column, int unit, int precision)
+{
+    std::vector<T> expected;
+    int expectedEnd = 0;
+    const bool readable = slowDecode(column, unit, precision, expected, expectedEnd);
+    std::vector<T> decoded;
+    int pos = 0;
+    ASSERT_EQ(decode(codec, column, pos, decoded, unit, precision), readable);
+    if (!readable) {
+        EXPECT_TRUE(decoded.empty());
+        EXPECT_EQ(pos, static_cast<int>(column.size()));
+        return;
+    }
+    EXPECT_EQ(pos, expectedEnd);
+    ASSERT_EQ(decoded.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // Bit for bit, doubles included: the same operations in the same order.
+        EXPECT_EQ(std::memcmp(&decoded[i], &expected[i], sizeof(T)), 0) << i;
+    }
+}
+
+TEST(SeriesCodecTest, ColumnDecodersReadNumbersAsTheStopBitReaderDoes)
+{
+    std::mt19937 generator(2024);
+    const SeriesCodec codec;
+    const struct
+    {
+        int unit;
+        int precision;
+    } scalings[] = {{1, 0}, {86400, 0}, {1, 2}, {7, 3}, {1, 8}, {-3, 1}};
+    for (int round = 0; round < 2000; ++round) {
+        const Bytes column = randomColumn(generator);
+        for (const auto &scaling : scalings) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " unit " << scaling.unit << " precision "
+                                            << scaling.precision);
+            expectSameAsSlowDecode<int>(codec, column, scaling.unit, scaling.precision);
+            expectSameAsSlowDecode<std::int64_t>(codec, column, scaling.unit, scaling.precision);
+            expectSameAsSlowDecode<double>(codec, column, scaling.unit, scaling.precision);
+        }
+    }
 }
 
 TEST(SeriesCodecTest, RandomRoundTrips)
