@@ -126,12 +126,11 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QSharedPointer<data::K
     connect(m_quoteClient.get(), &Client::sigMarketStatus, this, &QuoteCommander::slotMarketStatus, queued);
     connect(m_quoteClient.get(), &Client::sigHistoryPackage, this, &QuoteCommander::slotHistoryPackage,
             queued);
-    // Pushes are read in the client's thread, which is the commander's own
-    // when they share one (as the controller sets them up): there they are
-    // handled at once instead of queued a second time; from another thread
-    // they are queued.
-    connect(m_quoteClient.get(), &Client::sigRealtimeStockly, this, &QuoteCommander::slotRealtimeStockly);
-    connect(m_quoteClient.get(), &Client::sigRealtimeDaily, this, &QuoteCommander::slotRealtimeDaily);
+    // Pushes stay queued like every other answer: handled at once they could
+    // overtake a history answer or a market status read just before them.
+    connect(m_quoteClient.get(), &Client::sigRealtimeStockly, this, &QuoteCommander::slotRealtimeStockly,
+            queued);
+    connect(m_quoteClient.get(), &Client::sigRealtimeDaily, this, &QuoteCommander::slotRealtimeDaily, queued);
     connect(m_quoteClient.get(), &Client::sigHappenError, this, &QuoteCommander::slotErrorHappen, queued);
     connect(m_quoteClient.get(), &Client::sigRecvMonitorMsg, this, &QuoteCommander::slotRecvMonitorMsg,
             queued);
