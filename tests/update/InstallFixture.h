@@ -93,11 +93,15 @@ public:
         const QString text = QString::fromUtf8(readFile(dummyLog()));
         return text.split('\n', Qt::SkipEmptyParts);
     }
-    // Ends every client program the updater started.
+    // Ends every client program the updater started: those that logged
+    // their start, and any started so late that it has not logged yet (left
+    // running, it would hold the test's output open after the test ends).
     void endStartedClients() const
     {
-        for (const QString &line : starts()) {
-            const qint64 pid = line.section(' ', 1, 1).toLongLong();
+        std::vector<qint64> pids = platform::findProcessesByExecutable(clientPath());
+        for (const QString &line : starts())
+            pids.push_back(line.section(' ', 1, 1).toLongLong());
+        for (const qint64 pid : pids) {
             if (platform::isProcessAlive(pid))
                 platform::endProcess(pid, 2000, 2000);
         }
