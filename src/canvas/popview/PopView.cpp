@@ -12,6 +12,7 @@
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/button/Button.h"
+#include "canvas/manager/DataManager.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -60,6 +61,8 @@ PopView::PopView(QWidget *parent, Qt::WindowFlags)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     utils::setupSystemCodecs();
+    // Pop-ups hold data requests too; they reach the server through it.
+    manager::DataManager::getInstance();
 
     m_widgetCanvas = new WidgetCanvas(this);
     m_contentPanel = std::make_shared<PanelCanvas>();

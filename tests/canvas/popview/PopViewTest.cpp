@@ -15,6 +15,7 @@
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/button/Button.h"
+#include "canvas/manager/DataManager.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseB
 TEST(PopViewTest, ContentHostFillsTheWindowLessTheMargins)
 {
     QPointer<PopView> view = new PopView;
+    // A pop-up's data requests have their data manager from the start.
+    EXPECT_NE(canvas::manager::DataManager::existingInstance(), nullptr);
     view->resize(400, 300);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
