@@ -185,13 +185,16 @@ void MarketPeer::pushMarketStatus(const std::string &market, qint32 day, qint32 
     sendTo(clients, kMarketStatus, statusBody(market, day, status));
 }
 
+void MarketPeer::startDay(qint32 day)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock.startDay(day);
+    m_dayFirstRound = m_rounds;
+}
+
 void MarketPeer::announceNewDay(qint32 day)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_clock.startDay(day);
-        m_dayFirstRound = m_rounds;
-    }
+    startDay(day);
     for (const std::string &market : SyntheticMarket::marketCodes())
         pushMarketStatus(market, day, kStatusNewDay);
     for (const std::string &market : SyntheticMarket::marketCodes())

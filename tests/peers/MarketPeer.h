@@ -138,6 +138,10 @@ public:
     // A new trade day: status "new day" for every market, then "open"; later
     // trade-day answers end before this day, and the clock starts it.
     void announceNewDay(qint32 day);
+    // The clock starts a new trade day without telling anybody, as for a
+    // client that was away when it was announced; later trade-day answers
+    // end before this day.
+    void startDay(qint32 day);
 
     // 0 (the default) stops the periodic pushes; pushRound still works.
     void setPushInterval(int ms);

@@ -48,6 +48,16 @@ void KxRequestRegistry::setTradingDay(int start)
     const std::int64_t end = static_cast<std::int64_t>(start) + kTradingDaySpan;
     m_dayStart = start;
     m_dayEnd = static_cast<int>(std::min<std::int64_t>(end, std::numeric_limits<int>::max()));
+    // A subscription can come before the status of its day (working again
+    // after a reconnect, the status still on its way); the server pushes it
+    // all the same, so it gets its route once its day is known.
+    for (const auto &held : m_seriesOf) {
+        for (const std::string &text : held.second) {
+            RequestParamAtom atom;
+            if (atom.fromString(text))
+                addRoute(atom, held.first);
+        }
+    }
 }
 
 void KxRequestRegistry::recordSubscription(int seq, const data::RequestParam &param)

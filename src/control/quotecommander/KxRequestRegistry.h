@@ -40,6 +40,8 @@ public:
 
     // Empties every table; the trading-day window stays.
     void clear();
+    // Moves the window; the series still held that are live in it gain
+    // their routes. Routes already made stay.
     void setTradingDay(int start);
 
     void recordSubscription(int seq, const data::RequestParam &param);

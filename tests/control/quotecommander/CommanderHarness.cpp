@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <QMutexLocker>
 #include <QThread>
 
 #include "control/ControlInstances.h"
@@ -54,58 +55,121 @@ void initControlModuleOnce()
     (void)done;
 }
 
-void CommanderEvents::add(const std::string &name, std::vector<qint64> numbers, std::string text)
+void CommanderEvents::add(qint64 ms, const std::string &name, std::vector<qint64> numbers, std::string text)
 {
-    m_entries.push_back({name, std::move(numbers), std::move(text), m_clock.elapsed()});
+    m_entries.push_back({name, std::move(numbers), std::move(text), ms});
+}
+
+void CommanderEvents::stamp(const std::function<void(qint64)> &record)
+{
+    // Stamped where the signal is emitted, so a late delivery to the test's
+    // thread does not move the time; stamping and queueing under one lock
+    // keeps the entries in the order of their times.
+    QMutexLocker locker(&m_stampLock);
+    const qint64 ms = m_clock.elapsed();
+    if (QThread::currentThread() == thread()) {
+        record(ms);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [record, ms] { record(ms); }, Qt::QueuedConnection);
 }
 
 void CommanderEvents::hook(QuoteCommander *c)
 {
+    using client2::control::quote::Event;
+    using client2::control::quote::KxRealTimeDataBase;
+    using client2::control::quote::States;
     m_clock.start();
-    connect(c, &QuoteCommander::sigFsmConnecting, this, [this] { add("Connecting"); });
-    connect(c, &QuoteCommander::sigFsmConnected, this, [this] { add("Connected"); });
-    connect(c, &QuoteCommander::sigFsmLogining, this, [this] { add("Logining"); });
-    connect(c, &QuoteCommander::sigFsmLogined, this, [this] { add("Logined"); });
-    connect(c, &QuoteCommander::sigTradelist, this, [this] { add("Tradelist"); });
-    connect(c, &QuoteCommander::sigStocklist, this, [this] { add("Stocklist"); });
-    connect(c, &QuoteCommander::sigSectorlist, this, [this] { add("Sectorlist"); });
-    connect(c, &QuoteCommander::sigLastclose, this, [this] { add("Lastclose"); });
-    connect(c, &QuoteCommander::sigStartworking, this, [this](QSharedPointer<QuoteInitData> data) {
-        m_starts.push_back(data);
-        add("Startworking");
-    });
-    connect(c, &QuoteCommander::sigDisconnected, this, [this] { add("Disconnected"); });
-    connect(c, &QuoteCommander::sigFsmLogouted, this,
-            [this](qint32 code, std::string text) { add("Logouted", {code}, text); });
-    connect(c, &QuoteCommander::sigError, this, [this](qint32 seq, qint32 state, qint32 reason) {
-        add("Error", {seq, state, reason});
-    });
-    connect(c, &QuoteCommander::sigFsmException, this,
-            [this](client2::control::quote::States state, client2::control::quote::Event event) {
-                add("Exception", {state, event});
+    const Qt::ConnectionType direct = Qt::DirectConnection;
+    auto plain = [this](const char *name) {
+        return [this, name] { stamp([this, name](qint64 ms) { add(ms, name); }); };
+    };
+    connect(c, &QuoteCommander::sigFsmConnecting, this, plain("Connecting"), direct);
+    connect(c, &QuoteCommander::sigFsmConnected, this, plain("Connected"), direct);
+    connect(c, &QuoteCommander::sigFsmLogining, this, plain("Logining"), direct);
+    connect(c, &QuoteCommander::sigFsmLogined, this, plain("Logined"), direct);
+    connect(c, &QuoteCommander::sigTradelist, this, plain("Tradelist"), direct);
+    connect(c, &QuoteCommander::sigStocklist, this, plain("Stocklist"), direct);
+    connect(c, &QuoteCommander::sigSectorlist, this, plain("Sectorlist"), direct);
+    connect(c, &QuoteCommander::sigLastclose, this, plain("Lastclose"), direct);
+    connect(
+        c, &QuoteCommander::sigStartworking, this,
+        [this](QSharedPointer<QuoteInitData> data) {
+            stamp([this, data](qint64 ms) {
+                m_starts.push_back(data);
+                add(ms, "Startworking");
             });
-    connect(c, &QuoteCommander::sigMarketStatus, this, [this](QString market, qint32 day, qint32 status) {
-        add("MarketStatus", {day, status}, market.toStdString());
-    });
-    connect(c, &QuoteCommander::sigResetFinished, this, [this] { add("ResetFinished"); });
-    connect(c, &QuoteCommander::sigRecvMonitorMsg, this, [this](monitor::MonitorMsg msg) {
-        m_monitor.push_back(msg);
-        add("Monitor", {msg.command()});
-    });
-    connect(c, &QuoteCommander::sigRecvECommerceMsg, this,
-            [this](std::string text) { add("ECommerce", {}, text); });
-    connect(c, &QuoteCommander::sigHistory, this,
-            [this](std::set<qint32> seqs) { add("History", std::vector<qint64>(seqs.begin(), seqs.end())); });
-    connect(c, &QuoteCommander::sigRealTimeMetaComplete, this, [this](std::set<qint32> seqs) {
-        add("MetaComplete", std::vector<qint64>(seqs.begin(), seqs.end()));
-    });
-    connect(c, &QuoteCommander::sigRealTime, this,
-            [this](QSharedPointer<client2::control::quote::KxRealTimeDataBase> data) {
+        },
+        direct);
+    connect(c, &QuoteCommander::sigDisconnected, this, plain("Disconnected"), direct);
+    connect(
+        c, &QuoteCommander::sigFsmLogouted, this,
+        [this](qint32 code, std::string text) {
+            stamp([this, code, text](qint64 ms) { add(ms, "Logouted", {code}, text); });
+        },
+        direct);
+    connect(
+        c, &QuoteCommander::sigError, this,
+        [this](qint32 seq, qint32 state, qint32 reason) {
+            stamp([this, seq, state, reason](qint64 ms) { add(ms, "Error", {seq, state, reason}); });
+        },
+        direct);
+    connect(
+        c, &QuoteCommander::sigFsmException, this,
+        [this](States state, Event event) {
+            stamp([this, state, event](qint64 ms) { add(ms, "Exception", {state, event}); });
+        },
+        direct);
+    connect(
+        c, &QuoteCommander::sigMarketStatus, this,
+        [this](QString market, qint32 day, qint32 status) {
+            stamp([this, market, day, status](qint64 ms) {
+                add(ms, "MarketStatus", {day, status}, market.toStdString());
+            });
+        },
+        direct);
+    connect(c, &QuoteCommander::sigResetFinished, this, plain("ResetFinished"), direct);
+    connect(
+        c, &QuoteCommander::sigRecvMonitorMsg, this,
+        [this](monitor::MonitorMsg msg) {
+            stamp([this, msg](qint64 ms) {
+                m_monitor.push_back(msg);
+                add(ms, "Monitor", {msg.command()});
+            });
+        },
+        direct);
+    connect(
+        c, &QuoteCommander::sigRecvECommerceMsg, this,
+        [this](std::string text) { stamp([this, text](qint64 ms) { add(ms, "ECommerce", {}, text); }); },
+        direct);
+    connect(
+        c, &QuoteCommander::sigHistory, this,
+        [this](std::set<qint32> seqs) {
+            stamp([this, seqs](qint64 ms) {
+                add(ms, "History", std::vector<qint64>(seqs.begin(), seqs.end()));
+            });
+        },
+        direct);
+    connect(
+        c, &QuoteCommander::sigRealTimeMetaComplete, this,
+        [this](std::set<qint32> seqs) {
+            stamp([this, seqs](qint64 ms) {
+                add(ms, "MetaComplete", std::vector<qint64>(seqs.begin(), seqs.end()));
+            });
+        },
+        direct);
+    connect(
+        c, &QuoteCommander::sigRealTime, this,
+        [this](QSharedPointer<KxRealTimeDataBase> data) {
+            stamp([this, data](qint64 ms) {
                 std::vector<qint64> numbers {data->kind};
                 numbers.insert(numbers.end(), data->seqs.begin(), data->seqs.end());
                 m_realTimes.push_back(data);
-                add("RealTime", numbers);
+                add(ms, "RealTime", numbers);
             });
+        },
+        direct);
 }
 
 int CommanderEvents::historiesOf(qint64 seq) const

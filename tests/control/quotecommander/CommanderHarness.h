@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 
@@ -30,7 +31,7 @@ std::string dataDefWithExtraMeta(int metaId);
 void initControlModuleOnce();
 
 // What a commander signalled, collected in the test's thread in the order
-// the commander's thread emitted it.
+// the commander's thread emitted it, each with the time of its emission.
 class CommanderEvents : public QObject
 {
 public:
@@ -45,7 +46,7 @@ public:
     bool waitFor(const std::string &name, int atLeast = 1, int timeoutMs = 5000) const;
     // The names in order, leaving out those given.
     std::vector<std::string> names(const std::vector<std::string> &without = {}) const;
-    // Milliseconds since hook of every event of that name.
+    // Milliseconds from hook to the emission of every event of that name.
     std::vector<qint64> times(const std::string &name) const;
 
     struct Entry
@@ -70,8 +71,11 @@ public:
     int historiesOf(qint64 seq) const;
 
 private:
-    void add(const std::string &name, std::vector<qint64> numbers = {}, std::string text = {});
+    // Runs record in the test's thread with the time of the emission.
+    void stamp(const std::function<void(qint64)> &record);
+    void add(qint64 ms, const std::string &name, std::vector<qint64> numbers = {}, std::string text = {});
 
+    QMutex m_stampLock;
     QElapsedTimer m_clock;
     std::vector<Entry> m_entries;
     std::vector<QSharedPointer<client2::control::quote::QuoteInitData>> m_starts;

@@ -123,6 +123,37 @@ TEST_F(KxRequestRegistryTest, OnlyLiveSeriesGetRoutes)
     }
 }
 
+// A subscription recorded before the window reaches its day (the status of
+// the day comes after it) gets its route once the window moves there; what
+// has left, what is not live and what already had a route stay as they were.
+TEST_F(KxRequestRegistryTest, SeriesOfTheNextDayGetTheirRoutesWhenTheWindowReachesIt)
+{
+    constexpr int kNextDay = kDay + 86400;
+    EXPECT_TRUE(subscribeStockly(60, "600000", kRealTimeMeta, kNextDay + 3600));
+    EXPECT_FALSE(subscribeStockly(61, "600000", kRealTimeMeta, kNextDay + 3600));
+    EXPECT_TRUE(subscribeStockly(62, "600001", kRealTimeMeta, kNextDay + 3600));
+    EXPECT_TRUE(subscribeStockly(63, "600002", kHistoryMeta, kNextDay + 3600));
+    EXPECT_TRUE(subscribeStockly(64, "600003", kRealTimeMeta, kDay + 3600));
+    EXPECT_TRUE(subscribeStockly(65, "600004", kRealTimeMeta, kNextDay + 2 * 86400));
+    EXPECT_TRUE(routes(1, "SH", "600000", kRealTimeMeta, 1).empty());
+    EXPECT_EQ(registry.unsubscribe(62), Seqs {62});
+
+    registry.setTradingDay(kNextDay);
+    EXPECT_EQ(routes(1, "SH", "600000", kRealTimeMeta, 1), (std::set<int> {60, 61}));
+    EXPECT_TRUE(routes(1, "SH", "600001", kRealTimeMeta, 1).empty());
+    EXPECT_TRUE(routes(1, "SH", "600002", kHistoryMeta, 1).empty());
+    EXPECT_EQ(routes(1, "SH", "600003", kRealTimeMeta, 1), std::set<int> {64});
+    EXPECT_TRUE(routes(1, "SH", "600004", kRealTimeMeta, 1).empty());
+
+    // Moving on again neither doubles a route nor revives a cancelled one.
+    EXPECT_EQ(registry.unsubscribe(61), Seqs {});
+    registry.setTradingDay(kNextDay + 2 * 86400);
+    EXPECT_EQ(routes(1, "SH", "600000", kRealTimeMeta, 1), std::set<int> {60});
+    EXPECT_EQ(routes(1, "SH", "600004", kRealTimeMeta, 1), std::set<int> {65});
+    EXPECT_EQ(registry.unsubscribe(60), Seqs {60});
+    EXPECT_TRUE(routes(1, "SH", "600000", kRealTimeMeta, 1).empty());
+}
+
 TEST_F(KxRequestRegistryTest, FollowersAreToldOnceOfTheLeadersHistory)
 {
     EXPECT_TRUE(subscribeStockly(10, "600000"));

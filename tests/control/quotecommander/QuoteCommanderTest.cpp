@@ -4,6 +4,11 @@
 #include <set>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <log4cxx/level.h>
 
@@ -57,6 +62,39 @@ std::vector<MarketPeer::QuoteRequest> referenceRequests(const MarketPeer &peer, 
     }
     return out;
 }
+
+// A loopback port that refuses every connection: bound, never listening,
+// and held, so no other server (of a test running beside this one) can take
+// it over while a test counts the refusals.
+class ClosedPort
+{
+public:
+    ClosedPort()
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd;
+    quint16 m_port = 0;
+};
 
 class QuoteCommanderTest : public testing::Test
 {
@@ -398,10 +436,9 @@ TEST_F(QuoteCommanderTest, OutagesInWorkingReconnectWithoutReloadingAndResendReq
 // the login ends with 1004.
 TEST_F(QuoteCommanderTest, UnreachableServerUsesTheBudgetWithGrowingDelays)
 {
-    kxpeer::FramePeer closed;
-    ASSERT_TRUE(closed.start());
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     const quint16 port = closed.port();
-    closed.stopListening();
 
     quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
     timing.reconnectDelayMs = 40;
@@ -415,7 +452,7 @@ TEST_F(QuoteCommanderTest, UnreachableServerUsesTheBudgetWithGrowingDelays)
 
     // The login's own attempt and five reconnects, each refused. The pause
     // lies between a refusal and the next attempt, so the refusals show it.
-    EXPECT_EQ(h.events().count("Connecting"), 6);
+    EXPECT_EQ(h.events().count("Connecting"), 6) << testing::PrintToString(h.events().names());
     const std::vector<qint64> attempts = h.events().times("Disconnected");
     ASSERT_EQ(attempts.size(), 6u);
     // The first reconnect goes out at once, then after 40, 80, 160 and 320 ms.

@@ -402,6 +402,44 @@ TEST_F(QuoteRequestTest, ReconnectInWorkingResendsOpenSubscriptions)
     EXPECT_EQ(reached, (std::set<int> {intraday, daily}));
 }
 
+// A client that was away over the change of day comes back working on what
+// it had loaded; the status of the new day only follows the login. A
+// subscription to the new day made in between gets its pushes once that
+// status has arrived, and nothing more goes to the server for it.
+TEST_F(QuoteRequestTest, SubscriptionMadeBeforeTheDaysStatusReceivesItsPushes)
+{
+    const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
+    m_peer->setStatusScript({});
+    m_peer->quote().abortConnection();
+    ASSERT_TRUE(events().waitFor("Startworking", 2)) << testing::PrintToString(events().names());
+    m_peer->startDay(tomorrow);
+
+    const int seq = commander()->asyncRequestStockly("SZ", "000011", 1, 1, tomorrow, tomorrow + 86399, true);
+    ASSERT_TRUE(waitHistory(seq));
+    ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().size() == 1; }));
+    const std::size_t sentBefore = m_peer->quoteRequests().size();
+
+    for (const std::string &market : SyntheticMarket::marketCodes())
+        m_peer->pushMarketStatus(market, tomorrow, MarketPeer::kStatusOpen);
+    const int round = m_peer->pushRound();
+    ASSERT_TRUE(events().waitFor("MetaComplete"));
+    EXPECT_EQ(events().entriesNamed("MetaComplete").back().numbers, std::vector<qint64> {seq});
+    ASSERT_EQ(events().count("RealTime"), 1);
+    const auto tick = events().realTimes()[0].dynamicCast<quote::KxRealTimeStockly2>();
+    ASSERT_TRUE(tick);
+    EXPECT_EQ(tick->seqs, std::vector<int> {seq});
+    const qint32 time = m_peer->tickTime(round);
+    EXPECT_EQ(tick->item.time, time);
+    EXPECT_NEARLY(value<double>(1, 1, "000011", time), tick->item.value);
+
+    // An open day, not a new one: no reload, and the wire stays quiet.
+    settle();
+    EXPECT_EQ(events().count("Startworking"), 2);
+    EXPECT_EQ(events().count("MarketStatus"), 0);
+    EXPECT_EQ(m_peer->quoteRequests().size(), sentBefore);
+    EXPECT_TRUE(m_peer->cancels().empty());
+}
+
 // With a push interval the peer pushes on its own while a subscription is
 // open, and stops once it is cancelled.
 TEST_F(QuoteRequestTest, TimedPushesFlowWhileSubscribed)
