@@ -1,6 +1,6 @@
 #include "ui/manager/quote/KxQuoterStocklyDataMgrImp.h"
 
-#include <utility>
+#include <memory>
 
 #include "kxlib/KxLogger.h"
 #include "ui/manager/quote/RequestIdCounter.h"
@@ -12,16 +12,10 @@ namespace manager {
 KxQuoterStocklyDataMgrImp::KxQuoterStocklyDataMgrImp(RequestIdCounter *idCounter, KxQuoterBridge *bridge)
     : m_idCounter(idCounter)
     , m_bridge(bridge)
-    , m_answering(0)
 {
 }
 
-KxQuoterStocklyDataMgrImp::~KxQuoterStocklyDataMgrImp()
-{
-    m_receivers.clear();
-    m_trees.clear();
-    m_parked.clear();
-}
+KxQuoterStocklyDataMgrImp::~KxQuoterStocklyDataMgrImp() = default;
 
 StocklySeries KxQuoterStocklyDataMgrImp::request(const StocklyRequestParam &param, IStocklyReceiver *receiver,
                                                  IQuoterStocklyAlignment *alignment, int *id, bool *complete)
@@ -37,49 +31,29 @@ StocklySeries KxQuoterStocklyDataMgrImp::request(const StocklyRequestParam &para
         return series;
     }
     const int number = m_idCounter->next();
-    std::unique_ptr<StocklyRequestImp> tree(
-        new StocklyRequestImp(nullptr, number, m_bridge, param, alignment));
-    StocklyRequestImp *root = tree.get();
+    StocklyRequestImp *root = m_trees.add(
+        number, std::make_unique<StocklyRequestImp>(nullptr, number, m_bridge, param, alignment), receiver,
+        id != nullptr);
     root->setReceiver(this);
-    if (id) {
+    if (id)
         *id = number;
-        m_receivers[number] = receiver;
-    }
-    // Kept without an id too, so its server requests end with the manager.
-    m_trees[number] = std::move(tree);
     root->start(&series, complete, root->alignment());
     return series;
 }
 
 bool KxQuoterStocklyDataMgrImp::cancelRequest(int id)
 {
-    m_receivers.erase(id);
-    const auto found = m_trees.find(id);
-    if (found == m_trees.end())
-        return false;
-    std::unique_ptr<StocklyRequestImp> tree = std::move(found->second);
-    m_trees.erase(found);
-    tree->stop();
-    if (m_answering == 0)
-        m_parked.clear();
-    m_parked.push_back(std::move(tree));
-    return true;
+    return m_trees.cancel(id);
 }
 
 StocklyRequestImp *KxQuoterStocklyDataMgrImp::tree(int id) const
 {
-    const auto found = m_trees.find(id);
-    return found == m_trees.end() ? nullptr : found->second.get();
+    return m_trees.tree(id);
 }
 
 void KxQuoterStocklyDataMgrImp::onStocklyData(int id, int mergeType, StocklySeries &series)
 {
-    const auto found = m_receivers.find(id);
-    if (found == m_receivers.end() || !found->second)
-        return;
-    ++m_answering;
-    found->second->onStocklyData(id, mergeType, series);
-    --m_answering;
+    m_trees.pass(id, [&](IStocklyReceiver *receiver) { receiver->onStocklyData(id, mergeType, series); });
 }
 
 } // namespace manager

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <vector>
+#include <cstddef>
 
 #include "ui/manager/quote/IStocklyReceiver.h"
 #include "ui/manager/quote/QuoteRequestTypes.h"
+#include "ui/manager/quote/RequestTreeTable.h"
 
 namespace ui {
 namespace manager {
@@ -16,9 +15,8 @@ class RequestIdCounter;
 class StocklyRequestImp;
 
 // Numbers intraday requests, builds and starts their request trees, and
-// passes each tree's answers to the receiver given with the request. A
-// cancelled tree stops its server requests at once; it is deleted at the
-// next cancellation made outside an answer. GUI thread only.
+// passes each tree's answers to the receiver given with the request.
+// GUI thread only.
 class KxQuoterStocklyDataMgrImp : public IStocklyReceiver
 {
 public:
@@ -37,15 +35,12 @@ public:
     void onStocklyData(int id, int mergeType, StocklySeries &series) override;
 
     StocklyRequestImp *tree(int id) const;
-    std::size_t parkedCount() const { return m_parked.size(); }
+    std::size_t parkedCount() const { return m_trees.parkedCount(); }
 
 private:
-    std::map<int, IStocklyReceiver *> m_receivers;
-    std::map<int, std::unique_ptr<StocklyRequestImp>> m_trees;
     RequestIdCounter *m_idCounter;
     KxQuoterBridge *m_bridge;
-    std::vector<std::unique_ptr<StocklyRequestImp>> m_parked;
-    int m_answering;
+    RequestTreeTable<StocklyRequestImp, IStocklyReceiver> m_trees;
 };
 
 } // namespace manager

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <vector>
+#include <cstddef>
 
 #include "ui/manager/quote/IDailyReceiver.h"
 #include "ui/manager/quote/QuoteRequestTypes.h"
+#include "ui/manager/quote/RequestTreeTable.h"
 
 namespace ui {
 namespace manager {
@@ -15,10 +14,8 @@ class KxQuoterBridge;
 class RequestIdCounter;
 
 // Numbers day-bar requests, builds and starts their request trees, and
-// passes each tree's answers to the receiver given with the request. A
-// cancelled tree stops its server requests at once; it is deleted at the
-// next cancellation made outside an answer, so no tree is deleted while
-// its own answer is on the stack. GUI thread only.
+// passes each tree's answers to the receiver given with the request.
+// GUI thread only.
 class KxQuoterdailyDataMgrImp : public IDailyReceiver
 {
 public:
@@ -38,17 +35,12 @@ public:
 
     // The live tree of an id, null when there is none.
     KxDailyRequestImp *tree(int id) const;
-    std::size_t parkedCount() const { return m_parked.size(); }
+    std::size_t parkedCount() const { return m_trees.parkedCount(); }
 
 private:
-    std::map<int, IDailyReceiver *> m_receivers;
-    std::map<int, std::unique_ptr<KxDailyRequestImp>> m_trees;
     RequestIdCounter *m_idCounter;
     KxQuoterBridge *m_bridge;
-    // Cancelled trees waiting to be deleted.
-    std::vector<std::unique_ptr<KxDailyRequestImp>> m_parked;
-    // Depth of answers being passed on.
-    int m_answering;
+    RequestTreeTable<KxDailyRequestImp, IDailyReceiver> m_trees;
 };
 
 } // namespace manager
