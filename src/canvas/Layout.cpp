@@ -5,15 +5,15 @@
 
 namespace canvas {
 
-LayoutItem::LayoutItem(std::shared_ptr<Canvas> canvasIn, LayoutMode modeIn, const LayoutSpec &spec)
+LayoutItem::LayoutItem(std::shared_ptr<Canvas> canvasIn, LayoutMode modeIn, const LayoutSpec &placement)
     : canvas(std::move(canvasIn))
-    , height(spec.height)
-    , width(spec.width)
+    , height(placement.height)
+    , width(placement.width)
     , mode(modeIn)
-    , left(spec.left)
-    , top(spec.top)
-    , bottom(spec.bottom)
-    , right(spec.right)
+    , left(placement.left)
+    , top(placement.top)
+    , bottom(placement.bottom)
+    , right(placement.right)
 {
 }
 

@@ -84,7 +84,7 @@ class LayoutItem
 {
 public:
     LayoutItem() = default;
-    LayoutItem(std::shared_ptr<Canvas> canvas, LayoutMode mode, const LayoutSpec &spec);
+    LayoutItem(std::shared_ptr<Canvas> canvas, LayoutMode mode, const LayoutSpec &placement);
 
     std::shared_ptr<Canvas> canvas;
     // When set, the rectangle the item is placed in; else the container's.

@@ -12,7 +12,7 @@ struct Case
 {
     const char *what;
     int mode;
-    LayoutSpec spec; // width, height, left, top, right, bottom
+    LayoutSpec placement; // width, height, left, top, right, bottom
     QRect expected;
 };
 
@@ -42,7 +42,7 @@ TEST(LayoutTest, ItemRectanglesInA100By50Reference)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const LayoutItem item(nullptr, c.mode, c.spec);
+        const LayoutItem item(nullptr, c.mode, c.placement);
         EXPECT_EQ(canvas::computeLayoutRect(ref, item, 1.0, 1.0), c.expected);
     }
     EXPECT_FALSE(
