@@ -13,6 +13,7 @@
 
 #include <boost/any.hpp>
 
+#include "QuoteRequestCalls.h"
 #include "RecordingReceiver.h"
 #include "SpyBridge.h"
 #include "control/ControlInstances.h"
@@ -36,6 +37,7 @@ using client2::data::RequestParam;
 using kxpeer::MarketPeer;
 using kxpeer::SyntheticMarket;
 using kxtest::RecordingReceiver;
+using kxtest::dailyParam;
 using kxtest::SpyBridge;
 using kxtest::waitUntil;
 using ui::manager::DailyRequestParam;
@@ -102,34 +104,15 @@ protected:
         return days[days.size() - back];
     }
 
-    DailyRequestParam dailyParam(int type, std::vector<std::string> codes,
-                                 std::vector<ui::manager::DailySubRequest> subs) const
-    {
-        DailyRequestParam param;
-        param.type = type;
-        param.market = "SH";
-        param.codes = std::move(codes);
-        param.subRequests = std::move(subs);
-        return param;
-    }
-
     int requestDaily(const DailyRequestParam &param, DailyRows *rows = nullptr, bool *complete = nullptr)
     {
-        int id = -1;
-        const DailyRows got = m_daily->request(param, &m_receiver, &id, complete);
-        if (rows)
-            *rows = got;
-        return id;
+        return kxtest::requestDaily(*m_daily, m_receiver, param, rows, complete);
     }
 
     int requestStockly(const StocklyRequestParam &param, StocklySeries *series = nullptr,
                        bool *complete = nullptr)
     {
-        int id = -1;
-        const StocklySeries got = m_stockly->request(param, &m_receiver, nullptr, &id, complete);
-        if (series)
-            *series = got;
-        return id;
+        return kxtest::requestStockly(*m_stockly, m_receiver, param, series, complete);
     }
 
     std::vector<MarketPeer::QuoteRequest> peerRequests(int meta, int field) const

@@ -16,6 +16,7 @@
 #include <QSharedPointer>
 
 #include "SpyBridge.h"
+#include "QuoteRequestCalls.h"
 #include "RecordingReceiver.h"
 #include "control/ControlInstances.h"
 #include "control/KxController.h"
@@ -34,6 +35,7 @@ namespace {
 
 using client2::data::RequestParam;
 using kxtest::RecordingReceiver;
+using kxtest::dailyParam;
 using kxtest::SpyBridge;
 using ui::manager::DailyRequestParam;
 using ui::manager::DailyRows;
@@ -134,34 +136,15 @@ protected:
         store().onHistoryData(RequestParam("SH", code, meta, field, start, end), items);
     }
 
-    DailyRequestParam dailyParam(int type, std::vector<std::string> codes,
-                                 std::vector<ui::manager::DailySubRequest> subs) const
-    {
-        DailyRequestParam param;
-        param.type = type;
-        param.market = "SH";
-        param.codes = std::move(codes);
-        param.subRequests = std::move(subs);
-        return param;
-    }
-
     int requestDaily(const DailyRequestParam &param, DailyRows *rows = nullptr, bool *complete = nullptr)
     {
-        int id = -1;
-        const DailyRows got = m_daily->request(param, &m_receiver, &id, complete);
-        if (rows)
-            *rows = got;
-        return id;
+        return kxtest::requestDaily(*m_daily, m_receiver, param, rows, complete);
     }
 
     int requestStockly(const StocklyRequestParam &param, StocklySeries *series = nullptr,
                        bool *complete = nullptr)
     {
-        int id = -1;
-        const StocklySeries got = m_stockly->request(param, &m_receiver, nullptr, &id, complete);
-        if (series)
-            *series = got;
-        return id;
+        return kxtest::requestStockly(*m_stockly, m_receiver, param, series, complete);
     }
 
     // The sequence number sent for (meta, field), -1 when there is none.
