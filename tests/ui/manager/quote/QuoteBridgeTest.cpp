@@ -36,8 +36,8 @@ namespace {
 using client2::data::RequestParam;
 using kxpeer::MarketPeer;
 using kxpeer::SyntheticMarket;
-using kxtest::RecordingReceiver;
 using kxtest::dailyParam;
+using kxtest::RecordingReceiver;
 using kxtest::SpyBridge;
 using kxtest::waitUntil;
 using ui::manager::DailyRequestParam;

@@ -34,8 +34,8 @@
 namespace {
 
 using client2::data::RequestParam;
-using kxtest::RecordingReceiver;
 using kxtest::dailyParam;
+using kxtest::RecordingReceiver;
 using kxtest::SpyBridge;
 using ui::manager::DailyRequestParam;
 using ui::manager::DailyRows;
