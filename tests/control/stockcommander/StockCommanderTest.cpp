@@ -29,6 +29,7 @@
 #include "control/stockcommander/OrderEventQueryStockAccount.h"
 #include "control/stockcommander/OrderEventQueryTransaction.h"
 #include "peers/broker/BrokerPeer.h"
+#include "peers/broker/BrokerTestValues.h"
 #include "support/CapturingAppender.h"
 #include "support/SignalWaiter.h"
 
@@ -41,28 +42,7 @@ using kxtest::PeerRequest;
 using kxtest::PeerValue;
 using KxPackagePtr = KxStockClient::KxPackagePtr;
 
-// Secrets that must never show whole in a log line.
-const char *const kAccount = "4400123456789";
-const char *const kPassword = "pw-Secret-2024";
-const char *const kNewPassword = "pw-Fresh-2025";
-const char *const kBankNumber = "6222020200112233";
-
-PeerValue I(int v)
-{
-    return PeerValue::ofInt(v);
-}
-PeerValue B(unsigned char v)
-{
-    return PeerValue::ofByte(v);
-}
-PeerValue D(double v)
-{
-    return PeerValue::ofDouble(v);
-}
-PeerValue T(const std::string &v)
-{
-    return PeerValue::ofText(v);
-}
+using namespace kxtest::brokervalues;
 
 // The tags that are missing, extra or different, one by one.
 std::string diffEntries(const PeerEntries &actual, const PeerEntries &expected)

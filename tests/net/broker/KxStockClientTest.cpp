@@ -13,6 +13,7 @@
 
 #include "net/NetTestSupport.h"
 #include "peers/broker/BrokerPeer.h"
+#include "peers/broker/BrokerTestValues.h"
 #include "platform/AdapterAddress.h"
 #include "platform/LocalAddress.h"
 #include "support/CapturingAppender.h"
@@ -29,28 +30,7 @@ namespace {
 
 using KxPackagePtr = KxStockClient::KxPackagePtr;
 
-// Secrets that must never show whole in a log line.
-const char *const kAccount = "4400123456789";
-const char *const kPassword = "pw-Secret-2024";
-const char *const kNewPassword = "pw-Fresh-2025";
-const char *const kBankNumber = "6222020200112233";
-
-PeerValue I(int v)
-{
-    return PeerValue::ofInt(v);
-}
-PeerValue B(unsigned char v)
-{
-    return PeerValue::ofByte(v);
-}
-PeerValue D(double v)
-{
-    return PeerValue::ofDouble(v);
-}
-PeerValue T(const std::string &v)
-{
-    return PeerValue::ofText(v);
-}
+using namespace kxtest::brokervalues;
 
 // The user record every request here is sent for.
 boost::shared_ptr<UserInfo> makeUser()
