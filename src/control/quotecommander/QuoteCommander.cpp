@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
@@ -619,6 +620,9 @@ void QuoteCommander::onFsmEnterWorking()
         = QSharedPointer<MarketTable>::create(m_references->marketTable());
     const QSharedPointer<QuoteInitData> initData = QSharedPointer<QuoteInitData>::create();
     initData->handleMarketInfo(table);
+    // The record of an earlier login is freed only once WORKING has been
+    // announced: its tables are as large as the new ones.
+    const QSharedPointer<QuoteInitData> previous = std::exchange(m_initData, initData);
     // The store reads three of the record's tables where they are: the
     // record does not change once built, and the holder keeps it for as long
     // as the store holds the tables.

@@ -263,6 +263,8 @@ private:
     log4cxx::LoggerPtr m_logger;
     quint64 m_seq;
     QSharedPointer<data::KxData> m_data;
+    // The record sent with the last sigStartworking.
+    QSharedPointer<QuoteInitData> m_initData;
     qint32 m_reconnectBudget;
 
     // A reconnect attempt that waits for its delay.

@@ -219,6 +219,35 @@ TEST(QuoteInitDataTest, CyclicSectorParentsTerminate)
     EXPECT_FALSE(capture.matching("cycle").empty());
 }
 
+// A sector code known in two markets holds the stocks of both; a stock
+// listed twice in one sector is held once.
+TEST(QuoteInitDataTest, SectorsOfOneCodeInTwoMarketsAreMerged)
+{
+    auto table = QSharedPointer<MarketTable>::create();
+    MarketInfo sz = market("SZ", kDay1, {});
+    addSectors(sz, {sector("C", "Gamma", {}, {"T2", "T1", "T2"}), sector("P", "Parent", {"C"}, {})});
+    table->insert("SZ", sz);
+    MarketInfo bk = market("BK", kDay1, {});
+    addSectors(bk, {sector("C", "Gamma", {}, {"T3", "T1"})});
+    table->insert("BK", bk);
+
+    QuoteInitData data;
+    data.handleMarketInfo(table);
+
+    const std::map<std::string, Pairs> stocksBySector = {
+        {"C", {{"BK", "T1"}, {"BK", "T3"}, {"SZ", "T1"}, {"SZ", "T2"}}},
+        {"P", {{"SZ", "T1"}, {"SZ", "T2"}}},
+    };
+    EXPECT_EQ(data.stocksBySector, stocksBySector);
+    const std::map<MarketStock, Codes> sectorsByStock = {
+        {{"BK", "T1"}, {"C"}},
+        {{"BK", "T3"}, {"C"}},
+        {{"SZ", "T1"}, {"C", "P"}},
+        {{"SZ", "T2"}, {"C", "P"}},
+    };
+    EXPECT_EQ(data.sectorsByStock, sectorsByStock);
+}
+
 TEST(QuoteInitDataTest, RecordsStartEmpty)
 {
     MarketInfo info = market("SH", kDay2, {kDay1});
