@@ -12,6 +12,9 @@
 // of one byte over a bare loopback socket pair written at the same spacing
 // and read by a thread blocked in read(); "ratio_p50" and "ratio" (p99)
 // divide the first by the second, "goal" holds the p99 ratio to 3.
+// "chain_p50_us", "chain_p99_us" and "chain_ratio" give the same for bytes
+// carried through the two queued hand-overs a push takes and nothing else:
+// the floor of the push path on the machine at hand.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,6 +35,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include "control/ControlInstances.h"
 #include "control/KxControlModule.h"
@@ -156,44 +161,47 @@ void BM_DayBarAnswerToHistory(benchmark::State &state)
     state.counters["ratio"] = decodeSeconds > 0 ? answerSeconds / decodeSeconds : 0;
 }
 
-// One-way times of single bytes over a connected loopback TCP pair, in
-// microseconds: this thread writes one every spacing, noting the time just
-// before the write, and a reader thread blocked in read() notes when each
-// arrives.
-std::vector<double> bareOneWay(int count, Clock::duration spacing)
+// A connected loopback TCP pair without Nagle's delay.
+struct LoopbackPair
 {
-    std::vector<double> latencies;
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener, 1) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        if (listener >= 0)
-            ::close(listener);
-        return latencies;
+    LoopbackPair()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(listener, 1) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (client < 0 || ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            return;
+        server = ::accept(listener, nullptr, nullptr);
+        const int one = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (client < 0 || ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(listener);
-        if (client >= 0)
-            ::close(client);
-        return latencies;
+    ~LoopbackPair()
+    {
+        for (int fd : {client, server, listener}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
-    const int server = ::accept(listener, nullptr, nullptr);
-    const int one = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::vector<Clock::time_point> written {std::size_t(count)};
-    std::vector<Clock::time_point> arrived {std::size_t(count)};
-    int received = 0;
-    std::thread reader([&] {
-        char byte = 0;
-        while (received < count && ::read(server, &byte, 1) == 1)
-            arrived[std::size_t(received++)] = Clock::now();
-    });
+    bool connected() const { return server >= 0; }
+
+    int listener = -1;
+    int client = -1;
+    int server = -1;
+};
+
+// Writes count single bytes to the pair's client end, one every spacing,
+// noting the time just before each write; returns how many were written.
+int writePaced(const LoopbackPair &pair, int count, Clock::duration spacing, std::vector<Clock::time_point> &written)
+{
+    written.assign(std::size_t(count), Clock::time_point());
     int sent = 0;
     Clock::time_point next = Clock::now();
     for (; sent < count; ++sent) {
@@ -201,20 +209,106 @@ std::vector<double> bareOneWay(int count, Clock::duration spacing)
         next += spacing;
         const char byte = char(sent);
         written[std::size_t(sent)] = Clock::now();
-        if (::write(client, &byte, 1) != 1)
+        if (::write(pair.client, &byte, 1) != 1)
             break;
     }
-    if (sent < count)
-        ::shutdown(client, SHUT_RDWR);
-    reader.join();
-    for (int i = 0; i < std::min(sent, received); ++i)
-        latencies.push_back(std::chrono::duration<double, std::micro>(arrived[std::size_t(i)]
-                                                                      - written[std::size_t(i)])
-                                .count());
-    ::close(client);
-    ::close(server);
-    ::close(listener);
+    return sent;
+}
+
+std::vector<double> microseconds(const std::vector<Clock::time_point> &written,
+                                 const std::vector<Clock::time_point> &arrived, int count)
+{
+    std::vector<double> latencies;
+    for (int i = 0; i < count; ++i)
+        latencies.push_back(
+            std::chrono::duration<double, std::micro>(arrived[std::size_t(i)] - written[std::size_t(i)]).count());
     return latencies;
+}
+
+// One-way times of single bytes over a connected loopback TCP pair, in
+// microseconds: this thread writes one every spacing, and a reader thread
+// blocked in read() notes when each arrives.
+std::vector<double> bareOneWay(int count, Clock::duration spacing)
+{
+    LoopbackPair pair;
+    if (!pair.connected())
+        return {};
+    std::vector<Clock::time_point> written;
+    std::vector<Clock::time_point> arrived {std::size_t(count)};
+    int received = 0;
+    std::thread reader([&] {
+        char byte = 0;
+        while (received < count && ::read(pair.server, &byte, 1) == 1)
+            arrived[std::size_t(received++)] = Clock::now();
+    });
+    const int sent = writePaced(pair, count, spacing, written);
+    if (sent < count)
+        ::shutdown(pair.client, SHUT_RDWR);
+    reader.join();
+    return microseconds(written, arrived, std::min(sent, received));
+}
+
+// The same bytes carried the way a push travels, with nothing else done on
+// the way: an event-loop thread woken by its socket notifier reads each byte
+// and posts it to a second event-loop thread, which passes it once more
+// through its own event queue before noting its arrival. These are the two
+// queued hand-overs every push takes (network thread to the client's thread,
+// client to commander), so their times bound what the push path can reach.
+std::vector<double> queuedChainOneWay(int count, Clock::duration spacing)
+{
+    LoopbackPair pair;
+    if (!pair.connected())
+        return {};
+    QThread network;
+    QThread commander;
+    QObject networkSide;
+    QObject commanderSide;
+    networkSide.moveToThread(&network);
+    commanderSide.moveToThread(&commander);
+    network.start();
+    commander.start();
+
+    std::vector<Clock::time_point> written;
+    std::vector<Clock::time_point> arrived {std::size_t(count)};
+    std::atomic<int> received {0};
+    std::unique_ptr<QSocketNotifier> notifier;
+    const int server = pair.server;
+    QMetaObject::invokeMethod(
+        &networkSide,
+        [&] {
+            notifier.reset(new QSocketNotifier(server, QSocketNotifier::Read));
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
+                char bytes[64];
+                const ssize_t read = ::read(server, bytes, sizeof bytes);
+                for (ssize_t i = 0; i < read; ++i) {
+                    QMetaObject::invokeMethod(
+                        &commanderSide,
+                        [&] {
+                            QMetaObject::invokeMethod(
+                                &commanderSide,
+                                [&] {
+                                    const int index = received.load();
+                                    if (index < count) {
+                                        arrived[std::size_t(index)] = Clock::now();
+                                        received.store(index + 1);
+                                    }
+                                },
+                                Qt::QueuedConnection);
+                        },
+                        Qt::QueuedConnection);
+                }
+            });
+        },
+        Qt::BlockingQueuedConnection);
+
+    const int sent = writePaced(pair, count, spacing, written);
+    kxtest::waitUntil([&] { return received.load() >= sent; }, 10000);
+    QMetaObject::invokeMethod(&networkSide, [&] { notifier.reset(); }, Qt::BlockingQueuedConnection);
+    network.quit();
+    commander.quit();
+    network.wait();
+    commander.wait();
+    return microseconds(written, arrived, std::min(sent, received.load()));
 }
 
 void BM_RealTimeLatency(benchmark::State &state)
@@ -295,6 +389,8 @@ void BM_RealTimeLatency(benchmark::State &state)
 
     const std::vector<double> bare
         = bareOneWay(kPackages * int(state.iterations()), std::chrono::duration_cast<Clock::duration>(kSpacing));
+    const std::vector<double> chain = queuedChainOneWay(kPackages * int(state.iterations()),
+                                                        std::chrono::duration_cast<Clock::duration>(kSpacing));
     const double p50 = percentile(latencies, 0.5);
     const double p99 = percentile(latencies, 0.99);
     const double bareP50 = percentile(bare, 0.5);
@@ -304,6 +400,11 @@ void BM_RealTimeLatency(benchmark::State &state)
     state.counters["bare_p50_us"] = bareP50;
     state.counters["bare_p99_us"] = bareP99;
     state.counters["ratio_p50"] = bareP50 > 0 ? p50 / bareP50 : 0;
+    const double chainP50 = percentile(chain, 0.5);
+    const double chainP99 = percentile(chain, 0.99);
+    state.counters["chain_p50_us"] = chainP50;
+    state.counters["chain_p99_us"] = chainP99;
+    state.counters["chain_ratio"] = bareP99 > 0 ? chainP99 / bareP99 : 0;
     kxbench::reportGoal(state, bareP99 > 0 ? p99 / bareP99 : 0, kxbench::Goal::AtMost, 3);
 }
 

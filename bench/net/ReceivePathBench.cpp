@@ -4,7 +4,8 @@
 // the same run. The "ratio" counter (ours / reference rate) is the figure to
 // watch, held to 0.5; frames_per_s and MB_per_s give the path's own
 // throughput, bare_handover_per_s the rate of a bare queued call carrying
-// the frame to the client's thread, which bounds it.
+// the frame to the client's thread, and handover_bound the ratio that the
+// reference's work plus that one call would reach.
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -136,6 +137,9 @@ void BM_ReceiveFrame(benchmark::State &state)
 
     const double frames = double(state.iterations());
     state.counters["bare_handover_per_s"] = postSeconds > 0 ? frames / postSeconds : 0;
+    // The best "ratio" a path can reach that does the reference's work and
+    // hands each frame over once: reference time / (reference + hand-over).
+    state.counters["handover_bound"] = refSeconds + postSeconds > 0 ? refSeconds / (refSeconds + postSeconds) : 0;
     const double oursRate = oursSeconds > 0 ? frames / oursSeconds : 0;
     const double refRate = refSeconds > 0 ? frames / refSeconds : 0;
     state.counters["frames_per_s"] = oursRate;
