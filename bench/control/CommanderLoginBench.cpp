@@ -6,6 +6,10 @@
 // commander's thread as it enters WORKING; the peer's answers are prepared
 // by an untimed first login. decode_ms is the decoding of every answer body
 // alone; "ratio" = login_ms / decode_ms, held to 3 at most at 5,000 stocks.
+// fixed_ms is the same login against a market of one stock per exchange,
+// the cost of the exchanges themselves, and exchange_bound the ratio that
+// those exchanges plus the decoding alone would reach.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -102,54 +106,69 @@ void decodeAll(const std::vector<Body> &bodies)
     }
 }
 
+// The seconds from the start of a login to sigStartworking, stamped in the
+// commander's thread as it enters WORKING; negative when WORKING is not
+// reached.
+double timedLogin(const MarketPeer &peer)
+{
+    kxtest::CommanderHarness harness;
+    std::atomic<bool> working {false};
+    Clock::time_point end;
+    QObject::connect(
+        harness.commander(), &QuoteCommander::sigStartworking, harness.commander(),
+        [&](QSharedPointer<QuoteInitData>) {
+            end = Clock::now();
+            working = true;
+        },
+        Qt::DirectConnection);
+    const Clock::time_point start = Clock::now();
+    harness.login(peer.port());
+    if (!kxtest::waitUntil([&] { return working.load(); }, 30000))
+        return -1;
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// A started peer of stocksPerMarket stocks in SH and SZ, its answers
+// prepared by a first, untimed login, so that timed logins measure the
+// client and not the peer.
+std::unique_ptr<MarketPeer> preparedPeer(int stocksPerMarket)
+{
+    SyntheticMarket::Options options;
+    options.stocksPerMarket = stocksPerMarket;
+    auto peer = std::make_unique<MarketPeer>(std::make_shared<const SyntheticMarket>(options),
+                                             kxtest::shippedDataDef());
+    if (!peer->start() || timedLogin(*peer) < 0)
+        return nullptr;
+    return peer;
+}
+
 void BM_ConnectToWorking(benchmark::State &state)
 {
     kxtest::initControlModuleOnce();
-    SyntheticMarket::Options options;
-    options.stocksPerMarket = int(state.range(0) / 2);
-    const auto market = std::make_shared<const SyntheticMarket>(options);
-    MarketPeer peer(market, kxtest::shippedDataDef());
-    if (!peer.start()) {
-        state.SkipWithError("the peer cannot listen");
+    const std::unique_ptr<MarketPeer> prepared = preparedPeer(int(state.range(0) / 2));
+    if (!prepared) {
+        state.SkipWithError("the login did not reach WORKING");
         return;
     }
-
-    // The peer prepares its answers as a server keeps them, once per market:
-    // a first login, untimed, leaves them ready, so the timed logins measure
-    // the client and not the peer.
-    {
-        kxtest::CommanderHarness warmUp;
-        warmUp.login(peer.port());
-        if (!warmUp.events().waitFor("Startworking", 1, 30000)) {
-            state.SkipWithError("the login did not reach WORKING");
-            return;
-        }
-    }
+    const MarketPeer &peer = *prepared;
 
     double loginSeconds = 0;
     for (auto _ : state) {
-        kxtest::CommanderHarness harness;
-        // Stamped in the commander's thread as it enters WORKING, not when
-        // this thread next looks.
-        std::atomic<bool> working {false};
-        Clock::time_point end;
-        QObject::connect(
-            harness.commander(), &QuoteCommander::sigStartworking, harness.commander(),
-            [&](QSharedPointer<QuoteInitData>) {
-                end = Clock::now();
-                working = true;
-            },
-            Qt::DirectConnection);
-        const Clock::time_point start = Clock::now();
-        harness.login(peer.port());
-        if (!kxtest::waitUntil([&] { return working.load(); }, 30000)) {
+        const double seconds = timedLogin(peer);
+        if (seconds < 0) {
             state.SkipWithError("the login did not reach WORKING");
             return;
         }
-        const double seconds = std::chrono::duration<double>(end - start).count();
         loginSeconds += seconds;
         state.SetIterationTime(seconds);
     }
+
+    // What the login's exchanges cost with next to no data: a market of one
+    // stock per exchange, logged into as often.
+    const std::unique_ptr<MarketPeer> tiny = preparedPeer(1);
+    double fixedSeconds = 0;
+    for (benchmark::IterationCount i = 0; tiny && i < state.iterations(); ++i)
+        fixedSeconds += std::max(0.0, timedLogin(*tiny));
 
     const std::vector<Body> bodies = loginBodies(peer);
     const Clock::time_point decodeStart = Clock::now();
@@ -158,9 +177,13 @@ void BM_ConnectToWorking(benchmark::State &state)
     const double decodeSeconds = std::chrono::duration<double>(Clock::now() - decodeStart).count();
 
     const double iterations = double(state.iterations());
-    state.counters["stocks"] = double(market->stockCount());
+    state.counters["stocks"] = double(peer.market().stockCount());
     state.counters["login_ms"] = loginSeconds * 1000 / iterations;
     state.counters["decode_ms"] = decodeSeconds * 1000 / iterations;
+    state.counters["fixed_ms"] = fixedSeconds * 1000 / iterations;
+    // The least "ratio" a login can reach that goes through the same
+    // exchanges and only decodes the answers.
+    state.counters["exchange_bound"] = decodeSeconds > 0 ? (fixedSeconds + decodeSeconds) / decodeSeconds : 0;
     kxbench::reportGoal(state, decodeSeconds > 0 ? loginSeconds / decodeSeconds : 0, kxbench::Goal::AtMost,
                         3);
 }
