@@ -347,6 +347,11 @@ void BM_RealTimeLatency(benchmark::State &state)
     const QByteArray frame = kxpeer::quoteFrame(
         0x4003, QuotePeer::realtimeStocklyPayload("SH", "600000", 1, {1}, session.peer->dataBody(tick)));
 
+    // The harness's own record of every push is test bookkeeping, not the
+    // path: it stops here, so the stamp below is the only work on arrival.
+    QObject::disconnect(commander, &QuoteCommander::sigRealTime, &session.harness->events(), nullptr);
+    QObject::disconnect(commander, &QuoteCommander::sigRealTimeMetaComplete, &session.harness->events(), nullptr);
+
     std::mutex lock;
     std::vector<Clock::time_point> arrived;
     arrived.reserve(kPackages);
