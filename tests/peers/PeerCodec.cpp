@@ -1,5 +1,6 @@
 #include "peers/PeerCodec.h"
 
+#include <cstring>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -12,12 +13,27 @@ namespace {
 const QByteArray kMarker("ZiPeDiT");
 const QByteArray kPassPhrase("amber, quilt");
 
+struct KeyAndIv
+{
+    unsigned char key[32];
+    unsigned char iv[16];
+    bool derived;
+};
+
+// Derived once: every frame of every peer uses the same pass phrase.
 bool derive(unsigned char *key, unsigned char *iv)
 {
-    return EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), nullptr,
-                          reinterpret_cast<const unsigned char *>(kPassPhrase.constData()),
-                          kPassPhrase.size(), 2, key, iv)
-        == 32;
+    static const KeyAndIv derived = [] {
+        KeyAndIv made {};
+        made.derived = EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), nullptr,
+                                      reinterpret_cast<const unsigned char *>(kPassPhrase.constData()),
+                                      kPassPhrase.size(), 2, made.key, made.iv)
+            == 32;
+        return made;
+    }();
+    std::memcpy(key, derived.key, sizeof derived.key);
+    std::memcpy(iv, derived.iv, sizeof derived.iv);
+    return derived.derived;
 }
 
 bool runCipher(bool encrypt, const QByteArray &in, QByteArray &out)
