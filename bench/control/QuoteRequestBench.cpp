@@ -199,7 +199,8 @@ struct LoopbackPair
 
 // Writes count single bytes to the pair's client end, one every spacing,
 // noting the time just before each write; returns how many were written.
-int writePaced(const LoopbackPair &pair, int count, Clock::duration spacing, std::vector<Clock::time_point> &written)
+int writePaced(const LoopbackPair &pair, int count, Clock::duration spacing,
+               std::vector<Clock::time_point> &written)
 {
     written.assign(std::size_t(count), Clock::time_point());
     int sent = 0;
@@ -221,7 +222,8 @@ std::vector<double> microseconds(const std::vector<Clock::time_point> &written,
     std::vector<double> latencies;
     for (int i = 0; i < count; ++i)
         latencies.push_back(
-            std::chrono::duration<double, std::micro>(arrived[std::size_t(i)] - written[std::size_t(i)]).count());
+            std::chrono::duration<double, std::micro>(arrived[std::size_t(i)] - written[std::size_t(i)])
+                .count());
     return latencies;
 }
 
@@ -303,7 +305,8 @@ std::vector<double> queuedChainOneWay(int count, Clock::duration spacing)
 
     const int sent = writePaced(pair, count, spacing, written);
     kxtest::waitUntil([&] { return received.load() >= sent; }, 10000);
-    QMetaObject::invokeMethod(&networkSide, [&] { notifier.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &networkSide, [&] { notifier.reset(); }, Qt::BlockingQueuedConnection);
     network.quit();
     commander.quit();
     network.wait();
@@ -350,7 +353,8 @@ void BM_RealTimeLatency(benchmark::State &state)
     // The harness's own record of every push is test bookkeeping, not the
     // path: it stops here, so the stamp below is the only work on arrival.
     QObject::disconnect(commander, &QuoteCommander::sigRealTime, &session.harness->events(), nullptr);
-    QObject::disconnect(commander, &QuoteCommander::sigRealTimeMetaComplete, &session.harness->events(), nullptr);
+    QObject::disconnect(commander, &QuoteCommander::sigRealTimeMetaComplete, &session.harness->events(),
+                        nullptr);
 
     std::mutex lock;
     std::vector<Clock::time_point> arrived;
@@ -386,16 +390,16 @@ void BM_RealTimeLatency(benchmark::State &state)
             break;
         }
         for (int i = 0; i < kPackages; ++i)
-            latencies.push_back(std::chrono::duration<double, std::micro>(arrived[std::size_t(i)]
-                                                                          - written[std::size_t(i)])
-                                    .count());
+            latencies.push_back(
+                std::chrono::duration<double, std::micro>(arrived[std::size_t(i)] - written[std::size_t(i)])
+                    .count());
     }
     QObject::disconnect(hook);
 
-    const std::vector<double> bare
-        = bareOneWay(kPackages * int(state.iterations()), std::chrono::duration_cast<Clock::duration>(kSpacing));
-    const std::vector<double> chain = queuedChainOneWay(kPackages * int(state.iterations()),
-                                                        std::chrono::duration_cast<Clock::duration>(kSpacing));
+    const std::vector<double> bare = bareOneWay(kPackages * int(state.iterations()),
+                                                std::chrono::duration_cast<Clock::duration>(kSpacing));
+    const std::vector<double> chain = queuedChainOneWay(
+        kPackages * int(state.iterations()), std::chrono::duration_cast<Clock::duration>(kSpacing));
     const double p50 = percentile(latencies, 0.5);
     const double p99 = percentile(latencies, 0.99);
     const double bareP50 = percentile(bare, 0.5);

@@ -139,7 +139,8 @@ void BM_ReceiveFrame(benchmark::State &state)
     state.counters["bare_handover_per_s"] = postSeconds > 0 ? frames / postSeconds : 0;
     // The best "ratio" a path can reach that does the reference's work and
     // hands each frame over once: reference time / (reference + hand-over).
-    state.counters["handover_bound"] = refSeconds + postSeconds > 0 ? refSeconds / (refSeconds + postSeconds) : 0;
+    state.counters["handover_bound"]
+        = refSeconds + postSeconds > 0 ? refSeconds / (refSeconds + postSeconds) : 0;
     const double oursRate = oursSeconds > 0 ? frames / oursSeconds : 0;
     const double refRate = refSeconds > 0 ? frames / refSeconds : 0;
     state.counters["frames_per_s"] = oursRate;

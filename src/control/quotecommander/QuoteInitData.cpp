@@ -115,7 +115,8 @@ void QuoteInitData::handleSectorInfo()
         }
         std::vector<int> stockAt(stockById.size());
         std::iota(stockAt.begin(), stockAt.end(), 0);
-        std::sort(stockAt.begin(), stockAt.end(), [&](int a, int b) { return *stockById[a] < *stockById[b]; });
+        std::sort(stockAt.begin(), stockAt.end(),
+                  [&](int a, int b) { return *stockById[a] < *stockById[b]; });
         std::vector<int> rankOf(stockById.size());
         for (std::size_t rank = 0; rank < stockAt.size(); ++rank)
             rankOf[std::size_t(stockAt[rank])] = int(rank);
@@ -153,9 +154,9 @@ void QuoteInitData::handleSectorInfo()
                 if (lastWalk[std::size_t(current)] == walk) {
                     if (!reported[std::size_t(current)]) {
                         reported[std::size_t(current)] = 1;
-                        kxlib::KxLogger::logStandardFile(kxlib::LOG_WARN,
-                                                         "Sector parents form a cycle in market %s at %s",
-                                                         market.c_str(), sectorAt[std::size_t(current)]->c_str());
+                        kxlib::KxLogger::logStandardFile(
+                            kxlib::LOG_WARN, "Sector parents form a cycle in market %s at %s", market.c_str(),
+                            sectorAt[std::size_t(current)]->c_str());
                     }
                     break;
                 }
@@ -179,9 +180,11 @@ void QuoteInitData::handleSectorInfo()
             if (membersOf[code].empty())
                 continue;
             sortUnique(membersOf[code]);
-            std::set<MarketStock> &stocks = stocksBySector.try_emplace(stocksBySector.end(), *sectorAt[code])->second;
+            std::set<MarketStock> &stocks
+                = stocksBySector.try_emplace(stocksBySector.end(), *sectorAt[code])->second;
             for (int rank : membersOf[code])
-                stocks.emplace_hint(stocks.end(), market, *stockById[std::size_t(stockAt[std::size_t(rank)])]);
+                stocks.emplace_hint(stocks.end(), market,
+                                    *stockById[std::size_t(stockAt[std::size_t(rank)])]);
         }
         for (std::size_t rank = 0; rank < holdersOf.size(); ++rank) {
             if (holdersOf[rank].empty())
