@@ -43,4 +43,23 @@ TEST(Crc16Test, MatchesCcittFalse)
     }
 }
 
+// Every length around the eight-byte steps, and a start off the alignment
+// of the buffer; expected values from Python's binascii.crc_hqx(data, 0xFFFF)
+// over bytes ((i * 37 + 11) ^ (i >> 3)) & 0xFF.
+TEST(Crc16Test, LongBuffersMatchByteByByte)
+{
+    std::vector<unsigned char> data;
+    for (int i = 0; i < 1000; ++i)
+        data.push_back(static_cast<unsigned char>(((i * 37 + 11) ^ (i >> 3)) & 0xFF));
+    const std::pair<std::size_t, std::uint16_t> prefixes[] = {
+        {1, 0x509B},  {7, 0x6B49},  {8, 0x7503},  {9, 0x3B23},  {15, 0x35B1},   {16, 0x9142},
+        {17, 0x1A44}, {63, 0x566C}, {64, 0x6270}, {65, 0x4443}, {1000, 0x6745},
+    };
+    for (const auto &prefix : prefixes) {
+        SCOPED_TRACE(prefix.first);
+        EXPECT_EQ(net::crc16(data.data(), prefix.first), prefix.second);
+    }
+    EXPECT_EQ(net::crc16(data.data() + 3, 100), 0x4822);
+}
+
 } // namespace
