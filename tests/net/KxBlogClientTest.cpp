@@ -216,7 +216,8 @@ TEST_F(BlogClientTest, DestroyedWhileThePeerStreams)
             client, [client, home] { client->moveToThread(home); }, Qt::BlockingQueuedConnection);
         delete client;
     }
-    EXPECT_GE(m_peer.frames().connectionCount(), 40);
+    // The client sees its connection before the peer's thread has taken it.
+    EXPECT_TRUE(waitUntil([&] { return m_peer.frames().connectionCount() >= 40; }));
 }
 
 } // namespace
