@@ -43,6 +43,41 @@ TEST_F(ControlModuleTest, InitialisationStartsThePoolAndSharesTheDefinitions)
     EXPECT_EQ(client2::control::dataInstance(), client2::control::dataInstance());
 }
 
+// The server sends its definitions with every login: the text in use is not
+// parsed again, while any other text, or a library left holding other
+// definitions, brings a fresh install to all of them.
+TEST_F(ControlModuleTest, TheDefinitionsInUseAreNotInstalledAgain)
+{
+    client2::data::KxDataHelper *helper = client2::control::dataInstance()->getHelper();
+    const auto first = getDataDefParser();
+    EXPECT_TRUE(KxControlModule::initDataDefParser(kDefinitions));
+    EXPECT_EQ(getDataDefParser(), first);
+    EXPECT_EQ(helper->getParser(), first);
+
+    EXPECT_TRUE(KxControlModule::initDataDefParser(std::string(kDefinitions) + "\n"));
+    const auto second = getDataDefParser();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(helper->getParser(), second);
+
+    EXPECT_TRUE(KxControlModule::initDataDefParser(kDefinitions));
+    const auto third = getDataDefParser();
+    EXPECT_NE(third, second);
+    EXPECT_EQ(helper->getParser(), third);
+
+    // The store given other definitions meanwhile gets the text's own again.
+    client2::control::dataInstance()->setParser(second);
+    EXPECT_TRUE(KxControlModule::initDataDefParser(kDefinitions));
+    EXPECT_EQ(helper->getParser(), getDataDefParser());
+    EXPECT_NE(helper->getParser(), second);
+
+    // A text that does not parse leaves the definitions in use.
+    const auto inUse = getDataDefParser();
+    EXPECT_FALSE(KxControlModule::initDataDefParser("<MarketData>"));
+    EXPECT_EQ(getDataDefParser(), inUse);
+    EXPECT_TRUE(KxControlModule::initDataDefParser(kDefinitions));
+    EXPECT_EQ(getDataDefParser(), inUse);
+}
+
 // The module's decoders read with the definitions installed last; the
 // columns themselves are the quote commander's decoders, tested beside them.
 TEST_F(ControlModuleTest, DecodersReadWithTheInstalledDefinitions)

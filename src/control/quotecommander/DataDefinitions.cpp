@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include "data/KxData.h"
+#include "data/KxDataHelper.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "global/Compressor.h"
 #include "kxlib/KxException.h"
@@ -22,6 +23,15 @@ bool installDataDefinitions(const std::string &xmlText, data::KxData &store)
     static QMutex installLock;
     QMutexLocker locker(&installLock);
 
+    // The server sends its definitions with every login, mostly the very text
+    // in use: when all three libraries hold what this text was last parsed
+    // into, installing it again would change nothing.
+    static std::string lastText;
+    static boost::shared_ptr<::data::fast::XmlTemplateParser> lastParser;
+    if (lastParser && xmlText == lastText && getDataDefParser() == lastParser
+        && store.getHelper()->getParser() == lastParser)
+        return true;
+
     boost::shared_ptr<::data::fast::XmlTemplateParser> parser(new ::data::fast::XmlTemplateParser);
     if (!parser->parse(xmlText.c_str())) {
         kxlib::kStdFileLog.warn(
@@ -32,6 +42,8 @@ bool installDataDefinitions(const std::string &xmlText, data::KxData &store)
     initIncrementalCompressor(parser);
     net::KxNetModule::initNetModule(xmlText);
     store.setParser(parser);
+    lastText = xmlText;
+    lastParser = parser;
     return true;
 }
 
