@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include "control/KxControlModule.h"
 #include "control/quotecommander/CommanderHarness.h"
@@ -191,14 +190,3 @@ void BM_ConnectToWorking(benchmark::State &state)
 BENCHMARK(BM_ConnectToWorking)->Arg(200)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

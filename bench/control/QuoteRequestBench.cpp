@@ -34,7 +34,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -421,14 +420,3 @@ BENCHMARK(BM_DayBarAnswerToHistory)->UseManualTime()->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RealTimeLatency)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -151,14 +151,3 @@ void BM_ReceiveFrame(benchmark::State &state)
 BENCHMARK(BM_ReceiveFrame)->Arg(200)->Arg(16 * 1024);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

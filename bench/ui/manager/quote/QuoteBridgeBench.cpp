@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
-#include <QCoreApplication>
 
 #include "control/ControlInstances.h"
 #include "control/KxController.h"
@@ -100,14 +99,3 @@ void BM_WarmDayBarRequest(benchmark::State &state)
 BENCHMARK(BM_WarmDayBarRequest)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
