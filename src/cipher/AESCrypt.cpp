@@ -34,6 +34,8 @@ struct ThreadDecipher
     std::uint64_t serial = 0;
 };
 
+thread_local ThreadDecipher t_decipher;
+
 } // namespace
 
 boost::shared_ptr<AESCrypt> AESCrypt::instance()
@@ -70,6 +72,13 @@ AESCrypt::~AESCrypt()
 {
     OPENSSL_cleanse(m_keyAndIv, sizeof m_keyAndIv);
     EVP_CIPHER_free(m_fetched);
+}
+
+void AESCrypt::releaseThreadContext()
+{
+    EVP_CIPHER_CTX_free(t_decipher.context);
+    t_decipher.context = nullptr;
+    t_decipher.serial = 0;
 }
 
 int AESCrypt::deriveKeyAndIv(const std::string &passphrase)
@@ -112,7 +121,7 @@ std::vector<unsigned char> AESCrypt::decrypt(const unsigned char *data, int leng
 
 bool AESCrypt::decryptInPlace(std::vector<unsigned char> &bytes)
 {
-    thread_local ThreadDecipher own;
+    ThreadDecipher &own = t_decipher;
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())
         || !m_fetched || m_keyLength + m_ivLength == 0)
         return false;

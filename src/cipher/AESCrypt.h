@@ -39,6 +39,9 @@ public:
     // for each call, and nothing is allocated. False for a bad length, bad
     // padding or empty input; the bytes are then of no use.
     bool decryptInPlace(std::vector<unsigned char> &bytes);
+    // Frees the calling thread's deciphering context; the next call in the
+    // thread makes a new one.
+    static void releaseThreadContext();
 
 private:
     AESCrypt();

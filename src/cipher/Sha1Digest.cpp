@@ -52,16 +52,22 @@ bool digestStream(std::FILE *file, unsigned char digest[kSha1HashSize])
     return sha1Result(&context, digest) == kSha1Success;
 }
 
+// The digest context of a thread, made when the thread first needs one.
+struct ThreadContext
+{
+    ~ThreadContext() { EVP_MD_CTX_free(context); }
+    EVP_MD_CTX *context = nullptr;
+};
+
+thread_local ThreadContext t_digest;
+
 // OpenSSL's digest of the bytes through a context kept per thread, which
 // only restarts for each call; false when OpenSSL cannot give one.
 bool opensslDigest(const unsigned char *bytes, std::size_t length, unsigned char digest[kSha1HashSize])
 {
-    struct ThreadContext
-    {
-        ~ThreadContext() { EVP_MD_CTX_free(context); }
-        EVP_MD_CTX *context = EVP_MD_CTX_new();
-    };
-    thread_local ThreadContext own;
+    ThreadContext &own = t_digest;
+    if (!own.context)
+        own.context = EVP_MD_CTX_new();
     const EVP_MD *md = kxcipher::opensslSha1();
     unsigned int size = 0;
     return md && own.context && EVP_DigestInit_ex2(own.context, md, nullptr) == 1
@@ -148,4 +154,10 @@ std::string sha1Digest(const void *bytes, std::size_t length)
         sha1Result(&context, digest);
     }
     return std::string(reinterpret_cast<const char *>(digest), sizeof digest);
+}
+
+void sha1ReleaseThreadContext()
+{
+    EVP_MD_CTX_free(t_digest.context);
+    t_digest.context = nullptr;
 }

@@ -43,3 +43,6 @@ std::string sha1FileString(const std::string &path);
 std::string sha1BufferString(const char *data, int length);
 // The same digest under the name the data store's callers use.
 std::string sha1Digest(const void *bytes, std::size_t length);
+// Frees the calling thread's digest context; the next digest in the thread
+// makes a new one.
+void sha1ReleaseThreadContext();

@@ -3,6 +3,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include "cipher/ThreadState.h"
+
 namespace client2 {
 namespace kxlib {
 
@@ -35,6 +37,7 @@ void KxThreadPool::start()
     QMutexLocker locker(&m_lock);
     for (int32_t i = 0; i < m_threadCount; ++i) {
         QThread *thread = new QThread(this);
+        releaseCryptoStateOnFinish(thread);
         // Starting does not wait for the event loop to run; objects placed in
         // the thread receive their queued events once it does.
         thread->start(QThread::NormalPriority);
@@ -75,6 +78,13 @@ QThread *KxThreadPool::nextThread()
     if (m_nextIndex >= m_threadCount)
         m_nextIndex = 0;
     return thread;
+}
+
+void releaseCryptoStateOnFinish(QThread *thread)
+{
+    // finished() is sent from the ending thread itself, and a direct
+    // connection runs the release there.
+    QObject::connect(thread, &QThread::finished, thread, &kxcipher::releaseThreadState, Qt::DirectConnection);
 }
 
 } // namespace kxlib

@@ -41,5 +41,11 @@ private:
     QMutex m_lock;
 };
 
+// Makes the thread give back its crypto library state (see
+// kxcipher::releaseThreadState) as it finishes, before wait() returns on it.
+// The pool does this for its own threads; other threads that decipher,
+// digest or make keys call it before they start.
+void releaseCryptoStateOnFinish(QThread *thread);
+
 } // namespace kxlib
 } // namespace client2

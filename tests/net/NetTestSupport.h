@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QThread>
 
+#include "kxlib/KxThreadPool.h"
 #include "net/IKxNetManager.h"
 #include "support/SignalWaiter.h"
 
@@ -23,6 +24,7 @@ public:
     explicit RunningThread(const char *name)
     {
         m_thread.setObjectName(name);
+        client2::kxlib::releaseCryptoStateOnFinish(&m_thread);
         m_thread.start();
     }
     ~RunningThread()

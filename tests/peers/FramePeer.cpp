@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "peers/PeerThread.h"
+
 namespace kxpeer {
 
 namespace {
@@ -208,8 +210,7 @@ bool FramePeer::start(quint16 port)
 {
     if (m_worker)
         return true;
-    m_thread.setObjectName("loopback peer");
-    m_thread.start();
+    startPeerThread(m_thread, "loopback peer");
     m_worker = new Worker;
     m_worker->moveToThread(&m_thread);
     bool listening = false;

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "peers/PeerThread.h"
+
 namespace kxpeer {
 
 QByteArray HttpPeer::Request::header(const QByteArray &name) const
@@ -132,8 +134,7 @@ bool HttpPeer::start()
 {
     if (m_worker)
         return true;
-    m_thread.setObjectName("http peer");
-    m_thread.start();
+    startPeerThread(m_thread, "http peer");
     m_worker = new Worker(m_state);
     m_worker->moveToThread(&m_thread);
     bool listening = false;

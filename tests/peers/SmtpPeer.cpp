@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include "peers/PeerThread.h"
+
 namespace kxpeer {
 
 namespace {
@@ -247,8 +249,7 @@ bool SmtpPeer::start()
 {
     if (m_worker)
         return true;
-    m_thread.setObjectName("smtp peer");
-    m_thread.start();
+    startPeerThread(m_thread, "smtp peer");
     m_worker = new Worker(m_state, m_script);
     m_worker->moveToThread(&m_thread);
     bool listening = false;

@@ -28,6 +28,7 @@
 #include "control/stockcommander/OrderEventQueryPosition.h"
 #include "control/stockcommander/OrderEventQueryStockAccount.h"
 #include "control/stockcommander/OrderEventQueryTransaction.h"
+#include "kxlib/KxThreadPool.h"
 #include "peers/broker/BrokerPeer.h"
 #include "peers/broker/BrokerTestValues.h"
 #include "support/CapturingAppender.h"
@@ -97,6 +98,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_peer.listen());
+        client2::kxlib::releaseCryptoStateOnFinish(&m_netThread);
+        client2::kxlib::releaseCryptoStateOnFinish(&m_clientThread);
         m_netThread.start();
         m_clientThread.start();
         m_store = boost::make_shared<AccountDataStore>();

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "kxlib/KxThreadPool.h"
 #include "net/KxSpeedClient.h"
 #include "peers/SpeedPeer.h"
 #include "support/CapturingAppender.h"
@@ -336,6 +337,7 @@ TEST_F(OptimizeServerListTest, TheUsersTicksReplaceTheFilesOnlyWhenTheGroupHasAn
 TEST(OptimizeServerNetworkTest, ChoosesAmongRealPeersByTheRules)
 {
     QThread network;
+    client2::kxlib::releaseCryptoStateOnFinish(&network);
     network.start();
     KxSpeedClient::setNetworkThread(&network);
 
