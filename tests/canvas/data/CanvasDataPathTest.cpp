@@ -147,9 +147,11 @@ TEST_F(CanvasDataPathTest, AHostedCanvasIsAnsweredRepaintedAndWithdrawnWithItsRe
         EXPECT_GE(t, m_today);
         EXPECT_LE(t, m_today + 86399);
     }
-    // The answers marked the canvas dirty; the host's tick painted it.
-    ASSERT_TRUE(waitUntil([&] { return chart->paints > paintsBefore; }));
-    EXPECT_FALSE(chart->testFlag(canvas::Canvas::FlagDirty));
+    // The answers marked the canvas dirty; the host's tick painted it and
+    // cleared the mark. An answer or push read after a paint marks it again
+    // until the next tick, so the wait is for a paint that left it clean.
+    EXPECT_TRUE(waitUntil(
+        [&] { return chart->paints > paintsBefore && !chart->testFlag(canvas::Canvas::FlagDirty); }));
     const QImage buffer = hosted->backBuffer();
     EXPECT_PIXEL_NEAR(buffer, 30, 30, kFill, 2);
     EXPECT_PIXEL_NEAR(buffer, 110, 90, kFill, 2);
