@@ -3,6 +3,12 @@
 set(CMAKE_AUTOMOC ON)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test)
 find_package(Qt5WebKitWidgets QUIET)
+# Qt's test target names the build folder for QFINDTESTDATA, which no test
+# uses; that absolute path on every test's command line would keep a clone of
+# the project elsewhere from reusing the compiler cache.
+get_target_property(kx_qt_test_definitions Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER kx_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
+set_property(TARGET Qt5::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${kx_qt_test_definitions})
 find_package(Boost 1.74 REQUIRED COMPONENTS thread system filesystem date_time)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(ZLIB REQUIRED)

@@ -52,10 +52,10 @@ function(kx_add_test name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport)
     endif()
-    target_compile_definitions(${name} PRIVATE
-        KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-        KX_RUNTIME_DIR="${KX_RUNTIME_DIR}"
-        KX_BUILD_RUNTIME_DIR="${KX_BUILD_RUNTIME_DIR}")
+    kx_use_test_paths(${name})
+    # The tests' own code needs no more than -O1; the code under test keeps
+    # the build's optimisation, and the test programs compile a quarter faster.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
     # Widget tests may paint the skin, so the build's runtime tree must be
     # complete before they run.
     if(ARG_GUI)
@@ -73,6 +73,24 @@ function(kx_add_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "${environment}")
+endfunction()
+
+# kx_use_test_paths(TARGET): TARGET's sources may include "KxTestPaths.h",
+# which defines KX_TEST_DATA_DIR (the data/ folder beside the calling
+# CMakeLists), KX_RUNTIME_DIR (the committed runtime template) and
+# KX_BUILD_RUNTIME_DIR (the build's runtime tree). The paths are absolute, so
+# they live in a header of the build folder, not on the command line: only
+# the sources that use them differ between two clones of the project, and
+# the compiler cache serves the rest of one clone's build to the other.
+function(kx_use_test_paths target)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/kx_test_paths)
+    file(CONFIGURE OUTPUT ${folder}/KxTestPaths.h CONTENT [[#pragma once
+// Written by the build: where the tests of this folder find their files.
+#define KX_TEST_DATA_DIR "@CMAKE_CURRENT_SOURCE_DIR@/data"
+#define KX_RUNTIME_DIR "@KX_RUNTIME_DIR@"
+#define KX_BUILD_RUNTIME_DIR "@KX_BUILD_RUNTIME_DIR@"
+]] @ONLY)
+    target_include_directories(${target} PRIVATE ${folder})
 endfunction()
 
 # Adds every listed sub-folder that has a CMakeLists.txt, so folders can land
@@ -94,9 +112,7 @@ function(kx_add_screenshot_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Widgets)
-    target_compile_definitions(${name} PRIVATE
-        KX_RUNTIME_DIR="${KX_RUNTIME_DIR}"
-        KX_BUILD_RUNTIME_DIR="${KX_BUILD_RUNTIME_DIR}")
+    kx_use_test_paths(${name})
     add_dependencies(${name} kx_runtime)
     set_property(GLOBAL APPEND PROPERTY KX_SCREENSHOT_PROGRAMS "${name}=$<TARGET_FILE:${name}>")
 endfunction()

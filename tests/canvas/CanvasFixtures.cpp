@@ -11,6 +11,7 @@
 
 #include "canvas/GlobalCanvasView.h"
 #include "ui/manager/PathManager.h"
+#include "KxTestPaths.h"
 
 namespace kxtest {
 

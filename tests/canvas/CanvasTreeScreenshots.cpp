@@ -15,6 +15,7 @@
 #include "canvas/skin/FontManager.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
+#include "KxTestPaths.h"
 
 using canvas::LayoutItem;
 using canvas::PanelCanvas;

@@ -10,6 +10,7 @@
 #include "NetTestSupport.h"
 #include "peers/SmtpPeer.h"
 #include "support/CapturingAppender.h"
+#include "KxTestPaths.h"
 
 using client2::net::KxSmtpClient;
 using kxpeer::SmtpPeer;

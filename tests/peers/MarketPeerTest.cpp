@@ -15,6 +15,7 @@
 #include "peers/QuoteWireClient.h"
 #include "peers/SyntheticMarket.h"
 #include "support/SignalWaiter.h"
+#include "KxTestPaths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "kxlib/RamFiles.h"
 #include "support/TempDir.h"
+#include "KxTestPaths.h"
 
 using namespace canvas::manager;
 

@@ -19,6 +19,7 @@
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/PageKinds.h"
 #include "support/TempDir.h"
+#include "KxTestPaths.h"
 
 using namespace canvas::manager;
 

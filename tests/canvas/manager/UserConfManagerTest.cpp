@@ -24,6 +24,7 @@
 #include "support/TempDir.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
+#include "KxTestPaths.h"
 
 using namespace canvas::manager;
 

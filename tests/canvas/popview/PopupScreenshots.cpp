@@ -21,6 +21,7 @@
 #include "canvas/popview/ReNameView.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
+#include "KxTestPaths.h"
 
 using canvas::LayoutItem;
 using canvas::popview::MessageBoxView;

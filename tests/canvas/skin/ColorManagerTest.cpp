@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "KxTestPaths.h"
 
 using canvas::manager::ColorManager;
 

@@ -13,6 +13,7 @@
 #include "canvas/skin/FontManager.h"
 #include "platform/FontFallback.h"
 #include "ui/manager/PathManager.h"
+#include "KxTestPaths.h"
 
 using canvas::manager::ColorManager;
 using canvas::manager::FontManager;

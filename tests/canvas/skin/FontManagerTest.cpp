@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include "ui/manager/PathManager.h"
+#include "KxTestPaths.h"
 
 using canvas::manager::FontManager;
 

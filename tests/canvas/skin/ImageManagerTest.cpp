@@ -14,6 +14,7 @@
 #include "canvas/skin/ImageTable.h"
 #include "ui/manager/PathManager.h"
 #include "support/CapturingAppender.h"
+#include "KxTestPaths.h"
 
 using canvas::manager::ColorManager;
 using canvas::manager::ImageManager;

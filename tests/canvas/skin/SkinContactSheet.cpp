@@ -16,6 +16,7 @@
 #include "canvas/skin/ImageManager.h"
 #include "canvas/skin/ImageTable.h"
 #include "ui/manager/PathManager.h"
+#include "KxTestPaths.h"
 
 using canvas::manager::ImageManager;
 

@@ -13,6 +13,7 @@
 #include "control/KxControlModule.h"
 #include "kxlib/KxThreadPool.h"
 #include "support/SignalWaiter.h"
+#include "KxTestPaths.h"
 
 namespace kxtest {
 

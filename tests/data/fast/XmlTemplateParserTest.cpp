@@ -10,6 +10,7 @@
 
 #include "kxlib/KxException.h"
 #include "support/TempDir.h"
+#include "KxTestPaths.h"
 
 namespace data {
 namespace fast {

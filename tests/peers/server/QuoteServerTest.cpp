@@ -29,6 +29,7 @@
 #include "peers/server/ServerProcess.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
+#include "KxTestPaths.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 
 #include "platform/FontFallback.h"
+#include "KxTestPaths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "UserFileTest.h"
 #include "support/CapturingAppender.h"
+#include "KxTestPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "support/CapturingAppender.h"
 #include "support/TempDir.h"
+#include "KxTestPaths.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/UserContext.h"
+#include "KxTestPaths.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/ServiceLinks.h"
 #include "ui/manager/UserContext.h"
+#include "KxTestPaths.h"
 
 namespace kxtest {
 

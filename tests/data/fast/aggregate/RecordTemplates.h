@@ -12,6 +12,7 @@
 
 #include "data/fast/XmlTemplateParser.h"
 #include "kxlib/KxException.h"
+#include "KxTestPaths.h"
 
 // Shared by the record tests: the templates of data/records.xml and a few
 // helpers for byte vectors and thrown texts.

@@ -15,6 +15,7 @@
 #include "support/CapturingAppender.h"
 #include "support/FloatCompare.h"
 #include "ui/manager/quote/QuoteValues.h"
+#include "KxTestPaths.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "ui/manager/quote/KxQuoterStocklyDataMgrImp.h"
 #include "ui/manager/quote/MetaIdTable.h"
 #include "ui/manager/quote/RequestIdCounter.h"
+#include "KxTestPaths.h"
 
 namespace {
 
