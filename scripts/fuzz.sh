@@ -18,6 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/lib/phases.sh
 
 seconds=${1:-60}
 shift || true
@@ -32,7 +33,9 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     options+=(-DKX_BUILD_TESTS=OFF)
 fi
 CC=${KX_FUZZ_CC:-clang} CXX=${KX_FUZZ_CXX:-clang++} cmake -S . -B "$build_dir" "${options[@]}" >/dev/null
+phase_begin "fuzz build"
 cmake --build "$build_dir" -j "$jobs" --target kx_fuzzers
+phase_end
 
 if [ $# -gt 0 ]; then
     targets=("$@")
@@ -55,6 +58,7 @@ run_target() {
 }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
+phase_begin fuzz
 declare -A status=()
 declare -A names=()
 running=0
@@ -75,6 +79,8 @@ done
 while [ "$running" -gt 0 ]; do
     reap_one
 done
+
+phase_end
 
 failed=0
 passed=0

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config git python3
+    build-essential cmake ninja-build ccache mold pkg-config git python3
     clang libclang-rt-14-dev
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5webkit5-dev
     libboost-all-dev

@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
-# Builds the unit tests of the readers of server and store bytes with
-# AddressSanitizer and UndefinedBehaviorSanitizer in a build directory of
-# their own and runs them; any report fails the run.
+# Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a build directory of their own and runs them; any report fails the run.
 #
 #   scripts/sanitize.sh [ctest arguments...]
 #
-# The test folders covered are those of the readers and everything under
-# them: kxlib cipher global data/fast protocol data net update, and the readers
-# of server text in control/blogcommander (micro-blog replies),
-# canvas/manager (indicator definitions and formulas) and ui/manager/quote
-# (the history-to-real-time table). The others (the rest of control,
-# platform, peers and the GUI folders) are left to the normal build: they read
-# no server or store bytes of their own, and building them twice would cost CI
-# the most time. KX_SANITIZE_FOLDERS=all covers every folder.
+# Every test folder is covered unless KX_SANITIZE_FOLDERS names some (CI
+# leaves out two whose faults are not mended yet; see .ci/run). The
+# instrumented build compiles only what the covered folders' tests need, at
+# -O1.
 #
 # KX_SANITIZE=thread builds with ThreadSanitizer instead, in a build
 # directory of its own (build-tsan), and runs the tests of the folders whose
@@ -29,7 +24,7 @@
 # Environment:
 #   KX_SANITIZE            thread: ThreadSanitizer; otherwise AddressSanitizer
 #                          and UndefinedBehaviorSanitizer
-#   KX_SANITIZE_FOLDERS    test folders, blank-separated, or "all"
+#   KX_SANITIZE_FOLDERS    test folders, blank-separated, or "all" (default)
 #   KX_SANITIZE_FUZZ       1: build with clang in the fuzz build directory,
 #                          so that scripts/fuzz.sh reuses the instrumented
 #                          libraries (what CI does); otherwise gcc
@@ -39,6 +34,7 @@
 #   KX_JOBS                compile and test jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/phases.sh
 
 jobs=${KX_JOBS:-$(nproc)}
 threads=0
@@ -50,11 +46,12 @@ if [ "${KX_SANITIZE:-}" = thread ]; then
     fi
     wanted=${KX_SANITIZE_FOLDERS:-net data control}
 else
-    wanted=${KX_SANITIZE_FOLDERS:-kxlib cipher global data/fast protocol data net update control/blogcommander canvas/manager ui/manager/quote}
+    wanted=${KX_SANITIZE_FOLDERS:-all}
 fi
 
 # The benchmarks only add build time here: the normal build builds them.
 options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF -DKX_BUILD_TESTS=ON)
+phase_begin "sanitizer configure"
 if [ "$threads" = 1 ]; then
     build_dir=${KX_SANITIZE_BUILD_DIR:-build-tsan}
     cmake -S . -B "$build_dir" "${options[@]}" -DKX_SANITIZE=thread >/dev/null
@@ -66,6 +63,7 @@ else
     build_dir=${KX_SANITIZE_BUILD_DIR:-build-asan}
     cmake -S . -B "$build_dir" "${options[@]}" -DKX_SANITIZE=ON >/dev/null
 fi
+phase_end
 
 # The test folders as CMake added them (a nested folder such as data/fast can
 # be a sibling of its parent there); a wanted folder may also be one nested
@@ -83,7 +81,9 @@ for folder in "${folders[@]}"; do
     build_targets+=("tests/$folder/all")
 done
 echo "sanitize: test folders ${covered[*]}"
+phase_begin "sanitizer build"
 cmake --build "$build_dir" -j "$jobs" --target "${build_targets[@]}"
+phase_end
 
 if [ "$threads" = 1 ]; then
     # A report does not stop the test; it ends with the sanitizer's exit
@@ -95,6 +95,8 @@ else
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
 fi
+phase_begin "sanitizer tests"
 for folder in "${covered[@]}"; do
     ctest --test-dir "$build_dir/tests/$folder" --output-on-failure -j "$jobs" --timeout 600 "$@"
 done
+phase_end

@@ -7,6 +7,7 @@
 #   bash scripts/screenshots.sh [PROGRAM...]    (default: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/phases.sh
 
 build_dir=${KX_BUILD_DIR:-build}
 jobs=${KX_JOBS:-$(nproc)}
@@ -16,6 +17,7 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 fi
 cmake --build "$build_dir" -j "$jobs"
 
+phase_begin screenshots
 list="$build_dir/screenshot-programs.txt"
 out="$build_dir/screenshots"
 mkdir -p "$out"
@@ -44,4 +46,5 @@ while IFS='=' read -r name program; do
         failed=1
     fi
 done < "$list"
+phase_end
 exit $failed
