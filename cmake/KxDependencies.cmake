@@ -2,7 +2,8 @@
 # CMakeLists only names imported targets.
 set(CMAKE_AUTOMOC ON)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test)
-find_package(Qt5WebKitWidgets QUIET)
+# The web pop-ups (src/canvas/popview/WebView).
+find_package(Qt5WebKitWidgets 5.212 REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS thread system filesystem date_time)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(ZLIB REQUIRED)
