@@ -18,10 +18,12 @@
 #include <QWebView>
 
 #include "CanvasFixtures.h"
+#include "canvas/popview/WebAccessManager.h"
 #include "canvas/popview/WebAllowList.h"
 #include "peers/HttpPeer.h"
 #include "support/CapturingAppender.h"
 #include "support/SignalWaiter.h"
+#include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
 
 namespace {
@@ -66,6 +68,11 @@ struct Logins : std::vector<std::pair<std::string, std::string>>
                          });
     }
 };
+
+QUrl blankPage()
+{
+    return QUrl::fromLocalFile(ui::manager::PathManager::getInstance().webBackgroundPath());
+}
 
 void processDeferredDeletes()
 {
@@ -236,8 +243,11 @@ TEST_F(WebViewTest, NavigationKeepsTheBridgeOnAllowedPagesAndReusesTheViews)
             // A navigation of the page's own.
             evaluate(view, QStringLiteral("location.href = '/second.html'"));
             ASSERT_TRUE(kxtest::waitUntil([&] { return main->url() == s_service->url("/second.html"); }));
-            ASSERT_TRUE(
-                kxtest::waitUntil([&] { return !main->page()->bytesReceived() || !main->isHidden(); }));
+            ASSERT_TRUE(kxtest::waitUntil([&] {
+                return evaluate(view, QStringLiteral("document.body ? document.body.textContent : ''"))
+                           .toString()
+                    == QStringLiteral("second");
+            }));
             EXPECT_EQ(evaluate(view, QStringLiteral("typeof ClientWin")).toString(),
                       QStringLiteral("object"));
 
@@ -246,6 +256,8 @@ TEST_F(WebViewTest, NavigationKeepsTheBridgeOnAllowedPagesAndReusesTheViews)
             view->load(s_service->url("/resize.html").toString(), QSize(300, 200), &m_anchor, 0);
             EXPECT_TRUE(view->placeholderShown());
             EXPECT_TRUE(view->mainView()->isHidden());
+            EXPECT_FALSE(view->placeholderView()->isHidden());
+            EXPECT_EQ(view->placeholderView()->url(), blankPage());
             ASSERT_TRUE(kxtest::waitUntil([&] { return pageLoaded(view, s_service->url("/resize.html")); }));
             EXPECT_EQ(view->mainView(), main);
             EXPECT_EQ(view->placeholderView(), placeholder);
@@ -463,6 +475,31 @@ TEST_F(WebViewTest, AKeyedViewIsShownAgainWhenLoadedAfterClosing)
         EXPECT_FALSE(view->isVisible());
     }
     WebView::remove(QStringLiteral("account"));
+}
+
+TEST(WebAccessManagerTest, LetsThroughWebAddressesOrTheOneLocalPage)
+{
+    const canvas::popview::WebAccessManager main(true, QUrl());
+    const canvas::popview::WebAccessManager placeholder(false, blankPage());
+    struct
+    {
+        QUrl url;
+        bool main;
+        bool placeholder;
+    } const cases[] = {
+        {QUrl("https://www.example.com/a.png"), true, false},
+        {QUrl("http://127.0.0.1:8080/a.js"), true, false},
+        {blankPage(), false, true},
+        {QUrl::fromLocalFile(QStringLiteral("/etc/passwd")), false, false},
+        {QUrl("qrc:/schemas/font.xml"), false, false},
+        {QUrl("ftp://127.0.0.1/a"), false, false},
+        {QUrl("data:text/html,<p>x</p>"), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        EXPECT_EQ(main.permits(c.url), c.main);
+        EXPECT_EQ(placeholder.permits(c.url), c.placeholder);
+    }
 }
 
 TEST(WebViewRegistryTest, FindsOnlyViewsThatStillExist)
