@@ -346,6 +346,12 @@ TEST_F(WebViewTest, CallsFromAPageNoLongerAllowedDoNothing)
             EXPECT_TRUE(view->isVisible());
             EXPECT_NE(view->title(), QStringLiteral("B"));
             EXPECT_EQ(log.matching("code 3 from http://127.0.0.1:").size(), 1u);
+
+            // A new window object of a page off the list gets no bridge.
+            evaluate(view, QStringLiteral("delete window.ClientWin"));
+            view->slotJava();
+            EXPECT_EQ(evaluate(view, QStringLiteral("typeof ClientWin")).toString(),
+                      QStringLiteral("undefined"));
         },
         &m_anchor);
     EXPECT_EQ(logins.size(), 0);
