@@ -2,7 +2,8 @@
 # CMakeLists only names imported targets.
 set(CMAKE_AUTOMOC ON)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test)
-find_package(Qt5WebKitWidgets QUIET)
+# The web pop-ups (src/canvas/popview/WebView).
+find_package(Qt5WebKitWidgets 5.212 REQUIRED)
 # Qt's test target names the build folder for QFINDTESTDATA, which no test
 # uses; that absolute path on every test's command line would keep a clone of
 # the project elsewhere from reusing the compiler cache.

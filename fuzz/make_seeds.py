@@ -390,6 +390,23 @@ for name, mode, selector, text in [("one-field", 2, (2 << 2) | 1, "%1%*100"),
                                    ("two-fields", 2, (1 << 2) | 2, "(%1%-%2%)/%2%*100"),
                                    ("previous", 5, 2, "%1%-%2%")]:
     write("ExpressionFuzzer", "title-" + name, bytes([mode, selector]) + text.encode())
+# ---- WebMessageFuzzer: byte 0 even = a page's message text (code 1), odd = the allow-list setting
+
+# tests/canvas/popview/WebMessageTextTest.cpp
+WEB_MESSAGES = ["title=A&size=400,300", " title = \u8d26\u6237 \u4fe1\u606f & size = 520 , 360 ",
+                "size=400,300&title=B&other=1", "title=a=b", "title=first&title=second", "title", "&&=&",
+                "size=400", "size=400,300,200", "size=a,b", "size=0,300", "size=-400,300", "size=99999999999,1",
+                "size=,"]
+for i, text in enumerate(WEB_MESSAGES):
+    write("WebMessageFuzzer", "message-%d" % i, b"\x00" + text.encode("utf-8"))
+# tests/canvas/popview/WebAllowListTest.cpp: the entries one by one and a setting of several.
+WEB_ORIGINS = ["https://www.example.com", "HTTPS://WWW.Example.COM:8443/some/path?q=1", "service.example.com",
+               "http://127.0.0.1:8080", "http://localhost", "http://[::1]:9000", "http://www.example.com",
+               "file:///etc/passwd", "javascript:alert(1)", "https://host:99999"]
+for i, text in enumerate(WEB_ORIGINS):
+    write("WebMessageFuzzer", "origin-%d" % i, b"\x01" + text.encode())
+write("WebMessageFuzzer", "origins-setting",
+      b"\x01 https://a.example.com, http://127.0.0.1:8080\thttp://evil.example https://b.example.com:8443 ")
 # ---- UpdateProtocolFuzzer: byte 0 % 3 == 0 frame body, 1 type and plain message, 2 version file
 
 # tests/update/UpdateProtocolTest.cpp: the list and piece frames (bodies, without the length word).

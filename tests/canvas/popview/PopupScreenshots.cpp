@@ -1,16 +1,19 @@
 // canvas-popups: the pop-up views over a page of the client, as the screen
 // shows them (masks included), into PNG files in the folder given as the
 // only argument (scripts/screenshots.sh): the message box in its styles, a
-// tool tip over a hovered button, a notice and the name dialog.
+// tool tip over a hovered button, a notice, the name dialog and a web pop-up
+// with its title bar over a page served on the loopback.
 #include <cstdio>
 #include <functional>
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
@@ -19,6 +22,9 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/NoticeView.h"
 #include "canvas/popview/ReNameView.h"
+#include "canvas/popview/WebAllowList.h"
+#include "canvas/popview/WebView.h"
+#include "peers/HttpPeer.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
 #include "KxTestPaths.h"
@@ -91,6 +97,69 @@ void messageBox(Page &page, int style, const char *text, const char *file)
     delete box;
 }
 
+// A page of the service as the web pop-up shows it; the page names its own
+// title and size through the bridge.
+const char kServicePage[] = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>
+body { margin: 0; padding: 14px 18px; font-size: 13px; color: #333; background: #fff; }
+h3 { margin: 0 0 10px; font-size: 15px; color: #1a5fa8; }
+table { border-collapse: collapse; width: 100%; }
+td { border-bottom: 1px solid #e4e4e4; padding: 6px 4px; }
+td.v { text-align: right; color: #c00; }
+</style></head><body>
+<h3>账户信息</h3>
+<table>
+<tr><td>帐号</td><td class="v">demo@example.com</td></tr>
+<tr><td>服务级别</td><td class="v">专业版</td></tr>
+<tr><td>到期日期</td><td class="v">2027-06-30</td></tr>
+<tr><td>剩余短信条数</td><td class="v">120</td></tr>
+</table>
+<script>ClientWin.message(1, "title=账户信息&size=520,360");</script>
+</body></html>)";
+
+void webView(Page &page)
+{
+    kxpeer::HttpPeer peer;
+    if (!peer.start()) {
+        std::fprintf(stderr, "canvas-popups: no loopback HTTP peer\n");
+        allWritten = false;
+        return;
+    }
+    kxpeer::HttpPeer::Answer answer;
+    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+    answer.body = kServicePage;
+    peer.setAnswer("/account.html", answer);
+    canvas::popview::WebAllowList allowed;
+    allowed.addOrigin(peer.url("/").toString());
+    canvas::popview::WebAllowList::setShared(allowed);
+
+    // The pop-up runs modally once its page is there: the picture is taken
+    // inside that loop.
+    QPointer<canvas::popview::WebView> view = new canvas::popview::WebView(false, &page.host);
+    bool shot = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (shot || !view || QApplication::activeModalWidget() != view)
+            return;
+        shot = true;
+        poll.stop();
+        shoot(page, "web-view.png");
+        view->close();
+    });
+    poll.start();
+    view->load(peer.url("/account.html").toString(), QSize(520, 360), &page.host, 4);
+    QElapsedTimer clock;
+    clock.start();
+    while (!shot && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!shot) {
+        std::fprintf(stderr, "canvas-popups: the web pop-up was not shown\n");
+        allWritten = false;
+    }
+    delete view;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -141,5 +210,7 @@ int main(int argc, char **argv)
         shoot(page, "rename-view.png");
         delete rename;
     }
+
+    webView(page);
     return allWritten ? 0 : 1;
 }
