@@ -7,7 +7,6 @@ void Boll::setParams(const std::vector<double> &params, int first)
 {
     if (hasParam(params, first, 0)) {
         m_n = countParam(params[static_cast<std::size_t>(first)], 0);
-        m_mid.setN(m_n);
         m_deviation.setN(m_n);
     }
     if (hasParam(params, first, 1))
@@ -17,7 +16,6 @@ void Boll::setParams(const std::vector<double> &params, int first)
 void Boll::reset()
 {
     resetKeys();
-    m_mid.reset();
     m_deviation.reset();
 }
 
@@ -26,8 +24,8 @@ std::vector<double> Boll::results(int key, const std::vector<double> &inputs)
     const bool valid = !inputs.empty() && Std::accepts(inputs[0]);
     if (enter(key, valid) == Bar::Missing)
         return std::vector<double>(3, kMissing);
-    const double mid = m_mid.step(key, inputs[0]);
     const double band = m_k * m_deviation.step(key, inputs[0]);
+    const double mid = m_deviation.mean();
     std::vector<double> lines {mid, mid + band, mid - band};
     for (double &line : lines)
         if (!isValidValue(line))
@@ -42,7 +40,6 @@ int Boll::lineCount() const
 
 void Boll::withdraw()
 {
-    m_mid.withdrawNewest();
     m_deviation.withdrawNewest();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "canvas/arithmetic/Ma.h"
 #include "canvas/arithmetic/Std.h"
 
 namespace canvas {
 namespace arithmetic {
 
 // Lines mid, mid + k × sd, mid - k × sd over the last N values, sd the
-// population deviation.
+// population deviation; the mid line is the mean the deviation is taken
+// from.
 class Boll : public ICalc
 {
 public:
@@ -20,7 +20,6 @@ protected:
     void withdraw() override;
 
 private:
-    Ma m_mid;
     Std m_deviation;
     int m_n = 0;
     double m_k = 0;

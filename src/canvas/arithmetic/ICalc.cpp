@@ -48,27 +48,6 @@ void ICalc::withdrawNewest()
     m_sealed = m_bars > 0;
 }
 
-ICalc::Bar ICalc::enter(int key, bool valid)
-{
-    if (m_bars > 0 && key == m_lastKey) {
-        if (m_sealed)
-            return Bar::Missing;
-        if (!valid) {
-            withdrawNewest();
-            return Bar::Missing;
-        }
-        return Bar::Replace;
-    }
-    // An older key than the newest is out of order: nothing to recompute.
-    if (!valid || (m_bars > 0 && key < m_lastKey))
-        return Bar::Missing;
-    m_prevKey = m_lastKey;
-    m_lastKey = key;
-    ++m_bars;
-    m_sealed = false;
-    return Bar::New;
-}
-
 void ICalc::resetKeys()
 {
     m_lastKey = -1;
@@ -83,6 +62,11 @@ int countParam(double value, int replacement)
         return replacement;
     const int n = static_cast<int>(std::trunc(value));
     return n < 1 ? replacement : n;
+}
+
+int windowParam(double value)
+{
+    return countParam(value, 0);
 }
 
 bool hasParam(const std::vector<double> &params, int first, int offset)

@@ -70,11 +70,34 @@ private:
     bool m_sealed = false;
 };
 
+inline ICalc::Bar ICalc::enter(int key, bool valid)
+{
+    if (m_bars > 0 && key == m_lastKey) {
+        if (m_sealed)
+            return Bar::Missing;
+        if (!valid) {
+            withdrawNewest();
+            return Bar::Missing;
+        }
+        return Bar::Replace;
+    }
+    // An older key than the newest is out of order: nothing to recompute.
+    if (!valid || (m_bars > 0 && key < m_lastKey))
+        return Bar::Missing;
+    m_prevKey = m_lastKey;
+    m_lastKey = key;
+    ++m_bars;
+    m_sealed = false;
+    return Bar::New;
+}
+
 using CalcPtr = std::shared_ptr<ICalc>;
 
 // A count parameter: truncated toward zero, replaced when below 1 (kept
 // when replacement is 0).
 int countParam(double value, int replacement);
+// A window length: truncated toward zero; 0 (every value) below 1.
+int windowParam(double value);
 // params[first + offset] when it exists.
 bool hasParam(const std::vector<double> &params, int first, int offset);
 

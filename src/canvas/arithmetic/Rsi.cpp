@@ -6,17 +6,26 @@
 namespace canvas {
 namespace arithmetic {
 
+Rsi::Rsi()
+{
+    m_up.setCapacity(0);
+    m_moves.setCapacity(0);
+}
+
 void Rsi::setParams(const std::vector<double> &params, int first)
 {
-    m_up.setParams(params, first);
-    m_moves.setParams(params, first);
+    if (!hasParam(params, first, 0))
+        return;
+    const int n = windowParam(params[static_cast<std::size_t>(first)]);
+    m_up.setCapacity(n);
+    m_moves.setCapacity(n);
 }
 
 void Rsi::reset()
 {
     resetKeys();
-    m_up.reset();
-    m_moves.reset();
+    m_up.clear();
+    m_moves.clear();
     m_lastClose = 0;
     m_prevClose = 0;
 }
@@ -36,8 +45,15 @@ double Rsi::step(int key, double x)
         move = x - m_prevClose;
     }
     m_lastClose = x;
-    const double up = m_up.step(key, std::max(move, 0.0));
-    double moves = m_moves.step(key, std::fabs(move));
+    if (bar == Bar::New) {
+        m_up.push(std::max(move, 0.0));
+        m_moves.push(std::fabs(move));
+    } else {
+        m_up.replaceNewest(std::max(move, 0.0));
+        m_moves.replaceNewest(std::fabs(move));
+    }
+    const double up = m_up.sum();
+    double moves = m_moves.sum();
     if (moves == 0)
         moves = 1;
     return up / moves * 100;
@@ -45,8 +61,8 @@ double Rsi::step(int key, double x)
 
 void Rsi::withdraw()
 {
-    m_up.withdrawNewest();
-    m_moves.withdrawNewest();
+    m_up.popNewest();
+    m_moves.popNewest();
     m_lastClose = m_prevClose;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "canvas/arithmetic/Sum.h"
+#include "canvas/arithmetic/ICalc.h"
+#include "canvas/arithmetic/ValueWindow.h"
 
 namespace canvas {
 namespace arithmetic {
@@ -11,6 +12,7 @@ namespace arithmetic {
 class Rsi : public ICalc
 {
 public:
+    Rsi();
     void setParams(const std::vector<double> &params, int first) override;
     void reset() override;
     double step(int key, double x) override;
@@ -19,8 +21,10 @@ protected:
     void withdraw() override;
 
 private:
-    Sum m_up;
-    Sum m_moves;
+    // The two sums' windows, kept here rather than in two Sum members: they
+    // always hold the same bars.
+    ValueWindow m_up;
+    ValueWindow m_moves;
     double m_lastClose = 0; // the newest bar's close
     double m_prevClose = 0; // the close of the bar before it
 };

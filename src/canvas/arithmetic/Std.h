@@ -1,6 +1,7 @@
 #pragma once
 
-#include "canvas/arithmetic/Ma.h"
+#include "canvas/arithmetic/ICalc.h"
+#include "canvas/arithmetic/ValueWindow.h"
 
 namespace canvas {
 namespace arithmetic {
@@ -10,11 +11,14 @@ namespace arithmetic {
 class Std : public ICalc
 {
 public:
+    Std();
     void setParams(const std::vector<double> &params, int first) override;
     void reset() override;
     double step(int key, double x) override;
 
     void setN(int n);
+    // The mean of the values held after the last step.
+    double mean() const { return m_lastMean; }
     // Whether x and its square stay valid.
     static bool accepts(double x);
 
@@ -22,8 +26,10 @@ protected:
     void withdraw() override;
 
 private:
-    Ma m_mean;
-    Ma m_meanOfSquares;
+    // The windows of the two means: always the same bars.
+    ValueWindow m_values;
+    ValueWindow m_squares;
+    double m_lastMean = 0;
 };
 
 } // namespace arithmetic

@@ -28,8 +28,7 @@ void Sum::setParams(const std::vector<double> &params, int first)
 {
     if (!hasParam(params, first, 0))
         return;
-    const double n = params[static_cast<std::size_t>(first)];
-    setN(std::isfinite(n) && std::fabs(n) < 2147483647.0 ? static_cast<int>(n) : 0);
+    setN(windowParam(params[static_cast<std::size_t>(first)]));
 }
 
 void Sum::reset()
@@ -95,9 +94,11 @@ void Sum::rescan(bool highest)
         return;
     }
     double extreme = m_window.oldest();
-    for (double v : m_window.values())
+    for (int i = 1; i < m_window.size(); ++i) {
+        const double v = m_window.at(static_cast<std::size_t>(i));
         if (beyond(v, extreme, highest))
             extreme = v;
+    }
     m_extreme = extreme;
 }
 
