@@ -43,7 +43,7 @@ void drawPane(QPainter &painter, const PaneSpec &spec, int top)
     space.setSeparators({60, 180, 300, 420, 540, 659});
     DrawerPtr drawer = createDrawer(&space, spec.type);
     auto *concrete = static_cast<Drawer *>(drawer.get());
-    concrete->setColorIds({1, 0, 4});
+    concrete->setColorIds({1, 0, 37});
     drawer->setRange(spec.min, spec.max, &spec.pivot);
 
     const QRect plot = space.getPlotRect();
@@ -55,7 +55,7 @@ void drawPane(QPainter &painter, const PaneSpec &spec, int top)
         const double v = spec.pivot + (spec.max - spec.min) * 0.35 * std::sin(i / 9.0) * std::cos(i / 23.0);
         line << QPointF(drawer->indexToPixel(i, plot), drawer->valueToPixel(v, plot));
     }
-    painter.setPen(QPen(canvas::manager::ColorManager::instance().color(4), 1));
+    painter.setPen(QPen(canvas::manager::ColorManager::instance().color(24), 1));
     painter.drawPolyline(line);
 
     painter.setPen(canvas::manager::ColorManager::instance().color(1));
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         {2, "K线 (2): 每 10% 一条网格线", 8.0, 16.0, 11.0, false},
     };
     QImage sheet(kWidth, kPaneHeight * 3, QImage::Format_ARGB32);
-    sheet.fill(canvas::manager::ColorManager::instance().color(2));
+    sheet.fill(canvas::manager::ColorManager::instance().color(20));
     QPainter painter(&sheet);
     for (int i = 0; i < 3; ++i)
         drawPane(painter, panes[i], i * kPaneHeight);
