@@ -16,6 +16,7 @@
 #include "canvas/index/Drawer.h"
 #include "canvas/index/DrawerFactory.h"
 #include "canvas/index/KLineDrawer.h"
+#include "canvas/manager/DataManager.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -144,6 +145,39 @@ TEST(DrawerTest, TimeTextsAndBodyWidth)
     tight.resetCache();
     EXPECT_TRUE(narrow.isFollowing());
     EXPECT_EQ(900, narrow.getLast());
+}
+
+TEST(DrawerTest, IntradayVerticals)
+{
+    // Plot x 60..339: w = 279.
+    Pane pane;
+    pane.space.getViewRange()->setIntradayMode();
+    auto &days = canvas::manager::DataManager::getInstance();
+    days.setDayList(0, {20240105});
+    Drawer single(&pane.space);
+    single.prepare();
+    ASSERT_EQ(1u, single.lines().size());
+    EXPECT_EQ(60 + 139, single.lines()[0].x1()) << "centre line";
+    std::vector<int> dashed;
+    for (const QLine &line : single.vLines())
+        dashed.push_back(line.x1());
+    EXPECT_EQ((std::vector<int> {60 + 34, 60 + 69, 60 + 104, 60 + 174, 60 + 209, 60 + 244}), dashed);
+    EXPECT_TRUE(single.separators().empty());
+
+    days.setDayList(0, {20240105, 20240104, 20240103});
+    Drawer multi(&pane.space);
+    multi.prepare();
+    ASSERT_EQ(2u, multi.separators().size());
+    EXPECT_EQ(60 + 93, multi.separators()[0].x1());
+    EXPECT_EQ(60 + 186, multi.separators()[1].x1());
+    EXPECT_TRUE(multi.vLines().empty());
+    days.setDayList(0, {});
+
+    // Built once per plot rectangle.
+    EXPECT_FALSE(multi.updateRect());
+    pane.space.layout(QRect(0, 0, 500, 300));
+    EXPECT_TRUE(multi.updateRect());
+    EXPECT_TRUE(multi.separators().empty());
 }
 
 // Pixels of the colour inside the rectangle.
