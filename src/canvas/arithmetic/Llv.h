@@ -1,0 +1,17 @@
+#pragma once
+
+#include "canvas/arithmetic/Sum.h"
+
+namespace canvas {
+namespace arithmetic {
+
+// The lowest of the last N values (of the whole series for N below 1).
+class Llv : public Sum
+{
+public:
+    using Sum::Sum;
+    double step(int key, double x) override;
+};
+
+} // namespace arithmetic
+} // namespace canvas
