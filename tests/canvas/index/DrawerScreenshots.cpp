@@ -18,6 +18,7 @@
 #include "canvas/skin/FontManager.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
+#include "KxTestPaths.h"
 
 using namespace canvas::index;
 
