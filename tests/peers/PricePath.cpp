@@ -34,6 +34,7 @@ constexpr quint64 kDayUse = 1;
 constexpr quint64 kMinuteUse = 2;
 // Share of the minutes in which nothing trades.
 constexpr double kQuietMinutes = 0.05;
+constexpr std::size_t kCachedTapes = 8;
 
 // More is traded after the open and before the close.
 double minuteWeight(int minute)
@@ -157,7 +158,20 @@ void PricePath::sumMembers()
 
 DayTape PricePath::tape(int day) const
 {
-    return m_basket ? basketTape(day) : walkTape(day);
+    if (!m_basket)
+        return walkTape(day);
+    {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        const auto found = m_tapes.find(day);
+        if (found != m_tapes.end())
+            return *found->second;
+    }
+    auto made = std::make_shared<const DayTape>(basketTape(day));
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    if (m_tapes.size() >= kCachedTapes)
+        m_tapes.clear();
+    m_tapes.emplace(day, made);
+    return *made;
 }
 
 DayTape PricePath::walkTape(int day) const
@@ -234,11 +248,16 @@ TapeReading PricePath::reading(int day, int second) const
 {
     if (!m_basket || second < kLastSecond)
         return read(tape(day), second);
+    {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        const auto found = m_closed.find(day);
+        if (found != m_closed.end())
+            return found->second;
+    }
+    const TapeReading whole = read(tape(day), kLastSecond);
     std::lock_guard<std::mutex> lock(m_cacheMutex);
-    auto found = m_closed.find(day);
-    if (found == m_closed.end())
-        found = m_closed.emplace(day, read(tape(day), kLastSecond)).first;
-    return found->second;
+    m_closed.emplace(day, whole);
+    return whole;
 }
 
 TapeReading PricePath::read(const DayTape &tape, int second)

@@ -131,6 +131,8 @@ private:
     // walks every member's minutes each time.
     mutable std::mutex m_cacheMutex;
     mutable std::map<int, TapeReading> m_closed;
+    // And the minutes of the last few days asked for (today's, mostly).
+    mutable std::map<int, std::shared_ptr<const DayTape>> m_tapes;
 };
 
 } // namespace kxpeer
