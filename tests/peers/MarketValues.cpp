@@ -170,10 +170,18 @@ boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int
             return typed(type, yuan(quote.prevClose));
         case 2:
             return typed(type, price);
+        case 3:
+            return typed(type, yuan(quote.open));
+        case 4:
+            return typed(type, yuan(quote.high));
+        case 5:
+            return typed(type, yuan(quote.low));
         case 6:
             return typed(type, price * path.factor(day));
         case 7:
             return typed(type, path.floatShares() > 0 ? volume / path.floatShares() : 0.0);
+        case 8:
+            return typed(type, volume);
         case 9:
             return typed(type, path.factor(day));
         }
@@ -195,9 +203,10 @@ boost::any MarketValues::fieldValue(int meta, int field, const std::string &code
     const int day = values.dayIndex(time);
     if (!::data::fast::isRealTimeMetaId(meta))
         return valueOf(meta, field, values, day, PricePath::kLastSecond);
-    // The minute holding the time, whole.
+    // On the minute: the minute stamped there, whole; otherwise the quote at
+    // that second.
     const int second = MarketClock::sessionSecondAt(utils::dayStartSeconds(time), time);
-    return valueOf(meta, field, values, day, second / 60 * 60 + 59);
+    return valueOf(meta, field, values, day, time % 60 == 0 ? second / 60 * 60 + 59 : second);
 }
 
 boost::any MarketValues::dayValue(int meta, int field, const std::string &code, qint32 day, int sessionSecond,

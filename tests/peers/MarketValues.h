@@ -34,7 +34,9 @@ struct TapeReading;
 // is the minute's last price and what it traded; the books (5 bids, 6 asks)
 // lie five ticks below and above the last price. A day-bar meta's point is
 // the day folded from its minutes; the factor record (10002) holds the
-// day's close and its cumulative ex-rights factor. Fields these metas do not
+// day's previous close, close, open, high, low, close times the factor,
+// turnover (volume / float shares), volume and its cumulative ex-rights
+// factor. Fields these metas do not
 // name, and other metas, get a value of their category from the same quote.
 // During the current day a day's value moves with the session, and the
 // increase between two moments is the difference of the two values, so an
@@ -64,7 +66,9 @@ public:
 
     // int, double, std::string or a vector of one of them, by the field's
     // category; empty for an unknown field. A real-time meta's value at a
-    // time is its minute's, whole; any other meta's its day's, whole.
+    // time on the minute is that minute's, whole (minutes are stamped at
+    // their start), at any other time the quote at that second; any other
+    // meta's value is its day's, whole.
     boost::any fieldValue(int meta, int field, const std::string &code, qint32 time,
                           const std::string &market = std::string()) const;
     // The value once the session of a day has run to sessionSecond.

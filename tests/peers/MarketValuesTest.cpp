@@ -240,7 +240,7 @@ TEST_F(MarketValuesTest, TodaySoFarIsTheFoldOfTodaysMinutes)
 TEST_F(MarketValuesTest, AnIndexIsItsMembersWeightedValue)
 {
     const qint32 today = market()->currentDay();
-    const qint32 time = kxpeer::MarketClock::sessionTime(today, 4321);
+    const qint32 time = kxpeer::MarketClock::sessionTime(today, 4320);
     for (const auto &index :
          {std::make_pair("SH", SyntheticMarket::kShIndex), std::make_pair("SZ", SyntheticMarket::kSzIndex),
           std::make_pair("BK", "B20001")}) {

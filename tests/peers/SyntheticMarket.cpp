@@ -186,11 +186,17 @@ const PricePath *SyntheticMarket::path(const std::string &market, const std::str
         const auto found = m_pathsByCode.find({market, code});
         return found == m_pathsByCode.end() ? nullptr : found->second;
     }
+    // A bare code names a stock before an index: SZ 000001 is a stock, SH
+    // 000001 the index.
+    const PricePath *index = nullptr;
     for (const std::string &name : marketCodes()) {
-        if (const PricePath *found = path(name, code))
+        const PricePath *found = path(name, code);
+        if (found && !found->isBasket())
             return found;
+        if (found && !index)
+            index = found;
     }
-    return nullptr;
+    return index;
 }
 
 const PricePath *SyntheticMarket::addPath(const std::string &market, std::shared_ptr<PricePath> path)

@@ -83,7 +83,8 @@ public:
     std::size_t stockCount() const;
 
     // The path of a security; with no market the code is looked for in SH,
-    // SZ, IF and BK in this order. Null for a code the market lacks.
+    // SZ, IF and BK in this order, a stock before an index. Null for a code
+    // the market lacks.
     const PricePath *path(const std::string &market, const std::string &code) const;
     // The days of the paths of SH, SZ and BK.
     const std::shared_ptr<const std::vector<qint32>> &pathDays() const { return m_days; }

@@ -51,6 +51,7 @@ namespace {
 // Day bars of the last few trade days: open, high, low, close, volume.
 constexpr int kDayBarMeta = 10001;
 constexpr int kDayBarFields[] = {1, 2, 3, 4, 5};
+constexpr int kDayBarVolume = 5;
 constexpr int kDayBarDays = 3;
 // The day's series: the price, and the volume since the open.
 constexpr int kQuoteMeta = 1;
@@ -155,7 +156,6 @@ int main(int argc, char *argv[])
     RequestParam volumeParam;
     std::string stockCode;
     double previousClose = 0;
-    std::size_t intradayIn = 0;
     std::size_t historyPoints = 0;
     // The store may already hold pushes read after the answer: each point
     // is shown once.
@@ -177,6 +177,33 @@ int main(int argc, char *argv[])
         return points;
     };
 
+    // Today's first and last minute beside the previous close: the join of
+    // the day to the one before.
+    auto printToday = [&] {
+        const std::vector<client2::data::TStocklyDataItem<double>> prices = storedSeries(intradayParam);
+        std::vector<client2::data::TStocklyDataItem<int>> volumes;
+        try {
+            store->requestData(volumeParam, volumes);
+        } catch (const std::exception &error) {
+            std::printf("cannot read the volumes from the store: %s\n", error.what());
+        }
+        std::printf("today of SH %s: previous close %.2f\n", stockCode.c_str(), previousClose);
+        if (prices.empty())
+            return;
+        // Volume since the open, as of the price's minute.
+        auto volumeAt = [&](qint32 time) {
+            long long volume = 0;
+            for (const auto &point : volumes) {
+                if (point.time / 60 <= time / 60)
+                    volume = point.value;
+            }
+            return volume;
+        };
+        std::printf("  first minute %s %.2f volume %lld\n", timeText(prices.front().time).c_str(),
+                    prices.front().value, volumeAt(prices.front().time));
+        std::printf("  last minute  %s %.2f volume %lld\n", timeText(prices.back().time).c_str(),
+                    prices.back().value, volumeAt(prices.back().time));
+    };
     QObject::connect(commander, &QuoteCommander::sigFsmLogouted, &app, [&](qint32 code, std::string text) {
         if (exitCode != 0) {
             if (text.empty())
@@ -232,6 +259,7 @@ int main(int argc, char *argv[])
                 const std::vector<client2::data::TStocklyDataItem<double>> points
                     = storedSeries(intradayParam);
                 std::printf("%d real-time updates received\n", pushes);
+                printToday();
                 if (!points.empty())
                     std::printf("store: %s of SH %s today (%zu when the answer came), the last "
                                 "%s %.2f\n",
@@ -240,27 +268,6 @@ int main(int argc, char *argv[])
                 finish(pending.empty() ? 0 : 1);
             });
         });
-    // Today's first and last minute once both series are in, beside the
-    // previous close: the join of the day to the one before.
-    auto printToday = [&] {
-        const std::vector<client2::data::TStocklyDataItem<double>> prices = storedSeries(intradayParam);
-        const std::vector<client2::data::TStocklyDataItem<double>> volumes = storedSeries(volumeParam);
-        std::printf("today of SH %s: previous close %.2f\n", stockCode.c_str(), previousClose);
-        if (prices.empty() || volumes.empty())
-            return;
-        auto volumeAt = [&](qint32 time) {
-            double volume = 0;
-            for (const auto &point : volumes) {
-                if (point.time / 60 <= time / 60)
-                    volume = point.value;
-            }
-            return volume;
-        };
-        std::printf("  first minute %s %.2f volume %.0f\n", timeText(prices.front().time).c_str(),
-                    prices.front().value, volumeAt(prices.front().time));
-        std::printf("  last minute  %s %.2f volume %.0f\n", timeText(prices.back().time).c_str(),
-                    prices.back().value, volumeAt(prices.back().time));
-    };
     QObject::connect(commander, &QuoteCommander::sigHistory, &app, [&](std::set<qint32> seqs) {
         for (const qint32 seq : seqs) {
             pending.erase(seq);
@@ -268,16 +275,24 @@ int main(int argc, char *argv[])
             if (dayBar != dayBarSeqs.end()) {
                 const qint32 day = dayBar->second.first;
                 const int field = dayBar->second.second;
-                std::vector<std::pair<std::string, double>> rows;
+                const RequestParam param(client2::data::DAILY_STOCKLIST, "SH", {stockCode}, kDayBarMeta,
+                                         field, day);
                 try {
-                    store->requestData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", {stockCode},
-                                                    kDayBarMeta, field, day),
-                                       rows);
+                    // The volume is a count, the prices are not.
+                    std::vector<std::pair<std::string, double>> prices;
+                    std::vector<std::pair<std::string, int>> counts;
+                    if (field == kDayBarVolume) {
+                        store->requestData(param, counts);
+                        if (!counts.empty())
+                            dayBars[day][field] = counts.front().second;
+                    } else {
+                        store->requestData(param, prices);
+                        if (!prices.empty())
+                            dayBars[day][field] = prices.front().second;
+                    }
                 } catch (const std::exception &error) {
                     std::printf("cannot read the day bars from the store: %s\n", error.what());
                 }
-                if (!rows.empty())
-                    dayBars[day][field] = rows.front().second;
                 if (++dayBarsIn == dayBarSeqs.size()) {
                     std::printf("day bars of SH %s (open high low close volume):\n", stockCode.c_str());
                     for (const auto &bar : dayBars) {
@@ -287,7 +302,7 @@ int main(int argc, char *argv[])
                             if (value == bar.second.end())
                                 std::printf("  -");
                             else
-                                std::printf(field == 5 ? "  %.0f" : "  %.2f", value->second);
+                                std::printf(field == kDayBarVolume ? "  %.0f" : "  %.2f", value->second);
                         }
                         std::printf("\n");
                     }
@@ -304,12 +319,8 @@ int main(int argc, char *argv[])
                     std::printf("  %s %.2f\n", timeText(points[i].time).c_str(), points[i].value);
                 if (!points.empty())
                     lastShown = points.back().time;
-                if (++intradayIn == 2)
-                    printToday();
                 std::printf("pushed:\n");
             } else if (seq == volumeSeq) {
-                if (++intradayIn == 2)
-                    printToday();
             } else {
                 std::printf("history answer for request %d\n", seq);
             }
