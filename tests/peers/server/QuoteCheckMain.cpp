@@ -251,7 +251,7 @@ int main(int argc, char *argv[])
             intradaySeq = commander->asyncRequestStockly(intradayParam, true);
             pending.insert(intradaySeq);
             volumeParam = RequestParam("SH", stockCode, kQuoteMeta, kVolumeField, today, today + 86399);
-            volumeSeq = commander->asyncRequestStockly(volumeParam, false);
+            volumeSeq = commander->asyncRequestStockly(volumeParam, true);
             pending.insert(volumeSeq);
             std::printf("asked for the day bars of SH %s on the last %d trade days and its prices today\n",
                         stockCode.c_str(), kDayBarDays);
