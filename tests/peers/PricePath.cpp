@@ -24,7 +24,9 @@ public:
     }
     double uniform() { return double(next() >> 11) * 0x1.0p-53; }
     // Close enough to a standard normal for a market, and cheap.
-    double normal() { return (uniform() + uniform() + uniform() + uniform() - 2.0) * std::sqrt(3.0); }
+    double normal() { return (uniform() + uniform() + uniform() + uniform() - 2.0) * 1.7320508075688772; }
+    // Mean 0, variance 1: a minute's step, summed into a day by the bridge.
+    double step() { return (uniform() - 0.5) * 3.4641016151377544; }
 
 private:
     quint64 m_state;
@@ -36,21 +38,23 @@ constexpr quint64 kMinuteUse = 2;
 constexpr double kQuietMinutes = 0.05;
 constexpr std::size_t kCachedTapes = 8;
 
-// More is traded after the open and before the close.
-double minuteWeight(int minute)
+// Each minute's share of the day's volume: more after the open and before
+// the close.
+const std::array<double, DayTape::kMinutes> &minuteShares()
 {
-    return 1.0 + 1.5 * std::exp(-minute / 15.0) + std::exp(-(DayTape::kMinutes - 1 - minute) / 15.0);
-}
-
-double weightSum()
-{
-    static const double sum = [] {
+    static const std::array<double, DayTape::kMinutes> shares = [] {
+        std::array<double, DayTape::kMinutes> weights {};
         double total = 0;
-        for (int k = 0; k < DayTape::kMinutes; ++k)
-            total += minuteWeight(k);
-        return total;
+        for (int k = 0; k < DayTape::kMinutes; ++k) {
+            weights[std::size_t(k)]
+                = 1.0 + 1.5 * std::exp(-k / 15.0) + std::exp(-(DayTape::kMinutes - 1 - k) / 15.0);
+            total += weights[std::size_t(k)];
+        }
+        for (double &weight : weights)
+            weight /= total;
+        return weights;
     }();
-    return sum;
+    return shares;
 }
 
 } // namespace
@@ -75,7 +79,7 @@ PricePath::PricePath(std::string code, std::shared_ptr<const std::vector<qint32>
     for (const PricePath *member : m_members)
         worth += member->floatShares() * member->prevClose(0);
     m_scale = worth > 0 ? baseValue / worth : 0;
-    sumMembers();
+    sumChain();
 }
 
 int PricePath::limitOf(int prevClose, int tenths)
@@ -133,7 +137,7 @@ void PricePath::walk()
     }
 }
 
-void PricePath::sumMembers()
+void PricePath::sumChain()
 {
     const std::size_t count = m_days->size();
     m_open.resize(count);
@@ -189,18 +193,22 @@ DayTape PricePath::walkTape(int day) const
     std::array<double, DayTape::kMinutes> walked {};
     double sum = 0;
     for (double &point : walked) {
-        sum += stream.normal();
+        sum += stream.step();
         point = sum;
     }
     const double step = m_walk.dailyVolatility * tape.open / std::sqrt(double(DayTape::kMinutes));
     const double turnover = 0.006 * std::exp(0.4 * stream.normal())
         * (1.0 + 10.0 * std::fabs(std::log(double(close) / tape.prevClose)));
     const double dayLots = std::min(m_floatShares * turnover / 100.0, 1.5e6);
+    const std::array<double, DayTape::kMinutes> &shares = minuteShares();
     int last = tape.open;
     for (int k = 0; k < DayTape::kMinutes; ++k) {
         const double done = double(k + 1) / DayTape::kMinutes;
-        const bool trades = k == 0 || k == DayTape::kMinutes - 1 || stream.uniform() >= kQuietMinutes;
-        const double noise = std::exp(0.35 * stream.normal());
+        // One draw a minute: whether it trades, and how much about its share.
+        const quint64 draw = stream.next();
+        const bool trades
+            = k == 0 || k == DayTape::kMinutes - 1 || double(draw & 0xFFFF) >= kQuietMinutes * 65536;
+        const double noise = 0.6 + 0.8 * double(draw >> 40) * 0x1.0p-24;
         const std::size_t at = std::size_t(k);
         if (!trades) {
             tape.price[at] = last;
@@ -209,8 +217,7 @@ DayTape PricePath::walkTape(int day) const
         const double price = tape.open + (close - tape.open) * done
             + step * (walked[at] - done * walked[DayTape::kMinutes - 1]);
         tape.price[at] = std::clamp(int(std::llround(price)), down, up);
-        const qint64 lots
-            = std::max<qint64>(1, std::llround(dayLots * minuteWeight(k) / weightSum() * noise));
+        const qint64 lots = std::max<qint64>(1, std::llround(dayLots * shares[at] * noise));
         tape.volume[at] = lots * 100;
         // Whole yuan at the minute's mean price (ticks are hundredths).
         tape.amount[at] = std::llround(double(lots) * (last + tape.price[at]) / 2.0);
@@ -221,15 +228,40 @@ DayTape PricePath::walkTape(int day) const
 
 DayTape PricePath::basketTape(int day) const
 {
+    std::vector<DayTape> tapes;
+    tapes.reserve(m_members.size());
+    std::vector<const DayTape *> pointers;
+    for (const PricePath *member : m_members) {
+        tapes.push_back(member->tape(day));
+        pointers.push_back(&tapes.back());
+    }
+    return sumMembers(day, pointers);
+}
+
+void PricePath::keepWholeDay(int day, const DayTape &tape) const
+{
+    const TapeReading whole = read(tape, kLastSecond);
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    m_closed.emplace(day, whole);
+}
+
+bool PricePath::hasWholeDay(int day) const
+{
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    return m_closed.count(day) > 0;
+}
+
+DayTape PricePath::sumMembers(int day, const std::vector<const DayTape *> &memberTapes) const
+{
     DayTape tape;
     tape.prevClose = prevClose(day);
     tape.open = open(day);
     tape.lotSize = 1;
     tape.basket = true;
     std::array<double, DayTape::kMinutes> value {};
-    for (std::size_t j = 0; j < m_members.size(); ++j) {
+    for (std::size_t j = 0; j < m_members.size() && j < memberTapes.size(); ++j) {
         const double weight = memberWeight(j, day);
-        const DayTape member = m_members[j]->tape(day);
+        const DayTape &member = *memberTapes[j];
         for (std::size_t k = 0; k < std::size_t(DayTape::kMinutes); ++k) {
             value[k] += weight * member.price[k];
             tape.volume[k] += member.volume[k];

@@ -104,6 +104,12 @@ public:
     int exRightsDay() const { return m_walk.exRightsDay; }
 
     DayTape tape(int day) const;
+    // A basket's day from its members' tapes, given in member order.
+    DayTape sumMembers(int day, const std::vector<const DayTape *> &memberTapes) const;
+    // Keeps a basket's whole day, summed elsewhere: a server sums every
+    // basket's days at once, each member's tape made once for all of them.
+    void keepWholeDay(int day, const DayTape &tape) const;
+    bool hasWholeDay(int day) const;
     // Day i as at a session second (clamped to the session).
     TapeReading reading(int day, int second) const;
     static TapeReading read(const DayTape &tape, int second);
@@ -111,7 +117,7 @@ public:
 private:
     static int limitOf(int prevClose, int tenths);
     void walk();
-    void sumMembers();
+    void sumChain();
     DayTape walkTape(int day) const;
     DayTape basketTape(int day) const;
 

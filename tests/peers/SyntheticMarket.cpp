@@ -206,6 +206,23 @@ const PricePath *SyntheticMarket::addPath(const std::string &market, std::shared
     return path.get();
 }
 
+void SyntheticMarket::summariseBaskets(int day) const
+{
+    std::map<const PricePath *, DayTape> tapes;
+    for (const std::shared_ptr<PricePath> &path : m_paths) {
+        if (!path->isBasket() || path->hasWholeDay(day) || &path->days() != m_days.get())
+            continue;
+        std::vector<const DayTape *> members;
+        for (const PricePath *member : path->members()) {
+            auto found = tapes.find(member);
+            if (found == tapes.end())
+                found = tapes.emplace(member, member->tape(day)).first;
+            members.push_back(&found->second);
+        }
+        path->keepWholeDay(day, path->sumMembers(day, members));
+    }
+}
+
 void SyntheticMarket::build(const Options &options)
 {
     std::mt19937 random(options.seed);

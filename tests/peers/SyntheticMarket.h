@@ -88,6 +88,10 @@ public:
     const PricePath *path(const std::string &market, const std::string &code) const;
     // The days of the paths of SH, SZ and BK.
     const std::shared_ptr<const std::vector<qint32>> &pathDays() const { return m_days; }
+    // Sums every index's and sector's whole day i of the path days, each
+    // stock's minutes made once for all of them, so their day bars cost
+    // nothing later. Safe beside readers of the market.
+    void summariseBaskets(int day) const;
 
 private:
     void build(const Options &options);

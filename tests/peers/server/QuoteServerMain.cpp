@@ -3,10 +3,12 @@
 // only, serves any number of clients at once and speaks the protocol as far
 // as the client needs it.
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -161,6 +163,24 @@ int main(int argc, char *argv[])
         qPrintable(clockText), pushMs, static_cast<long long>(buildMs));
     std::fflush(stdout);
 
+    // Index and sector day bars sum every member's minutes: summed once in
+    // the background, newest day first, so a chart's first request does not
+    // wait for them.
+    std::atomic<bool> stopSumming {false};
+    std::thread summing([&market, &stopSumming, tradeDay] {
+        QElapsedTimer summed;
+        summed.start();
+        const std::vector<qint32> &days = *market->pathDays();
+        const int today = int(std::upper_bound(days.begin(), days.end(), tradeDay) - days.begin()) - 1;
+        for (int day = today; day >= 0 && !stopSumming; --day)
+            market->summariseBaskets(day);
+        if (!stopSumming) {
+            std::printf("kx-quote-server: index and sector day bars summed in %lld ms\n",
+                        static_cast<long long>(summed.elapsed()));
+            std::fflush(stdout);
+        }
+    });
+
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
     QTimer stopCheck;
@@ -169,5 +189,8 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
     });
     stopCheck.start(200);
-    return app.exec();
+    const int code = app.exec();
+    stopSumming = true;
+    summing.join();
+    return code;
 }
