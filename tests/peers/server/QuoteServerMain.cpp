@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -164,22 +165,26 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     // Index and sector day bars sum every member's minutes: summed once in
-    // the background, newest day first, so a chart's first request does not
-    // wait for them.
+    // the background, newest day first, on a few threads, so a chart's first
+    // request does not wait for them.
     std::atomic<bool> stopSumming {false};
-    std::thread summing([&market, &stopSumming, tradeDay] {
-        QElapsedTimer summed;
-        summed.start();
-        const std::vector<qint32> &days = *market->pathDays();
-        const int today = int(std::upper_bound(days.begin(), days.end(), tradeDay) - days.begin()) - 1;
-        for (int day = today; day >= 0 && !stopSumming; --day)
-            market->summariseBaskets(day);
-        if (!stopSumming) {
-            std::printf("kx-quote-server: index and sector day bars summed in %lld ms\n",
-                        static_cast<long long>(summed.elapsed()));
-            std::fflush(stdout);
-        }
-    });
+    const std::vector<qint32> &days = *market->pathDays();
+    std::atomic<int> nextDay {int(std::upper_bound(days.begin(), days.end(), tradeDay) - days.begin()) - 1};
+    std::atomic<int> summers {int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u))};
+    QElapsedTimer summed;
+    summed.start();
+    std::vector<std::thread> summing;
+    for (int i = summers; i > 0; --i) {
+        summing.emplace_back([&] {
+            for (int day = nextDay--; day >= 0 && !stopSumming; day = nextDay--)
+                market->summariseBaskets(day);
+            if (--summers == 0 && !stopSumming) {
+                std::printf("kx-quote-server: index and sector day bars summed in %lld ms\n",
+                            static_cast<long long>(summed.elapsed()));
+                std::fflush(stdout);
+            }
+        });
+    }
 
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
@@ -191,6 +196,7 @@ int main(int argc, char *argv[])
     stopCheck.start(200);
     const int code = app.exec();
     stopSumming = true;
-    summing.join();
+    for (std::thread &thread : summing)
+        thread.join();
     return code;
 }
