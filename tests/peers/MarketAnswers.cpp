@@ -62,7 +62,7 @@ boost::shared_ptr<StructValue> record(int meta, int time, const std::string &mar
 MarketAnswers::MarketAnswers(std::shared_ptr<const SyntheticMarket> market,
                              boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser)
     : m_market(std::move(market))
-    , m_values(std::move(parser))
+    , m_values(m_market, std::move(parser))
 {
 }
 
@@ -158,10 +158,15 @@ QByteArray MarketAnswers::referenceBody(const std::string &market, int meta, int
         break;
     case kLastClose:
         for (const SyntheticStock *stock : select(m_market->stocks(market), stockCode)) {
+            // The day's own: yesterday's close, divided by the factor on an
+            // ex-rights day, and 10% either side of it.
+            const PricePath &path = m_values.path(stock->code, market);
+            const int at = path.dayIndex(day);
             // Value k - 1 carries field k; fields 4 and 5 are not defined.
-            records.push_back(record(meta, day, market, stock->code,
-                                     {stock->previousClose, stock->limitUp, stock->limitDown, 0.0, 0.0,
-                                      stock->totalShares, stock->floatShares}));
+            records.push_back(
+                record(meta, day, market, stock->code,
+                       {path.prevClose(at) / 100.0, path.limitUp(at) / 100.0, path.limitDown(at) / 100.0, 0.0,
+                        0.0, stock->totalShares, stock->floatShares}));
         }
         break;
     case kSectorList:
@@ -191,13 +196,15 @@ QByteArray MarketAnswers::statusBody(const std::string &market, qint32 day, qint
 }
 
 boost::any MarketAnswers::valueAt(int meta, int field, const std::string &code, qint32 time,
-                                  const MarketMoment &moment) const
+                                  const MarketMoment &moment, const std::string &market) const
 {
-    // The current day's point of a daily meta stands where the clock is.
-    if (!::data::fast::isRealTimeMetaId(meta) && time >= utils::kSecondsThreshold
-        && dayOf(time) == moment.day)
-        return m_values.dayValue(meta, field, code, moment.day, moment.second);
-    return m_values.fieldValue(meta, field, code, time);
+    // The current day's point of a daily meta, and the minute in progress,
+    // stand where the clock is.
+    const bool realTime = ::data::fast::isRealTimeMetaId(meta);
+    if (time >= utils::kSecondsThreshold && dayOf(time) == moment.day
+        && (!realTime || time / 60 == moment.limit / 60))
+        return m_values.dayValue(meta, field, code, moment.day, moment.second, market);
+    return m_values.fieldValue(meta, field, code, time, market);
 }
 
 QByteArray MarketAnswers::dataBody(const MarketRequest &request, const MarketMoment &moment) const
@@ -207,7 +214,8 @@ QByteArray MarketAnswers::dataBody(const MarketRequest &request, const MarketMom
     const int field = request.field;
     auto values = [&](const std::string &code, qint32 time) {
         return m_values.record(request.meta, [&](int id) {
-            return id == field ? valueAt(request.meta, id, code, time, moment) : boost::any(0);
+            return id == field ? valueAt(request.meta, id, code, time, moment, request.market)
+                               : boost::any(0);
         });
     };
     if (intraday) {
@@ -222,8 +230,9 @@ QByteArray MarketAnswers::dataBody(const MarketRequest &request, const MarketMom
                 request.meta, request.start, request.market, code, m_values.record(request.meta, [&](int id) {
                     if (id != field)
                         return boost::any(0);
-                    return current ? m_values.dayValue(request.meta, id, code, moment.day, moment.second)
-                                   : m_values.fieldValue(request.meta, id, code, request.start);
+                    return current
+                        ? m_values.dayValue(request.meta, id, code, moment.day, moment.second, request.market)
+                        : m_values.fieldValue(request.meta, id, code, request.start, request.market);
                 })));
         }
     }
@@ -241,7 +250,7 @@ QByteArray MarketAnswers::tickBody(const std::string &market, const std::string 
 {
     const qint32 time = ::data::fast::isRealTimeMetaId(meta) ? moment.limit : moment.day;
     const Records tick = {record(meta, time, market, code, m_values.record(meta, [&](int id) {
-        return std::count(fields.begin(), fields.end(), id) ? valueAt(meta, id, code, time, moment)
+        return std::count(fields.begin(), fields.end(), id) ? valueAt(meta, id, code, time, moment, market)
                                                             : boost::any(0);
     }))};
     try {
@@ -260,7 +269,8 @@ QByteArray MarketAnswers::increaseBody(const MarketRequest &subscription, int fr
     Records rows;
     for (const std::string &code : dailyCodes(subscription)) {
         rows.push_back(record(meta, moment.day, subscription.market, code, m_values.record(meta, [&](int id) {
-            return id == field ? m_values.increase(meta, id, code, moment.day, fromSecond, moment.second)
+            return id == field ? m_values.increase(meta, id, code, moment.day, fromSecond, moment.second,
+                                                   subscription.market)
                                : boost::any(0);
         })));
     }
@@ -277,6 +287,8 @@ std::vector<qint32> MarketAnswers::seriesTimes(int meta, int start, int end, con
     const bool realTime = ::data::fast::isRealTimeMetaId(meta);
     // Nothing lies past the moment's limit.
     const qint32 to = std::min(end < 0 ? moment.limit : end, moment.limit);
+    // The market has no history before its first trade day.
+    const qint32 first = m_market->pathDays()->front();
     std::vector<qint32> times;
     auto dayPoints = [realTime](qint32 day) {
         std::vector<qint32> points;
@@ -291,7 +303,7 @@ std::vector<qint32> MarketAnswers::seriesTimes(int meta, int start, int end, con
     if (start < 0) {
         // The last -start points up to the end, newest day first.
         const std::size_t wanted = std::size_t(std::min(-qint64(start), qint64(kMaxSeriesPoints)));
-        for (qint32 day = dayOf(to); times.size() < wanted && day > 0; day -= kDay) {
+        for (qint32 day = dayOf(to); times.size() < wanted && day >= first; day -= kDay) {
             std::vector<qint32> points = dayPoints(day);
             points.erase(std::remove_if(points.begin(), points.end(), [to](qint32 t) { return t > to; }),
                          points.end());
@@ -300,7 +312,8 @@ std::vector<qint32> MarketAnswers::seriesTimes(int meta, int start, int end, con
         if (times.size() > wanted)
             times.erase(times.begin(), times.end() - std::ptrdiff_t(wanted));
     } else {
-        for (qint32 day = dayOf(start); day <= to && int(times.size()) < kMaxSeriesPoints; day += kDay) {
+        for (qint32 day = std::max(dayOf(start), first); day <= to && int(times.size()) < kMaxSeriesPoints;
+             day += kDay) {
             for (qint32 t : dayPoints(day)) {
                 if (t >= start && t <= to && int(times.size()) < kMaxSeriesPoints)
                     times.push_back(t);

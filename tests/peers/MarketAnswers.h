@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include "peers/MarketValues.h"
+#include "peers/PricePath.h"
 #include "peers/SyntheticMarket.h"
 
 namespace data {
@@ -91,12 +92,13 @@ public:
 
     // A field's value at a time of the moment's day or before: the current
     // day's point of a daily meta stands where the clock is.
-    boost::any valueAt(int meta, int field, const std::string &code, qint32 time,
-                       const MarketMoment &moment) const;
+    boost::any valueAt(int meta, int field, const std::string &code, qint32 time, const MarketMoment &moment,
+                       const std::string &market = std::string()) const;
     // Time tags of an intraday request up to the moment's limit: trading
     // minutes of the weekdays for a real-time meta, weekday starts for the
-    // others; a negative start takes that many points up to end. The minute
-    // in progress carries the limit's own time.
+    // others, none before the market's first trade day; a negative start
+    // takes that many points up to end. The minute in progress carries the
+    // limit's own time.
     std::vector<qint32> seriesTimes(int meta, int start, int end, const MarketMoment &moment) const;
     // The stocks a day-bar request covers, in answer order.
     std::vector<std::string> dailyCodes(const MarketRequest &request) const;

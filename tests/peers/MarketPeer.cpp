@@ -392,9 +392,15 @@ QByteArray MarketPeer::dataBody(const QuoteRequest &request) const
     return m_answers.dataBody(request, openingMoment());
 }
 
-boost::any MarketPeer::fieldValue(int meta, int field, const std::string &code, qint32 time) const
+boost::any MarketPeer::fieldValue(int meta, int field, const std::string &code, qint32 time,
+                                  const std::string &market) const
 {
-    return m_answers.values().fieldValue(meta, field, code, time);
+    MarketMoment moment;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        moment = momentLocked();
+    }
+    return m_answers.valueAt(meta, field, code, time, moment, market);
 }
 
 boost::any MarketPeer::dayBarValue(int meta, int field, const std::string &code, qint32 day) const

@@ -39,9 +39,10 @@ namespace kxpeer {
 // synthetic market, written with the record encoder; a request by stock
 // list gets the listed codes only.
 //
-// Quote requests of any other meta are answered from generated series
-// (MarketValues): an intraday request with one point per trading minute
-// (real-time metas) or per weekday (the others) between its start and end,
+// Quote requests of any other meta are answered from each security's price
+// path (MarketValues): an intraday request with one point per trading minute
+// (real-time metas, stamped at the minute's start) or per weekday (the
+// others) between its start and end, none before the first trade day,
 // a day-bar request with the day's value of every listed stock, sector
 // member or, for "XXXXXX", market stock. Nothing lies past the clock: the
 // current day's series ends at it, its last point carrying the clock's own
@@ -170,8 +171,13 @@ public:
     QByteArray dataBody(const QuoteRequest &request) const;
 
     // The generated value of a field (int, double, std::string or a vector of
-    // one of them, by the field's category); empty for an unknown field.
-    boost::any fieldValue(int meta, int field, const std::string &code, qint32 time) const;
+    // one of them, by the field's category) as the peer answers it now: a
+    // minute stamped at its start whole, another time the quote at that
+    // second, the minute in progress and the current day where the clock
+    // is; empty for an unknown field. Without a market a code names a stock
+    // before an index (SZ 000001 before SH 000001).
+    boost::any fieldValue(int meta, int field, const std::string &code, qint32 time,
+                          const std::string &market = std::string()) const;
     // A day's value as the market holds it now: the current day's has moved
     // with the clock.
     boost::any dayBarValue(int meta, int field, const std::string &code, qint32 day) const;

@@ -105,8 +105,8 @@ protected:
     std::unique_ptr<MarketPeer> m_peer;
 };
 
-// Day-bar increases over a whole session stay a few ticks for prices and
-// never shrink a volume; an answer taken while the market runs plus every
+// Day-bar increases over a whole session move prices along the path, inside
+// the day's limits, and never shrink a volume; an answer taken while the market runs plus every
 // increase after it equals the answer at the end; at the close the pushes
 // stop.
 TEST_F(MarketPeerTest, DayBarIncreasesStaySmallAndAddUpToTheLaterAnswer)
@@ -146,10 +146,18 @@ TEST_F(MarketPeerTest, DayBarIncreasesStaySmallAndAddUpToTheLaterAnswer)
     for (const QByteArray &body : dayBarPushes(early, kClose)) {
         for (const auto &row : dayBarRows<double>(body, 2)) {
             SCOPED_TRACE(row.first);
-            EXPECT_LE(std::fabs(row.second), 0.03 + 1e-9);
+            // A push a minute: at most the path's two largest minute steps,
+            // never past the day's limits.
+            const kxpeer::PricePath &path = *market()->path("SH", row.first);
+            const int day = path.dayIndex(today);
+            const kxpeer::DayTape tape = path.tape(day);
+            int step = std::abs(tape.price[0] - tape.open);
+            for (std::size_t k = 1; k < tape.price.size(); ++k)
+                step = std::max(step, std::abs(tape.price[k] - tape.price[k - 1]));
+            EXPECT_LE(std::fabs(row.second), 2 * step / 100.0 + 1e-9);
             close[row.first] += row.second;
-            EXPECT_GT(close[row.first], 0.0);
-            EXPECT_LE(std::fabs(close[row.first] - opened.at(row.first)), 0.12 + 1e-9);
+            EXPECT_GE(close[row.first], path.limitDown(day) / 100.0 - 1e-9);
+            EXPECT_LE(close[row.first], path.limitUp(day) / 100.0 + 1e-9);
         }
     }
     for (const QByteArray &body : dayBarPushes(early, kVolume)) {

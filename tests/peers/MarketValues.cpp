@@ -1,21 +1,22 @@
 #include "peers/MarketValues.h"
 
+#include <climits>
 #include <cmath>
 
 #include "data/fast/DataType.h"
 #include "data/fast/StructDef.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "kxlib/KxException.h"
+#include "kxlib/TimeHelpers.h"
+#include "peers/MarketClock.h"
+#include "peers/PricePath.h"
+#include "peers/SyntheticMarket.h"
 
 namespace kxpeer {
 
 namespace {
 
-constexpr qint32 kDay = 86400;
-// A day's price wanders at most this many ticks either side of its value,
-// one wave in about an hour and a half of trading.
-constexpr double kWaveTicks = 6.0;
-constexpr double kWaveSeconds = 900.0;
+constexpr int kBookLevels = 5;
 
 quint32 codeHash(const std::string &code)
 {
@@ -31,21 +32,9 @@ double roundTo(double value, int precision)
     return std::round(value * scale) / scale;
 }
 
-double basePrice(quint32 hash)
+double yuan(double ticks)
 {
-    return 5.0 + double(hash % 9500) / 100.0;
-}
-
-// Shares traded since the open: whole lots at a steady rate per code.
-qint64 sharesTraded(quint32 hash, int field, int sessionSecond)
-{
-    const qint64 lotsPerMinute = 5 + qint64((hash + quint32(field)) % 20u);
-    return 100 * (qint64(std::max(sessionSecond, 0)) * lotsPerMinute / 60);
-}
-
-double priceWave(quint32 hash, int sessionSecond)
-{
-    return std::round(kWaveTicks * std::sin(double(hash % 628) / 100.0 + sessionSecond / kWaveSeconds));
+    return ticks / 100.0;
 }
 
 bool fieldType(const ::data::fast::XmlTemplateParser &parser, int meta, int field,
@@ -59,14 +48,46 @@ bool fieldType(const ::data::fast::XmlTemplateParser &parser, int meta, int fiel
     }
 }
 
+// A number in the field's own type.
+boost::any typed(const ::data::fast::DataType &type, double number)
+{
+    if (type.category == ::data::fast::CategoryInt)
+        return int(std::clamp<double>(std::llround(number), INT_MIN, INT_MAX));
+    return roundTo(number, std::max(type.precision, 0));
+}
+
+// A book side: five levels a tick apart from the last price, none past the
+// day's limits; the lots change every second.
+template<typename T>
+std::vector<T> book(const PricePath &path, int day, int second, const TapeReading &quote, bool asks,
+                    bool prices)
+{
+    std::vector<T> ladder;
+    for (int level = 1; level <= kBookLevels; ++level) {
+        const int price = asks ? quote.price + level : quote.price - level;
+        const bool inside = price >= path.limitDown(day) && price <= path.limitUp(day);
+        const quint32 lots = 1
+            + (codeHash(path.code()) ^ (quint32(second) * 2654435761u) ^ quint32(level * 7 + asks)) % 200u;
+        if (prices)
+            ladder.push_back(T(inside ? yuan(price) : 0.0));
+        else
+            ladder.push_back(T(inside ? int(lots) * 100 : 0));
+    }
+    return ladder;
+}
+
 } // namespace
 
-MarketValues::MarketValues(boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser)
-    : m_parser(std::move(parser))
+MarketValues::MarketValues(std::shared_ptr<const SyntheticMarket> market,
+                           boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser)
+    : m_market(std::move(market))
+    , m_parser(std::move(parser))
 {
     for (const ::data::fast::StructDef &def : m_parser->getStructs())
         m_fieldIds[def.getId()] = def.getFieldIds();
 }
+
+MarketValues::~MarketValues() = default;
 
 const std::vector<int> &MarketValues::fieldIds(int meta) const
 {
@@ -80,77 +101,129 @@ bool MarketValues::hasField(int meta, int field) const
     return std::find(ids.begin(), ids.end(), field) != ids.end();
 }
 
-boost::any MarketValues::fieldValue(int meta, int field, const std::string &code, qint32 time) const
+const PricePath &MarketValues::path(const std::string &code, const std::string &market) const
+{
+    if (const PricePath *known = m_market->path(market, code))
+        return *known;
+    if (const PricePath *known = m_market->path(std::string(), code))
+        return *known;
+    std::lock_guard<std::mutex> lock(m_strangersMutex);
+    std::unique_ptr<PricePath> &stranger = m_strangers[code];
+    if (!stranger) {
+        PricePath::Walk walk;
+        walk.seed = codeHash(code) * 0x9E3779B97F4A7C15ull + 1;
+        walk.startPrice = 500 + int(codeHash(code) % 9500u);
+        stranger.reset(new PricePath(code, m_market->pathDays(), walk));
+    }
+    return *stranger;
+}
+
+boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int day, int second) const
 {
     ::data::fast::DataType type;
     if (!fieldType(*m_parser, meta, field, type))
         return boost::any();
-    const quint32 hash = codeHash(code);
+    const TapeReading quote = path.reading(day, second);
     const bool realTime = ::data::fast::isRealTimeMetaId(meta);
-    const qint32 step = realTime ? time / 60 : time / kDay;
-    // Within a trading minute the price keeps moving; volumes count per
-    // minute.
-    const double phase = realTime ? double(time) / 60.0 : double(step);
-    const double price
-        = roundTo(basePrice(hash) * (1.0 + 0.05 * std::sin(phase * 0.05 + double(hash % 628) / 100.0))
-                      * (1.0 + 0.001 * field),
-                  2);
-    const int volume = int(100 * (1 + (hash % 5000 + quint32(step) * 17u + quint32(field)) % 5000));
-    switch (type.category) {
-    case ::data::fast::CategoryInt:
-        return volume;
-    case ::data::fast::CategoryDouble:
-        return type.precision == 0 ? std::round(price * volume) : price;
-    case ::data::fast::CategoryString:
-        return code + "-" + std::to_string(field);
-    case ::data::fast::CategoryVectorInt: {
-        std::vector<int> ladder;
-        for (int i = 0; i < 5; ++i)
-            ladder.push_back(volume + i * 100);
-        return ladder;
+    const double price = yuan(quote.price);
+    const double volume = double(quote.volume);
+    const double amount = double(quote.amount);
+    // A field of a category the meta does not describe: the quote's value of
+    // that kind.
+    auto generic = [&]() -> boost::any {
+        switch (type.category) {
+        case ::data::fast::CategoryInt:
+            return typed(type, volume);
+        case ::data::fast::CategoryDouble:
+            return typed(type, type.precision == 0 ? amount : price);
+        case ::data::fast::CategoryString:
+            return path.code() + "-" + std::to_string(field);
+        case ::data::fast::CategoryVectorInt:
+            return book<int>(path, day, second, quote, meta == kAskBook, false);
+        case ::data::fast::CategoryVectorDouble:
+            return book<double>(path, day, second, quote, meta == kAskBook, true);
+        case ::data::fast::CategoryVectorString:
+            return std::vector<std::string> {path.code(), "L" + std::to_string(field)};
+        default:
+            return boost::any();
+        }
+    };
+    const bool number
+        = type.category == ::data::fast::CategoryInt || type.category == ::data::fast::CategoryDouble;
+    if (!number || meta == kBidBook || meta == kAskBook)
+        return generic();
+    if (meta == kTradeTicks) {
+        switch (field) {
+        case 1:
+            return typed(type, price);
+        case 2:
+            return typed(type, double(quote.minuteVolume));
+        case 3:
+            // 1 a trade at or above the minute's start, 2 below it.
+            return typed(type, quote.price >= quote.minuteStart ? 1 : 2);
+        }
+        return generic();
     }
-    case ::data::fast::CategoryVectorDouble: {
-        std::vector<double> ladder;
-        for (int i = 0; i < 5; ++i)
-            ladder.push_back(roundTo(price + 0.01 * i, 2));
-        return ladder;
+    if (meta == kDayFactor) {
+        switch (field) {
+        case 1:
+            return typed(type, yuan(quote.prevClose));
+        case 2:
+            return typed(type, price);
+        case 3:
+            return typed(type, yuan(quote.open));
+        case 4:
+            return typed(type, yuan(quote.high));
+        case 5:
+            return typed(type, yuan(quote.low));
+        case 6:
+            return typed(type, price * path.factor(day));
+        case 7:
+            return typed(type, path.floatShares() > 0 ? volume / path.floatShares() : 0.0);
+        case 8:
+            return typed(type, volume);
+        case 9:
+            return typed(type, path.factor(day));
+        }
+        return generic();
     }
-    case ::data::fast::CategoryVectorString:
-        return std::vector<std::string> {code, "L" + std::to_string(field)};
-    default:
-        return boost::any();
+    if (!realTime) {
+        const double bar[] = {yuan(quote.open), yuan(quote.high), yuan(quote.low), price, volume, amount};
+        return field >= 1 && field <= 6 ? typed(type, bar[field - 1]) : generic();
     }
+    const double snapshot[]
+        = {price, volume, amount, yuan(quote.average), yuan(quote.open), yuan(quote.high), yuan(quote.low)};
+    return field >= 1 && field <= 7 ? typed(type, snapshot[field - 1]) : generic();
 }
 
-boost::any MarketValues::dayValue(int meta, int field, const std::string &code, qint32 day,
-                                  int sessionSecond) const
+boost::any MarketValues::fieldValue(int meta, int field, const std::string &code, qint32 time,
+                                    const std::string &market) const
 {
-    const boost::any value = fieldValue(meta, field, code, day);
-    ::data::fast::DataType type;
-    if (value.empty() || !fieldType(*m_parser, meta, field, type))
-        return value;
-    const quint32 hash = codeHash(code);
-    const qint64 shares = sharesTraded(hash, field, sessionSecond);
-    if (type.category == ::data::fast::CategoryInt)
-        return int(boost::any_cast<int>(value) + shares);
-    if (type.category != ::data::fast::CategoryDouble)
-        return value;
-    const double start = boost::any_cast<double>(value);
-    if (type.precision <= 0)
-        return start + std::round(double(shares) * basePrice(hash));
-    const double tick = std::pow(10.0, -type.precision);
-    const double moved = (priceWave(hash, sessionSecond) - priceWave(hash, 0)) * tick;
-    return roundTo(start + moved, type.precision);
+    const PricePath &values = path(code, market);
+    const int day = values.dayIndex(time);
+    if (!::data::fast::isRealTimeMetaId(meta))
+        return valueOf(meta, field, values, day, PricePath::kLastSecond);
+    // On the minute: the minute stamped there, whole; otherwise the quote at
+    // that second.
+    const int second = MarketClock::sessionSecondAt(utils::dayStartSeconds(time), time);
+    return valueOf(meta, field, values, day, time % 60 == 0 ? second / 60 * 60 + 59 : second);
+}
+
+boost::any MarketValues::dayValue(int meta, int field, const std::string &code, qint32 day, int sessionSecond,
+                                  const std::string &market) const
+{
+    const PricePath &values = path(code, market);
+    return valueOf(meta, field, values, values.dayIndex(day), sessionSecond);
 }
 
 boost::any MarketValues::increase(int meta, int field, const std::string &code, qint32 day, int fromSecond,
-                                  int toSecond) const
+                                  int toSecond, const std::string &market) const
 {
-    const boost::any to = dayValue(meta, field, code, day, toSecond);
+    const boost::any to = dayValue(meta, field, code, day, toSecond, market);
     ::data::fast::DataType type;
     if (to.empty() || !fieldType(*m_parser, meta, field, type))
         return to;
-    const boost::any from = dayValue(meta, field, code, day, fromSecond);
+    const boost::any from = dayValue(meta, field, code, day, fromSecond, market);
     if (type.category == ::data::fast::CategoryInt)
         return boost::any_cast<int>(to) - boost::any_cast<int>(from);
     if (type.category == ::data::fast::CategoryDouble)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,36 +20,64 @@ class XmlTemplateParser;
 
 namespace kxpeer {
 
-// The quote values of the synthetic market: functions of the meta's
-// definition, the field, the code and the time alone, so whatever the peer
-// sends can be computed again by a test.
+class PricePath;
+class SyntheticMarket;
+struct TapeReading;
+
+// The quote values of the synthetic market, read from each security's price
+// path (PricePath), so whatever the peer sends can be computed again by a
+// test and every meta tells the same story.
 //
-// A series point of a real-time meta moves with the time of day (prices
-// continuously, volumes per minute); a point of any other meta per day.
-// During the current day a day's value moves with the session: prices by a
-// few ticks of their precision about the day's value, volumes and amounts
-// grow with the time traded. The increase between two moments is the
-// difference of the two values, so an answer plus the increases after it
-// always lands on the value at the later moment.
+// A real-time meta's point is the quote at the end of its minute (or at the
+// clock for the minute in progress): the last price, volume and amount since
+// the open, their average, the day's open, high and low; a trade tick (84)
+// is the minute's last price and what it traded; the books (5 bids, 6 asks)
+// lie five ticks below and above the last price. A day-bar meta's point is
+// the day folded from its minutes; the factor record (10002) holds the
+// day's previous close, close, open, high, low, close times the factor,
+// turnover (volume / float shares), volume and its cumulative ex-rights
+// factor. Fields these metas do not
+// name, and other metas, get a value of their category from the same quote.
+// During the current day a day's value moves with the session, and the
+// increase between two moments is the difference of the two values, so an
+// answer plus the increases after it always lands on the value at the later
+// moment.
+//
+// Codes the market lacks get a path of their own, made when first asked.
 class MarketValues
 {
 public:
-    // The definitions as parsed; a meta they lack has no values.
-    explicit MarketValues(boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser);
+    static constexpr int kBidBook = 5;
+    static constexpr int kAskBook = 6;
+    static constexpr int kTradeTicks = 84;
+    static constexpr int kDayFactor = 10002;
+
+    MarketValues(std::shared_ptr<const SyntheticMarket> market,
+                 boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser);
+    ~MarketValues();
 
     // Field ids of a meta in definition order; empty for an unknown meta.
     const std::vector<int> &fieldIds(int meta) const;
     bool hasField(int meta, int field) const;
 
+    // The path a code's values come from; with no market the code is looked
+    // for in every market (SH first).
+    const PricePath &path(const std::string &code, const std::string &market = std::string()) const;
+
     // int, double, std::string or a vector of one of them, by the field's
-    // category; empty for an unknown field.
-    boost::any fieldValue(int meta, int field, const std::string &code, qint32 time) const;
-    // A day's value once its session has run to sessionSecond.
-    boost::any dayValue(int meta, int field, const std::string &code, qint32 day, int sessionSecond) const;
+    // category; empty for an unknown field. A real-time meta's value at a
+    // time on the minute is that minute's, whole (minutes are stamped at
+    // their start), at any other time the quote at that second; any other
+    // meta's value is its day's, whole.
+    boost::any fieldValue(int meta, int field, const std::string &code, qint32 time,
+                          const std::string &market = std::string()) const;
+    // The value once the session of a day has run to sessionSecond.
+    boost::any dayValue(int meta, int field, const std::string &code, qint32 day, int sessionSecond,
+                        const std::string &market = std::string()) const;
     // dayValue(to) - dayValue(from) for int and double fields; any other
     // field sends its value at to, which replaces the old one.
     boost::any increase(int meta, int field, const std::string &code, qint32 day, int fromSecond,
-                        int toSecond) const;
+                        int toSecond, const std::string &market = std::string()) const;
 
     // One value per field id 1 .. the meta's largest, each from valueOf(id);
     // ids the meta lacks hold 0.
@@ -66,9 +96,14 @@ public:
     }
 
 private:
+    boost::any valueOf(int meta, int field, const PricePath &path, int day, int second) const;
+
+    std::shared_ptr<const SyntheticMarket> m_market;
     boost::shared_ptr<const ::data::fast::XmlTemplateParser> m_parser;
     std::map<int, std::vector<int>> m_fieldIds;
     std::vector<int> m_none;
+    mutable std::mutex m_strangersMutex;
+    mutable std::map<std::string, std::unique_ptr<PricePath>> m_strangers;
 };
 
 } // namespace kxpeer

@@ -1,5 +1,6 @@
 #include "peers/SyntheticMarket.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -12,6 +13,8 @@
 namespace kxpeer {
 
 const char *const SyntheticMarket::kRootSector = "S00001";
+const char *const SyntheticMarket::kShIndex = "000001";
+const char *const SyntheticMarket::kSzIndex = "399001";
 
 namespace {
 
@@ -52,6 +55,36 @@ std::string gbk(const char *utf8)
 double cents(double value)
 {
     return double(std::llround(value * 100.0)) / 100.0;
+}
+
+quint64 codeSeed(unsigned seed, const std::string &market, const std::string &code)
+{
+    quint64 hash = 1469598103934665603ull ^ seed;
+    for (unsigned char c : market + "." + code)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// Weekdays: count before the day, the day, then ahead after it.
+std::shared_ptr<const std::vector<qint32>> weekdays(qint32 day, int before, int ahead)
+{
+    auto days = std::make_shared<std::vector<qint32>>();
+    const QDate current = QDateTime::fromSecsSinceEpoch(day, Qt::OffsetFromUTC, 8 * 3600).date();
+    auto start = [](const QDate &date) {
+        return SyntheticMarket::dayStart(date.year() * 10000 + date.month() * 100 + date.day());
+    };
+    for (QDate date = current; int(days->size()) < before;) {
+        date = date.addDays(-1);
+        if (date.dayOfWeek() <= 5)
+            days->insert(days->begin(), start(date));
+    }
+    days->push_back(day);
+    for (QDate date = current; int(days->size()) < before + 1 + ahead;) {
+        date = date.addDays(1);
+        if (date.dayOfWeek() <= 5)
+            days->push_back(start(date));
+    }
+    return days;
 }
 
 std::string sixDigits(int number)
@@ -147,46 +180,134 @@ std::size_t SyntheticMarket::stockCount() const
     return m_sh.size() + m_sz.size() + m_if.size() + m_bk.size();
 }
 
+const PricePath *SyntheticMarket::path(const std::string &market, const std::string &code) const
+{
+    if (!market.empty()) {
+        const auto found = m_pathsByCode.find({market, code});
+        return found == m_pathsByCode.end() ? nullptr : found->second;
+    }
+    // A bare code names a stock before an index: SZ 000001 is a stock, SH
+    // 000001 the index.
+    const PricePath *index = nullptr;
+    for (const std::string &name : marketCodes()) {
+        const PricePath *found = path(name, code);
+        if (found && !found->isBasket())
+            return found;
+        if (found && !index)
+            index = found;
+    }
+    return index;
+}
+
+const PricePath *SyntheticMarket::addPath(const std::string &market, std::shared_ptr<PricePath> path)
+{
+    m_paths.push_back(path);
+    m_pathsByCode[{market, path->code()}] = path.get();
+    return path.get();
+}
+
+void SyntheticMarket::summariseBaskets(int day) const
+{
+    std::map<const PricePath *, DayTape> tapes;
+    for (const std::shared_ptr<PricePath> &path : m_paths) {
+        if (!path->isBasket() || path->hasWholeDay(day) || &path->days() != m_days.get())
+            continue;
+        std::vector<const DayTape *> members;
+        for (const PricePath *member : path->members()) {
+            auto found = tapes.find(member);
+            if (found == tapes.end())
+                found = tapes.emplace(member, member->tape(day)).first;
+            members.push_back(&found->second);
+        }
+        path->keepWholeDay(day, path->sumMembers(day, members));
+    }
+}
+
 void SyntheticMarket::build(const Options &options)
 {
     std::mt19937 random(options.seed);
     m_currentDay = dayStart(options.currentDate);
     m_tradeDayCount = options.tradeDayCount;
+    // SH, SZ and BK share their days; IF's history is shorter.
+    const auto days = weekdays(m_currentDay, m_tradeDayCount, kDaysAhead);
+    m_days = days;
+    const auto futureDays = weekdays(m_currentDay, m_tradeDayCount / 2, kDaysAhead);
+    const int today = m_tradeDayCount;
 
     auto price = [&random](double low, double high) {
         return cents(std::uniform_real_distribution<double>(low, high)(random));
     };
-    auto makeStock = [&](const std::string &code, int index) {
+    // The reference columns of the current day come from the path.
+    auto quoteToday = [](SyntheticStock &stock, const PricePath &path, int day) {
+        stock.previousClose = path.prevClose(day) / 100.0;
+        stock.limitUp = path.limitUp(day) / 100.0;
+        stock.limitDown = path.limitDown(day) / 100.0;
+    };
+    auto makeStock = [&](const std::string &market, const std::string &code, int index,
+                         const std::shared_ptr<const std::vector<qint32>> &dayList, double low, double high,
+                         double volatility) {
         const Word &first = kFirst[std::size_t(index) % (sizeof kFirst / sizeof kFirst[0])];
         const Word &second = kSecond[std::size_t(index / 15) % (sizeof kSecond / sizeof kSecond[0])];
         SyntheticStock stock;
         stock.code = code;
         stock.name = gbk(first.text) + gbk(second.text) + std::to_string(index % 10);
         stock.shortName = std::string(first.initials) + second.initials + std::to_string(index % 10);
-        stock.previousClose = price(3.0, 80.0);
-        stock.limitUp = cents(stock.previousClose * 1.1);
-        stock.limitDown = cents(stock.previousClose * 0.9);
+        PricePath::Walk walk;
+        walk.seed = codeSeed(options.seed, market, code);
+        walk.startPrice = int(std::llround(price(low, high) * 100));
+        walk.dailyVolatility = volatility;
         stock.totalShares
             = double(std::uniform_int_distribution<long long>(100000000LL, 5000000000LL)(random));
         stock.floatShares
             = std::floor(stock.totalShares * std::uniform_real_distribution<double>(0.3, 1.0)(random));
+        walk.floatShares = stock.floatShares;
+        // About one stock in eleven has had an ex-rights day.
+        static const double kFactors[] = {1.1, 1.2, 1.25, 1.5, 2.0};
+        const int current = int(dayList->size()) - kDaysAhead - 1;
+        if (market != "IF" && current >= 3 && walk.seed % 11 == 3) {
+            walk.exRightsDay = 1 + int(walk.seed / 11 % quint64(current - 1));
+            walk.exRightsFactor = kFactors[walk.seed / 7 % 5];
+        }
+        const PricePath *added = path(market, code);
+        // A contract listed twice keeps its first path.
+        if (!added)
+            added = addPath(market, std::make_shared<PricePath>(code, dayList, walk));
+        quoteToday(stock, *added, current);
         return stock;
     };
 
     for (int i = 0; i < options.stocksPerMarket; ++i) {
-        m_sh.push_back(makeStock(sixDigits(600000 + i), i));
-        m_sz.push_back(makeStock(sixDigits(1 + i), i + 7));
+        m_sh.push_back(makeStock("SH", sixDigits(600000 + i), i, days, 3.0, 80.0, 0.02));
+        m_sz.push_back(makeStock("SZ", sixDigits(1 + i), i + 7, days, 3.0, 80.0, 0.02));
     }
     const std::vector<std::string> contracts = futuresContracts(options.currentDate);
     for (int i = 0; i < options.futuresCount; ++i) {
-        SyntheticStock future = makeStock(contracts[std::size_t(i) % contracts.size()], i);
+        SyntheticStock future = makeStock("IF", contracts[std::size_t(i) % contracts.size()], i, futureDays,
+                                          2000.0, 2400.0, 0.015);
         future.name = gbk("沪深300指数期货") + std::to_string(i);
         future.shortName = "IF" + std::to_string(i);
-        future.previousClose = price(2000.0, 2400.0);
-        future.limitUp = cents(future.previousClose * 1.1);
-        future.limitDown = cents(future.previousClose * 0.9);
         m_if.push_back(future);
     }
+
+    // An index over the market's stocks, weighted by their float shares.
+    auto addIndex = [&](const std::string &market, std::vector<SyntheticStock> &stocks, const char *code,
+                        const char *name, const char *shortName, double base) {
+        std::vector<const PricePath *> members;
+        for (const SyntheticStock &stock : stocks)
+            members.push_back(path(market, stock.code));
+        if (members.empty())
+            return;
+        SyntheticStock index;
+        index.code = code;
+        index.index = true;
+        index.name = gbk(name);
+        index.shortName = shortName;
+        quoteToday(index, *addPath(market, std::make_shared<PricePath>(code, days, members, base * 100)),
+                   today);
+        stocks.push_back(index);
+    };
+    addIndex("SH", m_sh, kShIndex, "上证指数", "SZZS", 3000.0);
+    addIndex("SZ", m_sz, kSzIndex, "深证成指", "SZCZ", 10000.0);
 
     // The sector tree: the root, three groups, their sectors.
     SyntheticSector root {kRootSector, gbk("全部板块"), {"B10000", "B20000", "B30000"}, {}};
@@ -209,34 +330,66 @@ void SyntheticMarket::build(const Options &options)
     const std::size_t industryCount = sizeof kIndustries / sizeof kIndustries[0];
     const std::size_t conceptCount = sizeof kConcepts / sizeof kConcepts[0];
     const std::size_t regionCount = sizeof kRegions / sizeof kRegions[0];
+    // Each sector's members as paths: a bare code may name an SZ stock and
+    // the SH index at once.
+    std::map<std::string, std::vector<const PricePath *>> members;
     std::size_t index = 0;
     for (const std::vector<SyntheticStock> *market : {&m_sh, &m_sz}) {
+        const std::string marketCode = market == &m_sh ? "SH" : "SZ";
         for (const SyntheticStock &stock : *market) {
+            if (stock.index)
+                continue;
+            const PricePath *stockPath = path(marketCode, stock.code);
+            auto join = [&](SyntheticSector &sector) {
+                sector.stocks.push_back(stock.code);
+                members[sector.code].push_back(stockPath);
+            };
             // Every stock in one industry and one region, some in a concept.
-            leaves[index % industryCount].stocks.push_back(stock.code);
+            join(leaves[index % industryCount]);
             const std::size_t region = industryCount + conceptCount
                 + (market == &m_sh ? index % 2 * 2 : 1 + index % 2 * 2) % regionCount;
-            leaves[region].stocks.push_back(stock.code);
+            join(leaves[region]);
             if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
-                leaves[industryCount + index % conceptCount].stocks.push_back(stock.code);
+                join(leaves[industryCount + index % conceptCount]);
             ++index;
         }
     }
     m_sectors = {root, industries, concepts, regions};
     m_sectors.insert(m_sectors.end(), leaves.begin(), leaves.end());
+    for (const SyntheticSector *group : {&industries, &concepts, &regions}) {
+        std::vector<const PricePath *> &all = members[group->code];
+        for (const std::string &child : group->children) {
+            for (const PricePath *member : members[child]) {
+                if (std::find(all.begin(), all.end(), member) == all.end())
+                    all.push_back(member);
+            }
+        }
+    }
 
-    // BK quotes its sectors like stocks, as indices.
+    // BK quotes its sectors like stocks, as indices over what they hold.
     for (const SyntheticSector &sector : m_sectors) {
         if (sector.code == kRootSector)
             continue;
-        SyntheticStock index;
-        index.code = sector.code;
-        index.name = sector.name;
-        index.shortName = "BK" + sector.code.substr(1);
-        index.previousClose = price(800.0, 5000.0);
-        index.limitUp = cents(index.previousClose * 1.1);
-        index.limitDown = cents(index.previousClose * 0.9);
-        m_bk.push_back(index);
+        SyntheticStock quoted;
+        quoted.code = sector.code;
+        quoted.index = true;
+        quoted.name = sector.name;
+        quoted.shortName = "BK" + sector.code.substr(1);
+        const double base = price(800.0, 5000.0) * 100;
+        const std::vector<const PricePath *> &held = members[sector.code];
+        std::shared_ptr<PricePath> sectorPath;
+        if (held.empty()) {
+            // A sector that holds nothing yet still has a line.
+            PricePath::Walk walk;
+            walk.seed = codeSeed(options.seed, "BK", sector.code);
+            walk.startPrice = int(std::llround(base));
+            walk.dailyVolatility = 0.01;
+            sectorPath = std::make_shared<PricePath>(sector.code, days, walk);
+        } else {
+            sectorPath = std::make_shared<PricePath>(sector.code, days, held, base);
+        }
+        quoteToday(quoted, *addPath("BK", sectorPath), today);
+        m_bk.push_back(quoted);
     }
 }
 

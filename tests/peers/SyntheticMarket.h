@@ -1,9 +1,14 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QtGlobal>
+
+#include "peers/PricePath.h"
 
 namespace kxpeer {
 
@@ -12,8 +17,10 @@ namespace kxpeer {
 struct SyntheticStock
 {
     std::string code;
+    bool index = false; // valued from members: the market indexes, BK's sectors
     std::string shortName; // stock list field 1
     std::string name; // stock list field 2
+    // Of the current day, from the security's price path.
     double previousClose = 0; // previous close field 1
     double limitUp = 0; // field 2
     double limitDown = 0; // field 3
@@ -30,10 +37,14 @@ struct SyntheticSector
 };
 
 // A deterministic market for the loopback quote peer: the markets SH, SZ, IF
-// and BK, a few hundred stocks with names and previous closes, a sector tree
-// below the root sector in BK (whose stock list holds the sectors), and trade
-// days. The same options give the same market, so a test can compare what
-// the client loaded with what this object holds.
+// and BK, a few hundred stocks with names, a sector tree below the root
+// sector in BK (whose stock list holds the sectors), trade days, and one
+// price path per security (PricePath) over the trade days, today and a few
+// weeks after it. SH and SZ each hold an index over their stocks (SH
+// 000001, SZ 399001), BK values every sector from the stocks below it; a few
+// stocks have an ex-rights day in their history. The same options give the
+// same market, so a test can compare what the client loaded with what this
+// object holds.
 class SyntheticMarket
 {
 public:
@@ -48,6 +59,11 @@ public:
     };
 
     static const char *const kRootSector;
+    static const char *const kShIndex; // in SH
+    static const char *const kSzIndex; // in SZ
+    // Weekdays the paths run on after the current day, for a clock that
+    // starts the next trade days.
+    static constexpr int kDaysAhead = 30;
 
     SyntheticMarket();
     explicit SyntheticMarket(const Options &options);
@@ -66,8 +82,20 @@ public:
     const std::vector<SyntheticSector> &sectors(const std::string &market) const;
     std::size_t stockCount() const;
 
+    // The path of a security; with no market the code is looked for in SH,
+    // SZ, IF and BK in this order, a stock before an index. Null for a code
+    // the market lacks.
+    const PricePath *path(const std::string &market, const std::string &code) const;
+    // The days of the paths of SH, SZ and BK.
+    const std::shared_ptr<const std::vector<qint32>> &pathDays() const { return m_days; }
+    // Sums every index's and sector's whole day i of the path days, each
+    // stock's minutes made once for all of them, so their day bars cost
+    // nothing later. Safe beside readers of the market.
+    void summariseBaskets(int day) const;
+
 private:
     void build(const Options &options);
+    const PricePath *addPath(const std::string &market, std::shared_ptr<PricePath> path);
 
     qint32 m_currentDay = 0;
     int m_tradeDayCount = 0;
@@ -78,6 +106,9 @@ private:
     std::vector<SyntheticSector> m_sectors;
     std::vector<SyntheticStock> m_none;
     std::vector<SyntheticSector> m_noSectors;
+    std::shared_ptr<const std::vector<qint32>> m_days;
+    std::vector<std::shared_ptr<PricePath>> m_paths;
+    std::map<std::pair<std::string, std::string>, const PricePath *> m_pathsByCode;
 };
 
 } // namespace kxpeer

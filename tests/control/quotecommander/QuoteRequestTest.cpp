@@ -85,9 +85,11 @@ protected:
         return waitUntil([&] { return events().historiesOf(seq) >= times; });
     }
 
-    template<typename T> T value(int meta, int field, const std::string &code, qint32 time) const
+    // A code may be a stock in one market and the index of another.
+    template<typename T>
+    T value(int meta, int field, const std::string &code, qint32 time, const std::string &market = {}) const
     {
-        return boost::any_cast<T>(m_peer->fieldValue(meta, field, code, time));
+        return boost::any_cast<T>(m_peer->fieldValue(meta, field, code, time, market));
     }
 
     std::unique_ptr<MarketPeer> m_peer;
@@ -143,13 +145,14 @@ TEST_F(QuoteRequestTest, OneTimeDayBarRequestsReachTheStore)
             client2::control::dataInstance()->requestData(param, stored);
             ASSERT_EQ(stored.size(), covered.size());
             for (const auto &row : stored)
-                EXPECT_EQ(row.second, value<int>(10001, c.field, row.first, day)) << row.first;
+                EXPECT_EQ(row.second, value<int>(10001, c.field, row.first, day, c.market)) << row.first;
         } else {
             std::vector<std::pair<std::string, double>> stored;
             client2::control::dataInstance()->requestData(param, stored);
             ASSERT_EQ(stored.size(), covered.size());
             for (const auto &row : stored)
-                EXPECT_NEARLY(value<double>(10001, c.field, row.first, day), row.second) << row.first;
+                EXPECT_NEARLY(value<double>(10001, c.field, row.first, day, c.market), row.second)
+                    << row.first;
         }
         answered.insert(seq);
     }

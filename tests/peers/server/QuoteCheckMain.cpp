@@ -1,7 +1,8 @@
 // kx-quote-check: logs in to a quote server through the controller and the
-// quote commander, prints the reference data it loaded, asks for a few day
-// bars and an intraday subscription, prints the values that arrive (the
-// day bars, the last points of the day's series, every pushed point and what
+// quote commander, prints the reference data it loaded, asks for a stock's
+// last day bars and its day so far with a subscription, prints the values
+// that arrive (the day bars, the previous close and the day's first and last
+// minute, the last points of the day's series, every pushed point and what
 // the store holds at the end), and logs out.
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "control/quotecommander/KxRealTimeStockly.h"
 #include "control/quotecommander/QuoteCommander.h"
 #include "control/quotecommander/QuoteInitData.h"
+#include "control/quotecommander/StockReferenceInfo.h"
 #include "data/KxData.h"
 #include "data/RequestParam.h"
 #include "kxlib/KxThreadPool.h"
@@ -41,17 +43,20 @@ using client2::control::quote::KxRealTimeDataBase;
 using client2::control::quote::KxRealTimeStockly2;
 using client2::control::quote::QuoteCommander;
 using client2::control::quote::QuoteInitData;
+using client2::control::quote::StockReferenceInfo;
 using client2::data::RequestParam;
 
 namespace {
 
-// Day bars of the last few trade days: the close.
+// Day bars of the last few trade days: open, high, low, close, volume.
 constexpr int kDayBarMeta = 10001;
-constexpr int kCloseField = 4;
+constexpr int kDayBarFields[] = {1, 2, 3, 4, 5};
+constexpr int kDayBarVolume = 5;
 constexpr int kDayBarDays = 3;
-// The day's series: the price.
+// The day's series: the price, and the volume since the open.
 constexpr int kQuoteMeta = 1;
 constexpr int kPriceField = 1;
+constexpr int kVolumeField = 2;
 constexpr std::size_t kLastPoints = 5;
 
 // Quote times are UTC+8 whatever the machine's zone.
@@ -140,12 +145,17 @@ int main(int argc, char *argv[])
     int exitCode = 1;
     int pushes = 0;
     std::set<qint32> pending;
-    // The day-bar requests by their day, and the intraday subscription.
-    std::map<qint32, qint32> dayBarSeqs;
-    std::map<qint32, std::vector<std::pair<std::string, double>>> dayBars;
+    // The day-bar requests by their day and field, and the intraday
+    // subscription with the volume series beside it.
+    std::map<qint32, std::pair<qint32, int>> dayBarSeqs;
+    std::map<qint32, std::map<int, double>> dayBars;
+    std::size_t dayBarsIn = 0;
     qint32 intradaySeq = -1;
+    qint32 volumeSeq = -1;
     RequestParam intradayParam;
-    std::vector<std::string> dayBarCodes;
+    RequestParam volumeParam;
+    std::string stockCode;
+    double previousClose = 0;
     std::size_t historyPoints = 0;
     // The store may already hold pushes read after the answer: each point
     // is shown once.
@@ -157,16 +167,43 @@ int main(int argc, char *argv[])
         QTimer::singleShot(300, &app, &QCoreApplication::quit);
     };
     // The store passes on what the data definitions cannot answer.
-    auto storedSeries = [&]() {
+    auto storedSeries = [&](const RequestParam &param) {
         std::vector<client2::data::TStocklyDataItem<double>> points;
         try {
-            store->requestData(intradayParam, points);
+            store->requestData(param, points);
         } catch (const std::exception &error) {
             std::printf("cannot read the series from the store: %s\n", error.what());
         }
         return points;
     };
 
+    // Today's first and last minute beside the previous close: the join of
+    // the day to the one before.
+    auto printToday = [&] {
+        const std::vector<client2::data::TStocklyDataItem<double>> prices = storedSeries(intradayParam);
+        std::vector<client2::data::TStocklyDataItem<int>> volumes;
+        try {
+            store->requestData(volumeParam, volumes);
+        } catch (const std::exception &error) {
+            std::printf("cannot read the volumes from the store: %s\n", error.what());
+        }
+        std::printf("today of SH %s: previous close %.2f\n", stockCode.c_str(), previousClose);
+        if (prices.empty())
+            return;
+        // Volume since the open, as of the price's minute.
+        auto volumeAt = [&](qint32 time) {
+            long long volume = 0;
+            for (const auto &point : volumes) {
+                if (point.time / 60 <= time / 60)
+                    volume = point.value;
+            }
+            return volume;
+        };
+        std::printf("  first minute %s %.2f volume %lld\n", timeText(prices.front().time).c_str(),
+                    prices.front().value, volumeAt(prices.front().time));
+        std::printf("  last minute  %s %.2f volume %lld\n", timeText(prices.back().time).c_str(),
+                    prices.back().value, volumeAt(prices.back().time));
+    };
     QObject::connect(commander, &QuoteCommander::sigFsmLogouted, &app, [&](qint32 code, std::string text) {
         if (exitCode != 0) {
             if (text.empty())
@@ -194,28 +231,35 @@ int main(int argc, char *argv[])
                 finish(1);
                 return;
             }
-            auto stock = sh->second.begin();
-            const std::string first = stock->first;
-            const std::string second = (++stock)->first;
-            dayBarCodes = {first, second};
+            // The first stock: the market's index codes sort before it.
+            const auto stock = sh->second.lower_bound("600000");
+            stockCode = stock == sh->second.end() ? sh->second.begin()->first : stock->first;
+            const StockReferenceInfo &reference = sh->second.at(stockCode);
+            previousClose = reference.previousClose;
             const qint32 today = days->second.back();
             std::printf("trade day %s\n", dateText(today).c_str());
             for (std::size_t back = 2; back <= kDayBarDays + 1; ++back) {
                 const qint32 day = days->second[days->second.size() - back];
-                const qint32 seq = commander->asyncRequestDailyByStockList("SH", dayBarCodes, kDayBarMeta,
-                                                                           kCloseField, day, false);
-                dayBarSeqs[seq] = day;
-                pending.insert(seq);
+                for (int field : kDayBarFields) {
+                    const qint32 seq = commander->asyncRequestDailyByStockList("SH", {stockCode}, kDayBarMeta,
+                                                                               field, day, false);
+                    dayBarSeqs[seq] = {day, field};
+                    pending.insert(seq);
+                }
             }
-            intradayParam = RequestParam("SH", first, kQuoteMeta, kPriceField, today, today + 86399);
+            intradayParam = RequestParam("SH", stockCode, kQuoteMeta, kPriceField, today, today + 86399);
             intradaySeq = commander->asyncRequestStockly(intradayParam, true);
             pending.insert(intradaySeq);
-            std::printf(
-                "asked for the closes of SH %s, %s on the last %d trade days and the prices of %s today\n",
-                first.c_str(), second.c_str(), kDayBarDays, first.c_str());
+            volumeParam = RequestParam("SH", stockCode, kQuoteMeta, kVolumeField, today, today + 86399);
+            volumeSeq = commander->asyncRequestStockly(volumeParam, true);
+            pending.insert(volumeSeq);
+            std::printf("asked for the day bars of SH %s on the last %d trade days and its prices today\n",
+                        stockCode.c_str(), kDayBarDays);
             QTimer::singleShot(int(watchSeconds * 1000), &app, [&] {
-                const std::vector<client2::data::TStocklyDataItem<double>> points = storedSeries();
+                const std::vector<client2::data::TStocklyDataItem<double>> points
+                    = storedSeries(intradayParam);
                 std::printf("%d real-time updates received\n", pushes);
+                printToday();
                 if (!points.empty())
                     std::printf("store: %s of SH %s today (%zu when the answer came), the last "
                                 "%s %.2f\n",
@@ -229,26 +273,43 @@ int main(int argc, char *argv[])
             pending.erase(seq);
             const auto dayBar = dayBarSeqs.find(seq);
             if (dayBar != dayBarSeqs.end()) {
-                std::vector<std::pair<std::string, double>> rows;
+                const qint32 day = dayBar->second.first;
+                const int field = dayBar->second.second;
+                const RequestParam param(client2::data::DAILY_STOCKLIST, "SH", {stockCode}, kDayBarMeta,
+                                         field, day);
                 try {
-                    store->requestData(RequestParam(client2::data::DAILY_STOCKLIST, "SH", dayBarCodes,
-                                                    kDayBarMeta, kCloseField, dayBar->second),
-                                       rows);
+                    // The volume is a count, the prices are not.
+                    std::vector<std::pair<std::string, double>> prices;
+                    std::vector<std::pair<std::string, int>> counts;
+                    if (field == kDayBarVolume) {
+                        store->requestData(param, counts);
+                        if (!counts.empty())
+                            dayBars[day][field] = counts.front().second;
+                    } else {
+                        store->requestData(param, prices);
+                        if (!prices.empty())
+                            dayBars[day][field] = prices.front().second;
+                    }
                 } catch (const std::exception &error) {
                     std::printf("cannot read the day bars from the store: %s\n", error.what());
                 }
-                dayBars[dayBar->second] = rows;
-                if (dayBars.size() == dayBarSeqs.size()) {
-                    std::printf("closes:\n");
-                    for (const auto &day : dayBars) {
-                        std::printf("  %s", dateText(day.first).c_str());
-                        for (const auto &row : day.second)
-                            std::printf("  %s %.2f", row.first.c_str(), row.second);
+                if (++dayBarsIn == dayBarSeqs.size()) {
+                    std::printf("day bars of SH %s (open high low close volume):\n", stockCode.c_str());
+                    for (const auto &bar : dayBars) {
+                        std::printf("  %s", dateText(bar.first).c_str());
+                        for (int field : kDayBarFields) {
+                            const auto value = bar.second.find(field);
+                            if (value == bar.second.end())
+                                std::printf("  -");
+                            else
+                                std::printf(field == kDayBarVolume ? "  %.0f" : "  %.2f", value->second);
+                        }
                         std::printf("\n");
                     }
                 }
             } else if (seq == intradaySeq) {
-                const std::vector<client2::data::TStocklyDataItem<double>> points = storedSeries();
+                const std::vector<client2::data::TStocklyDataItem<double>> points
+                    = storedSeries(intradayParam);
                 historyPoints = points.size();
                 std::printf("prices of SH %s today: %s%s\n", intradayParam.codes.back().c_str(),
                             pointsText(points.size()).c_str(),
@@ -259,6 +320,7 @@ int main(int argc, char *argv[])
                 if (!points.empty())
                     lastShown = points.back().time;
                 std::printf("pushed:\n");
+            } else if (seq == volumeSeq) {
             } else {
                 std::printf("history answer for request %d\n", seq);
             }

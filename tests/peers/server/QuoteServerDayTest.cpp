@@ -2,6 +2,9 @@
 // machine zone the test is given: the market trades today at UTC+8 and the
 // check prints values.
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -29,18 +32,41 @@ TEST(QuoteServerDayTest, CheckSeesTodaysMarketAtUtc8AndPrintsItsValues)
     ASSERT_EQ(check.exitCode(), 0) << qPrintable(output) << qPrintable(check.errors());
     EXPECT_TRUE(output.contains("trade day " + today)) << qPrintable(output);
 
-    // Three earlier trade days with two closes each.
-    const QRegularExpression closes("closes:\\n((?:  (\\d{4}-\\d\\d-\\d\\d)  \\d{6} \\d+\\.\\d\\d  \\d{6} "
-                                    "\\d+\\.\\d\\d\\n){3})");
-    const QRegularExpressionMatch closed = closes.match(output);
-    ASSERT_TRUE(closed.hasMatch()) << qPrintable(output);
-    const QRegularExpression dates("(\\d{4}-\\d\\d-\\d\\d)");
-    auto found = dates.globalMatch(closed.captured(1));
-    while (found.hasNext()) {
-        const QDate date = QDate::fromString(found.next().captured(1), "yyyy-MM-dd");
+    // Three earlier trade days of one stock: open, high, low, close, volume;
+    // each bar holds its open and close between its low and high.
+    const QRegularExpression bars("day bars of SH (\\d{6}) \\(open high low close volume\\):\\n((?:  "
+                                  "\\d{4}-\\d\\d-\\d\\d(?:  \\d+\\.\\d\\d){4}  \\d+\\n){3})");
+    const QRegularExpressionMatch barsSeen = bars.match(output);
+    ASSERT_TRUE(barsSeen.hasMatch()) << qPrintable(output);
+    double lastClose = 0;
+    for (const QString &line : barsSeen.captured(2).split('\n', Qt::SkipEmptyParts)) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(parts.size(), 6);
+        const QDate date = QDate::fromString(parts[0], "yyyy-MM-dd");
         EXPECT_LT(date, expected);
         EXPECT_LE(date.dayOfWeek(), 5);
+        const double open = parts[1].toDouble();
+        const double high = parts[2].toDouble();
+        const double low = parts[3].toDouble();
+        const double close = parts[4].toDouble();
+        EXPECT_LE(low, std::min(open, close));
+        EXPECT_GE(high, std::max(open, close));
+        EXPECT_GT(parts[5].toLongLong(), 0);
+        lastClose = close;
     }
+    // Today joins the last of them: it opens near its close.
+    const QRegularExpression join("today of SH " + barsSeen.captured(1)
+                                  + ": previous close (\\d+\\.\\d\\d)\\n  first minute "
+                                    "\\d\\d:\\d\\d:\\d\\d (\\d+\\.\\d\\d) volume (\\d+)\\n  last minute  "
+                                    "\\d\\d:\\d\\d:\\d\\d (\\d+\\.\\d\\d) volume (\\d+)\\n");
+    const QRegularExpressionMatch joined = join.match(output);
+    ASSERT_TRUE(joined.hasMatch()) << qPrintable(output);
+    const double previousClose = joined.captured(1).toDouble();
+    EXPECT_GT(previousClose, 0.0);
+    EXPECT_LE(previousClose, lastClose + 0.005) << "no ex-rights day raises a price";
+    EXPECT_LE(std::fabs(joined.captured(2).toDouble() / previousClose - 1), 0.03);
+    EXPECT_LE(joined.captured(3).toLongLong(), joined.captured(5).toLongLong());
 
     // The day so far, then pushed points after it, then the store's count.
     const QRegularExpression day(

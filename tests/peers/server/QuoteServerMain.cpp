@@ -3,15 +3,19 @@
 // only, serves any number of clients at once and speaks the protocol as far
 // as the client needs it.
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -63,6 +67,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption("port", "Loopback port to listen on (default 9610, 0 any free one).",
                                         "port", "9610");
     const QCommandLineOption seedOption("seed", "Seed of the synthetic market (default 7).", "seed", "7");
+    const QCommandLineOption stocksOption(
+        "stocks", "Stocks in the market, half in SH and half in SZ (default 300).", "count", "300");
     const QCommandLineOption pushOption(
         "push-ms", "Interval of real-time pushes in ms (default 1000, 0 off).", "ms", "1000");
     const QCommandLineOption defOption("datadef", "Data-definition file (default the data directory's).",
@@ -79,6 +85,7 @@ int main(int argc, char *argv[])
         "seconds", QString::number(kxpeer::MarketClock::kDefaultStepSeconds));
     options.addOption(portOption);
     options.addOption(seedOption);
+    options.addOption(stocksOption);
     options.addOption(pushOption);
     options.addOption(defOption);
     options.addOption(clockOption);
@@ -89,14 +96,18 @@ int main(int argc, char *argv[])
     bool seedOk = false;
     bool pushOk = false;
     bool stepOk = false;
+    bool stocksOk = false;
     const uint port = options.value(portOption).toUInt(&portOk);
     const uint seed = options.value(seedOption).toUInt(&seedOk);
     const int pushMs = options.value(pushOption).toInt(&pushOk);
     const int step = options.value(stepOption).toInt(&stepOk);
+    const int stocks = options.value(stocksOption).toInt(&stocksOk);
     if (!portOk || port > 65535 || !seedOk || !pushOk || pushMs < 0)
         return fail("--port, --seed and --push-ms take non-negative numbers");
     if (!stepOk || step <= 0)
         return fail("--step-seconds takes a positive number");
+    if (!stocksOk || stocks < 2 || stocks > 100000)
+        return fail("--stocks takes a number from 2 to 100000");
     const QString clockName = options.value(clockOption);
     if (clockName != "stepped" && clockName != "wall")
         return fail("--clock is stepped or wall");
@@ -131,7 +142,11 @@ int main(int argc, char *argv[])
     marketOptions.currentDate = utils::secondsToDate(tradeDay);
     // About three years of trade days before the current one.
     marketOptions.tradeDayCount = 780;
+    marketOptions.stocksPerMarket = (stocks + 1) / 2;
+    QElapsedTimer building;
+    building.start();
     const auto market = std::make_shared<const kxpeer::SyntheticMarket>(marketOptions);
+    const qint64 buildMs = building.elapsed();
     kxpeer::MarketPeer peer(market, dataDef);
     peer.setClock(mode, step);
     if (!peer.start(quint16(port))) {
@@ -144,10 +159,32 @@ int main(int argc, char *argv[])
         : QStringLiteral("clock from 09:30, %1 s per push").arg(step);
     std::printf(
         "kx-quote-server: listening on 127.0.0.1:%u (seed %u, %zu securities, trade day %s, %s, pushes "
-        "every %d ms)\n",
+        "every %d ms; market made in %lld ms)\n",
         unsigned(peer.port()), seed, market->stockCount(), qPrintable(dateText(tradeDay)),
-        qPrintable(clockText), pushMs);
+        qPrintable(clockText), pushMs, static_cast<long long>(buildMs));
     std::fflush(stdout);
+
+    // Index and sector day bars sum every member's minutes: summed once in
+    // the background, newest day first, on a few threads, so a chart's first
+    // request does not wait for them.
+    std::atomic<bool> stopSumming {false};
+    const std::vector<qint32> &days = *market->pathDays();
+    std::atomic<int> nextDay {int(std::upper_bound(days.begin(), days.end(), tradeDay) - days.begin()) - 1};
+    std::atomic<int> summers {int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u))};
+    QElapsedTimer summed;
+    summed.start();
+    std::vector<std::thread> summing;
+    for (int i = summers; i > 0; --i) {
+        summing.emplace_back([&] {
+            for (int day = nextDay--; day >= 0 && !stopSumming; day = nextDay--)
+                market->summariseBaskets(day);
+            if (--summers == 0 && !stopSumming) {
+                std::printf("kx-quote-server: index and sector day bars summed in %lld ms\n",
+                            static_cast<long long>(summed.elapsed()));
+                std::fflush(stdout);
+            }
+        });
+    }
 
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
@@ -157,5 +194,9 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
     });
     stopCheck.start(200);
-    return app.exec();
+    const int code = app.exec();
+    stopSumming = true;
+    for (std::thread &thread : summing)
+        thread.join();
+    return code;
 }

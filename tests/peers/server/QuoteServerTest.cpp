@@ -23,10 +23,15 @@
 #include "control/quotecommander/QuoteInitData.h"
 #include "data/KxData.h"
 #include "data/RequestParam.h"
+#include "kxlib/TimeHelpers.h"
 #include "peers/BodyColumns.h"
+#include "peers/MarketClock.h"
+#include "peers/PricePath.h"
 #include "peers/QuoteWireClient.h"
 #include "peers/server/DataDirectory.h"
+#include "peers/SyntheticMarket.h"
 #include "peers/server/ServerProcess.h"
+#include "support/FloatCompare.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "KxTestPaths.h"
@@ -276,6 +281,7 @@ public:
     }
 
     QuoteCommander *commander() const { return m_commander; }
+    const QuoteInitData &init() const { return *m_init; }
     client2::data::KxData &store() const { return *m_controller->getDataCommander(); }
     bool answered(qint32 seq) const { return m_answered.count(seq) > 0; }
     // The price ticks that reached seq.
@@ -342,6 +348,141 @@ TEST(QuoteServerTest, ProjectStoreHoldsTheAnswerAndThePushedPoints)
         }
     }
     EXPECT_GE(stored.back().time, ticks.back().time);
+}
+
+// The market the server makes with its default options, for today.
+std::shared_ptr<const kxpeer::SyntheticMarket> serversMarket(qint32 today)
+{
+    kxpeer::SyntheticMarket::Options options;
+    options.seed = 7;
+    options.stocksPerMarket = 150;
+    options.tradeDayCount = 780;
+    options.currentDate = utils::secondsToDate(today);
+    return std::make_shared<const kxpeer::SyntheticMarket>(options);
+}
+
+// One stock through the commander into the store, the session run to its
+// close: the stored day bars are the path's and bound their open and close,
+// today's minutes (the answer, then the pushes) are the path's and never
+// lose volume, and today's bar, kept by its increases, ends on the last
+// minute.
+TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
+{
+    // 50 market seconds a push: pushed points fall inside their minutes.
+    ServerProcess server(KX_QUOTE_SERVER,
+                         ServerProcess::serverArguments({"--push-ms", "20", "--step-seconds", "50"}));
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    ProjectClient client;
+    ASSERT_TRUE(client.login(server.port()));
+    const qint32 today = tradeDayAtUtc8();
+    const auto market = serversMarket(today);
+    const std::string code = "600007";
+    const kxpeer::PricePath &path = *market->path("SH", code);
+    const int at = path.dayIndex(today);
+    ASSERT_EQ(path.days()[std::size_t(at)], today);
+
+    const std::vector<int> &days = client.init().tradeDaysByMarket.at("SH");
+    ASSERT_GE(days.size(), 4u);
+    ASSERT_EQ(days.back(), today);
+    std::vector<qint32> seqs;
+    for (std::size_t back = 2; back <= 4; ++back) {
+        for (int field = 1; field <= 5; ++field)
+            seqs.push_back(client.commander()->asyncRequestDailyByStockList("SH", {code}, 10001, field,
+                                                                            days[days.size() - back], false));
+    }
+    const qint32 closeSeq
+        = client.commander()->asyncRequestDailyByStockList("SH", {code}, 10001, 4, today, true);
+    const qint32 volumeSeq
+        = client.commander()->asyncRequestDailyByStockList("SH", {code}, 10001, 5, today, true);
+    const client2::data::RequestParam prices("SH", code, 1, 1, today, today + 86399);
+    const client2::data::RequestParam volumes("SH", code, 1, 2, today, today + 86399);
+    const qint32 priceSeq = client.commander()->asyncRequestStockly(prices, true);
+    client.commander()->asyncRequestStockly(volumes, true);
+    seqs.insert(seqs.end(), {closeSeq, volumeSeq, priceSeq});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(seqs.begin(), seqs.end(), [&](qint32 seq) { return client.answered(seq); });
+    }));
+    // The clock stands at 14:59:59 after the close.
+    const qint32 last = kxpeer::MarketClock::sessionTime(today, kxpeer::PricePath::kLastSecond);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto ticks = client.ticksOf(priceSeq);
+            return !ticks.empty() && ticks.back().time == last;
+        },
+        20000));
+    ASSERT_FALSE(client.ticksOf(priceSeq).empty());
+
+    // The last three day bars, as the store holds them.
+    for (std::size_t back = 2; back <= 4; ++back) {
+        const qint32 day = days[days.size() - back];
+        SCOPED_TRACE(day);
+        const kxpeer::TapeReading whole = path.reading(path.dayIndex(day), kxpeer::PricePath::kLastSecond);
+        double bar[5] = {};
+        for (int field = 1; field <= 5; ++field) {
+            const client2::data::RequestParam param(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001,
+                                                    field, day);
+            std::vector<std::pair<std::string, double>> decimals;
+            std::vector<std::pair<std::string, int>> counts;
+            if (field == 5)
+                client.store().requestData(param, counts);
+            else
+                client.store().requestData(param, decimals);
+            ASSERT_EQ(decimals.size() + counts.size(), 1u) << field;
+            bar[field - 1] = field == 5 ? counts[0].second : decimals[0].second;
+        }
+        EXPECT_NEARLY(whole.open / 100.0, bar[0]);
+        EXPECT_NEARLY(whole.high / 100.0, bar[1]);
+        EXPECT_NEARLY(whole.low / 100.0, bar[2]);
+        EXPECT_NEARLY(whole.price / 100.0, bar[3]);
+        EXPECT_EQ(whole.volume, qint64(bar[4]));
+        EXPECT_LE(bar[2], std::min(bar[0], bar[3]));
+        EXPECT_GE(bar[1], std::max(bar[0], bar[3]));
+    }
+    // The reference columns join today to yesterday.
+    const double previousClose = client.init().stocksByMarket.at("SH").at(code).previousClose;
+    EXPECT_NEARLY(path.prevClose(at) / 100.0, previousClose);
+    EXPECT_NEARLY(std::round(path.close(at - 1) / (path.factor(at) / path.factor(at - 1))) / 100.0,
+                  previousClose);
+
+    // Today's minutes: whole minutes where the answer had them, the clock's
+    // second where a push left its point.
+    std::vector<client2::data::TStocklyDataItem<double>> storedPrices;
+    std::vector<client2::data::TStocklyDataItem<int>> storedVolumes;
+    client.store().requestData(prices, storedPrices);
+    client.store().requestData(volumes, storedVolumes);
+    ASSERT_EQ(storedPrices.size(), std::size_t(kxpeer::DayTape::kMinutes));
+    ASSERT_EQ(storedVolumes.size(), storedPrices.size());
+    const kxpeer::DayTape tape = path.tape(at);
+    int lastVolume = 0;
+    for (std::size_t i = 0; i < storedPrices.size(); ++i) {
+        const qint32 time = storedPrices[i].time;
+        SCOPED_TRACE(time - today);
+        ASSERT_EQ(storedVolumes[i].time, time);
+        const int second = kxpeer::MarketClock::sessionSecondAt(today, time);
+        const kxpeer::TapeReading expected
+            = kxpeer::PricePath::read(tape, time % 60 == 0 ? second / 60 * 60 + 59 : second);
+        EXPECT_NEARLY(expected.price / 100.0, storedPrices[i].value);
+        EXPECT_EQ(expected.volume, storedVolumes[i].value);
+        EXPECT_GE(storedPrices[i].value, path.limitDown(at) / 100.0 - 1e-9);
+        EXPECT_LE(storedPrices[i].value, path.limitUp(at) / 100.0 + 1e-9);
+        EXPECT_GE(storedVolumes[i].value, lastVolume);
+        lastVolume = storedVolumes[i].value;
+    }
+    EXPECT_EQ(storedPrices.back().time, last);
+    EXPECT_NEARLY(path.close(at) / 100.0, storedPrices.back().value);
+
+    // Today's bar, answered early and kept by the increases since: the
+    // day's last minute.
+    std::vector<std::pair<std::string, double>> close;
+    std::vector<std::pair<std::string, int>> volume;
+    client.store().requestData(
+        client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 4, today), close);
+    client.store().requestData(
+        client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 5, today), volume);
+    ASSERT_EQ(close.size(), 1u);
+    ASSERT_EQ(volume.size(), 1u);
+    EXPECT_NEARLY(storedPrices.back().value, close[0].second);
+    EXPECT_EQ(storedVolumes.back().value, volume[0].second);
 }
 
 // Definitions the server could not answer with are refused before it

@@ -79,14 +79,14 @@ TEST_F(MetaIdTableTest, LookupRulesOfCustomSpecialAndStockTypes)
         <Special>
             <Item phMetaId="10001"><Field rtMetaId="1" phField="Close" rtField="Price" factor="0.01"/></Item>
             <Item phMetaId="10002">
-                <Field rtMetaId="1" phField="MainInflow" rtField="Amount" stockType="stock" factor="0.01"/>
-                <Field rtMetaId="2" phField="MainInflow" rtField="Amount" stockType="index"/>
-                <Field rtMetaId="1" phField="NetInflow" rtField="Volume" stockType="index" factor="2"/>
-                <Field rtMetaId="1" phField="NetInflow" rtField="Price" factor="1.0005"/>
-                <Field rtMetaId="2" phField="NetInflow" rtField="Volume" stockType="index"/>
-                <Field rtMetaId="2" phField="mainnetinflow" rtField="OPEN" stockType="stock"/>
-                <Field rtMetaId="2" phField="mainnetinflow" rtField="High" stockType="stock"/>
-                <Field rtMetaId="2" phField="SmallInflow" rtField="NoSuchField" stockType="stock"/>
+                <Field rtMetaId="1" phField="PreviousClose" rtField="Amount" stockType="stock" factor="0.01"/>
+                <Field rtMetaId="2" phField="PreviousClose" rtField="Amount" stockType="index"/>
+                <Field rtMetaId="1" phField="Factor" rtField="Volume" stockType="index" factor="2"/>
+                <Field rtMetaId="1" phField="Factor" rtField="Price" factor="1.0005"/>
+                <Field rtMetaId="2" phField="Factor" rtField="Volume" stockType="index"/>
+                <Field rtMetaId="2" phField="close" rtField="OPEN" stockType="stock"/>
+                <Field rtMetaId="2" phField="close" rtField="High" stockType="stock"/>
+                <Field rtMetaId="2" phField="Turnover" rtField="NoSuchField" stockType="stock"/>
             </Item>
         </Special>
     </Configs>)"));
@@ -107,7 +107,7 @@ TEST_F(MetaIdTableTest, LookupRulesOfCustomSpecialAndStockTypes)
     EXPECT_EQ(mapped(10002, 2, false), std::make_pair(2, 5));
     EXPECT_EQ(mapped(10002, 2, true), std::make_pair(0, 0));
     // A name the definition lacks gives field 0.
-    EXPECT_EQ(mapped(10002, 5, false), std::make_pair(2, 0));
+    EXPECT_EQ(mapped(10002, 7, false), std::make_pair(2, 0));
     // Values that are not numbers cannot be scaled.
     EXPECT_FALSE(m_table.convert(10002, 1, false, ui::manager::toQuoteValue(std::string("12"))).isValid());
     EXPECT_FALSE(m_table.convert(10002, 1, false, QVariant()).isValid());

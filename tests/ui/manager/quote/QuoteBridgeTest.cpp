@@ -136,9 +136,11 @@ protected:
     }
 
     // The value of a field of the peer's market, as the store hands it on.
-    QVariant peerValue(int meta, int field, const std::string &code, qint32 time) const
+    // A code may be a stock in one market and the index of another.
+    QVariant peerValue(int meta, int field, const std::string &code, qint32 time,
+                       const std::string &market = {}) const
     {
-        const boost::any value = m_peer->fieldValue(meta, field, code, time);
+        const boost::any value = m_peer->fieldValue(meta, field, code, time, market);
         if (value.type() == typeid(int))
             return boost::any_cast<int>(value);
         return boost::any_cast<double>(value);
@@ -198,7 +200,7 @@ TEST_F(QuoteBridgeTest, SectorDayBarsAfterTheHistoryAndThenFromTheStore)
         SCOPED_TRACE(row.first);
         ASSERT_EQ(row.second.size(), 3u);
         for (std::size_t j = 0; j < 3; ++j)
-            EXPECT_TRUE(sameValue(peerValue(10001, fields[j], row.first, day), row.second[j])) << j;
+            EXPECT_TRUE(sameValue(peerValue(10001, fields[j], row.first, day, "SH"), row.second[j])) << j;
     }
     EXPECT_EQ(m_bridge->sent.size(), 3u);
 

@@ -1,0 +1,300 @@
+#include "peers/MarketValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "data/fast/XmlTemplateParser.h"
+#include "peers/MarketAnswers.h"
+#include "peers/MarketClock.h"
+#include "peers/PricePath.h"
+#include "peers/SyntheticMarket.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using kxpeer::MarketAnswers;
+using kxpeer::MarketMoment;
+using kxpeer::MarketValues;
+using kxpeer::PricePath;
+using kxpeer::SyntheticMarket;
+
+constexpr int kQuote = 1;
+constexpr int kMinuteBar = 3;
+constexpr int kBids = 5;
+constexpr int kAsks = 6;
+constexpr int kTicks = 84;
+constexpr int kDayBar = 10001;
+constexpr int kFactor = 10002;
+// Half a cent and a little: two-decimal values compared as doubles.
+constexpr double kCent = 0.0051;
+
+std::shared_ptr<const SyntheticMarket> market()
+{
+    static const auto market = std::make_shared<const SyntheticMarket>();
+    return market;
+}
+
+boost::shared_ptr<const ::data::fast::XmlTemplateParser> shippedDefinitions()
+{
+    QFile file(KX_RUNTIME_DIR "/config/DataDef.xml");
+    const std::string text = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    boost::shared_ptr<::data::fast::XmlTemplateParser> parser(new ::data::fast::XmlTemplateParser);
+    parser->parse(text.c_str());
+    return parser;
+}
+
+double number(const boost::any &value)
+{
+    if (value.type() == typeid(int))
+        return boost::any_cast<int>(value);
+    return boost::any_cast<double>(value);
+}
+
+// What a chart draws of one day: the served minutes folded, next to the
+// served day bar.
+struct Fold
+{
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    double volume = 0;
+    double amount = 0;
+};
+
+class MarketValuesTest : public testing::Test
+{
+protected:
+    MarketValuesTest()
+        : m_answers(market(), shippedDefinitions())
+    {
+    }
+    const MarketValues &values() const { return m_answers.values(); }
+
+    // The served minutes of a day up to the moment, folded; every point
+    // checked on the way.
+    Fold foldMinutes(const std::string &marketCode, const std::string &code, qint32 day,
+                     const MarketMoment &moment)
+    {
+        Fold fold;
+        double lastVolume = -1;
+        double lastAmount = -1;
+        const PricePath &path = values().path(code, marketCode);
+        const int at = path.dayIndex(day);
+        auto value = [&](int meta, int field, qint32 time) {
+            return number(m_answers.valueAt(meta, field, code, time, moment, marketCode));
+        };
+        double tickVolume = 0;
+        for (qint32 time : m_answers.seriesTimes(kQuote, day, day + 86399, moment)) {
+            SCOPED_TRACE(time - day);
+            const double price = value(kQuote, 1, time);
+            const double volume = value(kQuote, 2, time);
+            const double amount = value(kQuote, 3, time);
+            if (lastVolume < 0) {
+                fold.open = value(kQuote, 5, time);
+                fold.high = fold.open;
+                fold.low = fold.open;
+            }
+            EXPECT_GE(price, path.limitDown(at) / 100.0 - kCent);
+            EXPECT_LE(price, path.limitUp(at) / 100.0 + kCent);
+            EXPECT_GE(volume, lastVolume);
+            EXPECT_GE(amount, lastAmount);
+            if (volume == lastVolume) {
+                EXPECT_NEAR(price, fold.close, kCent) << "a minute without trades moved";
+            }
+            fold.high = std::max(fold.high, price);
+            fold.low = std::min(fold.low, price);
+            fold.close = price;
+            fold.volume = lastVolume = volume;
+            fold.amount = lastAmount = amount;
+            EXPECT_NEAR(value(kQuote, 6, time), fold.high, kCent);
+            EXPECT_NEAR(value(kQuote, 7, time), fold.low, kCent);
+            if (!path.isBasket() && volume > 0) {
+                EXPECT_NEAR(value(kQuote, 4, time), amount / volume, kCent);
+            }
+            // The minute bars and the trade ticks say the same.
+            EXPECT_NEAR(value(kMinuteBar, 1, time), price, kCent);
+            EXPECT_EQ(value(kMinuteBar, 2, time), volume);
+            EXPECT_NEAR(value(kTicks, 1, time), price, kCent);
+            tickVolume += value(kTicks, 2, time);
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        EXPECT_EQ(tickVolume, fold.volume) << "the trade ticks do not add up to the day's volume";
+        return fold;
+    }
+
+    void expectDayBar(const std::string &marketCode, const std::string &code, qint32 day, const Fold &fold,
+                      const MarketMoment &moment)
+    {
+        auto bar = [&](int field) {
+            return number(m_answers.valueAt(kDayBar, field, code, day, moment, marketCode));
+        };
+        EXPECT_NEAR(bar(1), fold.open, kCent);
+        EXPECT_NEAR(bar(2), fold.high, kCent);
+        EXPECT_NEAR(bar(3), fold.low, kCent);
+        EXPECT_NEAR(bar(4), fold.close, kCent);
+        EXPECT_EQ(bar(5), fold.volume);
+        EXPECT_EQ(bar(6), fold.amount);
+        EXPECT_LE(bar(3), std::min(bar(1), bar(4)));
+        EXPECT_GE(bar(2), std::max(bar(1), bar(4)));
+    }
+
+    MarketAnswers m_answers;
+};
+
+// A few securities of each kind, every trade day served: the day bar is
+// the fold of the day's minutes, the factor record holds the close and the
+// factor, the previous close is yesterday's close divided by the day's
+// factor.
+TEST_F(MarketValuesTest, DayBarsAreTheFoldOfTheirMinutes)
+{
+    std::string exRights;
+    for (const kxpeer::SyntheticStock &stock : market()->stocks("SH")) {
+        const PricePath &path = *market()->path("SH", stock.code);
+        if (!path.isBasket() && path.exRightsDay() > 0)
+            exRights = stock.code;
+    }
+    ASSERT_FALSE(exRights.empty());
+    const struct
+    {
+        const char *market;
+        std::string code;
+    } picks[] = {{"SH", "600000"},
+                 {"SH", exRights},
+                 {"SH", SyntheticMarket::kShIndex},
+                 {"SZ", "000001"},
+                 {"SZ", SyntheticMarket::kSzIndex},
+                 {"BK", "B10000"},
+                 {"IF", market()->stocks("IF").front().code}};
+    const qint32 today = market()->currentDay();
+    // The clock at the close of today: every day is whole.
+    const MarketMoment closed {today, PricePath::kLastSecond,
+                               kxpeer::MarketClock::sessionTime(today, PricePath::kLastSecond)};
+    for (const auto &pick : picks) {
+        const PricePath &path = values().path(pick.code, pick.market);
+        const std::vector<qint32> days = market()->tradeDaysBefore(pick.market, today);
+        double yesterday = 0;
+        double yesterdayFactor = 0;
+        for (qint32 day : days) {
+            SCOPED_TRACE(std::string(pick.market) + " " + pick.code + " " + std::to_string(day));
+            const Fold fold = foldMinutes(pick.market, pick.code, day, closed);
+            expectDayBar(pick.market, pick.code, day, fold, closed);
+            const double factor = number(values().fieldValue(kFactor, 9, pick.code, day, pick.market));
+            EXPECT_NEAR(number(values().fieldValue(kFactor, 2, pick.code, day, pick.market)), fold.close,
+                        kCent);
+            EXPECT_NEAR(factor, path.factor(path.dayIndex(day)), 1e-9);
+            const double previous = number(values().fieldValue(kFactor, 1, pick.code, day, pick.market));
+            if (yesterday > 0) {
+                EXPECT_NEAR(previous, std::round(yesterday * 100 / (factor / yesterdayFactor)) / 100, kCent);
+            }
+            yesterday = fold.close;
+            yesterdayFactor = factor;
+            if (HasFailure())
+                return;
+        }
+        if (pick.code == exRights) {
+            EXPECT_GT(yesterdayFactor, 1.0) << "no ex-rights day in the history";
+        }
+    }
+}
+
+// Today as the clock has it: the day bar so far is the fold of the minutes
+// so far, the previous close joins yesterday's close, and the first minute
+// opens near it.
+TEST_F(MarketValuesTest, TodaySoFarIsTheFoldOfTodaysMinutes)
+{
+    const qint32 today = market()->currentDay();
+    for (int second : {0, 59, 60, 61, 3000, 7199, 7200, 9999, PricePath::kLastSecond}) {
+        const MarketMoment moment {today, second, kxpeer::MarketClock::sessionTime(today, second)};
+        for (const std::string code : {"600001", SyntheticMarket::kShIndex}) {
+            SCOPED_TRACE(code + " at " + std::to_string(second));
+            const Fold fold = foldMinutes("SH", code, today, moment);
+            expectDayBar("SH", code, today, fold, moment);
+            EXPECT_NEAR(number(values().dayValue(kDayBar, 4, code, today, second, "SH")), fold.close, kCent);
+        }
+    }
+    for (const kxpeer::SyntheticStock &stock : market()->stocks("SH")) {
+        SCOPED_TRACE(stock.code);
+        const PricePath &path = *market()->path("SH", stock.code);
+        const int at = path.dayIndex(today);
+        const double yesterday
+            = number(values().fieldValue(kDayBar, 4, stock.code, path.days()[at - 1], "SH"));
+        const double dayFactor = path.factor(at) / path.factor(at - 1);
+        EXPECT_NEAR(stock.previousClose, std::round(yesterday * 100 / dayFactor) / 100, kCent);
+        EXPECT_NEAR(stock.limitUp, std::round(stock.previousClose * 110) / 100, kCent);
+        EXPECT_NEAR(stock.limitDown, std::round(stock.previousClose * 90) / 100, kCent);
+        const double open = number(values().dayValue(kDayBar, 1, stock.code, today, 0, "SH"));
+        EXPECT_LE(std::fabs(open / stock.previousClose - 1), 0.03);
+    }
+}
+
+// The indexes move with what they hold: at a minute of today the index is
+// its members' served prices weighted as the path weights them.
+TEST_F(MarketValuesTest, AnIndexIsItsMembersWeightedValue)
+{
+    const qint32 today = market()->currentDay();
+    const qint32 time = kxpeer::MarketClock::sessionTime(today, 4320);
+    for (const auto &index :
+         {std::make_pair("SH", SyntheticMarket::kShIndex), std::make_pair("SZ", SyntheticMarket::kSzIndex),
+          std::make_pair("BK", "B20001")}) {
+        SCOPED_TRACE(index.second);
+        const PricePath &path = values().path(index.second, index.first);
+        ASSERT_TRUE(path.isBasket());
+        const int at = path.dayIndex(today);
+        double weighted = 0;
+        double volume = 0;
+        for (std::size_t j = 0; j < path.members().size(); ++j) {
+            const std::string &member = path.members()[j]->code();
+            // Bare member codes: an SZ stock may share the SH index's code.
+            const std::string memberMarket = member[0] == '6' ? "SH" : "SZ";
+            weighted += path.memberWeight(j, at)
+                * number(values().fieldValue(kQuote, 1, member, time, memberMarket));
+            volume += number(values().fieldValue(kQuote, 2, member, time, memberMarket));
+        }
+        EXPECT_NEAR(number(values().fieldValue(kQuote, 1, index.second, time, index.first)), weighted, 0.01);
+        EXPECT_EQ(number(values().fieldValue(kQuote, 2, index.second, time, index.first)), volume / 100);
+    }
+}
+
+// The books: five bids falling by ticks below the last price, five asks
+// rising above it, inside the day's limits, their lots changing with time.
+TEST_F(MarketValuesTest, BooksLieAroundTheLastPrice)
+{
+    const qint32 today = market()->currentDay();
+    for (const std::string code : {"600000", "600003", "600042"}) {
+        std::vector<int> lastLots;
+        int changed = 0;
+        for (int second = 0; second < 600; second += 10) {
+            SCOPED_TRACE(code + " at " + std::to_string(second));
+            const double price = number(values().dayValue(kQuote, 1, code, today, second, "SH"));
+            const auto bids
+                = boost::any_cast<std::vector<double>>(values().dayValue(kBids, 1, code, today, second));
+            const auto asks
+                = boost::any_cast<std::vector<double>>(values().dayValue(kAsks, 1, code, today, second));
+            const auto lots
+                = boost::any_cast<std::vector<int>>(values().dayValue(kBids, 2, code, today, second));
+            ASSERT_EQ(bids.size(), 5u);
+            ASSERT_EQ(asks.size(), 5u);
+            for (std::size_t level = 0; level < 5; ++level) {
+                EXPECT_NEAR(bids[level], price - 0.01 * (level + 1), kCent);
+                EXPECT_NEAR(asks[level], price + 0.01 * (level + 1), kCent);
+                EXPECT_GT(lots[level], 0);
+                EXPECT_EQ(lots[level] % 100, 0);
+            }
+            EXPECT_LT(bids.front(), asks.front());
+            changed += !lastLots.empty() && lots != lastLots;
+            lastLots = lots;
+        }
+        EXPECT_GT(changed, 50);
+    }
+}
+
+} // namespace
