@@ -98,7 +98,9 @@ void GridCanvas::layoutCells()
         QPainter painter(overlay.get());
         painter.setPen(manager::ColorManager::instance().color(0));
         for (const CanvasPtr &child : children()) {
-            if (utils::drawBorderLines(painter, child->geometry().translated(-rect.topLeft()), child->border()))
+            const QRect edges = child->border();
+            const bool any = edges.left() > 0 || edges.top() > 0 || edges.right() > 0 || edges.bottom() > 0;
+            if (utils::drawBorderLines(painter, child->geometry().translated(-rect.topLeft()), edges) && any)
                 drawn = true;
         }
     }

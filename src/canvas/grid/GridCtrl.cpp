@@ -41,6 +41,9 @@ GridCtrl::GridCtrl()
 {
     static const bool registered = registerTypes();
     (void)registered;
+    // The framework's default margins widen the content rectangle by a
+    // pixel; the grid's rows start at its geometry.
+    setMargins(0, 0, 0, 0);
     setFontId(200);
     m_textColor = ColorManager::instance().color(2);
     setSort(0, 1);
