@@ -254,7 +254,8 @@ TEST(GridCtrlTest, CtrlShiftClicksAndKeys)
     EXPECT_FALSE(grid->keyPress(Qt::Key_Home, QString(), 0, 0, rowPoint(1), false));
     modifiers = 0;
     utils::setKeyboardModifiersProvider(nullptr);
-    // A plain click selects one row; a click on it again deselects it.
+    // A plain click selects one row; without 0x100 a click on it again deselects it.
+    grid->setStyleFlag(GridCtrl::StyleKeepSelection, false);
     QSignalSpy spy(grid.get(), &GridCtrl::sigSelectChange);
     grid->leftPress(Qt::LeftButton, rowPoint(7));
     EXPECT_EQ(grid->getSelectedKeys(), (std::vector<RowKey> {{1, "R7"}}));
@@ -336,17 +337,17 @@ TEST(GridCtrlTest, HighlightAgesAtAlpha64Then32ThenNone)
     grid->setDelayRedrawInterval(20);
     PaintedGrid painted(grid);
     const QColor c9 = scheme(9);
-    auto background = [&] {
-        auto clean = makeGrid({100, 100});
-        PaintedGrid other(clean);
+    const QColor background = [] {
+        PaintedGrid other(makeGrid({100, 100}));
         return other.paint().pixelColor(105, 24);
     }();
     auto expected = [&](int alpha) {
-        const double a = alpha / 255.0;
-        return QColor(qRound(c9.red() * a + background.red() * (1 - a)),
-                      qRound(c9.green() * a + background.green() * (1 - a)),
-                      qRound(c9.blue() * a + background.blue() * (1 - a)));
+        // The highlight over the (transparent) back buffer of the panel.
+        QColor c = c9;
+        c.setAlpha(alpha);
+        return c;
     };
+    ASSERT_EQ(background.alpha(), 0);
     // Sampled in the price cell (x 100..200 of row 0) away from its text.
     EXPECT_PIXEL_NEAR(painted.paint(), 105, 24, expected(64), 3);
     EXPECT_TRUE(grid->testFlag(GridCtrl::FlagRedrawPending));
@@ -389,8 +390,8 @@ TEST(GridCtrlTest, ScrolledPaintKeepsFrozenColumnAndRowNumbers)
     }
     EXPECT_TRUE(textInFrozen);
     EXPECT_EQ(grid->hitTestCell(QPoint(30, 35)), std::make_pair(3, 0));
-    // Without frozen columns, the same spot shows the scrolled second column.
-    EXPECT_EQ(grid->frozenWidth(), 60);
+    // The columns shrank for the vertical bar: 60 x 287 / 300.
+    EXPECT_EQ(grid->frozenWidth(), 57);
 }
 
 } // namespace

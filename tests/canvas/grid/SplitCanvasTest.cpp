@@ -34,7 +34,7 @@ TEST(SplitCanvasTest, DragMovesTheBoundaryToTheReleasePoint)
 {
     Split s({0, 0.618, 1}, 2);
     const int boundary = s.cells[0]->geometry().bottom();
-    EXPECT_EQ(boundary, 247);
+    EXPECT_EQ(boundary, 246); // 400 x 0.618 = 247.2: the cell is 247 high
     EXPECT_EQ(s.split->hitBoundary(QPoint(100, boundary + 1), false), SplitCanvas::RowBoundary);
     EXPECT_EQ(s.split->getCursor(QPoint(100, boundary)), Qt::SplitVCursor);
     EXPECT_TRUE(s.split->leftPress(Qt::LeftButton, QPoint(100, boundary)));
