@@ -10,6 +10,7 @@
 
 #include "FuzzInput.h"
 #include "canvas/grid/BrowseDefManager.h"
+#include "canvas/manager/SelectItem.h"
 
 namespace {
 

@@ -13,6 +13,11 @@ public:
     QRect paint(QPainter &painter, const QColor &color, const QRect &cell, bool highlighted) override;
     void reset() override;
     ItemComparator getComparator() const override;
+    bool sortKey(double &key) const override
+    {
+        key = m_value;
+        return true;
+    }
     void update() override;
     bool hasSortableValue() const override;
 

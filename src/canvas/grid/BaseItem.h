@@ -69,6 +69,13 @@ public:
     // False for a number a sort cannot rank (NaN, outside the valid range)
     // or data not complete: such cells go last like empty ones.
     virtual bool hasSortableValue() const { return true; }
+    // The number the comparison of the kind orders by, when it orders by one:
+    // lets a sort compare plain numbers.
+    virtual bool sortKey(double &key) const
+    {
+        (void)key;
+        return false;
+    }
 
     void markChanged(bool changed);
     bool isChanged() const { return (m_stateFlags & Changed) != 0; }

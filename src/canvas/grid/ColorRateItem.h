@@ -11,6 +11,11 @@ class ColorRateItem : public BaseItem
 public:
     int getType() const override { return ColorRateItemType; }
     ItemComparator getComparator() const override;
+    bool sortKey(double &key) const override
+    {
+        key = m_value;
+        return true;
+    }
     void update() override;
     bool hasSortableValue() const override;
 

@@ -11,6 +11,11 @@ class DiffItem : public BaseItem
 public:
     int getType() const override { return DiffItemType; }
     ItemComparator getComparator() const override;
+    bool sortKey(double &key) const override
+    {
+        key = m_reference - m_value;
+        return true;
+    }
     void update() override;
     bool hasSortableValue() const override;
 

@@ -12,6 +12,11 @@ public:
     int getType() const override { return DoubleTagItemType; }
     void reset() override;
     ItemComparator getComparator() const override;
+    bool sortKey(double &key) const override
+    {
+        key = m_value;
+        return true;
+    }
     void update() override;
     bool hasSortableValue() const override;
 

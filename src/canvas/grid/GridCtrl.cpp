@@ -53,22 +53,36 @@ GridCtrl::~GridCtrl() = default;
 
 // ---- rows and cells
 
+GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
+{
+    const auto it = m_rowIndex.find(key);
+    return it == m_rowIndex.end() ? nullptr : it->second;
+}
+
+GridCtrl::RowEntry &GridCtrl::insertEntry(const RowKey &key, const GridRowPtr &row)
+{
+    RowEntry &entry = m_rowMap[key];
+    entry = RowEntry {1, row};
+    m_rowIndex[key] = &entry;
+    return entry;
+}
+
 GridRowPtr GridCtrl::findOrCreateRow(const RowKey &key)
 {
-    auto it = m_rowMap.find(key);
-    if (it == m_rowMap.end()) {
+    RowEntry *entry = findEntry(key);
+    if (!entry) {
         auto row = std::make_shared<GridRow>();
-        m_rowMap[key] = RowEntry {1, row};
+        insertEntry(key, row);
         m_rows.push_back(row);
         return row;
     }
-    if (!it->second.shown) {
-        it->second.shown = 1;
-        if (!it->second.row)
-            it->second.row = std::make_shared<GridRow>();
-        m_rows.push_back(it->second.row);
+    if (!entry->shown) {
+        entry->shown = 1;
+        if (!entry->row)
+            entry->row = std::make_shared<GridRow>();
+        m_rows.push_back(entry->row);
     }
-    return it->second.row;
+    return entry->row;
 }
 
 void GridCtrl::growRow(GridRow &row, int position) const
@@ -81,20 +95,20 @@ void GridCtrl::setRow(const RowKey &key, const GridRowPtr &row)
 {
     if (!row)
         return;
-    auto it = m_rowMap.find(key);
-    if (it != m_rowMap.end() && it->second.shown && it->second.row) {
+    RowEntry *entry = findEntry(key);
+    if (entry && entry->shown && entry->row) {
         // A key already listed is replaced where it stands: appending would
         // leave the old row listed without a key.
-        const GridRowPtr old = it->second.row;
+        const GridRowPtr old = entry->row;
         std::replace(m_rows.begin(), m_rows.end(), old, row);
         if (m_selection.erase(old))
             m_selection.insert(row);
         if (m_checked.erase(old))
             m_checked.insert(row);
-        it->second.row = row;
+        entry->row = row;
         return;
     }
-    m_rowMap[key] = RowEntry {1, row};
+    insertEntry(key, row);
     m_rows.push_back(row);
 }
 
@@ -177,8 +191,8 @@ void GridCtrl::resetRowCells(const GridRowPtr &row)
 
 bool GridCtrl::hasRow(const RowKey &key) const
 {
-    const auto it = m_rowMap.find(key);
-    return it != m_rowMap.end() && it->second.shown;
+    const RowEntry *entry = findEntry(key);
+    return entry && entry->shown;
 }
 
 int GridCtrl::findRowIndex(const GridRowPtr &row) const
@@ -189,10 +203,10 @@ int GridCtrl::findRowIndex(const GridRowPtr &row) const
 
 int GridCtrl::findRow(const RowKey &key) const
 {
-    const auto it = m_rowMap.find(key);
-    if (it == m_rowMap.end() || !it->second.row)
+    const RowEntry *entry = findEntry(key);
+    if (!entry || !entry->row)
         return -1;
-    return findRowIndex(it->second.row);
+    return findRowIndex(entry->row);
 }
 
 RowKey GridCtrl::keyOfRow(const GridRowPtr &row) const
@@ -223,6 +237,7 @@ void GridCtrl::clear()
     clearData();
     m_rows.clear();
     m_rowMap.clear();
+    m_rowIndex.clear();
     m_checked.clear();
     m_selection.clear();
     if (geometry().isValid())
@@ -1067,7 +1082,7 @@ bool GridCtrl::sortRows(int order, int column)
         const int mark = m_headers[p]->sortMark();
         if (mark == HeaderItem::Ascending || mark == HeaderItem::Descending) {
             const bool changed = setSort(static_cast<int>(p), mark);
-            std::stable_sort(m_rows.begin(), m_rows.end(), gridItem::RowLess {mark, static_cast<int>(p)});
+            gridItem::stableSortRows(m_rows, mark, static_cast<int>(p));
             return changed;
         }
     }
@@ -1079,7 +1094,7 @@ bool GridCtrl::sortRows(int order, int column)
         m_headers[static_cast<std::size_t>(column)]->setSortMark(order);
         m_headerImage.setDirty(true);
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(), gridItem::RowLess {order, column});
+    gridItem::stableSortRows(m_rows, order, column);
     return changed;
 }
 

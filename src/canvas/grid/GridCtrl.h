@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,16 @@ private:
         GridRowPtr row;
     };
 
+    struct RowKeyHash
+    {
+        std::size_t operator()(const RowKey &key) const
+        {
+            return std::hash<std::string>()(key.second) * 31u + std::hash<int>()(key.first);
+        }
+    };
+
+    RowEntry *findEntry(const RowKey &key) const;
+    RowEntry &insertEntry(const RowKey &key, const GridRowPtr &row);
     GridRowPtr findOrCreateRow(const RowKey &key);
     void growRow(GridRow &row, int position) const;
     int scrollValue(int orientation) const;
@@ -222,6 +233,8 @@ private:
     std::set<GridRowPtr> m_checked;
     int m_anchor = -1;
     std::map<RowKey, RowEntry> m_rowMap;
+    // The same entries by hash: a pushed value finds its row in constant time.
+    std::unordered_map<RowKey, RowEntry *, RowKeyHash> m_rowIndex;
     bool m_layoutPending = false;
     QRect m_gridRect;
     QRect m_rowsRect;

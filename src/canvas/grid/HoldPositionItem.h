@@ -11,6 +11,11 @@ class HoldPositionItem : public BaseItem
 public:
     int getType() const override { return HoldPositionItemType; }
     ItemComparator getComparator() const override;
+    bool sortKey(double &key) const override
+    {
+        key = m_second;
+        return true;
+    }
     void update() override;
 
     void setCounts(int first, int second);

@@ -25,5 +25,10 @@ struct RowLess
     bool operator()(const GridRowPtr &a, const GridRowPtr &b) const { return (*this)(*a, *b); }
 };
 
+// std::stable_sort of the rows with RowLess {order, column}; when every
+// ranked cell of the column is of one kind that orders by a number, the
+// numbers are sorted instead of calling the comparison per pair.
+void stableSortRows(std::vector<GridRowPtr> &rows, int order, int column);
+
 } // namespace gridItem
 } // namespace canvas

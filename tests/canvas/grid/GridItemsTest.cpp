@@ -289,6 +289,9 @@ TEST(GridItemsTest, RowLessIsAStrictWeakOrderingOverRandomRows)
             }
             // Stable: equivalent rows keep their first order.
             const std::vector<GridRowPtr> result = sorted(rows, order);
+            std::vector<GridRowPtr> fast = rows;
+            stableSortRows(fast, order, 1);
+            ASSERT_EQ(fast, result);
             for (std::size_t i = 0; i + 1 < result.size(); ++i) {
                 ASSERT_FALSE(less(result[i + 1], result[i]));
                 if (equivalent(result[i], result[i + 1])) {
@@ -297,6 +300,35 @@ TEST(GridItemsTest, RowLessIsAStrictWeakOrderingOverRandomRows)
                     ASSERT_LT(first, second);
                 }
             }
+        }
+    }
+}
+
+// The grid's sort compares plain numbers when the column holds one kind of
+// number; it must give exactly the rows' stable order by RowLess.
+TEST(GridItemsTest, NumericSortMatchesRowLess)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<GridRowPtr> rows;
+        for (int i = 0; i < 64; ++i) {
+            const int kind = static_cast<int>(random() % 10);
+            if (kind == 0) {
+                rows.push_back(rowWith(nullptr));
+            } else if (kind == 1) {
+                rows.push_back(std::make_shared<GridRow>(1));
+            } else {
+                auto item = std::make_shared<ColorPriceItem>();
+                const double values[] = {1, 2, 2, -3, std::nan(""), 2e160, 0};
+                if (kind != 2)
+                    item->setPrice(values[random() % 7], 0, 2);
+                rows.push_back(rowWith(item));
+            }
+        }
+        for (int order = 0; order < 2; ++order) {
+            std::vector<GridRowPtr> fast = rows;
+            stableSortRows(fast, order, 1);
+            ASSERT_EQ(fast, sorted(rows, order)) << "round " << round << " order " << order;
         }
     }
 }
