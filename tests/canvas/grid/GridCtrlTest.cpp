@@ -165,6 +165,13 @@ TEST(GridCtrlTest, VisibleRowsAndHitTests)
     EXPECT_EQ(grid->scrollBar(1)->value(), 50);
     EXPECT_EQ(grid->visibleRows(), std::make_pair(1, 12));
     grid->scrollBar(1)->setValue(0);
+    // The wheel over the rows reaches the vertical bar: one row per turn.
+    QSignalSpy scrolled(grid->scrollBar(1).get(), &ScrollBarCanvas::sigScrollPos);
+    EXPECT_TRUE(grid->wheel(Qt::NoButton, -120, QPoint(100, 100)));
+    ASSERT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(scrolled.at(0).at(1).toInt(), 20);
+    EXPECT_TRUE(grid->testFlag(GridCtrl::FlagUserScrolled));
+    grid->scrollBar(1)->setValue(0);
     // The top line of the rows hits nothing; one pixel lower is row 0.
     EXPECT_EQ(grid->hitTestCell(QPoint(10, 20)).first, -1);
     EXPECT_EQ(grid->hitTestCell(QPoint(10, 21)), std::make_pair(0, 0));
@@ -392,6 +399,25 @@ TEST(GridCtrlTest, ScrolledPaintKeepsFrozenColumnAndRowNumbers)
     EXPECT_EQ(grid->hitTestCell(QPoint(30, 35)), std::make_pair(3, 0));
     // The columns shrank for the vertical bar: 60 x 287 / 300.
     EXPECT_EQ(grid->frozenWidth(), 57);
+}
+
+TEST(GridCtrlTest, RowNumbersFollowTheDisplayOrderAfterASort)
+{
+    auto grid = makeGrid({40, 60, 60});
+    grid->setStyleFlag(GridCtrl::StyleRowNumbers, true);
+    for (int i = 0; i < 4; ++i) {
+        const RowKey key {1, "R" + std::to_string(i)};
+        grid->setCell(key, 1, std::make_shared<CommonItem>());
+        auto price = std::make_shared<ColorPriceItem>();
+        price->setPrice(i, 0, 2);
+        grid->setCell(key, 3, price);
+    }
+    PaintedGrid painted(grid);
+    grid->sortRows(1, 2);
+    painted.paint();
+    EXPECT_EQ(grid->getRowKey(0).second, "R3");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(grid->cellAt(i, 0)->text(), QString::number(i + 1));
 }
 
 } // namespace
