@@ -36,7 +36,7 @@ namespace {
 constexpr int kColumns = 12;
 constexpr int kRowHeight = 20;
 constexpr int kVisibleRows = 40;
-const QSize kViewSize(12 * 80 + 13, kVisibleRows * kRowHeight + 20 + 13);
+const QSize kViewSize(12 * 80 + 13, kVisibleRows *kRowHeight + 20 + 13);
 
 double valueAt(int row, int column)
 {
@@ -153,7 +153,8 @@ void BM_SortAgainstStableSort(benchmark::State &state)
         },
         [&] {
             std::vector<double> copy = doubles;
-            std::stable_sort(copy.begin(), copy.end(), [&](double a, double b) { return order ? a < b : a > b; });
+            std::stable_sort(copy.begin(), copy.end(),
+                             [&](double a, double b) { return order ? a < b : a > b; });
             benchmark::DoNotOptimize(copy.data());
         });
     timing.reportCalls(1);

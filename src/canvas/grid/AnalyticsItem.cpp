@@ -24,7 +24,8 @@ void AnalyticsItem::reset()
 namespace {
 int compareValues(const BaseItem &a, const BaseItem &b)
 {
-    return threeWay(static_cast<const AnalyticsItem &>(a).value(), static_cast<const AnalyticsItem &>(b).value());
+    return threeWay(static_cast<const AnalyticsItem &>(a).value(),
+                    static_cast<const AnalyticsItem &>(b).value());
 }
 } // namespace
 

@@ -45,7 +45,7 @@ void BaseItem::reset()
     m_stateFlags = Changed;
 }
 
-void BaseItem::setData(const QString &) {}
+void BaseItem::setData(const QString &) { }
 
 ItemComparator BaseItem::getComparator() const
 {
@@ -58,7 +58,7 @@ void BaseItem::update()
         markChanged(false);
 }
 
-void BaseItem::setExtra(int) {}
+void BaseItem::setExtra(int) { }
 
 void BaseItem::updateColor()
 {

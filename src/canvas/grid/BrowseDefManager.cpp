@@ -146,7 +146,8 @@ std::shared_ptr<SelectItem> BrowseDefManager::buildSelectTree(const std::vector<
 {
     auto root = std::make_shared<SelectItem>(QString(), std::string());
     for (int id : columnIds) {
-        auto child = std::make_shared<SelectItem>(QString::fromStdString(getColumn(id).name), std::to_string(id));
+        auto child
+            = std::make_shared<SelectItem>(QString::fromStdString(getColumn(id).name), std::to_string(id));
         root->addChild(child);
     }
     return root;

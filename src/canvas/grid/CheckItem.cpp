@@ -9,7 +9,6 @@
 namespace canvas {
 namespace gridItem {
 
-
 void CheckItem::setData(const QString &text)
 {
     m_text = text;
@@ -48,8 +47,8 @@ QRect CheckItem::paint(QPainter &painter, const QColor &, const QRect &cell, boo
     const int y = cell.top() + (cell.height() - image.height()) / 2;
     painter.drawImage(QPoint(x, y), image);
     painter.setPen(m_color);
-    painter.drawText(QRect(x + image.width() + 2, cell.top(), total - image.width(), cell.height()), m_textFlags,
-                     m_text);
+    painter.drawText(QRect(x + image.width() + 2, cell.top(), total - image.width(), cell.height()),
+                     m_textFlags, m_text);
     return cell;
 }
 

@@ -1,7 +1,5 @@
 #include "canvas/grid/ColorDoubleTagItem.h"
 
-
-
 namespace canvas {
 namespace gridItem {
 

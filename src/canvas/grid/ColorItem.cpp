@@ -5,7 +5,6 @@
 namespace canvas {
 namespace gridItem {
 
-
 ColorItem::ColorItem()
 {
     m_color = QColor(128, 100, 80, 255);

@@ -21,7 +21,8 @@ void ColorPriceItem::reset()
 namespace {
 int compareValues(const BaseItem &a, const BaseItem &b)
 {
-    return threeWay(static_cast<const ColorPriceItem &>(a).value(), static_cast<const ColorPriceItem &>(b).value());
+    return threeWay(static_cast<const ColorPriceItem &>(a).value(),
+                    static_cast<const ColorPriceItem &>(b).value());
 }
 } // namespace
 

@@ -15,7 +15,8 @@ bool sortable(double v)
 namespace {
 int compareValues(const BaseItem &a, const BaseItem &b)
 {
-    return threeWay(static_cast<const ColorRateItem &>(a).value(), static_cast<const ColorRateItem &>(b).value());
+    return threeWay(static_cast<const ColorRateItem &>(a).value(),
+                    static_cast<const ColorRateItem &>(b).value());
 }
 } // namespace
 

@@ -1,7 +1,5 @@
 #include "canvas/grid/CommonItem.h"
 
-
-
 namespace canvas {
 namespace gridItem {
 

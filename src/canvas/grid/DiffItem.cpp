@@ -5,14 +5,14 @@
 namespace canvas {
 namespace gridItem {
 
-
 namespace {
 int compareDiffs(const BaseItem &a, const BaseItem &b)
 {
     const int both = BaseItem::ValueGiven | BaseItem::ReferenceGiven;
     if (!a.testStateFlags(both) || !b.testStateFlags(both))
         return a.stateFlags() < b.stateFlags() ? 1 : 0;
-    return threeWay(static_cast<const DiffItem &>(a).difference(), static_cast<const DiffItem &>(b).difference());
+    return threeWay(static_cast<const DiffItem &>(a).difference(),
+                    static_cast<const DiffItem &>(b).difference());
 }
 } // namespace
 

@@ -1,7 +1,5 @@
 #include "canvas/grid/DoubleTagItem.h"
 
-
-
 namespace canvas {
 namespace gridItem {
 
@@ -21,7 +19,8 @@ void DoubleTagItem::reset()
 namespace {
 int compareValues(const BaseItem &a, const BaseItem &b)
 {
-    return threeWay(static_cast<const DoubleTagItem &>(a).value(), static_cast<const DoubleTagItem &>(b).value());
+    return threeWay(static_cast<const DoubleTagItem &>(a).value(),
+                    static_cast<const DoubleTagItem &>(b).value());
 }
 } // namespace
 

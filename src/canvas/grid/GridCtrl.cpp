@@ -370,7 +370,8 @@ int GridCtrl::naturalColumnWidth(int position)
     painter.setFont(FontManager::instance().font(fontId()));
     int widest = 0;
     for (const GridRowPtr &row : m_rows) {
-        if (position >= 0 && position < static_cast<int>(row->size()) && (*row)[static_cast<std::size_t>(position)])
+        if (position >= 0 && position < static_cast<int>(row->size())
+            && (*row)[static_cast<std::size_t>(position)])
             widest = std::max(widest, (*row)[static_cast<std::size_t>(position)]->textWidth(painter));
     }
     return 10 + widest;
@@ -738,7 +739,8 @@ void GridCtrl::drawHeader()
 }
 
 void GridCtrl::paintCell(QPainter &painter, const BaseItemPtr &item, BaseItem &scratch, const QRect &cell,
-                         int position, int rowNumber, bool highlighted, bool selected, bool full, bool &flashing)
+                         int position, int rowNumber, bool highlighted, bool selected, bool full,
+                         bool &flashing)
 {
     if (item) {
         if (full) {
@@ -810,8 +812,9 @@ void GridCtrl::paint()
                 highlighted = true;
                 painter.fillRect(r, c9);
                 if (m_selectedRowImage != -1) {
-                    utils::drawNinePatchImage(painter, manager::ImageManager::instance().image(m_selectedRowImage),
-                                              r, QRect(3, 3, 1, 1), false);
+                    utils::drawNinePatchImage(painter,
+                                              manager::ImageManager::instance().image(m_selectedRowImage), r,
+                                              QRect(3, 3, 1, 1), false);
                 }
             }
             // Rows grown past the headers have no width for their extra cells;
@@ -824,8 +827,8 @@ void GridCtrl::paint()
                 cell.setRight(m_widths[i] > 0 ? cell.left() + m_widths[i] : v.right() - 1);
                 if (cell.right() > v.left() && cell.left() < v.right()) {
                     const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
-                    paintCell(painter, item, scratch, cell, static_cast<int>(i), number, highlighted, selected, true,
-                              flashing);
+                    paintCell(painter, item, scratch, cell, static_cast<int>(i), number, highlighted,
+                              selected, true, flashing);
                 } else if (cell.right() > v.left()) {
                     break;
                 }
@@ -847,17 +850,19 @@ void GridCtrl::paint()
                     frozenCell.setLeft(frozenCell.right());
                     frozenCell.setRight(m_widths[i] > 0 ? frozenCell.left() + m_widths[i] : v.right() - 1);
                     const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
-                    paintCell(painter, item, scratch, frozenCell, static_cast<int>(i), number, highlighted, selected,
-                              false, flashing);
+                    paintCell(painter, item, scratch, frozenCell, static_cast<int>(i), number, highlighted,
+                              selected, false, flashing);
                 }
             }
             if (m_style & StyleRowLines)
-                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1, r.bottom());
+                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
+                                         r.bottom());
             r.translate(0, m_rowHeight);
         }
         if (m_style & StyleRowLines) {
             while (r.bottom() < m_rowsRect.bottom()) {
-                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1, r.bottom());
+                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
+                                         r.bottom());
                 r.translate(0, m_rowHeight);
             }
         }
@@ -941,8 +946,8 @@ std::pair<int, int> GridCtrl::hitTestCell(const QPoint &point) const
 int GridCtrl::hitTestHeader(const QPoint &point) const
 {
     const int hh = headerHeight();
-    if (hh == 0 || point.y() < m_gridRect.top() || point.y() > m_gridRect.bottom() || !geometry().contains(point)
-        || point.y() >= geometry().top() + hh)
+    if (hh == 0 || point.y() < m_gridRect.top() || point.y() > m_gridRect.bottom()
+        || !geometry().contains(point) || point.y() >= geometry().top() + hh)
         return -1;
     return matchColumn(point.x(), m_gridRect.left() - scrollValue(0), m_gridRect.left(), m_gridRect.width());
 }
@@ -1150,8 +1155,8 @@ void GridCtrl::moveColumn(int columnId, int target)
         const HeaderItemPtr moved = m_headers[static_cast<std::size_t>(from)];
         rearrange(m_headers, moved);
         for (const GridRowPtr &row : m_rows) {
-            const BaseItemPtr cell = from < static_cast<int>(row->size()) ? (*row)[static_cast<std::size_t>(from)]
-                                                                          : nullptr;
+            const BaseItemPtr cell
+                = from < static_cast<int>(row->size()) ? (*row)[static_cast<std::size_t>(from)] : nullptr;
             if (from < static_cast<int>(row->size()))
                 rearrange(*row, cell);
         }
@@ -1376,19 +1381,36 @@ bool GridCtrl::keyPress(int key, const QString &text, quint32 nativeScanCode, qu
         bool handled = true;
         bool jump = false;
         switch (key) {
-        case Qt::Key_Home: r = 0; jump = true; break;
-        case Qt::Key_End: r = std::max(0, count - 1); jump = true; break;
+        case Qt::Key_Home:
+            r = 0;
+            jump = true;
+            break;
+        case Qt::Key_End:
+            r = std::max(0, count - 1);
+            jump = true;
+            break;
         case Qt::Key_Up:
-            if (r > 0) --r;
-            else handled = false;
+            if (r > 0)
+                --r;
+            else
+                handled = false;
             break;
         case Qt::Key_Down:
-            if (r < count - 1) ++r;
-            else handled = false;
+            if (r < count - 1)
+                ++r;
+            else
+                handled = false;
             break;
-        case Qt::Key_PageUp: r = bar ? std::max(0, r - page) : 0; jump = true; break;
-        case Qt::Key_PageDown: r = bar ? std::min(count - 1, r + page) : count - 1; jump = true; break;
-        default: handled = false;
+        case Qt::Key_PageUp:
+            r = bar ? std::max(0, r - page) : 0;
+            jump = true;
+            break;
+        case Qt::Key_PageDown:
+            r = bar ? std::min(count - 1, r + page) : count - 1;
+            jump = true;
+            break;
+        default:
+            handled = false;
         }
         if (handled) {
             if (bar) {

@@ -88,11 +88,11 @@ public:
     virtual bool isChecked(const GridRowPtr &row) const;
     virtual void selectAndShow(const RowKey &key, bool on);
     virtual void showSelection();
-    virtual void refreshTitle() {}
+    virtual void refreshTitle() { }
     virtual int getCellCount(int position) const;
-    virtual void onScrolled() {}
-    virtual void setStockList(const std::vector<RowKey> &) {}
-    virtual void setSectorCode(const std::string &) {}
+    virtual void onScrolled() { }
+    virtual void setStockList(const std::vector<RowKey> &) { }
+    virtual void setSectorCode(const std::string &) { }
     virtual void markColumnChanged(int position);
     virtual void moveColumn(int columnId, int target);
     virtual void removeColumn(int columnId);

@@ -64,7 +64,8 @@ QRect HeaderItem::paint(QPainter &painter, const QColor &, const QRect &cell, bo
     int textEnd = cell.right();
     if (!arrow.isNull() && (m_textFlags & Qt::AlignRight))
         textEnd -= 12;
-    const QRect drawn = paintText(painter, QRect(cell.left(), cell.top(), textEnd - cell.left(), cell.height()));
+    const QRect drawn
+        = paintText(painter, QRect(cell.left(), cell.top(), textEnd - cell.left(), cell.height()));
     if (arrow.isNull())
         return drawn;
     const int textWidth = utils::painterTextWidth(painter, m_text);

@@ -1,15 +1,13 @@
 #include "canvas/grid/HoldPositionItem.h"
 
-
-
 namespace canvas {
 namespace gridItem {
-
 
 namespace {
 int compareCounts(const BaseItem &a, const BaseItem &b)
 {
-    return threeWay(static_cast<const HoldPositionItem &>(a).second(), static_cast<const HoldPositionItem &>(b).second());
+    return threeWay(static_cast<const HoldPositionItem &>(a).second(),
+                    static_cast<const HoldPositionItem &>(b).second());
 }
 } // namespace
 

@@ -9,7 +9,6 @@
 namespace canvas {
 namespace gridItem {
 
-
 void MutiCodeItem::reset()
 {
     BaseItem::reset();

@@ -8,7 +8,6 @@
 namespace canvas {
 namespace gridItem {
 
-
 void MutiTxtItem::update()
 {
     if (!isChanged())

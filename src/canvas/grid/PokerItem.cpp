@@ -13,7 +13,6 @@
 namespace canvas {
 namespace gridItem {
 
-
 void PokerItem::setCard(const QString &name, int cardKey, int number, double value)
 {
     m_name = name;
@@ -34,7 +33,8 @@ QRect PokerItem::paint(QPainter &painter, const QColor &, const QRect &cell, boo
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int background = m_selected ? (m_value >= 0 ? 82 : 83) : 76;
-    utils::drawNinePatchImage(painter, images.image(background), cell, utils::rectFromEdges(4, 4, 4, 4), false);
+    utils::drawNinePatchImage(painter, images.image(background), cell, utils::rectFromEdges(4, 4, 4, 4),
+                              false);
     double ratio = 1.0;
     if (QPixmap *base = images.pixmap(images.cardImage(30))) {
         if (base->height() > 0)

@@ -12,7 +12,7 @@ public:
     int getType() const override { return PokerItemType; }
     QRect paint(QPainter &painter, const QColor &color, const QRect &cell, bool highlighted) override;
     void setExtra(int extra) override { m_selected = extra != 0; }
-    void updateColor() override {}
+    void updateColor() override { }
 
     void setCard(const QString &name, int cardKey, int number, double value);
 

@@ -54,7 +54,8 @@ void ScrollBarCanvas::setGeometry(const QRect &rect)
         return;
     m_barRect = rect;
     const bool vertical = m_orientation == 1;
-    m_firstArrow = QRect(rect.topLeft(), QSize(m_thickness, m_thickness)).translated(vertical ? 0 : 1, vertical ? 1 : 0);
+    m_firstArrow = QRect(rect.topLeft(), QSize(m_thickness, m_thickness))
+                       .translated(vertical ? 0 : 1, vertical ? 1 : 0);
     m_secondArrow = QRect(QPoint(0, 0), QSize(m_thickness, m_thickness));
     m_secondArrow.moveBottomRight(rect.bottomRight());
     if (vertical) {
@@ -216,8 +217,8 @@ bool ScrollBarCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
 
 bool ScrollBarCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    if ((m_scrollArea.contains(pos) || geometry().contains(pos) || m_hold.isHeld()) && (buttons & Qt::LeftButton)
-        && m_pressedPart == Thumb) {
+    if ((m_scrollArea.contains(pos) || geometry().contains(pos) || m_hold.isHeld())
+        && (buttons & Qt::LeftButton) && m_pressedPart == Thumb) {
         const int delta = m_orientation == 1 ? pos.y() - m_lastPoint.y() : pos.x() - m_lastPoint.x();
         m_lastPoint = pos;
         if (changeBy(delta)) {
@@ -265,19 +266,37 @@ bool ScrollBarCanvas::keyPress(int key, const QString &text, quint32 nativeScanC
         double target = m_position;
         if (m_orientation == 1) {
             switch (key) {
-            case Qt::Key_Home: target = 0; break;
-            case Qt::Key_End: target = maxPosition(); break;
-            case Qt::Key_Up: target -= pixelsFor(m_lineStep); break;
-            case Qt::Key_Down: target += pixelsFor(m_lineStep); break;
-            case Qt::Key_PageUp: target -= pixelsFor(visibleLength()); break;
-            case Qt::Key_PageDown: target += pixelsFor(visibleLength()); break;
-            default: matched = false;
+            case Qt::Key_Home:
+                target = 0;
+                break;
+            case Qt::Key_End:
+                target = maxPosition();
+                break;
+            case Qt::Key_Up:
+                target -= pixelsFor(m_lineStep);
+                break;
+            case Qt::Key_Down:
+                target += pixelsFor(m_lineStep);
+                break;
+            case Qt::Key_PageUp:
+                target -= pixelsFor(visibleLength());
+                break;
+            case Qt::Key_PageDown:
+                target += pixelsFor(visibleLength());
+                break;
+            default:
+                matched = false;
             }
         } else {
             switch (key) {
-            case Qt::Key_Left: target -= pixelsFor(m_lineStep); break;
-            case Qt::Key_Right: target += pixelsFor(m_lineStep); break;
-            default: matched = false;
+            case Qt::Key_Left:
+                target -= pixelsFor(m_lineStep);
+                break;
+            case Qt::Key_Right:
+                target += pixelsFor(m_lineStep);
+                break;
+            default:
+                matched = false;
             }
         }
         if (matched) {

@@ -13,7 +13,7 @@ namespace grid {
 
 SplitCanvas::~SplitCanvas() = default;
 
-void SplitCanvas::onBoundaryMoved(int, const EdgeList &) {}
+void SplitCanvas::onBoundaryMoved(int, const EdgeList &) { }
 
 int SplitCanvas::hitBoundary(const QPoint &point, bool remember)
 {
@@ -22,8 +22,8 @@ int SplitCanvas::hitBoundary(const QPoint &point, bool remember)
     if (remember)
         m_boundaryCell = -1;
     const QRect g = geometry();
-    if (!g.contains(point) || point.x() >= g.right() - 2 || point.x() <= g.left() + 2 || point.y() >= g.bottom() - 2
-        || point.y() <= g.top() + 2)
+    if (!g.contains(point) || point.x() >= g.right() - 2 || point.x() <= g.left() + 2
+        || point.y() >= g.bottom() - 2 || point.y() <= g.top() + 2)
         return NoBoundary;
     const int n = static_cast<int>(m_colEdges.size());
     const int count = static_cast<int>(m_cells.size());
@@ -116,9 +116,8 @@ bool SplitCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
         setHostCursor(Qt::ArrowCursor);
     if (m_dragState != NoBoundary && held) {
         const QRect g = geometry();
-        const QLine guide = m_dragState == RowBoundary
-            ? QLine(g.left() + 2, pos.y(), g.right() - 3, pos.y())
-            : QLine(pos.x(), g.top() + 2, pos.x(), g.bottom() - 2);
+        const QLine guide = m_dragState == RowBoundary ? QLine(g.left() + 2, pos.y(), g.right() - 3, pos.y())
+                                                       : QLine(pos.x(), g.top() + 2, pos.x(), g.bottom() - 2);
         if (hoverTest(pos)) {
             repaintArea(g);
             if (QPixmap *back = backBuffer()) {

@@ -8,7 +8,6 @@
 namespace canvas {
 namespace gridItem {
 
-
 namespace {
 int compareSwords(const BaseItem &a, const BaseItem &b)
 {

@@ -116,8 +116,8 @@ TEST(BrowseDefManagerTest, KeysMovableColumnsAndSelectTree)
         bool ok;
         int id;
     };
-    for (const Case &c : std::vector<Case> {{"col_12", true, 12}, {"col_12_3", false, 0}, {"row_12", false, 0},
-                                            {"col", false, 0}}) {
+    for (const Case &c : std::vector<Case> {
+             {"col_12", true, 12}, {"col_12_3", false, 0}, {"row_12", false, 0}, {"col", false, 0}}) {
         const auto parsed = BrowseDefManager::parseKey(QString::fromLatin1(c.text), QStringLiteral("col"));
         EXPECT_EQ(parsed.first, c.ok) << c.text;
         if (c.ok)

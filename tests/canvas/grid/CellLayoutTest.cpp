@@ -49,7 +49,12 @@ TEST(CellLayoutTest, DistributionTable)
         {"far end cell", 512, {1, 128}, {1, 128}, true, {384.0 / 512, 1}},
         // No room: the edges stay; [1, size] still moves its start.
         {"no room", 100, {0, 0.5, 1, 128}, {0, 0.5, 1, 128}, false, {0, 0.5, 1, 128}},
-        {"chart window", 600, {0, 0.718, 1, 25}, {0, 0.718, 1, 1}, true, {0, 0.718 * 575 / 600, 575.0 / 600, 1}},
+        {"chart window",
+         600,
+         {0, 0.718, 1, 25},
+         {0, 0.718, 1, 1},
+         true,
+         {0, 0.718 * 575 / 600, 575.0 / 600, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +136,8 @@ TEST(CellLayoutTest, OverlayOnlyWithBorderedChildren)
     bordered->paint();
     const QImage image = host.backBuffer();
     // The left border of the right cell (x 149, the shared line) in colour 0.
-    EXPECT_PIXEL_NEAR(image, right->geometry().left(), 100, canvas::manager::ColorManager::instance().color(0), 2);
+    EXPECT_PIXEL_NEAR(image, right->geometry().left(), 100,
+                      canvas::manager::ColorManager::instance().color(0), 2);
 }
 
 TEST(CellLayoutTest, CachedPixmapPrepareAndDirty)

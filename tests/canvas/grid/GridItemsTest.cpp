@@ -232,12 +232,16 @@ TEST(GridItemsTest, RowLessIsAStrictWeakOrderingOverRandomRows)
     std::mt19937 random(20261214);
     auto makeRow = [&random]() -> GridRowPtr {
         const int kind = static_cast<int>(random() % 9);
-        const double values[] = {1, 2, 2, 3, std::nan(""), std::numeric_limits<double>::infinity(), 2e160, -1};
+        const double values[]
+            = {1, 2, 2, 3, std::nan(""), std::numeric_limits<double>::infinity(), 2e160, -1};
         const double value = values[random() % 8];
         switch (kind) {
-        case 0: return std::make_shared<GridRow>(random() % 2); // short
-        case 1: return rowWith(nullptr);
-        case 2: return rowWith(std::make_shared<ColorPriceItem>()); // never valued
+        case 0:
+            return std::make_shared<GridRow>(random() % 2); // short
+        case 1:
+            return rowWith(nullptr);
+        case 2:
+            return rowWith(std::make_shared<ColorPriceItem>()); // never valued
         case 3: {
             auto item = std::make_shared<DiffItem>();
             if (random() % 2)
@@ -273,7 +277,8 @@ TEST(GridItemsTest, RowLessIsAStrictWeakOrderingOverRandomRows)
             rows.push_back(makeRow());
         for (int order = 0; order < 2; ++order) {
             const RowLess less {order, 1};
-            auto equivalent = [&](const GridRowPtr &a, const GridRowPtr &b) { return !less(a, b) && !less(b, a); };
+            auto equivalent
+                = [&](const GridRowPtr &a, const GridRowPtr &b) { return !less(a, b) && !less(b, a); };
             for (const auto &a : rows) {
                 ASSERT_FALSE(less(a, a));
                 for (const auto &b : rows) {

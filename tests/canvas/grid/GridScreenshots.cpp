@@ -29,8 +29,9 @@ using namespace canvas::gridItem;
 
 namespace {
 
-const char *const kNames[] = {"浦发银行", "白云机场", "东风汽车", "中国国贸", "首创股份", "上海机场", "包钢股份",
-                              "华能国际", "皖通高速", "华夏银行", "民生银行", "日照港", "上港集团", "宝钢股份"};
+const char *const kNames[]
+    = {"浦发银行", "白云机场", "东风汽车", "中国国贸", "首创股份", "上海机场", "包钢股份",
+       "华能国际", "皖通高速", "华夏银行", "民生银行", "日照港",   "上港集团", "宝钢股份"};
 
 std::shared_ptr<GridCtrl> browseGrid()
 {

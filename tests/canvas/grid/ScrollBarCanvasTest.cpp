@@ -28,18 +28,19 @@ TEST(ScrollMathTest, ThumbAndValueTable)
         int value;
     };
     const std::vector<Case> cases = {
-        {200, 100, 400, 51, 0, 0},         // the far edge at 50: 51 pixels long
-        {200, 100, 400, 51, 149, 300},     // the last position shows the end
-        {200, 100, 400, 51, 74.5, 150},    // half way
-        {200, 100, 400, 51, 500, 300},     // clamped
-        {200, 400, 400, 200, 0, 0},        // content fits: the thumb fills the track
-        {200, 500, 400, 200, 30, 0},       // visible longer than the content
-        {200, 100, 1000000, 17, 0, 0},     // never shorter than 16 (far edge 16)
-        {200, 100, 0, 200, 10, 0},         // empty content
-        {200, 100, -5, 200, 10, 0},        // negative maximum
+        {200, 100, 400, 51, 0, 0}, // the far edge at 50: 51 pixels long
+        {200, 100, 400, 51, 149, 300}, // the last position shows the end
+        {200, 100, 400, 51, 74.5, 150}, // half way
+        {200, 100, 400, 51, 500, 300}, // clamped
+        {200, 400, 400, 200, 0, 0}, // content fits: the thumb fills the track
+        {200, 500, 400, 200, 30, 0}, // visible longer than the content
+        {200, 100, 1000000, 17, 0, 0}, // never shorter than 16 (far edge 16)
+        {200, 100, 0, 200, 10, 0}, // empty content
+        {200, 100, -5, 200, 10, 0}, // negative maximum
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.track << "/" << c.visible << "/" << c.maximum << " at " << c.position);
+        SCOPED_TRACE(testing::Message()
+                     << c.track << "/" << c.visible << "/" << c.maximum << " at " << c.position);
         const int thumb = thumbLength(c.track, c.visible, c.maximum);
         EXPECT_EQ(thumb, c.thumb);
         EXPECT_EQ(scrollValueAt(c.position, c.track, thumb, c.visible, c.maximum), c.value);
