@@ -425,3 +425,10 @@ write("UpdateProtocolFuzzer", "message-list", b"\x01" + struct.pack(">H", 0x1101
 write("UpdateProtocolFuzzer", "message-piece", b"\x01" + struct.pack(">H", 0x1104)
       + hx("0000000A2F62696E2F612E646C6C0000000568656C6C6F000000010000000000000001"))
 write("UpdateProtocolFuzzer", "version-file", b"\x02" + hx(UPDATE_LIST[:-8]))
+# ---- BrowseDefFuzzer: the whole input is the browse column definitions XML
+
+# tests/canvas/grid/BrowseDefManagerTest.cpp: its fixture and the shipped definitions.
+write("BrowseDefFuzzer", "cases", test_file("canvas", "grid", "data", "browse_desc_cases.xml"))
+with open(os.path.join(ROOT, "runtime", "conf", "browse_desc_qt.xml"), "rb") as f:
+    write("BrowseDefFuzzer", "shipped", f.read())
+write("BrowseDefFuzzer", "one-column", b'<b><browse id="1" name="x" width="0x40" data="1,2|3" fields="1,2,3"/></b>')

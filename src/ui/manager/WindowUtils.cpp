@@ -1,5 +1,7 @@
 #include "ui/manager/WindowUtils.h"
 
+#include <utility>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -88,9 +90,26 @@ bool isKeyDown(int virtualKey)
     return platform::KeyState::instance().isDown(virtualKey);
 }
 
+namespace {
+
+std::function<int()> &modifiersProvider()
+{
+    static std::function<int()> provider;
+    return provider;
+}
+
+} // namespace
+
 int currentKeyboardModifiers()
 {
+    if (modifiersProvider())
+        return modifiersProvider()();
     return static_cast<int>(QGuiApplication::keyboardModifiers());
+}
+
+void setKeyboardModifiersProvider(std::function<int()> provider)
+{
+    modifiersProvider() = std::move(provider);
 }
 
 int keyStep(int key)

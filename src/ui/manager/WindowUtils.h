@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QPoint>
@@ -40,6 +41,9 @@ void clipCursorToRect(const QRect &rect);
 // A Windows virtual-key code.
 bool isKeyDown(int virtualKey);
 int currentKeyboardModifiers();
+// Replaces where currentKeyboardModifiers reads the keys (tests hold Ctrl or
+// Shift without a keyboard); an empty function restores the application's.
+void setKeyboardModifiersProvider(std::function<int()> provider);
 // +1 for Right, Down and PageDown, -1 for Left, Up and PageUp, else 0.
 int keyStep(int key);
 

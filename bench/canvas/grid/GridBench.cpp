@@ -1,0 +1,203 @@
+// The grid control: painting follows the visible rows, against a window of
+// 50 rows and against Qt's own table view over a table model; sorting by a
+// numeric column against std::stable_sort of the same doubles; one pushed
+// value on many rows against few. Each figure is a ratio measured in the
+// same run, printed beside its goal (goal_met).
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QTableView>
+
+#include "canvas/grid/ColorPriceItem.h"
+#include "canvas/grid/CommonItem.h"
+#include "canvas/grid/GridCtrl.h"
+#include "support/GoalReport.h"
+#include "support/PairedTiming.h"
+#include "ui/manager/PathManager.h"
+
+using namespace canvas::grid;
+using canvas::gridItem::ColorPriceItem;
+using canvas::gridItem::CommonItem;
+using canvas::gridItem::HeaderItem;
+
+namespace {
+
+constexpr int kColumns = 12;
+constexpr int kRowHeight = 20;
+constexpr int kVisibleRows = 40;
+const QSize kViewSize(12 * 80 + 13, kVisibleRows *kRowHeight + 20 + 13);
+
+double valueAt(int row, int column)
+{
+    return 1 + ((row * 7919 + column * 104729) % 100000) / 100.0;
+}
+
+// A grid that paints into its own pixmap instead of a host's buffer.
+class OffscreenGrid : public GridCtrl
+{
+public:
+    QPixmap *paintDevice() override { return &m_pixmap; }
+    QPixmap *backBuffer() override { return &m_pixmap; }
+    QPixmap m_pixmap {kViewSize};
+};
+
+std::shared_ptr<OffscreenGrid> makeGrid(int rows)
+{
+    auto grid = std::make_shared<OffscreenGrid>();
+    for (int c = 0; c < kColumns; ++c) {
+        HeaderItem header;
+        header.setTitle(QStringLiteral("列%1").arg(c), 80);
+        header.setId(c);
+        grid->addColumn(header);
+    }
+    grid->rebuildColumns();
+    grid->setHeaderHeight(20);
+    grid->setRowHeight(kRowHeight);
+    for (int r = 0; r < rows; ++r) {
+        const RowKey key {1, std::to_string(600000 + r)};
+        auto code = std::make_shared<CommonItem>();
+        code->setData(QString::fromStdString(key.second));
+        grid->setCell(key, 0, code);
+        for (int c = 1; c < kColumns; ++c) {
+            auto item = std::make_shared<ColorPriceItem>();
+            item->setPrice(valueAt(r, c), 500, 2);
+            grid->setCell(key, c, item);
+        }
+    }
+    grid->setFlag(canvas::Canvas::FlagVisible, true);
+    grid->setGeometry(QRect(QPoint(0, 0), kViewSize));
+    return grid;
+}
+
+void BM_PaintFollowsVisibleRows(benchmark::State &state)
+{
+    auto many = makeGrid(5000);
+    auto few = makeGrid(50);
+    many->scrollBar(1)->setValue(2500 * kRowHeight);
+    kxbench::PairedTiming timing(state);
+    timing.run([&] { many->paint(); }, [&] { few->paint(); });
+    timing.reportCalls(1);
+    kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 1.2);
+}
+BENCHMARK(BM_PaintFollowsVisibleRows)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+class ValuesModel : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex &) const override { return 5000; }
+    int columnCount(const QModelIndex &) const override { return kColumns; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole) {
+            if (index.column() == 0)
+                return QString::number(600000 + index.row());
+            return QString::number(valueAt(index.row(), index.column()), 'f', 2);
+        }
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ForegroundRole)
+            return QColor(valueAt(index.row(), index.column()) >= 500 ? Qt::red : Qt::green);
+        return QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
+            return QStringLiteral("列%1").arg(section);
+        return QVariant();
+    }
+};
+
+void BM_PaintAgainstTableView(benchmark::State &state)
+{
+    auto grid = makeGrid(5000);
+    grid->scrollBar(1)->setValue(2500 * kRowHeight);
+    ValuesModel model;
+    QTableView view;
+    view.setModel(&model);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(kRowHeight);
+    view.horizontalHeader()->setDefaultSectionSize(80);
+    view.resize(kViewSize);
+    view.scrollTo(model.index(2500, 0), QAbstractItemView::PositionAtTop);
+    QImage image(kViewSize, QImage::Format_ARGB32_Premultiplied);
+    kxbench::PairedTiming timing(state);
+    timing.run([&] { grid->paint(); }, [&] { view.render(&image); });
+    timing.reportCalls(1);
+    kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 1.0);
+}
+BENCHMARK(BM_PaintAgainstTableView)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SortAgainstStableSort(benchmark::State &state)
+{
+    auto grid = makeGrid(5000);
+    std::vector<double> doubles;
+    for (int r = 0; r < 5000; ++r)
+        doubles.push_back(valueAt(r, 3));
+    int order = 0;
+    kxbench::PairedTiming timing(state);
+    timing.run(
+        [&] {
+            grid->sortRows(order, 3);
+            order = 1 - order;
+        },
+        [&] {
+            std::vector<double> copy = doubles;
+            std::stable_sort(copy.begin(), copy.end(),
+                             [&](double a, double b) { return order ? a < b : a > b; });
+            benchmark::DoNotOptimize(copy.data());
+        });
+    timing.reportCalls(1);
+    kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 3.0);
+}
+BENCHMARK(BM_SortAgainstStableSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void push(GridCtrl &grid, int rows, int &n)
+{
+    const RowKey key {1, std::to_string(600000 + (n * 7) % rows)};
+    auto cell = std::static_pointer_cast<ColorPriceItem>(grid.getOrCreateCell(key, 5, 1));
+    cell->setPrice(valueAt(n, 5), 500, 2);
+    grid.markColumnChanged(grid.getColumnPos(5));
+    benchmark::DoNotOptimize(grid.sortIfNeeded());
+    ++n;
+}
+
+void BM_PushOnManyRowsAgainstFew(benchmark::State &state)
+{
+    auto many = makeGrid(5000);
+    auto few = makeGrid(50);
+    many->sortRows(0, 3);
+    few->sortRows(0, 3);
+    int a = 0;
+    int b = 0;
+    kxbench::PairedTiming timing(state);
+    timing.run([&] { push(*many, 5000, a); }, [&] { push(*few, 50, b); });
+    timing.reportCalls(1);
+    kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 1.2);
+}
+BENCHMARK(BM_PushOnManyRowsAgainstFew)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "canvas/grid/ColorPriceItem.h"
+
+#include "canvas/skin/DrawingUtils.h"
+
+namespace canvas {
+namespace gridItem {
+
+namespace {
+bool sortable(double v)
+{
+    return utils::isValidNumber(v);
+}
+} // namespace
+
+void ColorPriceItem::reset()
+{
+    BaseItem::reset();
+    m_value = 0;
+}
+
+namespace {
+int compareValues(const BaseItem &a, const BaseItem &b)
+{
+    return threeWay(static_cast<const ColorPriceItem &>(a).value(),
+                    static_cast<const ColorPriceItem &>(b).value());
+}
+} // namespace
+
+ItemComparator ColorPriceItem::getComparator() const
+{
+    return &compareValues;
+}
+
+void ColorPriceItem::update()
+{
+    if (!isChanged())
+        return;
+    BaseItem::update();
+    m_color = utils::signColor(m_value - m_reference);
+    m_formatter(m_value, m_text, m_precision);
+}
+
+bool ColorPriceItem::hasSortableValue() const
+{
+    return sortable(m_value);
+}
+
+void ColorPriceItem::setPrice(double value, double reference, int precision)
+{
+    m_value = value;
+    m_reference = reference;
+    m_precision = precision;
+    markChanged(true);
+}
+
+} // namespace gridItem
+} // namespace canvas

@@ -1,0 +1,121 @@
+#include "canvas/grid/GridCanvas.h"
+
+#include <QPainter>
+
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/FontManager.h"
+
+namespace canvas {
+namespace grid {
+
+GridCanvas::GridCanvas()
+{
+    setMargins(0, 0, 0, 0);
+}
+
+GridCanvas::~GridCanvas() = default;
+
+void GridCanvas::setCells(const std::vector<CanvasPtr> &cells, const EdgeList &columns, const EdgeList &rows)
+{
+    for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it)
+        removeChild(*it);
+    m_cells = cells;
+    for (const CanvasPtr &cell : m_cells)
+        addChild(cell);
+    setEdges(0, columns);
+    setEdges(1, rows);
+    setParentCanvas(parentCanvas());
+}
+
+void GridCanvas::setEdges(int axis, const EdgeList &list)
+{
+    if (axis == 0) {
+        m_colEdges = m_colWorking = m_colDeclared = list;
+    } else {
+        m_rowEdges = m_rowWorking = m_rowDeclared = list;
+    }
+}
+
+void GridCanvas::setGeometry(const QRect &rect)
+{
+    setFlag(FlagOverlayStale, true);
+    BufferCanvas::setGeometry(rect);
+    layoutCells();
+    // The first pass of a list with fixed entries overfills the axis; the
+    // second shares the room the fixed cells leave.
+    BufferCanvas::setGeometry(rect);
+    layoutCells();
+}
+
+void GridCanvas::applyScale()
+{
+    const manager::FontManager &fonts = manager::FontManager::instance();
+    for (std::size_t i = 0; i < m_colDeclared.size() && i < m_colWorking.size(); ++i) {
+        if (m_colDeclared[i] >= 2)
+            m_colWorking[i] = m_colDeclared[i] * fonts.xFactor(fontId());
+    }
+    for (std::size_t i = 0; i < m_rowDeclared.size() && i < m_rowWorking.size(); ++i) {
+        if (m_rowDeclared[i] >= 2)
+            m_rowWorking[i] = m_rowDeclared[i] * fonts.yFactor(fontId());
+    }
+    BufferCanvas::applyScale();
+}
+
+void GridCanvas::layoutCells()
+{
+    const QRect area = contentRect();
+    if (hasFixedEntry(m_colWorking) && !distributeSizes(area.width(), m_colWorking, m_colEdges))
+        return;
+    if (hasFixedEntry(m_rowWorking) && !distributeSizes(area.height(), m_rowWorking, m_rowEdges))
+        return;
+    if (m_colEdges.size() > 1 && m_rowEdges.size() > 1) {
+        const auto columns = cellExtents(area.width(), m_colEdges, m_overlap);
+        const auto rows = cellExtents(area.height(), m_rowEdges, m_overlap);
+        std::size_t k = 0;
+        for (const auto &row : rows) {
+            for (const auto &column : columns) {
+                // Fewer cells than the lists describe: the rest stay empty.
+                if (k < m_cells.size() && m_cells[k]) {
+                    m_cells[k]->setGeometry(QRect(area.left() + column.first, area.top() + row.first,
+                                                  column.second - column.first, row.second - row.first));
+                }
+                ++k;
+            }
+        }
+    }
+    if (!testFlag(FlagOverlayStale))
+        return;
+    setFlag(FlagOverlayStale, false);
+    m_overlay.reset();
+    const QRect rect = geometry();
+    if (!rect.isValid())
+        return;
+    auto overlay = std::make_unique<QPixmap>(rect.size());
+    overlay->fill(QColor(0, 0, 0, 0));
+    bool drawn = false;
+    {
+        QPainter painter(overlay.get());
+        painter.setPen(manager::ColorManager::instance().color(0));
+        for (const CanvasPtr &child : children()) {
+            const QRect edges = child->border();
+            const bool any = edges.left() > 0 || edges.top() > 0 || edges.right() > 0 || edges.bottom() > 0;
+            if (utils::drawBorderLines(painter, child->geometry().translated(-rect.topLeft()), edges) && any)
+                drawn = true;
+        }
+    }
+    if (drawn)
+        m_overlay = std::move(overlay);
+}
+
+void GridCanvas::paintBackground(QPainter &painter, const QRect &rect, bool atOrigin)
+{
+    BufferCanvas::paintBackground(painter, rect, atOrigin);
+    if (!m_overlay)
+        return;
+    const QRect source = rect.translated(-geometry().topLeft());
+    painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_overlay, source);
+}
+
+} // namespace grid
+} // namespace canvas

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QPixmap>
+
+#include "canvas/BufferCanvas.h"
+#include "canvas/grid/CellLayout.h"
+
+namespace canvas {
+namespace grid {
+
+// A buffered canvas that lays its children out as a table of cells whose
+// boundaries mix fractions of the axis and fixed pixel sizes, and draws the
+// children's border lines once into an overlay painted with its background.
+class GridCanvas : public BufferCanvas
+{
+    Q_OBJECT
+
+public:
+    // Canvas flag: the overlay must be rebuilt.
+    static constexpr int FlagOverlayStale = 128;
+
+    GridCanvas();
+    ~GridCanvas() override;
+
+    void setGeometry(const QRect &rect) override;
+    void applyScale() override;
+    void paintBackground(QPainter &painter, const QRect &rect, bool atOrigin) override;
+    // Cells in row-major order; columns and rows are edge lists. Lays out at
+    // the next setGeometry.
+    virtual void setCells(const std::vector<CanvasPtr> &cells, const EdgeList &columns, const EdgeList &rows);
+
+    void setEdges(int axis, const EdgeList &list);
+    void setOverlap(std::uint8_t overlap) { m_overlap = overlap; }
+    void layoutCells();
+
+    const EdgeList &edgesInUse(int axis) const { return axis == 0 ? m_colEdges : m_rowEdges; }
+    const EdgeList &workingEdges(int axis) const { return axis == 0 ? m_colWorking : m_rowWorking; }
+    const std::vector<CanvasPtr> &cells() const { return m_cells; }
+    bool hasOverlay() const { return m_overlay != nullptr; }
+
+protected:
+    EdgeList m_colEdges;
+    EdgeList m_colWorking;
+    EdgeList m_colDeclared;
+    EdgeList m_rowEdges;
+    EdgeList m_rowWorking;
+    EdgeList m_rowDeclared;
+    std::vector<CanvasPtr> m_cells;
+    std::uint8_t m_overlap = 1;
+    std::unique_ptr<QPixmap> m_overlay;
+};
+
+} // namespace grid
+} // namespace canvas

@@ -1,0 +1,1435 @@
+#include "canvas/grid/GridCtrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QCursor>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include "canvas/grid/CheckItem.h"
+#include "canvas/grid/CommonItem.h"
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/FontManager.h"
+#include "canvas/skin/ImageManager.h"
+#include "ui/manager/WindowUtils.h"
+
+namespace canvas {
+namespace grid {
+
+using gridItem::BaseItem;
+using gridItem::HeaderItem;
+using manager::ColorManager;
+using manager::FontManager;
+
+namespace {
+
+const RowKey kNoRow {-1, std::string()};
+
+bool registerTypes()
+{
+    qRegisterMetaType<canvas::grid::RowKey>("canvas::grid::RowKey");
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    return true;
+}
+
+} // namespace
+
+GridCtrl::GridCtrl()
+{
+    static const bool registered = registerTypes();
+    (void)registered;
+    // The framework's default margins widen the content rectangle by a
+    // pixel; the grid's rows start at its geometry.
+    setMargins(0, 0, 0, 0);
+    setFontId(200);
+    m_textColor = ColorManager::instance().color(2);
+    setSort(0, 1);
+}
+
+GridCtrl::~GridCtrl() = default;
+
+// ---- rows and cells
+
+GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
+{
+    const auto it = m_rowIndex.find(key);
+    return it == m_rowIndex.end() ? nullptr : it->second;
+}
+
+GridCtrl::RowEntry &GridCtrl::insertEntry(const RowKey &key, const GridRowPtr &row)
+{
+    RowEntry &entry = m_rowMap[key];
+    entry = RowEntry {1, row};
+    m_rowIndex[key] = &entry;
+    return entry;
+}
+
+GridRowPtr GridCtrl::findOrCreateRow(const RowKey &key)
+{
+    RowEntry *entry = findEntry(key);
+    if (!entry) {
+        auto row = std::make_shared<GridRow>();
+        insertEntry(key, row);
+        m_rows.push_back(row);
+        return row;
+    }
+    if (!entry->shown) {
+        entry->shown = 1;
+        if (!entry->row)
+            entry->row = std::make_shared<GridRow>();
+        m_rows.push_back(entry->row);
+    }
+    return entry->row;
+}
+
+void GridCtrl::growRow(GridRow &row, int position) const
+{
+    if (static_cast<int>(row.size()) < position + 1)
+        row.resize(static_cast<std::size_t>(getCellCount(position)));
+}
+
+void GridCtrl::setRow(const RowKey &key, const GridRowPtr &row)
+{
+    if (!row)
+        return;
+    RowEntry *entry = findEntry(key);
+    if (entry && entry->shown && entry->row) {
+        // A key already listed is replaced where it stands: appending would
+        // leave the old row listed without a key.
+        const GridRowPtr old = entry->row;
+        std::replace(m_rows.begin(), m_rows.end(), old, row);
+        if (m_selection.erase(old))
+            m_selection.insert(row);
+        if (m_checked.erase(old))
+            m_checked.insert(row);
+        entry->row = row;
+        return;
+    }
+    insertEntry(key, row);
+    m_rows.push_back(row);
+}
+
+bool GridCtrl::setCell(const RowKey &key, int columnId, const BaseItemPtr &item)
+{
+    const auto it = m_columnMap.find(columnId);
+    if (it == m_columnMap.end())
+        return false;
+    setCellAt(key, it->second, item);
+    return true;
+}
+
+void GridCtrl::setCellAt(const RowKey &key, int position, const BaseItemPtr &item)
+{
+    if (position < 0)
+        return;
+    const GridRowPtr row = findOrCreateRow(key);
+    growRow(*row, position);
+    (*row)[static_cast<std::size_t>(position)] = item;
+}
+
+BaseItemPtr GridCtrl::getOrCreateCell(const RowKey &key, int columnId, int itemType)
+{
+    const auto it = m_columnMap.find(columnId);
+    if (it == m_columnMap.end())
+        return nullptr;
+    const int position = it->second;
+    const GridRowPtr row = findOrCreateRow(key);
+    growRow(*row, position);
+    BaseItemPtr &cell = (*row)[static_cast<std::size_t>(position)];
+    if (cell && cell->getType() == itemType)
+        return cell;
+    cell = gridItem::createGridItem(itemType);
+    return cell;
+}
+
+void GridCtrl::setCellAtIndex(int rowPosition, int position, const BaseItemPtr &item)
+{
+    if (rowPosition < 0 || position < 0)
+        return;
+    while (static_cast<int>(m_rows.size()) <= rowPosition)
+        m_rows.push_back(std::make_shared<GridRow>());
+    GridRow &row = *m_rows[static_cast<std::size_t>(rowPosition)];
+    growRow(row, position);
+    row[static_cast<std::size_t>(position)] = item;
+}
+
+BaseItemPtr GridCtrl::cellAt(int rowPosition, int position) const
+{
+    const GridRowPtr row = rowAt(rowPosition);
+    if (!row || position < 0 || position >= static_cast<int>(row->size()))
+        return nullptr;
+    return (*row)[static_cast<std::size_t>(position)];
+}
+
+int GridCtrl::clearColumn(int keyInt, int columnId)
+{
+    const auto it = m_columnMap.find(columnId);
+    if (it == m_columnMap.end())
+        return -1;
+    const std::size_t position = static_cast<std::size_t>(it->second);
+    for (auto &entry : m_rowMap) {
+        if (keyInt != -1 && entry.first.first != keyInt)
+            continue;
+        if (entry.second.row && entry.second.row->size() > position)
+            (*entry.second.row)[position].reset();
+    }
+    return 0;
+}
+
+void GridCtrl::resetRowCells(const GridRowPtr &row)
+{
+    if (!row)
+        return;
+    for (const BaseItemPtr &cell : *row) {
+        if (cell)
+            cell->reset();
+    }
+}
+
+bool GridCtrl::hasRow(const RowKey &key) const
+{
+    const RowEntry *entry = findEntry(key);
+    return entry && entry->shown;
+}
+
+int GridCtrl::findRowIndex(const GridRowPtr &row) const
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), row);
+    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+}
+
+int GridCtrl::findRow(const RowKey &key) const
+{
+    const RowEntry *entry = findEntry(key);
+    if (!entry || !entry->row)
+        return -1;
+    return findRowIndex(entry->row);
+}
+
+RowKey GridCtrl::keyOfRow(const GridRowPtr &row) const
+{
+    for (const auto &entry : m_rowMap) {
+        if (entry.second.row == row)
+            return entry.first;
+    }
+    return kNoRow;
+}
+
+RowKey GridCtrl::getRowKey(int position) const
+{
+    const GridRowPtr row = rowAt(position);
+    return row ? keyOfRow(row) : kNoRow;
+}
+
+GridRowPtr GridCtrl::rowAt(int position) const
+{
+    if (position < 0 || position >= static_cast<int>(m_rows.size()))
+        return nullptr;
+    return m_rows[static_cast<std::size_t>(position)];
+}
+
+void GridCtrl::clear()
+{
+    setFlag(FlagUserScrolled, false);
+    clearData();
+    m_rows.clear();
+    m_rowMap.clear();
+    m_rowIndex.clear();
+    m_checked.clear();
+    m_selection.clear();
+    if (geometry().isValid())
+        setGeometry(geometry());
+    Canvas::clearData();
+}
+
+void GridCtrl::clearData()
+{
+    m_changedColumns.clear();
+    for (const GridRowPtr &row : m_rows) {
+        for (const BaseItemPtr &cell : *row) {
+            if (cell && !cell->isText())
+                cell->reset();
+        }
+    }
+    m_current = {-1, -1};
+    m_anchor = -1;
+    if (geometry().isValid())
+        setGeometry(geometry());
+    Canvas::clearData();
+}
+
+int GridCtrl::getCellCount(int position) const
+{
+    return std::max(position + 1, static_cast<int>(m_columnMap.size()));
+}
+
+// ---- columns
+
+void GridCtrl::addColumn(const HeaderItem &header)
+{
+    auto copy = std::make_shared<HeaderItem>(header);
+    m_headers.push_back(copy);
+    m_widths.push_back(static_cast<int>(copy->width()));
+    m_baseWidths.push_back(static_cast<int>(copy->width()));
+}
+
+void GridCtrl::rebuildColumns()
+{
+    m_widths.clear();
+    m_baseWidths.clear();
+    m_columnMap.clear();
+    m_totalWidth = -1;
+    for (std::size_t i = 0; i < m_headers.size(); ++i) {
+        m_widths.push_back(static_cast<int>(m_headers[i]->width()));
+        m_baseWidths.push_back(static_cast<int>(m_headers[i]->width()));
+        m_columnMap[m_headers[i]->getId()] = static_cast<int>(i);
+    }
+}
+
+std::vector<int> GridCtrl::getColumnIds() const
+{
+    std::vector<int> ids;
+    for (const HeaderItemPtr &header : m_headers)
+        ids.push_back(header->getId());
+    return ids;
+}
+
+int GridCtrl::getColumnPos(int columnId) const
+{
+    const auto it = m_columnMap.find(columnId);
+    return it == m_columnMap.end() ? -1 : it->second;
+}
+
+int GridCtrl::getColumnId(int position) const
+{
+    for (const auto &entry : m_columnMap) {
+        if (entry.second == position)
+            return entry.first;
+    }
+    return -1;
+}
+
+int GridCtrl::getColumnTextFlags(int columnId) const
+{
+    const int position = getColumnPos(columnId);
+    return columnTextFlagsAt(position);
+}
+
+int GridCtrl::columnTextFlagsAt(int position) const
+{
+    if (position < 0 || position >= static_cast<int>(m_headers.size()))
+        return Qt::AlignRight | Qt::AlignBottom;
+    return m_headers[static_cast<std::size_t>(position)]->textFlags();
+}
+
+void GridCtrl::setHeaderSet(const std::vector<HeaderItemPtr> &headers, int height)
+{
+    m_headers = headers;
+    m_headerHeight = height;
+    m_widths.clear();
+    m_baseWidths.clear();
+    m_totalWidth = -1;
+    for (const HeaderItemPtr &header : m_headers) {
+        m_widths.push_back(static_cast<int>(header->width()));
+        m_baseWidths.push_back(static_cast<int>(header->width()));
+    }
+}
+
+void GridCtrl::setWidths(const std::vector<int> &widths)
+{
+    m_widths = widths;
+    m_baseWidths = widths;
+    m_totalWidth = -1;
+}
+
+void GridCtrl::setColumnWidth(int position, int width)
+{
+    if (position < 0 || position >= static_cast<int>(m_headers.size()))
+        return;
+    HeaderItem &header = *m_headers[static_cast<std::size_t>(position)];
+    if (header.width() == width)
+        return;
+    m_totalWidth = -1;
+    header.setWidth(width);
+    const bool hadBase = !m_baseWidths.empty();
+    m_widths.clear();
+    for (const HeaderItemPtr &h : m_headers)
+        m_widths.push_back(static_cast<int>(h->width()));
+    if (!hadBase)
+        m_baseWidths = m_widths;
+}
+
+int GridCtrl::naturalColumnWidth(int position)
+{
+    QPixmap *device = paintDevice();
+    QPixmap scratch(1, 1);
+    QPainter painter(device ? static_cast<QPaintDevice *>(device) : &scratch);
+    painter.setFont(FontManager::instance().font(fontId()));
+    int widest = 0;
+    for (const GridRowPtr &row : m_rows) {
+        if (position >= 0 && position < static_cast<int>(row->size())
+            && (*row)[static_cast<std::size_t>(position)])
+            widest = std::max(widest, (*row)[static_cast<std::size_t>(position)]->textWidth(painter));
+    }
+    return 10 + widest;
+}
+
+std::vector<int> GridCtrl::getVisibleColumnIds() const
+{
+    std::vector<int> ids;
+    if (!hasScrollBar(0)) {
+        ids = getColumnIds();
+    } else {
+        const int frozen = frozenWidth();
+        const int start = frozen + m_hBar->value();
+        const int end = start + geometry().width();
+        for (int i = 0; i <= m_lastFrozen && i < static_cast<int>(m_headers.size()); ++i)
+            ids.push_back(m_headers[static_cast<std::size_t>(i)]->getId());
+        int x = 0;
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < static_cast<int>(m_headers.size()); ++i) {
+            if (x >= start && x < end) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+            x += i < static_cast<int>(m_widths.size()) ? m_widths[static_cast<std::size_t>(i)] : 0;
+        }
+        if (first >= 0) {
+            const int from = std::max(0, first - 1);
+            const int to = std::min(static_cast<int>(m_headers.size()) - 1, last + 1);
+            for (int i = from; i <= to; ++i)
+                ids.push_back(m_headers[static_cast<std::size_t>(i)]->getId());
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// ---- style and sizes
+
+void GridCtrl::setStyleFlag(int bits, bool on)
+{
+    m_style = on ? (m_style | bits) : (m_style & ~bits);
+}
+
+void GridCtrl::setRowHeight(int height)
+{
+    // Rows of height 0 would divide by zero in scrolling and hit tests.
+    m_rowHeight = std::max(1, height);
+    m_baseRowHeight = m_rowHeight;
+}
+
+void GridCtrl::setScrollBarThickness(int thickness)
+{
+    m_thickness = thickness;
+    m_baseThickness = thickness;
+}
+
+int GridCtrl::headerHeight() const
+{
+    if (testFlag(FlagHeaderHidden))
+        return 0;
+    if (testFlag(FlagFixedSizes))
+        return m_headerHeight;
+    return static_cast<int>(m_headerHeight * FontManager::instance().yFactor(fontId()));
+}
+
+int GridCtrl::totalWidth()
+{
+    if (m_widths.empty())
+        return m_totalWidth;
+    if (m_widths.back() == -1) {
+        int width = geometry().width() - 1;
+        if (static_cast<long>(rowCount()) * m_rowHeight > geometry().height())
+            width -= m_thickness;
+        return width;
+    }
+    if (m_totalWidth == -1) {
+        int sum = 0;
+        for (int w : m_widths)
+            sum += w;
+        m_totalWidth = sum;
+    }
+    return m_totalWidth;
+}
+
+int GridCtrl::frozenWidth() const
+{
+    int sum = 0;
+    for (int i = 0; i <= m_lastFrozen && i < static_cast<int>(m_widths.size()); ++i)
+        sum += m_widths[static_cast<std::size_t>(i)];
+    return sum;
+}
+
+std::pair<int, int> GridCtrl::visibleRows() const
+{
+    const int count = rowCount();
+    if (!hasScrollBar(1))
+        return {0, count - 1};
+    int first = m_vBar->value() / m_rowHeight - 1;
+    int last = first + m_rowsRect.height() / m_rowHeight + 1;
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    if (!m_rowsRect.isValid())
+        last = first - 1000;
+    return {first, last};
+}
+
+bool GridCtrl::isLastRowVisible() const
+{
+    if (!hasScrollBar(1))
+        return true;
+    const int t = m_rowsRect.top() + m_rowHeight * (rowCount() - 1) - m_vBar->value();
+    if (t < m_rowsRect.top())
+        return false;
+    if (static_cast<int>(0.8 * m_rowHeight + t) > m_rowsRect.bottom())
+        return false;
+    return true;
+}
+
+void GridCtrl::ensureRowVisible(int position, bool makeCurrent)
+{
+    if (position < 0 || position >= rowCount())
+        return;
+    if (hasScrollBar(1)) {
+        const int top = m_rowsRect.top() + position * m_rowHeight - m_vBar->value();
+        if (top < m_rowsRect.top())
+            m_vBar->setValue(position * m_rowHeight);
+        else if (top + m_rowHeight > m_rowsRect.bottom())
+            m_vBar->setValue((position + 1) * m_rowHeight - m_rowsRect.height());
+    }
+    if (makeCurrent)
+        m_current = {position, 0};
+}
+
+// ---- scroll bars
+
+bool GridCtrl::hasScrollBar(int orientation) const
+{
+    const ScrollBarCanvasPtr &bar = orientation == 0 ? m_hBar : m_vBar;
+    if (!bar || !bar->isVisible())
+        return false;
+    const auto &kids = children();
+    return std::find(kids.begin(), kids.end(), bar) != kids.end();
+}
+
+int GridCtrl::scrollValue(int orientation) const
+{
+    if (!hasScrollBar(orientation))
+        return 0;
+    return (orientation == 0 ? m_hBar : m_vBar)->value();
+}
+
+void GridCtrl::placeScrollBar(int orientation, const QRect &content, int need)
+{
+    ScrollBarCanvasPtr &bar = orientation == 0 ? m_hBar : m_vBar;
+    if (!bar) {
+        bar = createScrollBarCanvas(orientation);
+        connect(bar.get(), &ScrollBarCanvas::sigScrollPos, this, &GridCtrl::slotScrollPos);
+    }
+    QRect rows = content;
+    QRect area = content;
+    const int header = headerHeight();
+    if (header > 0) {
+        rows.setTop(rows.top() + header);
+        if (orientation == 1)
+            area.setTop(area.top() + header);
+    }
+    if (orientation == 1)
+        area.setLeft(area.right() - m_thickness);
+    else
+        area.setTop(area.bottom() - m_thickness);
+    if (need == 3) {
+        if (orientation == 1)
+            area.setBottom(area.bottom() - m_thickness);
+        else
+            area.setRight(area.right() - m_thickness);
+    }
+    if (need & 1)
+        rows.setBottom(rows.bottom() - m_thickness);
+    if (need & 2)
+        rows.setRight(rows.right() - m_thickness);
+    m_rowsRect = rows;
+    bar->setThickness(m_thickness);
+    bar->setScrollArea(rows);
+    bar->setGeometry(area);
+    if (orientation == 0) {
+        bar->setMaximum(totalWidth());
+    } else {
+        bar->setMaximum(rowCount() * m_rowHeight);
+        bar->setLineStep(m_rowHeight);
+    }
+    addChild(bar);
+    bar->setVisible(true);
+}
+
+void GridCtrl::removeScrollBar(int orientation)
+{
+    for (int o = 0; o < 2; ++o) {
+        if (orientation != -1 && orientation != o)
+            continue;
+        const ScrollBarCanvasPtr &bar = o == 0 ? m_hBar : m_vBar;
+        if (!bar)
+            continue;
+        // A bar taken away mid-drag must not keep the pointer confined.
+        bar->setVisible(false);
+        removeChild(bar);
+    }
+}
+
+bool GridCtrl::rowsOverflow(int contentHeight, int reduction) const
+{
+    return static_cast<long>(rowCount()) * m_rowHeight > contentHeight - reduction - m_headerHeight;
+}
+
+void GridCtrl::placeBars(const QRect &content, int need, bool removeOthers)
+{
+    if (need & 1)
+        placeScrollBar(0, content, need);
+    else if (removeOthers)
+        removeScrollBar(0);
+    if (need & 2)
+        placeScrollBar(1, content, need);
+    else if (removeOthers)
+        removeScrollBar(1);
+}
+
+// ---- layout
+
+void GridCtrl::setGeometry(const QRect &rect)
+{
+    if (!rect.isValid())
+        return;
+    if (rect != geometry()) {
+        m_totalWidth = -1;
+        m_headerImage.setDirty(true);
+    }
+    SimpleCanvas::setGeometry(rect);
+    if (!m_headers.empty() && m_headers.front()->width() < 1.0) {
+        m_totalWidth = -1;
+        m_widths.clear();
+        int width = contentRect().width();
+        if (!testFlag(FlagNoScrollBars) && rowsOverflow(contentRect().height(), 0))
+            width -= m_thickness;
+        int prev = 0;
+        for (const HeaderItemPtr &header : m_headers) {
+            const double f = header->width();
+            m_widths.push_back(f > 0 ? static_cast<int>(f * width - prev) : width);
+            prev = static_cast<int>(width * f);
+        }
+        m_headerImage.setDirty(true);
+    }
+    SimpleCanvas::setGeometry(rect);
+    const QRect content = contentRect();
+    int need = 0;
+    if (!testFlag(FlagNoScrollBars)) {
+        if (rowsOverflow(content.height(), 0))
+            need |= 2;
+        if (totalWidth() > content.width() && !testFlag(FlagNoHorizontalBar))
+            need |= 1;
+        if ((need & 2) && need != 3 && totalWidth() > content.width() - m_thickness
+            && !testFlag(FlagNoHorizontalBar))
+            need |= 1;
+        if ((need & 1) && need != 3 && rowsOverflow(content.height(), m_thickness))
+            need |= 2;
+    }
+    m_gridRect = m_rowsRect = content;
+    if (headerHeight() > 0)
+        m_rowsRect.setTop(m_rowsRect.top() + headerHeight());
+    if (testFlag(FlagNoScrollBars))
+        need = 0;
+    placeBars(content, need, true);
+    if (hasScrollBar(1) && !m_headers.empty() && m_headers.front()->width() > 1.0
+        && m_widths.size() == m_baseWidths.size() && rect.width() > 0) {
+        // From the base widths every time, so repeated layouts never compound.
+        const double factor = double(rect.width() - m_thickness) / rect.width();
+        const double scale = testFlag(FlagFixedSizes) ? 1.0 : FontManager::instance().yFactor(fontId());
+        for (std::size_t i = 0; i < m_baseWidths.size(); ++i) {
+            const int b = m_baseWidths[i];
+            m_widths[i] = b >= 0 ? static_cast<int>(b * factor * scale) : b;
+        }
+        m_totalWidth = -1;
+        placeBars(content, need, false);
+    }
+}
+
+void GridCtrl::applyScale()
+{
+    if (testFlag(FlagFixedSizes)) {
+        m_thickness = m_baseThickness;
+        m_rowHeight = m_baseRowHeight;
+    } else {
+        const double s = FontManager::instance().yFactor(fontId());
+        m_thickness = static_cast<int>(m_baseThickness * s);
+        m_rowHeight = std::max(1, static_cast<int>(m_baseRowHeight * s));
+        if (m_widths.size() == m_baseWidths.size()) {
+            for (std::size_t i = 0; i < m_baseWidths.size(); ++i) {
+                const int b = m_baseWidths[i];
+                m_widths[i] = b >= 0 ? static_cast<int>(b * s) : b;
+            }
+            m_totalWidth = -1;
+        }
+    }
+    Canvas::applyScale();
+}
+
+void GridCtrl::update()
+{
+    if (m_layoutPending) {
+        const bool follow = testFlag(FlagFollowEnd);
+        setFlag(FlagFollowEnd, false);
+        m_layoutPending = false;
+        if (geometry().isValid())
+            setGeometry(geometry());
+        if (follow && hasScrollBar(1))
+            m_vBar->setValue(rowCount() * m_rowHeight);
+    }
+    Canvas::update();
+}
+
+void GridCtrl::setVisible(bool visible)
+{
+    registerRedraw(visible);
+    Canvas::setVisible(visible);
+}
+
+// ---- painting
+
+void GridCtrl::drawHeader()
+{
+    const int hh = headerHeight();
+    if (hh <= 0)
+        return;
+    QRect h = m_gridRect;
+    h.setBottom(h.top() + hh);
+    const int total = totalWidth();
+    m_headerImage.prepare(QRect(0, 0, std::max(total, h.width()), hh));
+    if (!m_headerImage.valid)
+        return;
+    if (!(m_style & StyleNoHeaderTitles)) {
+        QPainter painter(m_headerImage.paintDevice());
+        painter.setFont(FontManager::instance().font(m_headerFont));
+        int left = 0;
+        for (std::size_t i = 0; i < m_headers.size(); ++i) {
+            const int w = i < m_widths.size() && m_widths[i] > 0 ? m_widths[i] : h.width() - left;
+            const QRect cell(left, 0, w, hh);
+            m_headers[i]->paint(painter, m_textColor, cell, false);
+            left = cell.right();
+        }
+    }
+    m_headerImage.setDirty(false);
+    QPixmap *device = paintDevice();
+    if (!device)
+        return;
+    m_headerImage.drawTo(device, h, QPoint(scrollValue(0), 0));
+    if (m_lastFrozen >= 0) {
+        h.setRight(h.left() + frozenWidth());
+        {
+            QPainter painter(device);
+            drawBackground(painter, h);
+        }
+        m_headerImage.drawTo(device, h, QPoint(0, 0));
+    }
+}
+
+void GridCtrl::paintCell(QPainter &painter, const BaseItemPtr &item, BaseItem &scratch, const QRect &cell,
+                         int position, int rowNumber, bool highlighted, bool selected, bool full,
+                         bool &flashing)
+{
+    if (item) {
+        if (full) {
+            item->setExtra(selected);
+            if ((m_style & StyleRowNumbers) && position == 0)
+                item->setData(QString::number(rowNumber + 1));
+            const QColor c9 = ColorManager::instance().color(9);
+            if (item->changeAge() == 0)
+                painter.fillRect(cell, QColor(c9.red(), c9.green(), c9.blue(), 64));
+            else if (item->changeAge() == 1)
+                painter.fillRect(cell, QColor(c9.red(), c9.green(), c9.blue(), 32));
+        }
+        item->paint(painter, m_textColor, cell, highlighted);
+        flashing |= item->stepAge(false);
+        return;
+    }
+    if ((m_style & StyleRowNumbers) && position == 0) {
+        scratch.setTextFlags(columnTextFlagsAt(0));
+        scratch.setData(QString::number(rowNumber + 1));
+        scratch.paint(painter, m_textColor, cell, highlighted);
+    } else if (m_style & StylePlaceholders) {
+        scratch.setData(QStringLiteral("---"));
+        scratch.setTextFlags(columnTextFlagsAt(position));
+        scratch.paint(painter, m_textColor, cell, highlighted);
+    }
+}
+
+void GridCtrl::paint()
+{
+    if (!geometry().isValid())
+        return;
+    eraseBackground(geometry());
+    m_gridLines.clear();
+    drawHeader();
+    QPixmap *device = paintDevice();
+    bool flashing = false;
+    if (device) {
+        QPainter painter(device);
+        painter.setFont(FontManager::instance().font(fontId()));
+        painter.save();
+        const QRect v = m_rowsRect;
+        painter.setClipRect(v.adjusted(1, 1, -1, -1));
+        QRect r = v;
+        r.setLeft(r.left() - scrollValue(0));
+        r.setTop(r.top() - scrollValue(1));
+        const int skip = std::abs((r.top() - v.top()) / m_rowHeight);
+        r.setTop(r.top() + skip * m_rowHeight);
+        r.setBottom(r.top() + m_rowHeight);
+        const QColor c9 = ColorManager::instance().color(9);
+        const QColor checkedColor(0, 80, 80, 255);
+        gridItem::CommonItem scratch;
+        scratch.setTextFlags(Qt::AlignRight | Qt::AlignBottom);
+        scratch.markChanged(true);
+        const std::size_t columns = m_widths.size();
+        for (std::size_t index = static_cast<std::size_t>(skip); index < m_rows.size(); ++index) {
+            const GridRowPtr &row = m_rows[index];
+            const int number = static_cast<int>(index);
+            QRect cell = r;
+            cell.setRight(r.left());
+            if (cell.top() > m_rowsRect.bottom())
+                break;
+            bool highlighted = false;
+            if (isChecked(row)) {
+                painter.fillRect(r, checkedColor);
+                highlighted = true;
+            }
+            const bool selected = isSelected(row);
+            if ((m_style & StylePaintSelection) && selected) {
+                highlighted = true;
+                painter.fillRect(r, c9);
+                if (m_selectedRowImage != -1) {
+                    utils::drawNinePatchImage(painter,
+                                              manager::ImageManager::instance().image(m_selectedRowImage), r,
+                                              QRect(3, 3, 1, 1), false);
+                }
+            }
+            // Rows grown past the headers have no width for their extra cells;
+            // a short row still shows its number.
+            std::size_t cells = std::min(row->size(), columns);
+            if ((m_style & StyleRowNumbers) && cells == 0 && columns > 0)
+                cells = 1;
+            for (std::size_t i = 0; i < cells; ++i) {
+                cell.setLeft(cell.right());
+                cell.setRight(m_widths[i] > 0 ? cell.left() + m_widths[i] : v.right() - 1);
+                if (cell.right() > v.left() && cell.left() < v.right()) {
+                    const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
+                    paintCell(painter, item, scratch, cell, static_cast<int>(i), number, highlighted,
+                              selected, true, flashing);
+                } else if (cell.right() > v.left()) {
+                    break;
+                }
+            }
+            if (m_lastFrozen != -1) {
+                const QRect f(v.left(), r.top(), frozenWidth(), r.height());
+                if ((m_style & StylePaintSelection) && selected) {
+                    highlighted = true;
+                    painter.fillRect(f, c9);
+                } else if (isChecked(row)) {
+                    painter.fillRect(f, checkedColor);
+                    highlighted = true;
+                } else {
+                    drawBackground(painter, f);
+                }
+                QRect frozenCell = f;
+                frozenCell.setRight(v.left());
+                for (std::size_t i = 0; i <= static_cast<std::size_t>(m_lastFrozen) && i < columns; ++i) {
+                    frozenCell.setLeft(frozenCell.right());
+                    frozenCell.setRight(m_widths[i] > 0 ? frozenCell.left() + m_widths[i] : v.right() - 1);
+                    const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
+                    paintCell(painter, item, scratch, frozenCell, static_cast<int>(i), number, highlighted,
+                              selected, false, flashing);
+                }
+            }
+            if (m_style & StyleRowLines)
+                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
+                                         r.bottom());
+            r.translate(0, m_rowHeight);
+        }
+        if (m_style & StyleRowLines) {
+            while (r.bottom() < m_rowsRect.bottom()) {
+                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
+                                         r.bottom());
+                r.translate(0, m_rowHeight);
+            }
+        }
+        if (!m_gridLines.empty()) {
+            painter.setPen(ColorManager::instance().color(0));
+            painter.drawLines(m_gridLines.data(), static_cast<int>(m_gridLines.size()));
+        }
+        painter.restore();
+    }
+    if (flashing && !testFlag(FlagRedrawPending)) {
+        setFlag(FlagRedrawPending, true);
+        QTimer::singleShot(m_delayRedrawMs, this, &GridCtrl::slotDelayRedraw);
+    } else if (!flashing) {
+        setFlag(FlagRedrawPending, false);
+    }
+    for (const CanvasPtr &child : children())
+        child->paint();
+}
+
+void GridCtrl::slotDelayRedraw()
+{
+    bool flashing = false;
+    for (const GridRowPtr &row : m_rows) {
+        for (const BaseItemPtr &cell : *row) {
+            if (cell)
+                flashing |= cell->stepAge(true);
+        }
+    }
+    if (flashing) {
+        QTimer::singleShot(m_delayRedrawMs, this, &GridCtrl::slotDelayRedraw);
+        setFlag(FlagRedrawPending, true);
+    } else {
+        setFlag(FlagRedrawPending, false);
+    }
+    update();
+}
+
+void GridCtrl::slotScrollPos(int, int)
+{
+    setFlag(FlagUserScrolled, true);
+    repaint();
+    onScrolled();
+}
+
+// ---- hit tests
+
+int GridCtrl::matchColumn(int px, int left, int gridLeft, int gridWidth) const
+{
+    int x = left;
+    int fx = gridLeft;
+    for (int i = 0; i < static_cast<int>(m_widths.size()); ++i) {
+        const int own = m_widths[static_cast<std::size_t>(i)];
+        const int w = own > 0 ? own : gridLeft + gridWidth - x;
+        if (i <= m_lastFrozen) {
+            const int fw = own > 0 ? own : gridLeft + gridWidth - fx;
+            if (fx <= px && px <= fx + fw)
+                return i;
+            fx += fw;
+        }
+        if (x <= px && px <= x + w)
+            return i;
+        x += w;
+    }
+    return -1;
+}
+
+std::pair<int, int> GridCtrl::hitTestCell(const QPoint &point) const
+{
+    if (!m_rowsRect.contains(point))
+        return {-1, -1};
+    const int left = m_rowsRect.left() - scrollValue(0);
+    const int top = m_rowsRect.top() - scrollValue(1);
+    int row = point.y() > top ? (point.y() - top) / m_rowHeight : -1;
+    if (row >= rowCount())
+        row = -1;
+    if (row < 0)
+        return {-1, -1};
+    return {row, matchColumn(point.x(), left, m_gridRect.left(), m_gridRect.width())};
+}
+
+int GridCtrl::hitTestHeader(const QPoint &point) const
+{
+    const int hh = headerHeight();
+    if (hh == 0 || point.y() < m_gridRect.top() || point.y() > m_gridRect.bottom()
+        || !geometry().contains(point) || point.y() >= geometry().top() + hh)
+        return -1;
+    return matchColumn(point.x(), m_gridRect.left() - scrollValue(0), m_gridRect.left(), m_gridRect.width());
+}
+
+int GridCtrl::hitTestRow(const QPoint &point)
+{
+    m_current = {-1, -1};
+    return hitTestCell(point).first;
+}
+
+bool GridCtrl::updateCurrentCell(const QPoint &point)
+{
+    const std::pair<int, int> previous = m_current;
+    m_current = hitTestCell(point);
+    return m_current != previous;
+}
+
+// ---- selection
+
+bool GridCtrl::isSelected(const GridRowPtr &row) const
+{
+    return row && m_selection.count(row) != 0;
+}
+
+void GridCtrl::selectRowAt(int position, bool on)
+{
+    const GridRowPtr row = rowAt(position);
+    if (!row) {
+        // No row there: a single selection is emptied, nothing is inserted,
+        // so the arrow keys keep working from the next real selection.
+        if (m_style & StyleSingleSelection)
+            m_selection.clear();
+        setFlag(FlagDirty, true);
+        return;
+    }
+    setSelected(row, on);
+}
+
+void GridCtrl::selectRow(const RowKey &key, bool on)
+{
+    selectRowAt(findRow(key), on);
+}
+
+void GridCtrl::setSelected(const GridRowPtr &row, bool on)
+{
+    if (m_style & StyleSingleSelection)
+        m_selection.clear();
+    if (row) {
+        if (on)
+            m_selection.insert(row);
+        else
+            m_selection.erase(row);
+    }
+    setFlag(FlagDirty, true);
+}
+
+void GridCtrl::setChecked(const std::vector<RowKey> &keys)
+{
+    m_checked.clear();
+    int first = -1;
+    for (const RowKey &key : keys) {
+        const int position = findRow(key);
+        if (position < 0)
+            continue;
+        m_checked.insert(rowAt(position));
+        if (first < 0)
+            first = position;
+    }
+    if (first >= 0)
+        ensureRowVisible(first, false);
+}
+
+bool GridCtrl::isChecked(const GridRowPtr &row) const
+{
+    return row && m_checked.count(row) != 0;
+}
+
+void GridCtrl::selectAndShow(const RowKey &key, bool on)
+{
+    selectRow(key, on);
+    if (!testFlag(FlagUserScrolled))
+        ensureRowVisible(findRow(key), true);
+}
+
+void GridCtrl::showSelection()
+{
+    if (m_selection.empty())
+        return;
+    ensureRowVisible(findRowIndex(*m_selection.begin()), true);
+}
+
+void GridCtrl::moveSelection(int delta)
+{
+    int p = 0;
+    if (!m_selection.empty()) {
+        const int first = findRowIndex(*m_selection.begin());
+        p = first < 0 ? 0 : first + delta;
+    }
+    p = std::max(0, std::min(p, rowCount() - 1));
+    if (rowCount() == 0)
+        return;
+    ensureRowVisible(p, true);
+    setSelected(rowAt(p), true);
+    emit sigSelectChange(-1, getRowKey(p));
+    setFlag(FlagDirty, true);
+}
+
+std::vector<RowKey> GridCtrl::getSelectedKeys() const
+{
+    std::vector<RowKey> keys;
+    for (const GridRowPtr &row : m_selection) {
+        const RowKey key = keyOfRow(row);
+        if (key != kNoRow)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+// ---- sorting
+
+bool GridCtrl::setSort(int column, int order)
+{
+    const bool changed = column != m_sortColumn || order != m_sortOrder;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    bool marks = false;
+    for (std::size_t i = 0; i < m_headers.size(); ++i)
+        marks |= m_headers[i]->setSortMark(static_cast<int>(i) == column ? order : HeaderItem::Unsorted);
+    if (marks)
+        m_headerImage.setDirty(true);
+    return changed;
+}
+
+bool GridCtrl::sortRows(int order, int column)
+{
+    for (std::size_t p = 0; p < m_headers.size(); ++p) {
+        const int mark = m_headers[p]->sortMark();
+        if (mark == HeaderItem::Ascending || mark == HeaderItem::Descending) {
+            const bool changed = setSort(static_cast<int>(p), mark);
+            gridItem::stableSortRows(m_rows, mark, static_cast<int>(p));
+            return changed;
+        }
+    }
+    if (column < 0)
+        return false;
+    bool changed = false;
+    if (column < static_cast<int>(m_headers.size())) {
+        changed = setSort(column, order);
+        m_headers[static_cast<std::size_t>(column)]->setSortMark(order);
+        m_headerImage.setDirty(true);
+    }
+    gridItem::stableSortRows(m_rows, order, column);
+    return changed;
+}
+
+void GridCtrl::markColumnChanged(int position)
+{
+    m_changedColumns.insert(position);
+}
+
+bool GridCtrl::sortIfNeeded()
+{
+    if (!m_changedColumns.empty() && m_changedColumns.count(m_sortColumn) == 0)
+        return false;
+    sortRows(m_sortOrder, m_sortColumn);
+    m_changedColumns.clear();
+    return true;
+}
+
+void GridCtrl::resetScrollAndSort(int order, int column)
+{
+    if (m_hBar)
+        m_hBar->setValue(0);
+    if (m_vBar)
+        m_vBar->setValue(0);
+    m_headerImage.setDirty(true);
+    setSort(column, order);
+}
+
+void GridCtrl::moveColumn(int columnId, int target)
+{
+    if (target >= static_cast<int>(m_headers.size()))
+        return;
+    int from = -1;
+    for (std::size_t i = 0; i < m_headers.size(); ++i) {
+        if (m_headers[i]->getId() == columnId)
+            from = static_cast<int>(i);
+    }
+    if (target == from)
+        return;
+    if (from >= 0) {
+        auto rearrange = [&](auto &list, const auto &moved) {
+            std::remove_reference_t<decltype(list)> rebuilt;
+            for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+                if (i == from)
+                    continue;
+                if (i == target && target < from)
+                    rebuilt.push_back(moved);
+                rebuilt.push_back(list[static_cast<std::size_t>(i)]);
+                if (i == target && target >= from)
+                    rebuilt.push_back(moved);
+            }
+            list.swap(rebuilt);
+        };
+        const HeaderItemPtr moved = m_headers[static_cast<std::size_t>(from)];
+        rearrange(m_headers, moved);
+        for (const GridRowPtr &row : m_rows) {
+            const BaseItemPtr cell
+                = from < static_cast<int>(row->size()) ? (*row)[static_cast<std::size_t>(from)] : nullptr;
+            if (from < static_cast<int>(row->size()))
+                rearrange(*row, cell);
+        }
+    }
+    rebuildColumns();
+    applyScale();
+    setFlag(FlagDirty, true);
+    emit sigColChange(getColumnIds());
+}
+
+void GridCtrl::removeColumn(int columnId)
+{
+    const auto it = std::find_if(m_headers.begin(), m_headers.end(),
+                                 [columnId](const HeaderItemPtr &h) { return h->getId() == columnId; });
+    if (it == m_headers.end())
+        return;
+    const std::size_t p = static_cast<std::size_t>(it - m_headers.begin());
+    m_headers.erase(it);
+    for (const GridRowPtr &row : m_rows) {
+        if (p < row->size())
+            row->erase(row->begin() + static_cast<long>(p));
+    }
+    rebuildColumns();
+    applyScale();
+    setFlag(FlagDirty, true);
+    emit sigColChange(getColumnIds());
+}
+
+// ---- input
+
+bool GridCtrl::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (m_style & StyleCellTracking) {
+        if (updateCurrentCell(pos))
+            repaint();
+        return false;
+    }
+    if ((buttons & Qt::LeftButton) && geometry().contains(pos) && (m_style & StyleMovableColumns)) {
+        m_draggedColumn = hitTestHeader(pos);
+        if (m_draggedColumn >= 0) {
+            if (QWidget *host = hostWidget())
+                host->setCursor(QCursor(Qt::DragCopyCursor));
+            return true;
+        }
+    }
+    return SimpleCanvas::mouseMove(buttons, pos);
+}
+
+int GridCtrl::getCursor(const QPoint &pos)
+{
+    if (geometry().contains(pos)
+        && (!(m_style & StyleCellTracking) || (m_current.first >= 0 && m_current.second >= 0)))
+        return Qt::ArrowCursor;
+    return SimpleCanvas::getCursor(pos);
+}
+
+bool GridCtrl::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    bool handled = false;
+    if (m_gridRect.contains(pos)) {
+        const int modifiers = utils::currentKeyboardModifiers();
+        const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+        const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+        bool repaintDue = false;
+        if (ctrl) {
+            handled = true;
+            const int r = hitTestRow(pos);
+            if (r >= 0) {
+                const GridRowPtr row = rowAt(r);
+                if (isSelected(row))
+                    m_selection.erase(row);
+                else
+                    m_selection.insert(row);
+                repaintDue = true;
+            }
+        }
+        if (shift) {
+            handled = true;
+            const int r = hitTestRow(pos);
+            if (r >= 0) {
+                if (m_anchor == -1 || m_anchor >= rowCount())
+                    m_anchor = r;
+                m_selection.clear();
+                for (int i = std::min(r, m_anchor); i <= std::max(r, m_anchor); ++i)
+                    m_selection.insert(rowAt(i));
+            }
+            repaintDue = true;
+        }
+        if (repaintDue)
+            repaint();
+        if (!ctrl && !shift)
+            m_anchor = hitTestRow(pos);
+    }
+    if (!handled && geometry().contains(pos)) {
+        m_pressedColumn = m_draggedColumn = hitTestHeader(pos);
+        if (m_pressedColumn == 0 && (m_style & StyleRowNumbers))
+            return false;
+        if (m_gridRect.contains(pos) && (m_style & (StyleCellTracking | StyleSingleSelection)))
+            updateCurrentCell(pos);
+        if (m_current.first >= 0 && m_current.second >= 0) {
+            const BaseItemPtr item = cellAt(m_current.first, m_current.second);
+            if (item && item->getType() == gridItem::CheckItemType) {
+                auto &check = static_cast<gridItem::CheckItem &>(*item);
+                check.toggle();
+                emit sigCheck(getRowKey(m_current.first), check.checked() != 0);
+                repaint();
+                return true;
+            }
+        }
+        if (m_current.first >= 0) {
+            const GridRowPtr row = rowAt(m_current.first);
+            const RowKey key = getRowKey(m_current.first);
+            if ((m_style & StyleCellTracking) && m_current.second >= 0) {
+                handled = true;
+                emit sigSelectChange(m_current.second, key);
+            } else if (m_style & StyleSingleSelection) {
+                if (!isSelected(row)) {
+                    handled = true;
+                    setSelected(row, true);
+                    emit sigSelectChange(m_current.second, key);
+                    repaint();
+                } else if (m_style & StyleKeepSelection) {
+                    setSelected(row, true);
+                    emit sigSelectChange(m_current.second, key);
+                    repaint();
+                } else {
+                    setSelected(row, false);
+                    m_current.first = -1;
+                    emit sigSelectChange(m_current.second, kNoRow);
+                    repaint();
+                }
+            }
+        }
+    }
+    return handled || SimpleCanvas::leftPress(buttons, pos);
+}
+
+bool GridCtrl::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    const int p = hitTestHeader(pos);
+    if (p == m_draggedColumn && m_draggedColumn != m_pressedColumn && p >= 0) {
+        const int movedId = getColumnId(m_pressedColumn);
+        const int targetId = getColumnId(m_draggedColumn);
+        if (movedId != 0 && targetId != 0 && m_pressedColumn >= 0)
+            moveColumn(movedId, m_draggedColumn);
+        m_draggedColumn = m_pressedColumn;
+        return true;
+    }
+    if (p == m_pressedColumn && p >= 0 && !(m_style & StyleNoHeaderTitles)
+        && p < static_cast<int>(m_headers.size())) {
+        HeaderItem &header = *m_headers[static_cast<std::size_t>(p)];
+        header.toggleSort();
+        if (header.sortMark() != HeaderItem::NotSortable) {
+            for (std::size_t i = 0; i < m_headers.size(); ++i) {
+                if (static_cast<int>(i) != p)
+                    m_headers[i]->setSortMark(HeaderItem::Unsorted);
+            }
+            const int previous = m_sortColumn;
+            const bool sorted = sortRows(header.sortMark(), p);
+            if (rowCount() > 0) {
+                m_current = {0, p};
+                ensureRowVisible(0, false);
+                setSelected(rowAt(0), false);
+                emit sigSelectChange(p, getRowKey(0));
+            }
+            m_headerImage.setDirty(true);
+            repaint();
+            if (sorted)
+                emit sigSortchange(previous);
+        }
+    }
+    return SimpleCanvas::leftRelease(buttons, pos);
+}
+
+bool GridCtrl::leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (geometry().contains(pos) && (m_style & StyleDoubleClick)) {
+        updateCurrentCell(pos);
+        if (m_current.first >= 0)
+            emit sigLDClicked(m_current.second, getRowKey(m_current.first));
+        return true;
+    }
+    return SimpleCanvas::leftDoubleClick(buttons, pos);
+}
+
+bool GridCtrl::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (!geometry().contains(pos))
+        return SimpleCanvas::rightPress(buttons, pos);
+    if (!m_rowMap.empty() && m_rowMap.begin()->first.second.empty()) {
+        const int r = hitTestRow(pos);
+        int keyed = 0;
+        for (const GridRowPtr &row : m_selection) {
+            if (keyOfRow(row) != kNoRow)
+                ++keyed;
+        }
+        if (r >= 0 && r < rowCount() && keyed <= 1)
+            setSelected(rowAt(r), true);
+        repaint();
+    }
+    return true;
+}
+
+bool GridCtrl::keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
+                        const QPoint &cursorPos, bool autoRepeat)
+{
+    if (!geometry().contains(cursorPos))
+        return SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
+    if (key == Qt::Key_Return && m_current.first >= 0 && !m_rowMap.empty())
+        return true;
+    int r = m_selection.size() == 1 ? findRowIndex(*m_selection.begin()) : -1;
+    if (r >= 0) {
+        const int count = rowCount();
+        const bool bar = hasScrollBar(1);
+        int first = 0;
+        int last = count - 1;
+        if (bar) {
+            first = m_vBar->value() / m_rowHeight;
+            last = std::min(count - 1, (m_vBar->value() + m_vBar->scrollArea().height()) / m_rowHeight);
+        }
+        const int page = bar ? m_vBar->scrollArea().height() / m_rowHeight : 0;
+        bool handled = true;
+        bool jump = false;
+        switch (key) {
+        case Qt::Key_Home:
+            r = 0;
+            jump = true;
+            break;
+        case Qt::Key_End:
+            r = std::max(0, count - 1);
+            jump = true;
+            break;
+        case Qt::Key_Up:
+            if (r > 0)
+                --r;
+            else
+                handled = false;
+            break;
+        case Qt::Key_Down:
+            if (r < count - 1)
+                ++r;
+            else
+                handled = false;
+            break;
+        case Qt::Key_PageUp:
+            r = bar ? std::max(0, r - page) : 0;
+            jump = true;
+            break;
+        case Qt::Key_PageDown:
+            r = bar ? std::min(count - 1, r + page) : count - 1;
+            jump = true;
+            break;
+        default:
+            handled = false;
+        }
+        if (handled) {
+            if (bar) {
+                if (jump)
+                    m_vBar->setValue(r * m_rowHeight);
+                else if (r < first)
+                    m_vBar->setValue(r * m_rowHeight);
+                else if (r >= last)
+                    m_vBar->stepLines(1);
+            }
+            m_current = {r, 0};
+            setSelected(rowAt(r), true);
+            emit sigSelectChange(0, getRowKey(r));
+            repaint();
+            return true;
+        }
+    }
+    return SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
+}
+
+} // namespace grid
+} // namespace canvas

@@ -1,0 +1,48 @@
+#include "canvas/grid/MutiCodeItem.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/FontManager.h"
+
+namespace canvas {
+namespace gridItem {
+
+void MutiCodeItem::reset()
+{
+    BaseItem::reset();
+    m_upper.clear();
+}
+
+void MutiCodeItem::setTexts(const QString &upper, const QString &lower)
+{
+    markChanged(true);
+    m_upper = upper;
+    m_text = lower;
+}
+
+QRect MutiCodeItem::paint(QPainter &painter, const QColor &, const QRect &cell, bool)
+{
+    update();
+    if (m_text.isEmpty())
+        return QRect(0, 0, 0, 0);
+    const manager::FontManager &fonts = manager::FontManager::instance();
+    const manager::ColorManager &colors = manager::ColorManager::instance();
+    painter.save();
+    painter.setFont(fonts.font(12));
+    const int width = QFontMetrics(fonts.font(12)).horizontalAdvance(m_upper);
+    const int middle = cell.center().y();
+    painter.setPen(colors.color(12));
+    painter.drawText(QRect(QPoint(cell.left(), cell.top()), QPoint(cell.left() + width, middle)),
+                     Qt::TextSingleLine | Qt::AlignBottom | Qt::AlignHCenter, m_upper);
+    painter.setFont(fonts.font(11));
+    painter.setPen(colors.color(11));
+    painter.drawText(QRect(QPoint(cell.left(), middle), QPoint(cell.left() + width, cell.bottom())),
+                     Qt::TextSingleLine | Qt::AlignTop | Qt::AlignHCenter, m_text);
+    painter.restore();
+    return cell;
+}
+
+} // namespace gridItem
+} // namespace canvas

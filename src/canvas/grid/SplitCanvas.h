@@ -1,0 +1,45 @@
+#pragma once
+
+#include "canvas/grid/CursorHold.h"
+#include "canvas/grid/GridCanvas.h"
+
+namespace canvas {
+namespace grid {
+
+// A weighted cell layout whose boundaries the user drags: press on the line
+// between two cells, drag a dashed guide, release to move the boundary.
+class SplitCanvas : public GridCanvas
+{
+    Q_OBJECT
+
+public:
+    enum DragState { RowBoundary = 0, ColumnBoundary = 1, NoBoundary = 2 };
+
+    SplitCanvas() = default;
+    ~SplitCanvas() override;
+
+    int getCursor(const QPoint &pos) override;
+    bool mouseMove(Qt::MouseButtons buttons, const QPoint &pos) override;
+    bool leftPress(Qt::MouseButtons buttons, const QPoint &pos) override;
+    bool leftRelease(Qt::MouseButtons buttons, const QPoint &pos) override;
+    void setVisible(bool visible) override;
+    // After every completed drag.
+    virtual void onBoundaryMoved(int axis, const EdgeList &edges);
+
+    // 0 a row boundary, 1 a column boundary, 2 none; remember keeps the
+    // cell before the boundary.
+    int hitBoundary(const QPoint &point, bool remember);
+    int dragState() const { return m_dragState; }
+    int boundaryCell() const { return m_boundaryCell; }
+    bool isConfining() const { return m_hold.isHeld(); }
+
+private:
+    void setHostCursor(int shape);
+
+    int m_dragState = NoBoundary;
+    int m_boundaryCell = 0;
+    CursorHold m_hold;
+};
+
+} // namespace grid
+} // namespace canvas
