@@ -130,7 +130,7 @@ void flushPolyline(QPainter *painter, std::vector<QPoint> &points)
 
 void flushLines(QPainter *painter, std::vector<QLine> &lines, const QColor &colour)
 {
-    if (lines.size() >= 2) {
+    if (!lines.empty()) {
         QPen pen(colour, 0);
         painter->setPen(pen);
         painter->drawLines(lines.data(), static_cast<int>(lines.size()));
@@ -336,7 +336,7 @@ void signSticks(QPainter *painter, QRect *plot, IDrawer *drawer, const Sets &set
         });
         for (auto *list : {&other, &positive}) {
             const QColor colour = colourOf(colourAt(colours, list == &other ? 1 : 0));
-            if (list->size() >= 2) {
+            if (!list->empty()) {
                 painter->setPen(QPen(colour));
                 painter->drawLines(list->data(), static_cast<int>(list->size()));
             }

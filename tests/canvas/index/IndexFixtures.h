@@ -12,6 +12,7 @@
 #include <QDomDocument>
 #include <QPixmap>
 
+#include "CanvasFixtures.h"
 #include "canvas/Canvas.h"
 #include "canvas/command/IGetPage.h"
 #include "canvas/data/DataRequest.h"
@@ -23,19 +24,6 @@
 #include "ui/manager/WindowUtils.h"
 
 namespace kxtest {
-
-class FixedPage : public canvas::command::IGetPage
-{
-public:
-    explicit FixedPage(int id)
-        : m_id(id)
-    {
-    }
-    int pageId() const override { return m_id; }
-
-private:
-    int m_id;
-};
 
 // A chart pane as the indices see it. Saved properties land in the pane's
 // indicator entry, as the user configuration keeps them.
@@ -77,7 +65,7 @@ public:
         m_min = 0;
         m_max = 100;
     }
-    void paint(QPainter &, const QRect &, int) override {}
+    void paint(QPainter &, const QRect &, int) override { }
     double pixelToValue(int y, const QRect &plot) const override
     {
         return m_min + (plot.bottom() - y) * (m_max - m_min) / plot.height();
@@ -102,7 +90,7 @@ public:
         m_min = min;
         m_max = max;
     }
-    void ensureMinSpan() override {}
+    void ensureMinSpan() override { }
     std::pair<double, double> swapRange(double min, double max) override
     {
         const auto before = std::make_pair(m_min, m_max);
@@ -111,8 +99,8 @@ public:
         return before;
     }
     QString getTimeText(int) const override { return QString(); }
-    void resetCache() override {}
-    void paintCursor(QPainter &, const QPoint &) override {}
+    void resetCache() override { }
+    void paintCursor(QPainter &, const QPoint &) override { }
 };
 
 // Issued under ids counted from 1000; says whether its stock changed as

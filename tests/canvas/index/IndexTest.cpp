@@ -236,7 +236,8 @@ TEST(IndexTest, InitBuildsRequestsFromTheDataEntries)
     for (int i = 0; i < 33; ++i)
         entries += QString(i ? "|" : "") + "1,1,0,1000";
     const auto tooMany = kxtest::descFromXml(
-        QString(R"X(<index id="m" type="0"><drawer graph="0" data="ENTRIES" fields="0,0"/></index>)X").replace("ENTRIES", entries));
+        QString(R"X(<index id="m" type="0"><drawer graph="0" data="ENTRIES" fields="0,0"/></index>)X")
+            .replace("ENTRIES", entries));
     Index plain;
     EXPECT_FALSE(plain.init(tooMany, {}));
     EXPECT_TRUE(createIndex(tooMany, {})->getDataSet(0).requests.empty());
@@ -272,12 +273,11 @@ TEST(IndexTest, SeriesAnswersBuildOnePointPerBar)
 
     // Not a number in the very first point: the list stays empty.
     Fixture g(kPlain);
-    g.index->onStocklyNotify(g.id(0), makeSeries({kOpen}, {{ui::manager::toQuoteValue(std::string("x"))}}), {},
-                             true);
-    EXPECT_TRUE(g.index->getDataSet(0).sourcePoints[0].empty());
-    g.index->onStocklyNotify(g.id(0), makeSeries({kOpen},
-                                                 {{ui::manager::toQuoteValue(std::vector<double> {1, 2})}}),
+    g.index->onStocklyNotify(g.id(0), makeSeries({kOpen}, {{ui::manager::toQuoteValue(std::string("x"))}}),
                              {}, true);
+    EXPECT_TRUE(g.index->getDataSet(0).sourcePoints[0].empty());
+    g.index->onStocklyNotify(
+        g.id(0), makeSeries({kOpen}, {{ui::manager::toQuoteValue(std::vector<double> {1, 2})}}), {}, true);
     EXPECT_EQ(2u, g.index->getDataSet(0).sourcePoints[0][0].values.size());
     // An unknown id changes nothing.
     g.index->onStocklyNotify(424242, makeSeries({kOpen + 60}, {{1.0}}), {}, true);
@@ -484,8 +484,8 @@ TEST(IndexTest, SlotsStorePropertiesInThePane)
 
     // Save as default: cancelled changes nothing; accepted keeps the id's
     // own key and every key not beginning with "param".
-    Index::Properties props {{"paramSH600000ma", "7|14"}, {"params_10", "8~16"}, {"cost", "3"},
-                             {"myparam", "x"}};
+    Index::Properties props {
+        {"paramSH600000ma", "7|14"}, {"params_10", "8~16"}, {"cost", "3"}, {"myparam", "x"}};
     f.index->setProperties(props);
     int asked = 0;
     QString question;
@@ -501,7 +501,8 @@ TEST(IndexTest, SlotsStorePropertiesInThePane)
     Index::setDialogRunner(nullptr);
     EXPECT_EQ(2, asked);
     EXPECT_TRUE(question.startsWith(QString::fromUtf8("保存为默认参数")));
-    EXPECT_EQ((Index::Properties {{"cost", "3"}, {"ma", "7|14"}, {"myparam", "x"}}), f.pane.entry.mapconfs[0]);
+    EXPECT_EQ((Index::Properties {{"cost", "3"}, {"ma", "7|14"}, {"myparam", "x"}}),
+              f.pane.entry.mapconfs[0]);
     EXPECT_EQ(3.0, f.index->cost());
 
     // A definition id that begins with "param" keeps its own key.
