@@ -47,12 +47,14 @@ public:
     QPixmap fillPicture(bool above) const override
     {
         QPixmap picture(getPlotRect().size());
-        picture.fill(above ? QColor(255, 0, 255) : QColor(0, 255, 255));
+        picture.fill(above ? fillAbove : fillBelow);
         return picture;
     }
 
     canvas::manager::UserIndex entry;
     int saves = 0;
+    QColor fillAbove {255, 0, 255};
+    QColor fillBelow {0, 255, 255};
 };
 
 // Bars first..last over the plot width, values min..max over its height.
