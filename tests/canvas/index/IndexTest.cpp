@@ -18,6 +18,7 @@
 #include "canvas/index/IndexFactory.h"
 #include "canvas/index/Label.h"
 #include "canvas/index/ValueRange.h"
+#include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "ui/manager/quote/QuoteValues.h"
 
@@ -528,6 +529,38 @@ TEST(IndexTest, StockChangeReappliesStockParameters)
     EXPECT_TRUE(f.index->checkRequests());
     EXPECT_EQ((std::vector<double> {9, 18}), f.index->desc().params);
     EXPECT_FALSE(f.index->checkRequests());
+}
+
+} // namespace
+
+namespace {
+
+// Every definition of the shipped file makes an index with a request per
+// served data entry; the process's definitions fall back to that file.
+TEST(IndexTest, ShippedDefinitions)
+{
+    const auto &shipped = canvas::manager::IndexDefManager::getInstance();
+    ASSERT_GT(shipped.size(), 10u);
+    EXPECT_TRUE(shipped.find("rt_main_ms_quote").isValid());
+    canvas::manager::IndexDefManager file(canvas::manager::IndexDefManager::shippedPath());
+    EXPECT_EQ(file.size(), shipped.size());
+    bool atEnd = false;
+    int made = 0;
+    for (const auto *desc = &file.next(std::string(), atEnd); !atEnd; desc = &file.next(desc->id, atEnd)) {
+        if (desc->drawerDesc.data.empty())
+            continue;
+        std::size_t served = 0;
+        for (const auto &entry : desc->drawerDesc.data) {
+            const int kind = entry.size() >= 3 ? entry[entry.size() - 2] : -1;
+            served += kind >= 0 && kind <= 3;
+        }
+        const IndexPtr index = createIndex(*desc, {});
+        ASSERT_TRUE(index) << desc->id;
+        EXPECT_EQ(served, index->getDataSet(0).requests.size()) << desc->id;
+        EXPECT_EQ(desc->titles.empty(), !index->label()) << desc->id;
+        ++made;
+    }
+    EXPECT_GT(made, 10);
 }
 
 } // namespace
