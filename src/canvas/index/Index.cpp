@@ -15,6 +15,7 @@
 #include "canvas/data/StocklyEms250Request.h"
 #include "canvas/data/StocklyRequest.h"
 #include "canvas/index/DrawSpace.h"
+#include "canvas/index/IndexText.h"
 #include "canvas/index/Label.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/ExpressionEvaluator.h"
@@ -93,58 +94,6 @@ double quoteDouble(const QVariant &value)
     if (!appendQuoteValue(value, values) || values.empty())
         return kMissing;
     return values.front();
-}
-
-std::string formatNumber(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
-}
-
-template<typename T> std::string joinNumbers(const std::vector<T> &values, const char *separator)
-{
-    std::string text;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            text += separator;
-        text += formatNumber(values[i]);
-    }
-    return text;
-}
-
-// A value as the evaluator reads it: every significant digit, a negative
-// one in parentheses.
-std::string expressionNumber(double value)
-{
-    const std::string digits = QString::number(value, 'g', 17).toStdString();
-    return value < 0 ? "(" + digits + ")" : digits;
-}
-
-// Fills %1%, %2% ... and %%; false for any other directive or a number
-// without a value.
-bool fillExpression(const std::string &pattern, const std::vector<double> &values, std::string &text)
-{
-    text.clear();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%') {
-            text += pattern[i];
-            continue;
-        }
-        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
-            text += '%';
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        int n = 0;
-        while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])) && n < 1000)
-            n = n * 10 + (pattern[j++] - '0');
-        if (j == i + 1 || j >= pattern.size() || pattern[j] != '%' || n < 1
-            || n > static_cast<int>(values.size()))
-            return false;
-        text += expressionNumber(values[n - 1]);
-        i = j;
-    }
-    return true;
 }
 
 bool lessByKey(const IndexPoint &point, int key)
@@ -799,28 +748,6 @@ std::string Index::getProperty(const std::string &key) const
     return found == m_properties.end() ? std::string() : found->second;
 }
 
-namespace {
-
-// The numbers of a stored parameter text; false for a piece that is no
-// finite number.
-bool splitNumbers(const std::string &text, char separator, std::vector<double> &out)
-{
-    out.clear();
-    if (text.empty())
-        return true;
-    const QStringList pieces = QString::fromStdString(text).split(QLatin1Char(separator));
-    for (const QString &piece : pieces) {
-        bool ok = false;
-        const double v = piece.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            return false;
-        out.push_back(v);
-    }
-    return true;
-}
-
-} // namespace
-
 void Index::setProperties(const Properties &properties)
 {
     m_properties = properties;
@@ -840,18 +767,23 @@ void Index::setProperties(const Properties &properties)
     if (found == m_properties.end())
         return;
     std::vector<double> params;
-    bool sound = splitNumbers(found->second, '|', params);
+    if (!readStoredParams(found->second, '|', params))
+        return;
+    setParams(params);
+}
+
+bool Index::readStoredParams(const std::string &text, char separator, std::vector<double> &params) const
+{
+    bool sound = parseNumberList(text, separator, params) && params.size() == m_desc.params.size();
     if (sound && m_desc.vspan.size() == 3)
         for (double v : params)
             if (v < m_desc.vspan[0] || v > m_desc.vspan[2])
                 sound = false;
-    if (!sound || params.size() != m_desc.params.size()) {
+    if (!sound)
         KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
                                   "Chart index %s: stored parameters \"%s\" ignored", m_desc.id.c_str(),
-                                  found->second.c_str());
-        return;
-    }
-    setParams(params);
+                                  text.c_str());
+    return sound;
 }
 
 void Index::setParams(const std::vector<double> &params)
@@ -893,12 +825,8 @@ void Index::loadPeriodParams()
     if (found == m_properties.end())
         return;
     std::vector<double> params;
-    if (!splitNumbers(found->second, '~', params)) {
-        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
-                                  "Chart index %s: stored parameters \"%s\" ignored", m_desc.id.c_str(),
-                                  found->second.c_str());
+    if (!readStoredParams(found->second, '~', params))
         return;
-    }
     setParams(params);
 }
 
@@ -976,7 +904,8 @@ void Index::slotShowTrade(int id)
 
 void Index::writeShowProperty()
 {
-    m_properties[m_desc.id + "vindexshow"] = joinNumbers(m_desc.vindexshow, "|");
+    m_properties[m_desc.id + "vindexshow"]
+        = joinNumbers(std::vector<double>(m_desc.vindexshow.begin(), m_desc.vindexshow.end()), "|");
 }
 
 void Index::slotCheckShow(int line)

@@ -167,6 +167,9 @@ public slots:
 protected:
     // The set, position and day key of a request id; false when none knows it.
     bool resolveRequest(int id, IndexDataSet *&set, int &position, int &key);
+    // A stored parameter text of the right length, every value a finite
+    // number inside the editor range; otherwise false with a log line.
+    bool readStoredParams(const std::string &text, char separator, std::vector<double> &params) const;
     // The value of one output line at the merged sources.
     double evaluateLine(int line, const std::vector<double> &sources) const;
     IIndexPane *pane() const;

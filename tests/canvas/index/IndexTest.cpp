@@ -458,10 +458,15 @@ TEST(IndexTest, ParameterPrecedence)
     // Per period kind.
     const std::string periodKey = f.index->periodParamKey();
     EXPECT_EQ(0u, periodKey.find("params_"));
-    f.index->savePeriodParams({8, 16});
-    EXPECT_EQ("8~16", f.index->getProperty(periodKey));
+    f.index->savePeriodParams({8, 16.5});
+    EXPECT_EQ("8~16.5", f.index->getProperty(periodKey));
     f.index->loadPeriodParams();
-    EXPECT_EQ((std::vector<double> {8, 16}), f.index->desc().params);
+    EXPECT_EQ((std::vector<double> {8, 16.5}), f.index->desc().params);
+    for (const char *text : {"8~300", "8~x", "8", "8~16~1"}) {
+        f.index->setProperties(Props {{periodKey, text}});
+        f.index->loadPeriodParams();
+        EXPECT_EQ((std::vector<double> {8, 16.5}), f.index->desc().params) << text;
+    }
 }
 
 TEST(IndexTest, SlotsStorePropertiesInThePane)
