@@ -20,6 +20,7 @@
 #include "canvas/index/ValueRange.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/StockSelection.h"
+#include "canvas/manager/UserConfManager.h"
 #include "ui/manager/quote/QuoteValues.h"
 
 using namespace canvas::index;
@@ -286,8 +287,8 @@ TEST(IndexTest, SeriesAnswersBuildOnePointPerBar)
 }
 
 const QString kFormula = R"X(<index id="f" type="0" name="F" granularity="60">
-    <drawer graph="0" clrs="1,2,3,4" data="1,1,0,-1|1,2,0,-1" fields="0,0|0,0,1,0|1,0|0,0"
-            exprs="%1%*2|%1%-%2%||%1%/" drawFields="0,1,2"/></index>)X";
+    <drawer graph="0" clrs="1,2,3,4" data="1,1,0,-1|1,2,0,-1" fields="0,0|0,0,1,0|1,0|0,0|0,5|3,0"
+            exprs="%1%*2|%1%-%2%||%1%/||" drawFields="0,1,2"/></index>)X";
 
 TEST(IndexTest, FormulasTakeEveryDigitAndMissingSources)
 {
@@ -298,7 +299,10 @@ TEST(IndexTest, FormulasTakeEveryDigitAndMissingSources)
     f.index->onStocklyNotify(f.id(1), makeSeries({kOpen, kOpen + 60}, {{-5.0, QVariant()}}), {}, true);
     ASSERT_EQ(2u, f.results().size());
     const auto &first = f.results()[0].values;
-    ASSERT_EQ(4u, first.size());
+    ASSERT_EQ(6u, first.size());
+    // Columns beyond the row and entries beyond the sources are missing.
+    EXPECT_EQ(DBL_MAX, first[4]);
+    EXPECT_EQ(DBL_MAX, first[5]);
     EXPECT_DOUBLE_EQ(6913.578, first[0]);
     EXPECT_DOUBLE_EQ(3461.789, first[1]);
     EXPECT_EQ(-5.0, first[2]);
@@ -416,6 +420,23 @@ TEST(IndexTest, DaysStartOneAfterAnother)
     // The sets of a day list: day 0 rightmost.
     EXPECT_EQ(4 * 241, f.index->getDataSets().at(0)->dayOffset);
     EXPECT_EQ(0, f.index->getDataSets().at(4)->dayOffset);
+
+    // A new day: the kept days move one place back with their data, the
+    // oldest goes, the new one gets a fresh set.
+    const auto day5 = f.index->getDataSets().at(0);
+    day5->results.resize(3);
+    f.index->setDays({6, 5, 4, 3, 2}, {5, 4, 3, 2, 1});
+    auto &sets = f.index->getDataSets();
+    ASSERT_EQ(5u, sets.size());
+    EXPECT_EQ(day5, sets.at(1));
+    EXPECT_EQ(3u, sets.at(1)->results.size());
+    EXPECT_TRUE(sets.at(0)->results.empty());
+    EXPECT_EQ(1u, sets.at(0)->requests.size());
+    for (auto &entry : sets) {
+        EXPECT_EQ(entry.first, entry.second->dayNumber);
+        EXPECT_EQ((4 - entry.first) * 241, entry.second->dayOffset);
+    }
+    EXPECT_EQ((std::vector<int> {6, 5, 4, 3, 2}), f.index->dayList());
 }
 
 const QString kTradeDesc = R"X(<index id="ma" type="0" name="MA(%1%,%2%)" granularity="60" trade="TRADE"
@@ -519,6 +540,15 @@ TEST(IndexTest, SlotsStorePropertiesInThePane)
     g.index->slotSaveParam2Default(0);
     Index::setDialogRunner(nullptr);
     EXPECT_EQ((Index::Properties {{"param9", "3"}}), g.index->properties());
+
+    // A parameter of the pop-ups: stored in the properties, the pane and the
+    // global settings, then recalculated.
+    QSignalSpy recalcs(f.index.get(), &Index::sigRecalc);
+    f.index->slotParamChange("cost", "3.5");
+    EXPECT_EQ(3.5, f.index->cost());
+    EXPECT_EQ("3.5", f.pane.entry.mapconfs[0]["cost"]);
+    EXPECT_EQ("3.5", canvas::manager::UserConfManager::getInstance().globalValue("cost"));
+    EXPECT_EQ(1, recalcs.count());
 
     // Without an index pane nothing is stored.
     Index bare;
