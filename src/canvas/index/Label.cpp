@@ -108,7 +108,9 @@ void Label::paint(QPainter *painter, QRect *area, const std::vector<IndexPoint> 
             continue;
         const int compare = title.compare;
         if (compare == -1) {
-            painter->setPen(title.valueColor(value, ref));
+            // Without a reference (not answered yet) the pen stays.
+            if (utils::isValidNumber(ref))
+                painter->setPen(title.valueColor(value, ref));
         } else if (compare == -2) {
             painter->setPen(title.valueColor(value, 0));
         } else if (compare >= 1000) {

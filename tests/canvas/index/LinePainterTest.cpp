@@ -320,6 +320,25 @@ TEST(LinePainterTest, VolumeBars)
     canvas::manager::TimeAxisManager::getInstance().setSolidUpCandles(100, 0);
 }
 
+TEST(LinePainterTest, PointsUnderTheCursorAndHitDistance)
+{
+    Chart chart("<drawer graph=\"0\" clrs=\"23\" fields=\"0,0\" drawFields=\"0\"/>");
+    for (int bar = 0; bar < 20; ++bar)
+        chart.add(bar, {50.0});
+    int position = -1;
+    auto points = chart.index->pointsAt(QPoint(static_cast<int>(chart.x(5)) + 1, 100), position);
+    EXPECT_EQ(5, position);
+    EXPECT_EQ(20u, points.size());
+    // Past the last point: the last one.
+    chart.index->pointsAt(QPoint(static_cast<int>(chart.x(25)), 100), position);
+    EXPECT_EQ(19, position);
+    const QPoint cursor(static_cast<int>(chart.x(5)), chart.y(50) - 30);
+    EXPECT_NEAR(30, chart.index->hitTest(0, 19, cursor), 1);
+    // The segments run from the point before the first key to the last key.
+    EXPECT_GT(chart.index->hitTest(8, 12, cursor), 30);
+    EXPECT_EQ(10000, chart.index->hitTest(0, 500, cursor));
+}
+
 TEST(LabelTest, ValuesColouredByTheirComparison)
 {
     const auto desc = kxtest::descFromXml(R"X(<index id="l" type="0" name="LBL" granularity="60">
@@ -372,6 +391,41 @@ TEST(LabelTest, ValuesColouredByTheirComparison)
     EXPECT_EQ("MA(5,10)", Label::formatLabelName(named).toStdString());
     named.params = {5};
     EXPECT_EQ("MA(%1%,%2%)", Label::formatLabelName(named).toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// Against the reference value: rising above it; without one (not answered
+// yet) the value keeps the text's pen instead of counting as falling.
+TEST(LabelTest, ReferenceComparison)
+{
+    const auto desc = kxtest::descFromXml(R"X(<index id="l" type="0" name="" granularity="60">
+        <title txt="P:" fields="0" flag="2" clr="5,6,4" clrTxt="1" compare="-1"/>
+        <drawer graph="0" clrs="1" fields="0,0" drawFields="0"/></index>)X");
+    Label label;
+    label.addTitle(desc.titles.front());
+    IndexPoint point;
+    point.time = 100;
+    point.values = {12};
+    auto count = [&](double reference, const QColor &wanted) {
+        QImage image(200, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QRect area(0, 0, 200, 30);
+        label.paint(&painter, &area, {point}, 0, &reference, desc);
+        painter.end();
+        int n = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px)
+                n += image.pixelColor(px, py) == wanted;
+        return n;
+    };
+    EXPECT_GT(count(11, colour(4)), 0);
+    EXPECT_GT(count(13, colour(5)), 0);
+    EXPECT_EQ(0, count(DBL_MAX, colour(5)));
+    EXPECT_GT(count(DBL_MAX, colour(1)), count(11, colour(1)));
 }
 
 } // namespace
