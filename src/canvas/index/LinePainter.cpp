@@ -222,7 +222,7 @@ void drawShapeLine(QPainter *painter, std::vector<QPoint> &points)
 }
 
 void paintShaded(QPainter *painter, QRect *plot, IDrawer *drawer, const Sets &sets,
-                 const std::vector<int> &colours, Index *index, const std::vector<int> &lines, int maxIndex)
+                 const std::vector<int> &colours, Index *, const std::vector<int> &lines, int maxIndex)
 {
     const ViewRangePtr range = rangeOf(drawer);
     if (!range)
