@@ -390,6 +390,16 @@ for name, mode, selector, text in [("one-field", 2, (2 << 2) | 1, "%1%*100"),
                                    ("two-fields", 2, (1 << 2) | 2, "(%1%-%2%)/%2%*100"),
                                    ("previous", 5, 2, "%1%-%2%")]:
     write("ExpressionFuzzer", "title-" + name, bytes([mode, selector]) + text.encode())
+# ---- IndexTextFuzzer: byte 0 % 3 = 0 line formula (byte 1 % 7 values given), 1 parameter list
+#      (byte 1 odd: "~", else "|"), 2 a stored parameter text applied by an index (params 5|10, 1..250)
+
+# tests/canvas/index/IndexTest.cpp
+for i, text in enumerate(["%1%*2", "%1%-%2%", "%1%/", "(%1%+%2%)/%3%*100%%", "%0%", "%9%", "100%"]):
+    write("IndexTextFuzzer", "formula-%d" % i, bytes([0, 3]) + text.encode())
+for i, text in enumerate(["5|10", "8~16.5", "5|x", "5|inf", "", "5|"]):
+    write("IndexTextFuzzer", "list-%d" % i, bytes([1, 1 if "~" in text else 0]) + text.encode())
+for i, text in enumerate(["7|14", "5|10|20", "0|10", "5|251", "5|nan"]):
+    write("IndexTextFuzzer", "stored-%d" % i, bytes([2, 0]) + text.encode())
 # ---- WebMessageFuzzer: byte 0 even = a page's message text (code 1), odd = the allow-list setting
 
 # tests/canvas/popview/WebMessageTextTest.cpp

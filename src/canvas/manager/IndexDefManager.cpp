@@ -35,8 +35,24 @@ const IndexDesc &endDesc()
 
 IndexDefManager &IndexDefManager::getInstance()
 {
+    // The user's copy that the server fills, else the file shipped with the
+    // client, so that a session the server sent none still has its charts.
     static IndexDefManager manager(ui::manager::PathManager::getInstance().indexDescPath());
+    static const bool shippedChecked = [] {
+        if (manager.m_descs.empty() && !ui::manager::PathManager::getInstance().rootFromCommandLine())
+            manager.load(shippedPath());
+        return true;
+    }();
+    (void)shippedChecked;
     return manager;
+}
+
+QString IndexDefManager::shippedPath()
+{
+    QString root = ui::manager::PathManager::getInstance().rootPath();
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return root + QStringLiteral("conf/index_desc_qt.xml");
 }
 
 IndexDefManager::IndexDefManager(const QString &path)

@@ -20,7 +20,11 @@ namespace manager {
 class IndexDefManager
 {
 public:
+    // The user's copy (indexDescPath), else the shipped file when the root
+    // was not given on the command line.
     static IndexDefManager &getInstance();
+    // The definition file shipped under the root.
+    static QString shippedPath();
 
     // Reads the file at the path (a marked path is read from the in-memory
     // file system). A file that cannot be read or parsed leaves the manager
