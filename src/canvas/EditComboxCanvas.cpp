@@ -12,7 +12,7 @@ EditComboxCanvas::EditComboxCanvas(const std::string &key)
 
 EditComboxCanvas::~EditComboxCanvas()
 {
-    if (m_editor)
+    if (m_editor && m_comboBox)
         m_editor->setSubWidget(nullptr, QSize());
     delete m_comboBox.data();
 }

@@ -13,7 +13,7 @@ EditDateCanvas::EditDateCanvas(const std::string &key)
 
 EditDateCanvas::~EditDateCanvas()
 {
-    if (m_editor)
+    if (m_editor && m_dateEdit)
         m_editor->setSubWidget(nullptr, QSize());
     delete m_dateEdit.data();
 }

@@ -12,7 +12,7 @@ EditEditCanvas::EditEditCanvas(const std::string &key)
 
 EditEditCanvas::~EditEditCanvas()
 {
-    if (m_spin)
+    if (m_spin && m_lineEdit)
         m_spin->setSubWidget(nullptr, QSize());
     delete m_lineEdit.data();
 }

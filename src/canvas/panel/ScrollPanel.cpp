@@ -13,7 +13,7 @@ ScrollPanel::ScrollPanel() = default;
 ScrollPanel::~ScrollPanel()
 {
     // The holder embeds the widget; it must not point at it once it is gone.
-    if (m_holder)
+    if (m_holder && m_widget)
         m_holder->setSubWidget(nullptr, QSize());
     delete m_widget.data();
 }

@@ -55,7 +55,7 @@ IndicatorsMgr::IndicatorsMgr(QWidget *parent, int kind)
 IndicatorsMgr::~IndicatorsMgr()
 {
     m_titleBar.reset();
-    if (m_listHolder)
+    if (m_listHolder && m_listWidget)
         m_listHolder->setSubWidget(nullptr, QSize());
     delete m_listWidget.data();
     m_scrollPanel.reset();

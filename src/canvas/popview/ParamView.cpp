@@ -141,8 +141,6 @@ void finish(PopView *view, int width, int height)
 PopView *createParamView(QWidget *parent, const std::vector<ParamItem> &items, const std::string &key)
 {
     using namespace paramframe;
-    std::shared_ptr<PanelCanvas> content;
-    PopView *view = createFrame(parent, key, content);
     const int h = rowHeight();
     int names = 0;
     int texts = 0;
@@ -152,8 +150,14 @@ PopView *createParamView(QWidget *parent, const std::vector<ParamItem> &items, c
         texts = std::max(texts, textWidth(QString::fromStdString(item.text)) + 6);
         values = std::max(values, textWidth(utils::doubleToShortText(item.value)) + 2 * h);
     }
-    if (names == 0 && texts == 0)
-        return view;
+    if (names == 0 && texts == 0) {
+        // Nothing to show: an empty pop-up, without frame or geometry.
+        auto *empty = new PopView(parent);
+        empty->setParamName(key);
+        return empty;
+    }
+    std::shared_ptr<PanelCanvas> content;
+    PopView *view = createFrame(parent, key, content);
     values = std::max(values, textWidth(QStringLiteral("99 9999 9999.99")));
     int y = 0;
     for (const ParamItem &item : items) {
