@@ -43,8 +43,9 @@ struct Reports
 {
     explicit Reports(PopView *view)
     {
-        QObject::connect(view, &PopView::sigParamChange,
-                         [this](std::string key, std::vector<double> v) { keys.push_back(key), values.push_back(v); });
+        QObject::connect(view, &PopView::sigParamChange, [this](std::string key, std::vector<double> v) {
+            keys.push_back(key), values.push_back(v);
+        });
         QObject::connect(view, &PopView::sigCheckChange,
                          [this](std::string, std::vector<double> v) { checks.push_back(v); });
     }
@@ -105,7 +106,7 @@ manager::IndexDesc fixture(int trade)
 TEST(ParamWizardTest, ShippedMacdRowsReportTheirValuesInRowOrder)
 {
     const manager::IndexDesc &macd = manager::IndexDefManager::getInstance().find("af_dsi_macd");
-    ASSERT_EQ(macd.params, (std::vector<double>{12, 26, 9}));
+    ASSERT_EQ(macd.params, (std::vector<double> {12, 26, 9}));
     manager::IndexDesc plain;
     plain.id = "af_dsi_macd"; // the id, but nothing to set
     const std::vector<IndexPtr> pane = {std::make_shared<Index>(plain), std::make_shared<Index>(macd)};
@@ -138,14 +139,14 @@ TEST(ParamWizardTest, ShippedMacdRowsReportTheirValuesInRowOrder)
     spins[0]->lineEdit()->setText(QStringLiteral("14"));
     const Values typed = {{12, 30, 9}, {14, 30, 9}};
     EXPECT_EQ(reports.values, typed);
-    EXPECT_EQ(reports.keys, (std::vector<std::string>{"af_dsi_macd", "af_dsi_macd"}));
+    EXPECT_EQ(reports.keys, (std::vector<std::string> {"af_dsi_macd", "af_dsi_macd"}));
 
     reports.values.clear();
     view->slotClickedReset(0);
     EXPECT_EQ(spins[0]->lineEdit()->text(), QStringLiteral("12"));
     EXPECT_EQ(spins[1]->lineEdit()->text(), QStringLiteral("26"));
     ASSERT_FALSE(reports.values.empty());
-    EXPECT_EQ(reports.values.back(), (std::vector<double>{12, 26, 9}));
+    EXPECT_EQ(reports.values.back(), (std::vector<double> {12, 26, 9}));
     delete view.data();
 }
 
@@ -158,7 +159,8 @@ TEST(ParamWizardTest, TradeRowsFollowTheTradeBits)
         bool block;
         bool over;
         bool profit;
-    } cases[] = {{0, false, false, false}, {1, true, true, false}, {2, true, false, true}, {3, true, true, true}};
+    } cases[]
+        = {{0, false, false, false}, {1, true, true, false}, {2, true, false, true}, {3, true, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trade);
         auto index = std::make_shared<Index>(fixture(c.trade));
@@ -215,7 +217,9 @@ TEST(ParamWizardTest, TradeValuesComeFromTheUserConfigurationOrTheirDefaults)
         ASSERT_EQ(edits.size(), 1u);
         EXPECT_EQ(combos[0]->comboBox()->currentIndex(), c.side);
         EXPECT_EQ(combos[0]->comboBox()->currentText(),
-                  QString::fromUtf8(c.side == 0 ? "多空" : c.side == 1 ? "多单" : "空单"));
+                  QString::fromUtf8(c.side == 0       ? "多空"
+                                        : c.side == 1 ? "多单"
+                                                      : "空单"));
         EXPECT_EQ(dates[0]->time(), utils::dateTimeToSeconds(0, c.beginDate));
         EXPECT_EQ(dates[1]->time(), utils::dateTimeToSeconds(0, utils::currentDateInt()));
         EXPECT_EQ(edits[0]->lineEdit()->text(), QString::fromUtf8(c.costText));
@@ -257,7 +261,7 @@ TEST(ParamViewTest, ItemsBecomeSpinsChecksOrLabels)
     spins[1]->lineEdit()->setText(QStringLiteral("30"));
     const Values expected = {{500, 30}};
     EXPECT_EQ(reports.values, expected);
-    EXPECT_EQ(reports.checks, (Values{{1}}));
+    EXPECT_EQ(reports.checks, (Values {{1}}));
     delete view.data();
 }
 
