@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include <QComboBox>
-#include <QLineEdit>
 
 #include "canvas/EditComboxCanvas.h"
 #include "canvas/EditDateCanvas.h"
@@ -74,7 +73,7 @@ std::shared_ptr<button::CheckButton> tradeCheck(int id, const char *title, const
 }
 
 // Returns the content height after the block.
-int addTradeBlock(PopView *view, PanelCanvas &content, Index &index, int height, int h)
+int addTradeBlock(PanelCanvas &content, Index &index, int height, int h)
 {
     const manager::IndexDesc &desc = index.getDesc();
     height += 4;
@@ -118,7 +117,6 @@ int addTradeBlock(PopView *view, PanelCanvas &content, Index &index, int height,
         QObject::connect(trade.get(), &button::Button::sigClicked, &index, &Index::slotShowTrade);
         next(trade);
     }
-    (void)view;
     height += 8;
     addSeparator(content, height - 5);
     return height;
@@ -189,7 +187,7 @@ PopView *createParamWizard(QWidget *parent, const std::vector<IndexPtr> &indexes
     int height = static_cast<int>(desc.params.size() + (desc.canShowTrade() ? 1 : 0)) * h + 12;
     addSeparator(*content, height - 5);
     if (desc.trade != 0)
-        height = addTradeBlock(view, *content, index, height, h);
+        height = addTradeBlock(*content, index, height, h);
 
     height += 10;
     const int b = textWidth(QString::fromUtf8("重置")) + 2;
