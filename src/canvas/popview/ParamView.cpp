@@ -119,7 +119,7 @@ button::ButtonPtr addButton(PanelCanvas &content, const QString &text, int x, in
     return addLabel(content, text, kButtonFlags, kFontId, x, y, width, height);
 }
 
-void finish(PopView *view, int width, int height)
+void finish(PopView *view, int width, int height, bool lock)
 {
     const QRect margins = view->margins();
     QRect frame(QPoint(0, 0),
@@ -131,6 +131,8 @@ void finish(PopView *view, int width, int height)
         utils::moveRectInside(bounds, frame);
     }
     view->setGeometry(frame);
+    if (lock)
+        view->lock();
     const std::shared_ptr<GlobalCanvasView> root = view->widgetCanvas()->canvas();
     root->setVisible(true);
     root->update();

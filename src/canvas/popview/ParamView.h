@@ -51,8 +51,8 @@ std::shared_ptr<components::EditSpinCanvas> addValueRow(PopView *view, PanelCanv
                                                         int y, int width, int height);
 button::ButtonPtr addButton(PanelCanvas &content, const QString &text, int x, int y, int width, int height);
 // Sizes the pop-up for content of w x h, puts it at the cursor inside its
-// parent and shows its canvas tree.
-void finish(PopView *view, int width, int height);
+// parent, locks the screenshot overlay when asked and shows its canvas tree.
+void finish(PopView *view, int width, int height, bool lock = false);
 
 } // namespace paramframe
 

@@ -198,8 +198,7 @@ PopView *createParamWizard(QWidget *parent, const std::vector<IndexPtr> &indexes
     button::ButtonPtr ok = addButton(*content, QString::fromUtf8("确定"), middle + 8, height - 8, b, h);
     QObject::connect(ok.get(), &button::Button::sigClicked, view, &PopView::slotClickedOk);
 
-    finish(view, width, height);
-    view->lock();
+    finish(view, width, height, true);
     return view;
 }
 

@@ -14,6 +14,7 @@
 
 #include "CanvasFixtures.h"
 #include "LoggedInUser.h"
+#include "canvas/ScreenshotMode.h"
 #include "canvas/EditComboxCanvas.h"
 #include "canvas/EditDateCanvas.h"
 #include "canvas/EditEditCanvas.h"
@@ -115,6 +116,8 @@ TEST(ParamWizardTest, ShippedMacdRowsReportTheirValuesInRowOrder)
 
     QPointer<PopView> view = popview::createParamWizard(nullptr, pane, "af_dsi_macd");
     ASSERT_TRUE(view);
+    // Open, it keeps the cursor overlay off the buffered canvases.
+    EXPECT_TRUE(screenshotMode());
     Reports reports(view);
     // Shown, as exec() shows it: the rows are laid out and report typing.
     view->show();
@@ -148,6 +151,7 @@ TEST(ParamWizardTest, ShippedMacdRowsReportTheirValuesInRowOrder)
     ASSERT_FALSE(reports.values.empty());
     EXPECT_EQ(reports.values.back(), (std::vector<double> {12, 26, 9}));
     delete view.data();
+    EXPECT_FALSE(screenshotMode());
 }
 
 TEST(ParamWizardTest, TradeRowsFollowTheTradeBits)
