@@ -254,7 +254,7 @@ private:
     int m_flags = FlagBackgroundStale | FlagBufferStale;
     int m_fontId = kDefaultFontId;
     SubWidgetSize m_subWidgetSize;
-    QRect m_margins;
+    QRect m_margins = QRect(QPoint(0, 0), QPoint(0, 0)); // edges, all 0
     std::vector<std::shared_ptr<command::IRequest>> m_requests;
     std::shared_ptr<command::IGetPage> m_page;
     std::vector<LayoutItem> m_backgroundPieces;

@@ -97,6 +97,19 @@ TEST_F(TwoChildren, HoldReachesOnlyChildrenUnderThePointAndPressNeedsAValidGeome
     EXPECT_TRUE(log.empty());
 }
 
+TEST(CanvasContentRectTest, MarginsMoveEachEdgeInAndNoneKeepsTheGeometry)
+{
+    auto canvas = std::make_shared<canvas::Canvas>();
+    const QRect geometry(10, 20, 200, 100);
+    canvas->setGeometry(geometry);
+    // Without margins the content is the geometry, not a pixel beyond it.
+    EXPECT_EQ(canvas->contentRect(), geometry);
+    canvas->setMargins(1, 2, 3, 4);
+    EXPECT_EQ(canvas->contentRect(), QRect(QPoint(11, 22), QPoint(206, 115)));
+    canvas->setMargins(0, 0, 0, 0);
+    EXPECT_EQ(canvas->contentRect(), geometry);
+}
+
 TEST_F(TwoChildren, LeaveClosesTheTipAndReachesEveryChild)
 {
     QSignalSpy closed(parent.get(), &Canvas::sigCloseTip);

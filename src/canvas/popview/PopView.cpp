@@ -189,6 +189,13 @@ void PopView::slotFocusChild(int state)
 
 void PopView::slotParamChange()
 {
+    // An edit holding no number or one outside its range (its validator
+    // says so) would reach the owner as 0: nothing is reported until it
+    // holds a value again.
+    for (const QLineEdit *edit : m_paramEdits) {
+        if (edit && !edit->hasAcceptableInput())
+            return;
+    }
     const std::vector<double> values = paramValues();
     if (!values.empty())
         emit sigParamChange(m_paramName, values);

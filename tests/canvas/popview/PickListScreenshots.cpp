@@ -1,0 +1,184 @@
+// canvas-picklists: the pop-ups that pick from lists and set parameters,
+// over a page of the client, into PNG files in the folder given as the only
+// argument (scripts/screenshots.sh): the add-indicator pop-up over the
+// shipped definitions, the parameter wizard with its trade block, a plain
+// parameter list, and a list scrolled with both bars.
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/manager/IndexDefManager.h"
+#include "canvas/panel/ScrollPanel.h"
+#include "canvas/panel/SectorIndicators.h"
+#include "canvas/popview/IndicatorsMgr.h"
+#include "canvas/popview/ParamView.h"
+#include "canvas/popview/ParamWizard.h"
+#include "kxlib/RamFiles.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/WindowUtils.h"
+#include "KxTestPaths.h"
+
+using canvas::LayoutItem;
+
+namespace {
+
+QString outputDir;
+bool allWritten = true;
+
+struct Page
+{
+    Page()
+    {
+        panel->setBackgroundImage(117, utils::rectFromEdges(17, 17, 17, 17));
+        host.canvas()->setContent(panel);
+        host.setGeometry(40, 40, 760, 620);
+        host.show();
+        if (!QTest::qWaitForWindowExposed(&host))
+            std::fprintf(stderr, "canvas-picklists: the page was not shown\n");
+    }
+
+    canvas::WidgetCanvas host;
+    std::shared_ptr<canvas::PanelCanvas> panel = std::make_shared<canvas::PanelCanvas>();
+};
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+void shoot(Page &page, const char *name)
+{
+    settle();
+    const QRect area = page.host.geometry();
+    QPixmap shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (shot.isNull())
+        shot = page.host.grab();
+    const QString path = QDir(outputDir).filePath(QString::fromUtf8(name));
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "canvas-picklists: cannot write %s\n", qPrintable(path));
+        allWritten = false;
+    }
+}
+
+// The definitions are read from the logged-in user's in-memory directory.
+bool logIn()
+{
+    static QTemporaryDir dataDir;
+    static ui::manager::UserContext user(dataDir.path() + "/");
+    if (!user.setUser("demo", "pw"))
+        return false;
+    ui::manager::PathManager::getInstance().setUserContext(&user);
+    QFile shipped(QStringLiteral(KX_BUILD_RUNTIME_DIR "/conf/index_desc_qt.xml"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return false;
+    client2::kxlib::ramMkdir(user.getUserRamPath());
+    return client2::kxlib::ramWriteFile(user.getUserRamPath() + "index_desc_qt.xml", shipped.readAll());
+}
+
+void indicatorsMgr(Page &page)
+{
+    QPointer<canvas::popview::IndicatorsMgr> view = new canvas::popview::IndicatorsMgr(&page.host, 101);
+    view->createUi();
+    view->setGeometry(QRect(page.host.geometry().topLeft() + QPoint(40, 10), QSize(286, 592)));
+    view->showAndRaise();
+    shoot(page, "indicators-mgr.png");
+    delete view.data();
+}
+
+void wizard(Page &page)
+{
+    canvas::manager::IndexDesc desc = canvas::manager::IndexDefManager::getInstance().find("af_dsi_macd");
+    desc.vindexshow = {1, 1, 0};
+    desc.panames = {"日", "日", "日"};
+    desc.trade = 3;
+    auto index = std::make_shared<canvas::popview::Index>(desc);
+    index->setProperty("1", "1");
+    QCursor::setPos(page.host.geometry().topLeft() + QPoint(200, 60));
+    QPointer<canvas::popview::PopView> view
+        = canvas::popview::createParamWizard(&page.host, {index}, desc.id);
+    if (!view) {
+        std::fprintf(stderr, "canvas-picklists: no wizard for %s\n", desc.id.c_str());
+        allWritten = false;
+        return;
+    }
+    view->showAndRaise();
+    shoot(page, "param-wizard.png");
+    view->slotLock(0);
+    delete view.data();
+}
+
+void paramView(Page &page)
+{
+    using canvas::popview::ParamItem;
+    QCursor::setPos(page.host.geometry().topLeft() + QPoint(260, 120));
+    QPointer<canvas::popview::PopView> view
+        = canvas::popview::createParamView(&page.host,
+                                           {ParamItem("大单", "手", 500, 0), ParamItem("金额", "万元", 20, 0),
+                                            ParamItem("显示", "分笔标记", 1, 1), ParamItem("说明", "", 0, 2)},
+                                           "ts");
+    view->showAndRaise();
+    shoot(page, "param-view.png");
+    delete view.data();
+}
+
+void scrolledList(Page &page)
+{
+    auto list = std::make_shared<canvas::panel::ScrollPanel>();
+    list->layout();
+    const char *names[] = {"银行", "证券", "保险", "地产", "钢铁", "煤炭", "有色", "电力", "汽车", "医药"};
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            auto entry = std::make_shared<canvas::indicators::SectorIndicators>(
+                QString::fromUtf8(names[(row + column) % 10]) + QString::number(row + 1), column == 2);
+            entry->setBackgroundImage(212 + row % 2, QRect(0, 0, 1, 1));
+            list->addItemAt(row, column, LayoutItem(entry, 0, {150, 28, 150 * column, 28 * row, 0, 0}));
+        }
+    }
+    page.panel->addItem(LayoutItem(list, 0, {300, 240, 60, 60, 0, 0}));
+    page.panel->setGeometry(page.panel->geometry());
+    list->setVisible(true);
+    list->bar(1)->setValue(120);
+    list->bar(0)->setValue(60);
+    list->setGeometry(list->geometry());
+    list->update();
+    shoot(page, "scroll-panel-both-bars.png");
+    page.panel->removeItem(list, true);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: canvas-picklists <output folder>\n");
+        return 2;
+    }
+    outputDir = QString::fromLocal8Bit(argv[1]);
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    if (!logIn()) {
+        std::fprintf(stderr, "canvas-picklists: no user for the definitions\n");
+        return 1;
+    }
+    Page page;
+    indicatorsMgr(page);
+    wizard(page);
+    paramView(page);
+    scrolledList(page);
+    return allWritten ? 0 : 1;
+}
