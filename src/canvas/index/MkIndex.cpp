@@ -5,6 +5,7 @@
 #include "canvas/index/DrawSpace.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/TimeAxisManager.h"
+#include "kxlib/TimeHelpers.h"
 
 namespace canvas {
 namespace index {
@@ -53,6 +54,11 @@ void MkIndex::onStocklyNotify(int id, const ui::manager::StocklySeries &merged,
                               const ui::manager::StocklySeries &received, bool isFull)
 {
     Index::onStocklyNotify(id, merged, received, isFull);
+}
+
+int MkIndex::sourceKey(int t) const
+{
+    return (t - utils::dayStartSeconds(t)) / 60 * 60;
 }
 
 void MkIndex::calculate(std::vector<IndexPoint> &, IndexDataSet &set)

@@ -19,6 +19,9 @@ public:
     void calcExtra(IndexDataSet &set, std::vector<IndexPoint> &input,
                    std::vector<IndexPoint> &output) override;
     void syncRange(IndexDataSet &set) override;
+    // The clock minute: a print of the lunch break or after the close keeps
+    // its own point instead of replacing the next session's first minute.
+    int sourceKey(int t) const override;
     void onStocklyNotify(int id, const ui::manager::StocklySeries &merged,
                          const ui::manager::StocklySeries &received, bool isFull) override;
 
