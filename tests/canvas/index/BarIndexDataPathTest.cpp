@@ -17,6 +17,7 @@
 #include "IndexFixtures.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/arithmetic/CalcFactory.h"
+#include "canvas/index/AfIndex.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexFactory.h"
 #include "canvas/manager/DataManager.h"
@@ -203,6 +204,19 @@ TEST_F(BarIndexDataPathTest, DayBarsAndMacdFollowThePeerAcrossPeriodsAndAdjustme
 
     expectBars(0);
     expectMacd(closesOf(0));
+    // Before today's factor is in, the base comes from yesterday's factor
+    // scaled by its close over today's reference close.
+    double preClose = 0;
+    for (const auto &stock : m_peer->market().stocks("SH"))
+        if (stock.code == code)
+            preClose = stock.previousClose;
+    ASSERT_GT(preClose, 0);
+    std::vector<IndexPoint> missingToday = candles->getDataSet(0).merged;
+    missingToday.back().values[6] = 0;
+    const IndexPoint &yesterday = missingToday[missingToday.size() - 2];
+    EXPECT_TRUE(
+        kxtest::nearlyEqual(yesterday.values[3] / preClose * yesterday.values[6],
+                            static_cast<canvas::index::AfIndex &>(*candles).rightsBaseFactor(missingToday)));
     for (const IndexPoint &bar : bars)
         EXPECT_TRUE(kxtest::nearlyEqual(day(kDayFactor, 9, code, bar.time), bar.values[6]));
 

@@ -498,3 +498,61 @@ TEST_F(BarIndexTest, DayBarBackTest)
 }
 
 } // namespace
+
+namespace {
+
+// The minute back-test carries across days: the older day's last bar, close
+// and signals start today's, as if the days were one series.
+TEST_F(BarIndexTest, MinuteBackTestCarriesAcrossDays)
+{
+    const double unit = std::log(1.1);
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kMinutePage, 61);
+    canvas::manager::UserConfManager::getInstance().setGlobalValue("end", std::to_string(day(2, 14)));
+    const double closes[2][2] = {{10, 11}, {11, 10}};
+    const double signs[2][2] = {{1, 1}, {-1, -1}};
+    std::vector<std::vector<IndexPoint>> minutes(2);
+    std::vector<int> times;
+    for (int d = 0; d < 2; ++d) {
+        for (int m = 0; m < 2; ++m) {
+            const double c = closes[d][m];
+            minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
+            times.push_back(minutes[d].back().time);
+        }
+    }
+    axis.setDays(kMinutePage, times);
+
+    auto signal = std::make_shared<Index>();
+    for (int d = 0; d < 2; ++d) {
+        IndexDataSet &set = signal->getDataSet(1 - d);
+        for (int m = 0; m < 2; ++m) {
+            IndexPoint s = minutes[d][m];
+            s.key = d * 2 + m;
+            s.values = {0, 0, signs[d][m]};
+            set.results.push_back(s);
+            set.intermediate.push_back(s);
+        }
+    }
+    Chart chart(kMinutePage, QString(kMinuteBars).arg(106).arg(""));
+    chart.index->setTradeParam(signal);
+    chart.index->setDays({day(2, 14), day(2, 13)}, {});
+    chart.feed(minutes[0], 1);
+    const auto &today = chart.feed(minutes[1], 0);
+    const auto &older = chart.index->getDataSet(1).results;
+    ASSERT_EQ(older.size(), 2u);
+    ASSERT_EQ(today.size(), 2u);
+    const double fall = std::log(10.0 / 11) / unit;
+    const double turn = std::log(1 - 2 * Index::kDefaultCost / 10000) / unit;
+    EXPECT_NEAR(older[1].values[0], 1, 1e-9);
+    EXPECT_NEAR(older[1].values[1], 1, 1e-9);
+    EXPECT_NEAR(today[0].values[1], 1, 1e-9);
+    EXPECT_NEAR(today[1].values[0], 1 + fall, 1e-9);
+    EXPECT_NEAR(today[1].values[1], 1 + turn - fall, 1e-9);
+
+    // Stopping empties every day, so the next start computes them again.
+    chart.index->stop();
+    EXPECT_TRUE(chart.index->getDataSet(1).results.empty());
+    EXPECT_TRUE(chart.index->getDataSet(0).intermediate.empty());
+}
+
+} // namespace
