@@ -398,7 +398,10 @@ TEST_F(BarIndexTest, MinuteChainRunsAcrossDaysOldestFirst)
     ASSERT_EQ(chart.index->getDataSets().size(), 3u);
     chart.feed(days[0], 2);
     chart.feed(days[1], 1);
+    // Today's second minute still in progress, then final with two more.
     std::vector<IndexPoint> today(days[2].begin(), days[2].begin() + 2);
+    for (double &v : today.back().values)
+        v += 5;
     chart.feed(today, 0);
     chart.feed(days[2], 0);
     auto ma = [&](std::size_t i, int n) {
