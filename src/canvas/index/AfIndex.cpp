@@ -7,8 +7,6 @@
 #include "canvas/index/DrawSpace.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/TimeAxisManager.h"
-#include "ui/manager/GeneralUtils.h"
-#include "ui/manager/TradingTime.h"
 
 namespace canvas {
 namespace index {
@@ -148,8 +146,8 @@ void AfIndex::onStocklyNotify(int id, const ui::manager::StocklySeries &merged,
                 if (manager::TimeAxisManager::isMinuteChartKey(page)) {
                     // One time per bar: the last of those sharing a key.
                     for (const int t : merged.times) {
-                        const int k = utils::timeToTradeOffset(t, m_desc.granularity);
-                        if (!times.empty() && utils::timeToTradeOffset(times.back(), m_desc.granularity) == k)
+                        const int k = sourceKey(t);
+                        if (!times.empty() && sourceKey(times.back()) == k)
                             times.back() = t;
                         else
                             times.push_back(t);
