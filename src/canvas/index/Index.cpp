@@ -251,7 +251,7 @@ void Index::onStocklyNotify(int id, const ui::manager::StocklySeries &merged,
     int last = list.empty() ? -1 : list.back().key;
     for (std::size_t i = 0; i < series.times.size(); ++i) {
         const int t = series.times[i];
-        const int k = utils::timeToTradeOffset(t, m_desc.granularity);
+        const int k = sourceKey(t);
         if (k < last)
             continue;
         last = k;
@@ -385,6 +385,11 @@ void Index::calculate(std::vector<IndexPoint> &results, IndexDataSet &set)
     }
     if (&results == &set.results)
         syncRange(set);
+}
+
+int Index::sourceKey(int t) const
+{
+    return utils::timeToTradeOffset(t, m_desc.granularity);
 }
 
 void Index::getLastKeyBefore(std::vector<IndexPoint> &results, int &time, int &key)

@@ -101,6 +101,9 @@ public:
     virtual void setSelectedSeq(int) { }
     virtual bool isSelected() const { return false; }
     virtual int getMaxIndex() const { return kNoMaxIndex; }
+    // The key under which an answer's point of time t is kept; points of
+    // one key replace each other.
+    virtual int sourceKey(int t) const;
 
     // Marks the pane holding the drawer dirty.
     void notify() override;

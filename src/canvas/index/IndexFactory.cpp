@@ -2,6 +2,14 @@
 
 #include <map>
 
+#include "canvas/index/AfComplexIndex.h"
+#include "canvas/index/AfComplexIndexEx.h"
+#include "canvas/index/AfIndex.h"
+#include "canvas/index/AfTradeIndex.h"
+#include "canvas/index/MkComplexIndex.h"
+#include "canvas/index/MkIndex.h"
+#include "canvas/index/MkTradeIndex.h"
+
 namespace canvas {
 namespace index {
 
@@ -12,9 +20,24 @@ IndexPtr createPlainIndex()
     return std::make_shared<Index>();
 }
 
+template<typename Kind> IndexPtr createKind()
+{
+    return std::make_shared<Kind>();
+}
+
 std::map<int, IndexCreator> &creators()
 {
-    static std::map<int, IndexCreator> table = {{0, createPlainIndex}};
+    static std::map<int, IndexCreator> table = {
+        {0, createPlainIndex},
+        // Day-bar and minute-bar kinds.
+        {100, createKind<AfIndex>},
+        {101, createKind<AfComplexIndex>},
+        {102, createKind<AfTradeIndex>},
+        {103, createKind<AfComplexIndexEx>},
+        {104, createKind<MkIndex>},
+        {105, createKind<MkComplexIndex>},
+        {106, createKind<MkTradeIndex>},
+    };
     return table;
 }
 

@@ -20,11 +20,12 @@ constexpr int kDefaultAdjustMode = TimeAxisManager::AdjustForward;
 constexpr int kDefaultSolidUpCandles = 0;
 constexpr int kDefaultFillCandles = 1;
 constexpr double kFactorTolerance = 1e-6;
-// The minute bars show the end of their minute.
-constexpr int kMinuteTextShift = 59;
-// Minute 0 is 09:30, the trading offset counts from 09:15.
-constexpr int kOpeningMinutes = 15;
-constexpr int kLastTradingMinute = 239;
+constexpr int kMorningOpen = 9 * 3600 + 30 * 60;
+constexpr int kMorningClose = 11 * 3600 + 30 * 60;
+constexpr int kAfternoonOpen = 13 * 3600;
+constexpr int kAfternoonClose = 15 * 3600;
+constexpr int kMorningMinutes = (kMorningClose - kMorningOpen) / 60;
+constexpr int kTradingMinutes = kMorningMinutes + (kAfternoonClose - kAfternoonOpen) / 60;
 
 const std::vector<AxisSegment> &emptySegments()
 {
@@ -104,9 +105,31 @@ int TimeAxisManager::groupOf(int kind, int t)
     }
     if (kind < PeriodFirstMinutes || kind > PeriodLastMinutes)
         return -1;
-    const int minute
-        = std::min(std::max(utils::timeToTradeOffset(t, 60) / 60 - kOpeningMinutes, 0), kLastTradingMinute);
-    return utils::dayIndex(t) * 100000 + minute / (kind - 60);
+    return utils::dayIndex(t) * 100000 + tradingMinute(t) / (kind - 60);
+}
+
+int TimeAxisManager::tradingMinute(int t)
+{
+    const int s = t - utils::dayStartSeconds(t);
+    if (s < kMorningOpen)
+        return 0;
+    if (s < kMorningClose)
+        return (s - kMorningOpen) / 60;
+    // A print of the lunch break closes the morning.
+    if (s < kAfternoonOpen)
+        return kMorningMinutes - 1;
+    if (s < kAfternoonClose)
+        return kMorningMinutes + (s - kAfternoonOpen) / 60;
+    return kTradingMinutes - 1;
+}
+
+int TimeAxisManager::minuteBarEnd(int t, int minutes)
+{
+    const int n = std::max(minutes, 1);
+    const int end = std::min((tradingMinute(t) / n + 1) * n, kTradingMinutes);
+    const int clock
+        = end <= kMorningMinutes ? kMorningOpen + end * 60 : kAfternoonOpen + (end - kMorningMinutes) * 60;
+    return utils::dayStartSeconds(t) + clock;
 }
 
 std::vector<AxisSegment> TimeAxisManager::buildSegments(const std::vector<int> &times, int kind)
@@ -188,9 +211,11 @@ QString TimeAxisManager::timeText(int key, int n) const
     if (last <= 0)
         return QString();
     QString text;
-    if (isMinuteChartKey(key))
-        utils::formatClockTime(last + kMinuteTextShift, text);
-    else
+    if (isMinuteChartKey(key)) {
+        const int kind = periodKind(key);
+        const int minutes = kind >= PeriodFirstMinutes && kind <= PeriodLastMinutes ? kind - 60 : 1;
+        utils::formatClockTime(minuteBarEnd(last, minutes), text);
+    } else
         utils::formatDateWithWeekday(last, text);
     return text;
 }

@@ -60,6 +60,13 @@ public:
     // The bars of the times, in order.
     static std::vector<AxisSegment> buildSegments(const std::vector<int> &times, int kind);
     static bool isMinuteChartKey(int key);
+    // The trading minute of a time: 0 for 09:30 up to 119 for 11:29 and
+    // 120 for 13:00 up to 239 for 14:59; earlier prints count as minute 0,
+    // the lunch break's as 119 and later ones as 239.
+    static int tradingMinute(int t);
+    // When the bar of n trading minutes holding t ends: 09:35 for 09:30 to
+    // 09:34 with n = 5, 11:30 for the morning's last bar, 15:00 for the day's.
+    static int minuteBarEnd(int t, int minutes);
 
     // True when the list differs from the stored one; the segments follow.
     bool setDays(int key, const std::vector<int> &times);
@@ -68,7 +75,8 @@ public:
     const std::vector<AxisSegment> &segments(int key) const;
     // 0 for a bar outside the segments.
     int segmentLastDay(int key, int n) const;
-    // Clock text for the minute chart keys, date with weekday otherwise;
+    // The end of the bar for the minute chart keys, date with weekday
+    // otherwise;
     // empty for a bar outside the segments.
     QString timeText(int key, int n) const;
 

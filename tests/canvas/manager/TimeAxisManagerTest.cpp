@@ -107,6 +107,63 @@ TEST(TimeAxisSegments, BarsOfEachPeriodKind)
     }
 }
 
+// Minute points carry their minute's start; an n-minute bar holds the
+// trading minutes [09:30 + k n, 09:30 + (k + 1) n), the lunch break folded
+// out, and is labelled by its end.
+TEST(TimeAxisSegments, FiveMinuteBarsAndTheirLabels)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<int> times;
+        std::vector<const char *> labels;
+    };
+    const int s = 1;
+    const Case cases[] = {
+        {"first bar",
+         {at(2012, 2, 15, 9, 30), at(2012, 2, 15, 9, 34), at(2012, 2, 15, 9, 35)},
+         {"09:35 00", "09:40 00"}},
+        {"call auction joins the first bar", {at(2012, 2, 15, 9, 25), at(2012, 2, 15, 9, 30)}, {"09:35 00"}},
+        {"morning close",
+         {at(2012, 2, 15, 11, 25), at(2012, 2, 15, 11, 29), at(2012, 2, 15, 11, 30)},
+         {"11:30 00"}},
+        {"lunch print",
+         {at(2012, 2, 15, 11, 29), at(2012, 2, 15, 12, 59) + 59 * s, at(2012, 2, 15, 13, 0)},
+         {"11:30 00", "13:05 00"}},
+        {"afternoon", {at(2012, 2, 15, 13, 4), at(2012, 2, 15, 13, 5)}, {"13:05 00", "13:10 00"}},
+        {"close", {at(2012, 2, 15, 14, 55), at(2012, 2, 15, 14, 59), at(2012, 2, 15, 15, 0)}, {"15:00 00"}},
+        {"late print", {at(2012, 2, 15, 14, 59), at(2012, 2, 15, 15, 3)}, {"15:00 00"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeAxisManager axis;
+        axis.setPeriodKind(102, 65);
+        axis.setDays(102, c.times);
+        ASSERT_EQ(axis.segments(102).size(), c.labels.size());
+        for (std::size_t i = 0; i < c.labels.size(); ++i)
+            EXPECT_EQ(axis.timeText(102, int(i)), QString::fromLatin1(c.labels[i])) << i;
+    }
+
+    struct Minute
+    {
+        int hour;
+        int minute;
+        int second;
+        int trading;
+    };
+    const Minute minutes[]
+        = {{9, 0, 0, 0},      {9, 30, 0, 0},   {9, 34, 59, 4},   {11, 29, 59, 119}, {11, 30, 0, 119},
+           {12, 59, 59, 119}, {13, 0, 0, 120}, {14, 59, 0, 239}, {15, 0, 0, 239},   {23, 59, 0, 239}};
+    for (const Minute &m : minutes) {
+        const int t = at(2012, 2, 15, m.hour, m.minute) + m.second;
+        EXPECT_EQ(TimeAxisManager::tradingMinute(t), m.trading) << m.hour << ":" << m.minute;
+    }
+    EXPECT_EQ(TimeAxisManager::minuteBarEnd(at(2012, 2, 15, 11, 30), 30), at(2012, 2, 15, 11, 30));
+    EXPECT_EQ(TimeAxisManager::minuteBarEnd(at(2012, 2, 15, 15, 0), 60), at(2012, 2, 15, 15, 0));
+    // Seven-minute bars cross the lunch break: minutes 119 to 125.
+    EXPECT_EQ(TimeAxisManager::minuteBarEnd(at(2012, 2, 15, 11, 29), 7), at(2012, 2, 15, 13, 6));
+}
+
 TEST(TimeAxisSettings, KindsModesFlagsAndTexts)
 {
     TimeAxisManager axis;
@@ -133,8 +190,9 @@ TEST(TimeAxisSettings, KindsModesFlagsAndTexts)
         const char *text;
     };
     const Case cases[] = {
-        {102, at(2012, 2, 15, 9, 31), "09:31 59"},
-        {203, at(2012, 2, 15, 14, 59), "14:59 59"},
+        // Without a minute kind a bar is one minute, labelled by its end.
+        {102, at(2012, 2, 15, 9, 31), "09:32 00"},
+        {203, at(2012, 2, 15, 14, 59), "15:00 00"},
         {101, at(2012, 2, 15, 9, 31), "2012.2.15(三)"},
         {101, dayTag(2012, 1, 1), "2012.1.1(日)"},
     };

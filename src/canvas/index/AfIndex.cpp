@@ -1,0 +1,324 @@
+#include "canvas/index/AfIndex.h"
+
+#include <algorithm>
+
+#include "canvas/arithmetic/CalcFactory.h"
+#include "canvas/manager/GetCode.h"
+#include "canvas/index/DrawSpace.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/TimeAxisManager.h"
+
+namespace canvas {
+namespace index {
+
+namespace {
+
+constexpr int kMinimumBars = 100;
+
+bool isValid(double value)
+{
+    return value > -1e160 && value < 1e160;
+}
+
+bool isValidQuote(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.userType() == qMetaTypeId<std::vector<double>>()) {
+        for (double v : value.value<std::vector<double>>())
+            if (!isValid(v))
+                return false;
+        return true;
+    }
+    if (value.userType() == qMetaTypeId<std::vector<int>>())
+        return true;
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok && isValid(v);
+}
+
+bool beforeTime(const IndexPoint &point, int t)
+{
+    return point.time < t;
+}
+
+bool segmentBefore(const manager::AxisSegment &segment, int t)
+{
+    return segment.last < t;
+}
+
+} // namespace
+
+AfIndex::AfIndex() = default;
+
+AfIndex::~AfIndex() = default;
+
+bool AfIndex::isDayBarPage(int page)
+{
+    return page == 101 || page == 202;
+}
+
+bool AfIndex::followsPane() const
+{
+    return m_drawer && m_drawer->isEnabled() && isMain();
+}
+
+int AfIndex::priceFlag(int column) const
+{
+    const auto &flags = m_desc.pfield;
+    return column >= 0 && column < static_cast<int>(flags.size()) ? flags[column] : 0;
+}
+
+manager::CycleProcess AfIndex::aggregator(int column) const
+{
+    const auto &functions = m_desc.aggregators;
+    manager::CycleProcess f = column >= 0 && column < static_cast<int>(functions.size())
+        ? functions[static_cast<std::size_t>(column)]
+        : nullptr;
+    return f ? f : manager::cycle::takeLast;
+}
+
+double AfIndex::factorOf(const IndexPoint &point) const
+{
+    if (m_desc.td < 1)
+        return 0;
+    const double v = point.at(m_desc.td);
+    return isValid(v) ? v : 0;
+}
+
+bool AfIndex::seriesUpdateUsable(const ui::manager::StocklySeries &series, int td)
+{
+    for (std::size_t c = 0; c < series.columns.size(); ++c) {
+        for (const QVariant &value : series.columns[c]) {
+            if (isValidQuote(value))
+                continue;
+            return td >= 1 && static_cast<int>(c) >= td - 1;
+        }
+    }
+    return true;
+}
+
+double AfIndex::rightsBaseFactor(const std::vector<IndexPoint> &input) const
+{
+    if (m_desc.td < 1 || input.empty())
+        return 1;
+    double base = factorOf(input.back());
+    if (base == 0 && input.size() >= 2) {
+        const IndexPoint &before = input[input.size() - 2];
+        base = factorOf(before);
+        const double close = m_desc.lp >= 0 ? before.at(m_desc.lp) : 0;
+        if (base != 0 && isValid(close) && close > 0) {
+            double reference = 0;
+            if (const auto stock = firstStockRef())
+                reference
+                    = manager::DataManager::getInstance().referenceValue(stock->market(), stock->code());
+            // Without a reference close today's factor cannot be derived.
+            base = isValid(reference) && reference > 0 ? close / reference * base : 0;
+        }
+    }
+    // A new listing has no factor yet: the prices stay as they are.
+    return base != 0 && isValid(base) ? base : 1;
+}
+
+bool AfIndex::checkRequests()
+{
+    const bool changed = Index::checkRequests();
+    if (changed && followsPane())
+        manager::TimeAxisManager::getInstance().setDays(pageId(), {});
+    return changed;
+}
+
+void AfIndex::onStocklyNotify(int id, const ui::manager::StocklySeries &merged,
+                              const ui::manager::StocklySeries &received, bool isFull)
+{
+    if (!isFull && !seriesUpdateUsable(received, m_desc.td))
+        return;
+    bool daysChanged = false;
+    if (followsPane()) {
+        IndexDataSet *set = nullptr;
+        int position = 0;
+        int key = 0;
+        if (resolveRequest(id, set, position, key)) {
+            requestStartByKey(key);
+            if (position == 0) {
+                const int page = pageId();
+                std::vector<int> times;
+                if (manager::TimeAxisManager::isMinuteChartKey(page)) {
+                    // One time per bar: the last of those sharing a key.
+                    for (const int t : merged.times) {
+                        const int k = sourceKey(t);
+                        if (!times.empty() && sourceKey(times.back()) == k)
+                            times.back() = t;
+                        else
+                            times.push_back(t);
+                    }
+                } else {
+                    times = merged.times;
+                }
+                daysChanged = manager::TimeAxisManager::getInstance().setDays(page, times);
+            }
+        }
+    }
+    Index::onStocklyNotify(id, merged, received, isFull);
+    if (!daysChanged)
+        return;
+    if (!isDayBarPage(pageId()) && m_viewRange)
+        m_viewRange->setAxisMax(
+            static_cast<int>(manager::TimeAxisManager::getInstance().segments(pageId()).size()));
+    emit sigTradeListChange(this);
+}
+
+void AfIndex::getLastKeyBefore(std::vector<IndexPoint> &results, int &time, int &key)
+{
+    if (results.empty()) {
+        time = -1;
+        return;
+    }
+    time = results.back().time;
+    key = results.back().key;
+}
+
+void AfIndex::calculate(std::vector<IndexPoint> &, IndexDataSet &set)
+{
+    Index::calculate(set.merged, set);
+    calcExtra(set, set.merged, set.results);
+}
+
+void AfIndex::calcExtra(IndexDataSet &set, std::vector<IndexPoint> &input, std::vector<IndexPoint> &output)
+{
+    if (input.empty() || manager::TimeAxisManager::getInstance().segments(pageId()).empty())
+        return;
+    aggregate(input, output, true);
+    syncRange(set);
+}
+
+void AfIndex::aggregate(const std::vector<IndexPoint> &input, std::vector<IndexPoint> &output, bool adjust)
+{
+    const auto &axis = manager::TimeAxisManager::getInstance();
+    const int page = pageId();
+    const std::vector<manager::AxisSegment> &segments = axis.segments(page);
+    if (input.empty() || segments.empty())
+        return;
+    if (!output.empty())
+        output.pop_back();
+    const int from = output.empty() ? -1 : output.back().time;
+    auto h = std::lower_bound(input.begin(), input.end(), from, beforeTime);
+    auto u = std::lower_bound(segments.begin(), segments.end(), from, segmentBefore);
+    adjust = adjust && m_desc.td > 0;
+    const int mode = axis.adjustMode(page);
+    const double base = adjust ? rightsBaseFactor(input) : 1;
+    auto factorAt = [&](const IndexPoint &point) {
+        return adjust ? manager::TimeAxisManager::applyAdjustMode(mode, base, factorOf(point)) : 1.0;
+    };
+    auto scaled = [&](int column, double value, double factor) {
+        const int flag = priceFlag(column);
+        if (!isValid(value) || flag == 0)
+            return value;
+        return flag >= 1 ? value * factor : value / factor;
+    };
+    while (u != segments.end() && h != input.end()) {
+        if (h->time < u->first || h->time >= u->end) {
+            if (h->time < u->first)
+                while (h != input.end() && h->time < u->first)
+                    ++h;
+            else
+                ++u;
+            continue;
+        }
+        // A period already built (its bar is complete) is recognised by
+        // its key, whatever time its last bar carries.
+        if (!output.empty() && output.back().key == u->index) {
+            ++u;
+            continue;
+        }
+        output.push_back(*h);
+        IndexPoint &bar = output.back();
+        bar.key = u->index;
+        bar.time = u->last;
+        const double first = factorAt(*h);
+        for (std::size_t c = 0; c < bar.values.size(); ++c)
+            bar.values[c] = scaled(static_cast<int>(c), bar.values[c], first);
+        ++h;
+        for (int n = 1; h != input.end() && h->time < u->end; ++h, ++n) {
+            const double factor = factorAt(*h);
+            const std::size_t columns = std::min(bar.values.size(), h->values.size());
+            for (std::size_t c = 0; c < columns; ++c) {
+                const double x = scaled(static_cast<int>(c), h->values[c], factor);
+                aggregator(static_cast<int>(c))(&bar.values[c], &x, n);
+            }
+        }
+        ++u;
+    }
+}
+
+void AfIndex::syncRange(IndexDataSet &set)
+{
+    if (!followsPane() || !m_viewRange)
+        return;
+    DrawSpace *space = m_drawer->owner();
+    if (!space)
+        return;
+    ViewRange &range = *m_viewRange;
+    const int key = set.results.empty() ? 0 : set.results.back().key;
+    // The axis always offers room for at least a hundred bars.
+    const int total = key < kMinimumBars + 1 ? kMinimumBars : key;
+    const int width = range.last - range.first;
+    if (total == range.dataEnd) {
+        if (range.follow && range.last < key)
+            space->setRange(key - width, key, range.zoomStep, std::max(key, range.dataEnd));
+    } else {
+        space->setRange(std::max(total - width, 0), total, range.zoomStep, total);
+    }
+    range.notifyOwner();
+}
+
+bool AfIndex::buildChain(IndexDataSet &holder, int period)
+{
+    holder.calcs.clear();
+    const auto &ids = m_desc.drawerDesc.calc;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!holder.setCalc(static_cast<int>(i),
+                            arithmetic::createCalc(ids[i], m_desc.params, static_cast<int>(i), period)))
+            return false;
+    }
+    return !ids.empty();
+}
+
+void AfIndex::runChain(IndexDataSet &holder, const std::vector<IndexPoint> &input,
+                       std::vector<IndexPoint> &output, bool useColumns)
+{
+    const int lines = holder.getLineCount();
+    const int count = static_cast<int>(holder.calcs.size());
+    // The old last point goes through again: the calculators replace the
+    // bar they saw last, so its stale contribution does not remain.
+    // A last bar taken back (an unfinished minute) leaves the bars before
+    // it as they were computed.
+    if (output.size() > input.size()) {
+        output.resize(input.size());
+        return;
+    }
+    const std::size_t start = output.empty() ? 0 : output.size() - 1;
+    output.resize(input.size(), IndexPoint(lines));
+    const auto &columns = m_desc.drawerDesc.calcpos;
+    for (std::size_t j = start; j < input.size(); ++j) {
+        IndexPoint &result = output[j];
+        const IndexPoint &bar = input[j];
+        result.key = bar.key;
+        result.time = bar.time;
+        result.values.assign(static_cast<std::size_t>(lines), IndexPoint::kMissing);
+        if (lines == count) {
+            for (int q = 0; q < count; ++q) {
+                const int column = useColumns && q < static_cast<int>(columns.size())
+                    ? columns[static_cast<std::size_t>(q)]
+                    : 0;
+                result.values[static_cast<std::size_t>(q)] = holder.calcs[static_cast<std::size_t>(q)]->calc(
+                    bar.key, bar.values, result.values, column);
+            }
+        } else if (count > 0) {
+            result.values = holder.calcs.front()->results(bar.key, bar.values);
+        }
+    }
+}
+
+} // namespace index
+} // namespace canvas

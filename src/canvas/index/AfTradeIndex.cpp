@@ -1,0 +1,101 @@
+#include "canvas/index/AfTradeIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QString>
+
+#include "canvas/manager/UserConfManager.h"
+
+namespace canvas {
+namespace index {
+
+namespace {
+
+constexpr int kCloseColumn = 3;
+constexpr double kFeeUnits = 10000;
+// Two fees of this size would take the whole position.
+constexpr double kFeeLimit = kFeeUnits / 2;
+
+int globalInt(const char *key)
+{
+    return QString::fromStdString(manager::UserConfManager::getInstance().globalValue(key)).toInt();
+}
+
+bool isValid(double value)
+{
+    return value > -1e160 && value < 1e160;
+}
+
+} // namespace
+
+AfTradeIndex::~AfTradeIndex() = default;
+
+AfTradeIndex::Settings AfTradeIndex::readSettings(const Index &signal)
+{
+    Settings settings;
+    const double fee = signal.cost();
+    settings.fee = std::isfinite(fee) ? std::clamp(fee, 0.0, std::nextafter(kFeeLimit, 0.0)) : 0.0;
+    settings.begin = globalInt("bgn");
+    settings.end = signal.tradeEndTime();
+    settings.open = globalInt("open");
+    if (settings.open == 2)
+        settings.open = -1;
+    return settings;
+}
+
+void AfTradeIndex::addReturn(IndexPoint &p, double close, double previousClose, int dir, bool turned,
+                             const Settings &settings)
+{
+    if (!isValid(close) || !isValid(previousClose) || close <= 0 || previousClose <= 0)
+        return;
+    const double unit = std::log(1.1);
+    const double m = std::log(close / previousClose) / unit;
+    const double gain = dir * m;
+    double cost = 0;
+    if (turned) {
+        const int sides = settings.open == 0 ? 2 : 1;
+        cost = std::log(1 - sides * settings.fee / kFeeUnits) / unit;
+    }
+    p.values.resize(2, 0);
+    p.values[0] += m;
+    if (settings.open == 0 || settings.open == dir)
+        p.values[1] += gain + cost;
+}
+
+void AfTradeIndex::calculate(std::vector<IndexPoint> &, IndexDataSet &set)
+{
+    Index::calculate(set.merged, set);
+    AfIndex::calcExtra(set, set.merged, set.intermediate);
+    const IndexPtr signal = m_signalIndex.lock();
+    if (!signal)
+        return;
+    const std::vector<IndexPoint> &sig = signal->findDataSet(set.dayNumber)->results;
+    const std::vector<IndexPoint> &bars = set.intermediate;
+    std::vector<IndexPoint> &out = set.results;
+    if (sig.empty() || bars.empty() || sig.size() != bars.size())
+        return;
+    const Settings settings = readSettings(*signal);
+    const int field = signal->desc().drawerDesc.tradeField;
+    if (!out.empty())
+        out.pop_back();
+    for (std::size_t i = out.size(); i < sig.size(); ++i) {
+        IndexPoint p;
+        p.values = {0, 0};
+        int dir = 0;
+        if (i > 0) {
+            dir = signOf(sig[i - 1].at(field));
+            p = out[i - 1];
+        }
+        p.time = sig[i].time;
+        p.key = sig[i].key;
+        if (i > 0 && settings.begin <= sig[i].time && sig[i].time <= settings.end) {
+            const bool turned = i > 1 && signOf(sig[i - 1].at(field)) * signOf(sig[i - 2].at(field)) < 0;
+            addReturn(p, bars[i].at(kCloseColumn), bars[i - 1].at(kCloseColumn), dir, turned, settings);
+        }
+        out.push_back(p);
+    }
+}
+
+} // namespace index
+} // namespace canvas

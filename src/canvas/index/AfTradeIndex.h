@@ -1,0 +1,46 @@
+#pragma once
+
+#include "canvas/index/AfIndex.h"
+
+namespace canvas {
+namespace index {
+
+// A back-test on the adjusted day bars of the buy/sell signal line of
+// another index: result point values [0] the cumulative log return of the
+// price, [1] that of the strategy, both in units of ln 1.1.
+class AfTradeIndex : public AfIndex
+{
+public:
+    ~AfTradeIndex() override;
+
+    void calculate(std::vector<IndexPoint> &results, IndexDataSet &set) override;
+    void setTradeParam(const IndexWeakPtr &index) override { m_signalIndex = index; }
+    IndexWeakPtr getTradeParam() const override { return m_signalIndex; }
+
+    // The settings a back-test runs under.
+    struct Settings
+    {
+        double fee = 0;
+        int begin = 0;
+        int end = 0;
+        // 0 both sides, 1 long only, -1 short only.
+        int open = 0;
+    };
+    // The global settings and the signal index's fee, which is clamped
+    // into [0, 5000) in units of 1/10000 so that a side change never costs
+    // everything.
+    static Settings readSettings(const Index &signal);
+    static int signOf(double value) { return value >= 0 ? 1 : -1; }
+    // Adds one bar's return to p: the price move from previousClose to
+    // close, and the strategy's gain on side dir less the fee when the
+    // signal has just turned. A bar without two positive closes is carried
+    // unchanged.
+    static void addReturn(IndexPoint &p, double close, double previousClose, int dir, bool turned,
+                          const Settings &settings);
+
+private:
+    IndexWeakPtr m_signalIndex;
+};
+
+} // namespace index
+} // namespace canvas

@@ -1,0 +1,98 @@
+#include "canvas/index/MkTradeIndex.h"
+
+#include "canvas/index/AfTradeIndex.h"
+
+namespace canvas {
+namespace index {
+
+namespace {
+
+constexpr int kCloseColumn = 3;
+constexpr int kDaySeconds = 86399;
+
+bool olderDaysReady(IndexDataSets &sets)
+{
+    for (auto &entry : sets)
+        if (entry.first != 0 && entry.second->intermediate.empty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+MkTradeIndex::~MkTradeIndex() = default;
+
+void MkTradeIndex::stop()
+{
+    Index::stop();
+    clearResults();
+}
+
+void MkTradeIndex::calculate(std::vector<IndexPoint> &, IndexDataSet &set)
+{
+    Index::calculate(set.merged, set);
+    MkIndex::calcExtra(set, set.merged, set.intermediate);
+    const IndexPtr signal = m_signalIndex.lock();
+    if (!signal || m_dataSets.empty())
+        return;
+    if (!olderDaysReady(m_dataSets) || !olderDaysReady(signal->getDataSets()))
+        return;
+    const IndexDataSetPtr oldest = m_dataSets.rbegin()->second;
+    if (!oldest->results.empty()) {
+        if (set.dayNumber == 0)
+            tradeDay(set, *signal);
+        return;
+    }
+    for (auto it = m_dataSets.rbegin(); it != m_dataSets.rend(); ++it) {
+        const IndexDataSetPtr day = it->second;
+        tradeDay(*day, *signal);
+    }
+}
+
+void MkTradeIndex::tradeDay(IndexDataSet &set, Index &signal)
+{
+    const int d = set.dayNumber;
+    const std::vector<IndexPoint> &sig = signal.findDataSet(d)->results;
+    const std::vector<IndexPoint> &bars = set.intermediate;
+    std::vector<IndexPoint> &out = set.results;
+    const std::vector<IndexPoint> &pOut = findDataSet(d + 1)->results;
+    const std::vector<IndexPoint> &pBars = findDataSet(d + 1)->intermediate;
+    const std::vector<IndexPoint> &pSig = signal.findDataSet(d + 1)->results;
+    if (sig.empty() || bars.empty() || sig.size() != bars.size() || pOut.size() != pSig.size())
+        return;
+    AfTradeIndex::Settings settings = AfTradeIndex::readSettings(signal);
+    settings.end += kDaySeconds;
+    const int field = signal.desc().drawerDesc.tradeField;
+    auto sign = [field](const IndexPoint &point) { return AfTradeIndex::signOf(point.at(field)); };
+    if (!out.empty())
+        out.pop_back();
+    for (std::size_t i = out.size(); i < sig.size(); ++i) {
+        IndexPoint p;
+        p.values = {0, 0};
+        int dir = 0;
+        if (i > 0) {
+            dir = sign(sig[i - 1]);
+            p = out[i - 1];
+        } else if (!pOut.empty()) {
+            dir = sign(pSig.back());
+            p = pOut.back();
+        }
+        p.time = sig[i].time;
+        p.key = sig[i].key;
+        if ((i > 0 || !pBars.empty()) && settings.begin <= sig[i].time && sig[i].time <= settings.end) {
+            const double previousClose = i > 0 ? bars[i - 1].at(kCloseColumn) : pBars.back().at(kCloseColumn);
+            bool turned = false;
+            if (i >= 2)
+                turned = sign(sig[i - 1]) * sign(sig[i - 2]) < 0;
+            else if (i == 1)
+                turned = !pSig.empty() && sign(sig[0]) * sign(pSig.back()) < 0;
+            else
+                turned = pSig.size() >= 2 && sign(pSig.back()) * sign(pSig[pSig.size() - 2]) < 0;
+            AfTradeIndex::addReturn(p, bars[i].at(kCloseColumn), previousClose, dir, turned, settings);
+        }
+        out.push_back(p);
+    }
+}
+
+} // namespace index
+} // namespace canvas
