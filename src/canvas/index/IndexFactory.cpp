@@ -2,6 +2,13 @@
 
 #include <map>
 
+#include "canvas/index/BeamLineIndex.h"
+#include "canvas/index/ComplexIndex.h"
+#include "canvas/index/IndexCbjxIndex.h"
+#include "canvas/index/RtComplexIndex.h"
+#include "canvas/index/RtVol.h"
+#include "canvas/index/StockCbjxIndex.h"
+
 namespace canvas {
 namespace index {
 
@@ -12,9 +19,23 @@ IndexPtr createPlainIndex()
     return std::make_shared<Index>();
 }
 
+template<typename Kind> IndexPtr createIntradayKind()
+{
+    return std::make_shared<Kind>();
+}
+
 std::map<int, IndexCreator> &creators()
 {
-    static std::map<int, IndexCreator> table = {{0, createPlainIndex}};
+    static std::map<int, IndexCreator> table = {
+        {0, createPlainIndex},
+        // Intraday volume, MACD and calculator chains, cost lines, beam lines.
+        {1, createIntradayKind<RtVol>},
+        {2, createIntradayKind<ComplexIndex>},
+        {3, createIntradayKind<IndexCbjxIndex>},
+        {4, createIntradayKind<StockCbjxIndex>},
+        {50, createIntradayKind<RtComplexIndex>},
+        {1000, createIntradayKind<BeamLineIndex>},
+    };
     return table;
 }
 
