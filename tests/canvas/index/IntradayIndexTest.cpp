@@ -21,6 +21,8 @@
 #include "canvas/index/RtComplexIndex.h"
 #include "canvas/index/RtVol.h"
 #include "canvas/index/StockCbjxIndex.h"
+#include "canvas/skin/ColorManager.h"
+#include "CanvasFixtures.h"
 #include "ui/manager/TradingTime.h"
 #include "ui/manager/quote/QuoteValues.h"
 
@@ -28,6 +30,8 @@ using namespace canvas::index;
 using kxtest::FakeRequest;
 
 namespace {
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
 
 // 2024-01-02 00:00 UTC; 09:30 at UTC+8 is 01:30 UTC.
 constexpr int kDay = 1704153600;
@@ -414,6 +418,7 @@ struct Beam
     std::shared_ptr<BeamLineIndex> make(int lines)
     {
         auto index = std::make_shared<BeamLineIndex>();
+        drawers.push_back(std::make_shared<kxtest::LinearDrawer>(&pane));
         canvas::manager::IndexDesc desc;
         desc.granularity = 60;
         desc.drawerDesc.graph = 10;
@@ -422,7 +427,7 @@ struct Beam
         desc.drawerDesc.fields.assign(lines, {{0, 0}});
         index->init(desc, {});
         index->setViewRange(range);
-        index->setDrawer(std::make_shared<kxtest::LinearDrawer>(&pane));
+        index->setDrawer(drawers.back());
         return index;
     }
     // Bars 0.. of member i.
@@ -444,6 +449,8 @@ struct Beam
     ViewRangePtr range;
     std::shared_ptr<BeamLineIndex> leader;
     std::vector<std::shared_ptr<BeamLineIndex>> members;
+    // The leader's first.
+    std::vector<std::shared_ptr<kxtest::LinearDrawer>> drawers;
 };
 
 TEST(BeamLineIndexTest, LeaderComputesOnceEveryMemberReported)
@@ -560,6 +567,88 @@ TEST(BeamLineIndexTest, MemberSignalsPositionRangeAndLimit)
     // The leader never counts as selected.
     beam.leader->setSelectedSeq(-1);
     EXPECT_FALSE(beam.leader->isSelected());
+}
+
+QColor colour(int id)
+{
+    return canvas::manager::ColorManager::instance().color(id);
+}
+
+TEST(BeamLineIndexTest, PaneWithSelectedMemberAndSplitNetLine)
+{
+    Beam beam(3);
+    // 28 bars over the 280 pixels of the plot: x = 60 + 10 * bar.
+    beam.range->last = 27;
+    std::vector<double> m0, m1, m2;
+    for (int j = 0; j < 20; ++j) {
+        m0.push_back(10 + j);
+        m1.push_back(j <= 10 ? 20 : 20 - 4 * (j - 10));
+        m2.push_back(30 - 0.5 * j);
+    }
+    beam.line(0, m0);
+    beam.line(1, m1);
+    beam.line(2, m2);
+    for (int i = 0; i < 3; ++i)
+        beam.leader->slotProcess(i);
+    ASSERT_EQ(20u, beam.sums().size());
+    const double rising = 5 - 2.5;
+    const double falling = 18 - 9 - 32;
+    ASSERT_EQ(rising, beam.sums()[5].values[0]);
+    ASSERT_EQ(falling, beam.sums()[18].values[0]);
+    for (auto &member : beam.members) {
+        member->setSelectedSeq(1);
+        member->calcRange();
+    }
+    for (auto &drawer : beam.drawers)
+        drawer->setRange(-40, 40, nullptr);
+
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        QRect plot = beam.pane.getPlotRect();
+        beam.leader->paint(&painter, &plot);
+        for (auto &member : beam.members)
+            member->paint(&painter, &plot);
+    }
+    const QRect plot = beam.pane.getPlotRect();
+    const auto &drawer = *beam.drawers.front();
+    auto x = [&](int bar) { return static_cast<int>(drawer.indexToPixel(bar, plot)); };
+    auto y = [&](double v) { return static_cast<int>(drawer.valueToPixel(v, plot)); };
+    // Rows of the colour in a column near a row.
+    auto rows = [&](int px, int py, const QColor &c) {
+        int n = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            n += image.pixelColor(px, py + dy) == c;
+        return n;
+    };
+
+    // The selected member (flat at its base until bar 10): 2 rows of the
+    // rising colour; the others thin in their own colour.
+    EXPECT_EQ(2, rows(x(5) + 5, y(0), colour(4)));
+    EXPECT_EQ(0, rows(x(5) + 5, y(0), colour(23)));
+    EXPECT_GE(rows(x(12) + 5, y(12.5), colour(23)), 1);
+    EXPECT_EQ(0, rows(x(12) + 5, y(12.5), colour(4)));
+    // The leader's net line: rising colour above 0, falling below.
+    EXPECT_GE(rows(x(5), y(rising), colour(4)), 2);
+    EXPECT_EQ(0, rows(x(5), y(rising), colour(5)));
+    EXPECT_GE(rows(x(18), y(falling), colour(5)), 2);
+    EXPECT_EQ(0, rows(x(18), y(falling), colour(4)));
+
+    // Behind a slider limit of bar 8 the members end there.
+    auto limit = std::make_shared<SliderLimit>();
+    limit->limit = 8;
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        QRect area = plot;
+        for (auto &member : beam.members) {
+            member->setSliderPos(limit);
+            member->paint(&painter, &area);
+        }
+    }
+    EXPECT_EQ(2, rows(x(5) + 5, y(0), colour(4)));
+    EXPECT_EQ(0, rows(x(9) + 5, y(0), colour(4)));
 }
 
 } // namespace
