@@ -459,7 +459,7 @@ bool Index::calcRange()
         const int last = m_viewRange->last;
         const int maxIndex = getMaxIndex();
         const std::vector<int> lines = getShowLines();
-        for (auto &entry : m_dataSets) {
+        for (auto &entry : getDataSets()) {
             const IndexDataSet &set = *entry.second;
             const int n = static_cast<int>(set.results.size());
             for (int i = n - 1; i >= 0; --i) {

@@ -6,9 +6,15 @@
 #include "canvas/index/AfComplexIndexEx.h"
 #include "canvas/index/AfIndex.h"
 #include "canvas/index/AfTradeIndex.h"
+#include "canvas/index/BeamLineIndex.h"
+#include "canvas/index/ComplexIndex.h"
+#include "canvas/index/IndexCbjxIndex.h"
 #include "canvas/index/MkComplexIndex.h"
 #include "canvas/index/MkIndex.h"
 #include "canvas/index/MkTradeIndex.h"
+#include "canvas/index/RtComplexIndex.h"
+#include "canvas/index/RtVol.h"
+#include "canvas/index/StockCbjxIndex.h"
 
 namespace canvas {
 namespace index {
@@ -37,6 +43,13 @@ std::map<int, IndexCreator> &creators()
         {104, createKind<MkIndex>},
         {105, createKind<MkComplexIndex>},
         {106, createKind<MkTradeIndex>},
+        // Intraday volume, MACD and calculator chains, cost lines, beam lines.
+        {1, createKind<RtVol>},
+        {2, createKind<ComplexIndex>},
+        {3, createKind<IndexCbjxIndex>},
+        {4, createKind<StockCbjxIndex>},
+        {50, createKind<RtComplexIndex>},
+        {1000, createKind<BeamLineIndex>},
     };
     return table;
 }
