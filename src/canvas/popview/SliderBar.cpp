@@ -37,7 +37,7 @@ void SliderBar::moveCenterTo(const QPoint &centre)
     QRect frame(QPoint(0, 0), m_handleSize);
     frame.moveCenter(centre);
     setGeometry(frame);
-    m_referencePos = mapToGlobal(QPoint(width() / 2, height() / 2));
+    m_referencePos = mapToGlobal(rect().center());
 }
 
 void SliderBar::slotMousePress(QMouseEvent *event, bool &)
