@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPointer>
 #include <QSignalSpy>
@@ -380,6 +381,33 @@ TEST(MenuViewTest, AMenuWithoutPageOnlyReportsItsChoices)
     EXPECT_EQ(UserConfManager::getInstance().pages().size(), pagesBefore);
     EXPECT_EQ(UserConfManager::getInstance().pages().count(MenuView::kNoPage), 0u);
     flushDeletes();
+}
+
+TEST(MenuViewTest, TheMenuOpensAtTheCursorInsideItsBounds)
+{
+    QWidget window;
+    window.setGeometry(300, 200, 400, 300);
+    window.show();
+    const QRect bounds(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const struct
+    {
+        QPoint cursor;
+        bool atCursor;
+    } cases[]
+        = {{bounds.topLeft() + QPoint(20, 30), true}, {QPoint(0, 0), false}, {bounds.bottomRight(), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cursor.x());
+        QCursor::setPos(c.cursor);
+        if (QCursor::pos() != c.cursor)
+            GTEST_SKIP() << "the platform keeps no cursor position";
+        QPointer<MenuView> menu = new MenuView(nullptr);
+        menu->addItem(QString::fromUtf8("甲"), 24, 0);
+        menu->addItem(QString::fromUtf8("乙"), 25, 2);
+        menu->createItems(&window);
+        EXPECT_TRUE(bounds.contains(menu->geometry())) << menu->geometry().x() << "," << menu->geometry().y();
+        EXPECT_EQ(menu->geometry().topLeft() == c.cursor, c.atCursor);
+        delete menu.data();
+    }
 }
 
 TEST(MenuViewTest, NamedEntriesGoToTheNotifyTarget)
