@@ -80,7 +80,7 @@ void ScrollPanel::setupBar(int orientation, const QRect &r, int need)
 {
     std::shared_ptr<ScrollBarCanvas> &bar = m_bars[orientation];
     if (!bar) {
-        bar = standin::createScrollBarCanvas(orientation);
+        bar = grid::createScrollBarCanvas(orientation);
         if (m_content)
             connect(bar.get(), &ScrollBarCanvas::sigScrollPos, m_content.get(), &ContentPanel::slotScrollPos);
     }
@@ -106,7 +106,7 @@ void ScrollPanel::setupBar(int orientation, const QRect &r, int need)
     bar->setGeometry(barRect);
     if (orientation == 1) {
         bar->setMaximum(contentHeight());
-        bar->setStep(m_step);
+        bar->setLineStep(m_step);
     } else {
         bar->setMaximum(contentWidth());
     }

@@ -8,14 +8,14 @@
 
 #include "canvas/SimpleCanvas.h"
 #include "canvas/WidgetCanvas.h"
+#include "canvas/grid/ScrollBarCanvas.h"
 #include "canvas/panel/ContentPanel.h"
-#include "canvas/panel/ScrollBarCanvasStandIn.h"
 
 namespace canvas {
 
 namespace panel {
 
-using ScrollBarCanvas = standin::ScrollBarCanvas;
+using ScrollBarCanvas = grid::ScrollBarCanvas;
 
 // A scrollable area: the content lives in a widget of its own, so what is
 // scrolled out of view is clipped; bars appear when the content outgrows the

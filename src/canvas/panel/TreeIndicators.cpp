@@ -9,10 +9,10 @@ namespace indicators {
 
 namespace {
 
-constexpr int kCollapsedImage = 110;
-constexpr int kExpandedImage = 111;
-constexpr int kUncheckedImage = 112;
-constexpr int kCheckedImage = 113;
+constexpr int kCollapsedImage = 111; // the plus
+constexpr int kExpandedImage = 110; // the minus
+constexpr int kUncheckedImage = 113; // the empty box
+constexpr int kCheckedImage = 112; // the tick
 constexpr int kLabelGap = 5;
 
 int imageWidth(int id)

@@ -114,6 +114,16 @@ TEST(TreeIndicatorsTest, ARowShowsItsItemsTextAndReportsThroughTheOwner)
     EXPECT_EQ(leaf->labelButton()->text(), QString::fromUtf8("银行"));
     EXPECT_TRUE(leaf->labelButton()->isChecked());
     EXPECT_FALSE(leaf->expandButton());
+    // The pictures that show it: the tick (112) when checked, the empty box
+    // (113) when not; the minus (110) on an open group, the plus (111) on a
+    // closed one.
+    const auto pictureOf = [](const canvas::button::Button &button) {
+        return button.states().at(static_cast<std::size_t>(button.currentState())).image();
+    };
+    EXPECT_EQ(pictureOf(*leaf->labelButton()), 112);
+    EXPECT_EQ(pictureOf(*childRows(*group)[1]->labelButton()), 113);
+    EXPECT_EQ(pictureOf(*group->expandButton()), 110);
+    EXPECT_EQ(pictureOf(*childRows(*row)[0]->expandButton()), 111);
     EXPECT_EQ(leaf->labelButton()->geometry().left(), group->labelButton()->geometry().left());
 
     std::vector<std::string> added;

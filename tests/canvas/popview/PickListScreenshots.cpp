@@ -22,7 +22,7 @@
 #include "canvas/panel/SectorIndicators.h"
 #include "canvas/popview/IndicatorsMgr.h"
 #include "canvas/popview/ParamView.h"
-#include "canvas/popview/ParamWizard.h"
+#include "canvas/index/ParamWizard.h"
 #include "kxlib/RamFiles.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
@@ -106,11 +106,13 @@ void wizard(Page &page)
     desc.vindexshow = {1, 1, 0};
     desc.panames = {"日", "日", "日"};
     desc.trade = 3;
-    auto index = std::make_shared<canvas::popview::Index>(desc);
-    index->setProperty("1", "1");
+    desc.drawerDesc.data.clear(); // no quotes asked for
+    auto index = std::make_shared<canvas::index::Index>();
+    index->init(desc, {});
+    index->setProperties({{"1", "1"}});
     QCursor::setPos(page.host.geometry().topLeft() + QPoint(200, 60));
     QPointer<canvas::popview::PopView> view
-        = canvas::popview::createParamWizard(&page.host, {index}, desc.id);
+        = canvas::index::createParamWizard(&page.host, {index}, desc.id);
     if (!view) {
         std::fprintf(stderr, "canvas-picklists: no wizard for %s\n", desc.id.c_str());
         allWritten = false;

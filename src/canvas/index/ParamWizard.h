@@ -3,25 +3,23 @@
 #include <string>
 #include <vector>
 
-#include "canvas/popview/IndexStandIn.h"
+#include "canvas/index/Index.h"
 #include "canvas/popview/PopView.h"
 
 class QWidget;
 
 namespace canvas {
-namespace popview {
-
-using Index = standin::Index;
-using IndexPtr = standin::IndexPtr;
+namespace index {
 
 // The "参数精灵" pop-up of one indicator of a chart pane: its parameters,
 // the visibility of its lines and, for trading indicators, the trade
 // settings. Null when no index of the pane has settings and the id.
-PopView *createParamWizard(QWidget *parent, const std::vector<IndexPtr> &indexes, const std::string &id);
+popview::PopView *createParamWizard(QWidget *parent, const std::vector<IndexPtr> &indexes,
+                                    const std::string &id);
 
 // The position side the combo box shows for a stored "open" value: 0 多空
 // for anything but 1 or 2.
 int openSideIndex(const std::string &stored);
 
-} // namespace popview
+} // namespace index
 } // namespace canvas

@@ -1,4 +1,4 @@
-#include "canvas/popview/ParamWizard.h"
+#include "canvas/index/ParamWizard.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,11 +17,12 @@
 #include "ui/manager/Formatting.h"
 
 namespace canvas {
-namespace popview {
+namespace index {
 
 namespace {
 
-using namespace paramframe;
+using namespace popview::paramframe;
+using popview::PopView;
 
 constexpr int kCheckedImage = 163;
 constexpr int kUncheckedImage = 174;
@@ -75,7 +76,7 @@ std::shared_ptr<button::CheckButton> tradeCheck(int id, const char *title, const
 // Returns the content height after the block.
 int addTradeBlock(PanelCanvas &content, Index &index, int height, int h)
 {
-    const manager::IndexDesc &desc = index.getDesc();
+    const manager::IndexDesc &desc = index.desc();
     height += 4;
     auto next = [&](const CanvasPtr &canvas) {
         placeTradeRow(content, canvas, height, h);
@@ -134,12 +135,12 @@ int openSideIndex(const std::string &stored)
 PopView *createParamWizard(QWidget *parent, const std::vector<IndexPtr> &indexes, const std::string &id)
 {
     const auto found = std::find_if(indexes.begin(), indexes.end(), [&id](const IndexPtr &index) {
-        return index && index->getDesc().hasSettings() && index->getDesc().id == id;
+        return index && index->desc().hasSettings() && index->desc().id == id;
     });
     if (found == indexes.end())
         return nullptr;
     Index &index = **found;
-    const manager::IndexDesc &desc = index.getDesc();
+    const manager::IndexDesc &desc = index.desc();
 
     std::shared_ptr<PanelCanvas> content;
     PopView *view = createFrame(parent, desc.id, content);
@@ -202,5 +203,5 @@ PopView *createParamWizard(QWidget *parent, const std::vector<IndexPtr> &indexes
     return view;
 }
 
-} // namespace popview
+} // namespace index
 } // namespace canvas

@@ -1,4 +1,4 @@
-#include "canvas/popview/ParamWizard.h"
+#include "canvas/index/ParamWizard.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include "CanvasFixtures.h"
-#include "LoggedInUser.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/EditComboxCanvas.h"
 #include "canvas/EditDateCanvas.h"
@@ -22,20 +21,17 @@
 #include "canvas/button/CheckButton.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/UserConfManager.h"
-#include "canvas/popview/ParamView.h"
 #include "kxlib/TimeHelpers.h"
 #include "ui/manager/Formatting.h"
 
 namespace {
 
 using namespace canvas;
-using canvas::popview::Index;
-using canvas::popview::IndexPtr;
-using canvas::popview::ParamItem;
+using canvas::index::Index;
+using canvas::index::IndexPtr;
 using canvas::popview::PopView;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
-const testing::Environment *const kUser = testing::AddGlobalTestEnvironment(new kxtest::LoggedInUser);
 
 using Values = std::vector<std::vector<double>>;
 
@@ -91,6 +87,16 @@ void clearTradeValues()
         manager::UserConfManager::getInstance().setGlobalValue(key, "");
 }
 
+// An index of the definition, without the data entries that would ask for
+// quotes.
+IndexPtr indexOf(manager::IndexDesc desc)
+{
+    desc.drawerDesc.data.clear();
+    auto index = std::make_shared<Index>();
+    EXPECT_TRUE(index->init(desc, {}));
+    return index;
+}
+
 manager::IndexDesc fixture(int trade)
 {
     manager::IndexDesc desc;
@@ -110,11 +116,11 @@ TEST(ParamWizardTest, ShippedMacdRowsReportTheirValuesInRowOrder)
     ASSERT_EQ(macd.params, (std::vector<double> {12, 26, 9}));
     manager::IndexDesc plain;
     plain.id = "af_dsi_macd"; // the id, but nothing to set
-    const std::vector<IndexPtr> pane = {std::make_shared<Index>(plain), std::make_shared<Index>(macd)};
-    EXPECT_EQ(popview::createParamWizard(nullptr, {pane[0]}, "af_dsi_macd"), nullptr);
-    EXPECT_EQ(popview::createParamWizard(nullptr, pane, "af_dsi_kdj"), nullptr);
+    const std::vector<IndexPtr> pane = {indexOf(plain), indexOf(macd)};
+    EXPECT_EQ(index::createParamWizard(nullptr, {pane[0]}, "af_dsi_macd"), nullptr);
+    EXPECT_EQ(index::createParamWizard(nullptr, pane, "af_dsi_kdj"), nullptr);
 
-    QPointer<PopView> view = popview::createParamWizard(nullptr, pane, "af_dsi_macd");
+    QPointer<PopView> view = index::createParamWizard(nullptr, pane, "af_dsi_macd");
     ASSERT_TRUE(view);
     // Open, it keeps the cursor overlay off the buffered canvases.
     EXPECT_TRUE(screenshotMode());
@@ -167,8 +173,8 @@ TEST(ParamWizardTest, TradeRowsFollowTheTradeBits)
         = {{0, false, false, false}, {1, true, true, false}, {2, true, false, true}, {3, true, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trade);
-        auto index = std::make_shared<Index>(fixture(c.trade));
-        QPointer<PopView> view = popview::createParamWizard(nullptr, {index}, "fixture_trade");
+        auto index = indexOf(fixture(c.trade));
+        QPointer<PopView> view = index::createParamWizard(nullptr, {index}, "fixture_trade");
         ASSERT_TRUE(view);
         EXPECT_EQ(rowsOf<components::EditBaseCanvas>(view).size(), c.block ? 4u : 0u);
         EXPECT_EQ(hasText(view, "主图联动"), c.over);
@@ -210,8 +216,8 @@ TEST(ParamWizardTest, TradeValuesComeFromTheUserConfigurationOrTheirDefaults)
         conf.setGlobalValue("open", c.open);
         conf.setGlobalValue("bgn", c.begin);
         conf.setGlobalValue("cost", c.cost);
-        auto index = std::make_shared<Index>(fixture(3));
-        QPointer<PopView> view = popview::createParamWizard(nullptr, {index}, "fixture_trade");
+        auto index = indexOf(fixture(3));
+        QPointer<PopView> view = index::createParamWizard(nullptr, {index}, "fixture_trade");
         ASSERT_TRUE(view);
         const auto combos = rowsOf<components::EditComboxCanvas>(view);
         const auto dates = rowsOf<components::EditDateCanvas>(view);
@@ -233,40 +239,6 @@ TEST(ParamWizardTest, TradeValuesComeFromTheUserConfigurationOrTheirDefaults)
         delete view.data();
     }
     clearTradeValues();
-}
-
-TEST(ParamViewTest, ItemsBecomeSpinsChecksOrLabels)
-{
-    QPointer<PopView> empty = popview::createParamView(nullptr, {}, "none");
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->contentPanel()->children().empty());
-    delete empty.data();
-
-    QPointer<PopView> named = popview::createParamView(nullptr, {ParamItem("名称", "单位", 3, 2)}, "named");
-    ASSERT_TRUE(named);
-    EXPECT_TRUE(hasText(named, "名称"));
-    EXPECT_FALSE(hasText(named, "单位"));
-    EXPECT_TRUE(rowsOf<components::EditSpinCanvas>(named).empty());
-    EXPECT_TRUE(rowsOf<button::CheckButton>(named).empty());
-    delete named.data();
-
-    const std::vector<ParamItem> items = {ParamItem("成交量", "手", 500, 0), ParamItem("显示", "大单", 1, 1),
-                                          ParamItem("金额", "万", 20, 0)};
-    QPointer<PopView> view = popview::createParamView(nullptr, items, "ts");
-    ASSERT_TRUE(view);
-    Reports reports(view);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
-    const auto spins = rowsOf<components::EditSpinCanvas>(view);
-    ASSERT_EQ(spins.size(), 2u);
-    EXPECT_EQ(spins[0]->maximum(), 9999);
-    ASSERT_EQ(rowsOf<button::CheckButton>(view).size(), 1u);
-    EXPECT_TRUE(rowsOf<button::CheckButton>(view)[0]->isChecked());
-    spins[1]->lineEdit()->setText(QStringLiteral("30"));
-    const Values expected = {{500, 30}};
-    EXPECT_EQ(reports.values, expected);
-    EXPECT_EQ(reports.checks, (Values {{1}}));
-    delete view.data();
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+// canvas-menus: the context menu of a day-bar chart with its sector chooser
+// open, the sector tree with an expanded branch, the screenshot thumbnail
+// and the slider handle over a page, into PNG files in the folder given as
+// the only argument (scripts/screenshots.sh).
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/SelectHelper.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/manager/NameIdMap.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/SelectItem.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserPage.h"
+#include "canvas/panel/SectorIndicators2.h"
+#include "canvas/popview/MenuView.h"
+#include "canvas/popview/SelectView.h"
+#include "canvas/popview/SliderBar.h"
+#include "canvas/popview/ThumbnailsView.h"
+#include "canvas/popview/TreeView.h"
+#include "kxlib/RamFiles.h"
+#include "manager/SectorFixture.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/WindowUtils.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+QString outputDir;
+bool allWritten = true;
+
+struct Page
+{
+    Page()
+    {
+        panel->setBackgroundImage(117, utils::rectFromEdges(17, 17, 17, 17));
+        host.canvas()->setContent(panel);
+        host.setGeometry(40, 40, 760, 620);
+        host.show();
+        if (!QTest::qWaitForWindowExposed(&host))
+            std::fprintf(stderr, "canvas-menus: the page was not shown\n");
+    }
+
+    canvas::WidgetCanvas host;
+    std::shared_ptr<canvas::PanelCanvas> panel = std::make_shared<canvas::PanelCanvas>();
+};
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+void shoot(Page &page, const char *name)
+{
+    settle();
+    const QRect area = page.host.geometry();
+    QPixmap shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (shot.isNull())
+        shot = page.host.grab();
+    const QString path = QDir(outputDir).filePath(QString::fromUtf8(name));
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "canvas-menus: cannot write %s\n", qPrintable(path));
+        allWritten = false;
+    }
+}
+
+// The user's page settings and definitions in a temporary data folder.
+bool logIn()
+{
+    static QTemporaryDir dataDir;
+    static ui::manager::UserContext user(dataDir.path() + "/");
+    if (!user.setUser("demo", "pw"))
+        return false;
+    ui::manager::PathManager::getInstance().setUserContext(&user);
+    QFile shipped(QStringLiteral(KX_BUILD_RUNTIME_DIR "/conf/index_desc_qt.xml"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return false;
+    client2::kxlib::ramMkdir(user.getUserRamPath());
+    return client2::kxlib::ramWriteFile(user.getUserRamPath() + "index_desc_qt.xml", shipped.readAll());
+}
+
+void addUserSectors()
+{
+    canvas::manager::SectorManager &sectors = canvas::manager::SectorManager::getInstance();
+    sectors.loadSectors(kxtest::fixtureSectorRows());
+    for (const char *name : {"长线持有", "短线观察", "高股息", "科技成长", "待研究"}) {
+        std::string code;
+        std::string defaultName;
+        sectors.newSectorCode(code, defaultName);
+        sectors.saveSector(code, name, {{"SH", "600000"}}, false);
+    }
+}
+
+void menuWithChooser(Page &page)
+{
+    canvas::manager::UserConfManager::getInstance().page(101).setMenuValue(10000, 10000);
+    auto names = std::make_shared<canvas::manager::NameIdMap>();
+    auto helper = std::make_shared<canvas::SelectHelper>();
+    QCursor::setPos(page.host.geometry().topLeft() + QPoint(120, 40));
+    QPointer<canvas::popview::MenuView> menu = new canvas::popview::MenuView(&page.host);
+    menu->setIdRegistry(names);
+    menu->setNotifyTarget(helper);
+    const canvas::popview::MenuView::IndexChoices main = {{QString::fromUtf8("K线"), "k"},
+                                                          {QString::fromUtf8("均线"), "ma"},
+                                                          {QString::fromUtf8("MACD"), "af_dsi_macd"},
+                                                          {QString::fromUtf8("KDJ"), "af_dsi_kdj"}};
+    menu->addChartItems(&page.host, 101, main, {});
+    menu->showAndRaise();
+    settle();
+    std::shared_ptr<canvas::indicators::SectorIndicators2> entry;
+    for (const auto &child : menu->itemPanel()->children()) {
+        if (auto sectors = std::dynamic_pointer_cast<canvas::indicators::SectorIndicators2>(child))
+            entry = sectors;
+    }
+    if (!entry) {
+        std::fprintf(stderr, "canvas-menus: no sector entry in the menu\n");
+        allWritten = false;
+        delete menu.data();
+        return;
+    }
+    // The chooser opens at the cursor, beside the entry.
+    const QRect onScreen = entry->geometry().translated(menu->widgetCanvas()->mapToGlobal(QPoint(0, 0)));
+    QCursor::setPos(onScreen.topRight() + QPoint(4, 0));
+    emit entry->sigAddIndex(entry->key());
+    shoot(page, "chart-menu-with-chooser.png");
+    menu->slotForceClose(0);
+    settle();
+}
+
+std::shared_ptr<canvas::SelectItem> node(const char *text, const std::string &key)
+{
+    return std::make_shared<canvas::SelectItem>(QString::fromUtf8(text), key);
+}
+
+void treeView(Page &page)
+{
+    auto root = node("自选", "B00011");
+    auto group = node("长期", "G1");
+    auto growth = node("成长", "M00001");
+    growth->addChild(node("芯片", "M00011"));
+    growth->addChild(node("新能源", "M00012"));
+    growth->expanded = true;
+    group->addChild(growth);
+    group->addChild(node("高股息", "M00002"));
+    root->addChild(group);
+    root->addChild(node("短线观察", "M00003"));
+    root->addChild(node("待研究", "M00004"));
+    auto tree = new canvas::popview::TreeView(&page.host);
+    tree->buildFrame();
+    tree->setTree(root);
+    tree->rebuild();
+    tree->findItem("M00012")->checked = 1;
+    tree->findItem("M00003")->checked = 1;
+    tree->rebuild();
+    tree->setGeometry(QRect(QPoint(60, 60), tree->viewSize()));
+    tree->show();
+    tree->rebuild();
+    shoot(page, "tree-view.png");
+    delete tree;
+}
+
+void thumbnails(Page &page)
+{
+    QPixmap capture(372, 186);
+    capture.fill(QColor(30, 40, 60));
+    {
+        QPainter painter(&capture);
+        painter.setPen(QPen(QColor(230, 60, 60), 3));
+        painter.drawPolyline(
+            QPolygon({QPoint(10, 150), QPoint(90, 90), QPoint(170, 120), QPoint(250, 40), QPoint(360, 70)}));
+    }
+    QPointer<canvas::popview::ThumbnailsView> view = new canvas::popview::ThumbnailsView(&page.host);
+    view->buildUi();
+    view->setThumbnail(capture, QPoint(120, 100));
+    view->showAndRaise();
+    shoot(page, "thumbnails-view.png");
+    delete view.data();
+}
+
+void slider(Page &page)
+{
+    auto *handle = new canvas::popview::SliderBar(&page.host);
+    handle->initConnections();
+    handle->moveCenterTo(QPoint(380, 310));
+    handle->show();
+    shoot(page, "slider-bar.png");
+    delete handle;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: canvas-menus <output folder>\n");
+        return 2;
+    }
+    outputDir = QString::fromLocal8Bit(argv[1]);
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    if (!logIn()) {
+        std::fprintf(stderr, "canvas-menus: no user for the page settings\n");
+        return 1;
+    }
+    addUserSectors();
+    Page page;
+    menuWithChooser(page);
+    treeView(page);
+    thumbnails(page);
+    slider(page);
+    return allWritten ? 0 : 1;
+}
