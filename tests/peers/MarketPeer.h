@@ -217,7 +217,6 @@ private:
     boost::shared_ptr<::data::fast::XmlTemplateParser> m_parser;
     std::string m_dataDefText;
     MarketAnswers m_answers;
-    QuotePeer m_quote;
 
     // Rounds one at a time, so their pushes leave in order.
     std::mutex m_roundMutex;
@@ -258,6 +257,9 @@ private:
     QByteArray m_configFrame;
     std::string m_configFrameAccount;
     std::vector<ConfigFile> m_configFrameFiles;
+    // Last, so that it is destroyed first: its thread has ended before the
+    // members its handlers use are gone.
+    QuotePeer m_quote;
 };
 
 } // namespace kxpeer

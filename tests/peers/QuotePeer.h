@@ -74,7 +74,6 @@ public:
 private:
     void onFrame(PeerLink &link, const PeerFrame &frame);
 
-    FramePeer m_peer;
     std::mutex m_mutex;
     qint32 m_loginResult = 0;
     bool m_kickoutOnLogin = false;
@@ -82,6 +81,9 @@ private:
     QByteArray m_kickoutText;
     LoggedInHandler m_loggedIn;
     PackageHandler m_package;
+    // Last, so that it is destroyed first: its thread has ended before the
+    // members its handlers use are gone.
+    FramePeer m_peer;
 };
 
 } // namespace kxpeer

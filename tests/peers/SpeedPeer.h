@@ -52,7 +52,6 @@ public:
 private:
     void onFrame(PeerLink &link, const PeerFrame &frame);
 
-    FramePeer m_peer;
     Mode m_mode;
     std::mutex m_mutex;
     QByteArray m_text1 = "t1";
@@ -60,6 +59,9 @@ private:
     QByteArray m_address = "10.1.2.3";
     qint32 m_port = 7709;
     int m_delayMs = 0;
+    // Last, so that it is destroyed first: its thread has ended before the
+    // members its handlers use are gone.
+    FramePeer m_peer;
 };
 
 } // namespace kxpeer

@@ -78,7 +78,6 @@ public:
 private:
     void onFrame(PeerLink &link, const PeerFrame &frame);
 
-    FramePeer m_peer;
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     int m_pieceSize = 4096;
@@ -88,6 +87,9 @@ private:
     std::vector<QByteArray> m_held;
     std::vector<QByteArray> m_versions;
     std::vector<std::vector<Asked>> m_requests;
+    // Last, so that it is destroyed first: its thread has ended before the
+    // members its handlers use are gone.
+    FramePeer m_peer;
 };
 
 } // namespace kxpeer
