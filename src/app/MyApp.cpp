@@ -33,6 +33,18 @@ QWidget *MyApp::mainWidget()
     return g_mainWidget;
 }
 
+MyApp::KeyAction MyApp::keyAction(int key, Qt::KeyboardModifiers modifiers, bool onBubble)
+{
+    const Qt::KeyboardModifiers chord = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Q)
+        return chord == (Qt::ControlModifier | Qt::AltModifier) ? KeyAction::Share : KeyAction::Deliver;
+    if (key == Qt::Key_QuoteLeft)
+        return chord == Qt::ControlModifier ? KeyAction::PutAway : KeyAction::Deliver;
+    if (key == Qt::Key_Escape)
+        return KeyAction::Escape;
+    return onBubble ? KeyAction::Reroute : KeyAction::Deliver;
+}
+
 bool MyApp::notify(QObject *receiver, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
@@ -47,39 +59,33 @@ bool MyApp::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
 
     auto *key = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Q) {
-        if (modifiers == (Qt::ControlModifier | Qt::AltModifier)) {
-            canvas::setScreenshotMode(true);
-            emit sigShare(true);
-            return true;
+    switch (keyAction(key->key(), key->modifiers(), qobject_cast<canvas::popview::BubbleView *>(receiver))) {
+    case KeyAction::Share:
+        canvas::setScreenshotMode(true);
+        emit sigShare(true);
+        return true;
+    case KeyAction::PutAway:
+        // Without a tray icon a hidden window could never come back: it is
+        // minimised there instead.
+        if (QWidget *active = activeWindow()) {
+            if (QSystemTrayIcon::isSystemTrayAvailable())
+                active->hide();
+            else
+                active->showMinimized();
         }
-        return QApplication::notify(receiver, event);
-    }
-    if (key->key() == Qt::Key_QuoteLeft) {
-        if (modifiers == Qt::ControlModifier) {
-            // Without a tray icon a hidden window could never come back:
-            // it is minimised there instead.
-            if (QWidget *active = activeWindow()) {
-                if (QSystemTrayIcon::isSystemTrayAvailable())
-                    active->hide();
-                else
-                    active->showMinimized();
-            }
-            return true;
-        }
-        return QApplication::notify(receiver, event);
-    }
-    if (key->key() == Qt::Key_Escape) {
+        return true;
+    case KeyAction::Escape:
         canvas::setScreenshotMode(false);
         emit sigVis(false);
-        return QApplication::notify(receiver, event);
-    }
-    if (qobject_cast<canvas::popview::BubbleView *>(receiver)) {
+        break;
+    case KeyAction::Reroute:
         if (canvas::popview::WebView *web = canvas::popview::WebView::focusVisible())
             return QApplication::notify(web, event);
         if (g_mainWidget)
             return QApplication::notify(g_mainWidget, event);
+        break;
+    case KeyAction::Deliver:
+        break;
     }
     return QApplication::notify(receiver, event);
 }

@@ -21,6 +21,16 @@ class MyApp : public QApplication
 public:
     MyApp(int &argc, char **argv);
 
+    // What notify does with a key press.
+    enum class KeyAction {
+        Deliver, // as it came
+        Share, // screenshot for sharing; swallowed
+        PutAway, // the active window hides or minimises; swallowed
+        Escape, // screenshot ended, then delivered
+        Reroute // off a bubble notice to a web pop-up or the main window
+    };
+    static KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool onBubble);
+
     bool notify(QObject *receiver, QEvent *event) override;
 
     // The main window, the receiver of rerouted keys.
