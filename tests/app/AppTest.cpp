@@ -19,6 +19,7 @@
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
+#include "ui/manager/PathManager.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/WindowUtils.h"
@@ -44,6 +45,7 @@ public:
             const QString target = m_dir.path() + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
             ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(source, target));
         }
+        ui::manager::PathManager::getInstance().setRoot(m_dir.path());
         Manager::instance({"kxterminal", m_dir.path()});
     }
 

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/Manager.h"
+#include "ui/manager/PathManager.h"
 #include "KxTestPaths.h"
 
 namespace kxtest {
@@ -59,6 +60,9 @@ bool LoginServices::start()
             .arg(m_speed.port())
             .toUtf8());
     platform::setLocalServerWaitMs(200);
+    // The skin and the login file live under the data directory, as in
+    // kxterminal started on it.
+    ui::manager::PathManager::getInstance().setRoot(m_dir.path());
     ui::manager::Manager::instance({"kxterminal", m_dir.path()});
     return true;
 }
