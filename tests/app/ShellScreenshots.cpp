@@ -1,5 +1,5 @@
 // kxterminal-shell: the login dialog (idle, counting down, after a refused
-// login), the main window and its saving notice, into PNG files in the
+// login), both tabs of its settings, the main window and its saving notice, into PNG files in the
 // folder given as the only argument (scripts/screenshots.sh). The services
 // run over a copy of the build's runtime tree, without a server.
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "ui/manager/PathManager.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
+#include "ui/view/loginview/LoginSetting.h"
 #include "ui/view/loginview/LoginView.h"
 #include "KxTestPaths.h"
 
@@ -104,6 +105,22 @@ int main(int argc, char **argv)
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&refused);
         save(failed, "login-failed");
         delete failed.data();
+    }
+    {
+        ui::manager::ProxyInfo proxy;
+        proxy.useProxy = true;
+        proxy.type = 6;
+        proxy.addr = "127.0.0.1";
+        proxy.port = "1080";
+        QPointer<ui::view::loginview::LoginSetting> setting = new ui::view::loginview::LoginSetting(&proxy);
+        setting->setGeometry(QRect(QPoint(60, 60), ui::view::loginview::LoginSetting::defaultSize()));
+        setting->show();
+        QTest::qWaitForWindowExposed(setting.data());
+        settle(600);
+        save(setting, "settings-servers");
+        setting->slotPageChange(0, 1);
+        save(setting, "settings-proxy");
+        delete setting.data();
     }
     {
         app::MainWidget window;

@@ -43,6 +43,7 @@
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
 #include "ui/manager/VersionInfo.h"
+#include "ui/view/loginview/LoginSetting.h"
 #include "ui/view/loginview/Updater.h"
 
 namespace ui {
@@ -439,8 +440,13 @@ void LoginView::slotAnonymousLogin(int)
 
 void LoginView::slotSetting(int)
 {
-    // The server and proxy settings pop-up is not part of this build yet.
-    client2::kxlib::kStdFileLog.info(boost::format("Login settings are not available in this build"));
+    QPointer<LoginSetting> setting = new LoginSetting(&m_proxy, nullptr);
+    connect(setting.data(), &PopView::sigFocusChild, widgetCanvas(), &canvas::WidgetCanvas::slotFocusChild);
+    setting->dimParent();
+    QRect rect(QCursor::pos(), LoginSetting::defaultSize());
+    utils::moveRectInside(QRect(mapToGlobal(QPoint(0, 0)), size()), rect);
+    setting->setGeometry(rect);
+    setting->exec();
 }
 
 void LoginView::slotUpdate(int)
