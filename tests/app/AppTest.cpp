@@ -48,6 +48,8 @@ public:
         ui::manager::PathManager::getInstance().setRoot(m_dir.path());
         Manager::instance({"kxterminal", m_dir.path()});
     }
+    // The services' threads end before the application object goes.
+    void TearDown() override { Manager::release(); }
 
 private:
     QTemporaryDir m_dir;

@@ -74,6 +74,15 @@ void Manager::release()
     // the libraries they call are still whole. Left to the exit handlers, a
     // thread still sending could outlive OpenSSL's own clean-up.
     client2::control::KxControlModule::releaseControlModule();
+    // The services' own threads end too, before the application object and
+    // Qt's globals go: left running, their event loops outlive them.
+    if (singleton->m_httpMgr)
+        singleton->m_httpMgr->shutdown();
+    if (singleton->m_smsMgr)
+        singleton->m_smsMgr->shutdown();
+    if (singleton->m_smtpMgr)
+        singleton->m_smtpMgr->shutdown();
+    KxLogMgr::shutdown();
     singleton = nullptr;
 }
 

@@ -43,6 +43,8 @@ class Environment : public testing::Environment
 {
 public:
     void SetUp() override { ASSERT_TRUE(kxtest::LoginServices::instance().start()); }
+    // The services' threads end before the application object goes.
+    void TearDown() override { Manager::release(); }
 };
 const testing::Environment *const g_environment = testing::AddGlobalTestEnvironment(new Environment);
 
