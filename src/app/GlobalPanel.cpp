@@ -87,7 +87,9 @@ void GlobalPanel::refreshPage()
 
 void GlobalPanel::collectRects(std::vector<QRect> &rects)
 {
-    rects.push_back(globalRect());
+    // The current page's; there is one page here.
+    if (m_page)
+        m_page->collectRects(rects);
 }
 
 bool GlobalPanel::execCommand(int kind, const std::string &first, const std::string &second)

@@ -271,6 +271,16 @@ TEST(LoginView, ServicePagesFollowTheReplyOfGetParams)
     EXPECT_EQ(canvas::popview::WebView::find("pw"), nullptr);
     QDesktopServices::unsetUrlHandler("http");
     canvas::popview::WebView::remove("reg");
+
+    // A request that fails says so in the title line.
+    kxpeer::HttpPeer::Answer failure;
+    failure.status = 500;
+    failure.reason = "Internal Server Error";
+    web.setAnswer("/soft/new/get_params", failure);
+    view->accountBox()->setEditText("other");
+    view->slotNewAccount(0);
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] { return view->statusText() == QString::fromUtf8("快速登录-网络异常，请检查本地网络"); }));
     view->slotCloseLogin();
 }
 
