@@ -11,6 +11,7 @@
 #include "app/MyApp.h"
 #include "app/ScreenShotsView.h"
 #include "canvas/popview/WebAllowList.h"
+#include "canvas/skin/ImageManager.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/Manager.h"
@@ -58,6 +59,7 @@ int runKxterminal(int &argc, char **argv)
         // The services' threads end here too, before the application object.
         delete login.data();
         ui::manager::Manager::release();
+        canvas::manager::ImageManager::instance().clear();
         application.reset();
         return 0;
     }
@@ -81,6 +83,8 @@ int runKxterminal(int &argc, char **argv)
     overlay.reset();
     MyApp::setMainWidget(nullptr);
     mainWidget.reset();
+    // The skin's pictures may only go while the application object exists.
+    canvas::manager::ImageManager::instance().clear();
     application.reset();
     return result;
 }

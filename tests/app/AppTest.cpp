@@ -15,6 +15,7 @@
 #include "app/MainWidget.h"
 #include "app/MyApp.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "canvas/skin/ImageManager.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
@@ -49,7 +50,12 @@ public:
         Manager::instance({"kxterminal", m_dir.path()});
     }
     // The services' threads end before the application object goes.
-    void TearDown() override { Manager::release(); }
+    void TearDown() override
+    {
+        Manager::release();
+        // The skin's pictures go while the application object still exists.
+        canvas::manager::ImageManager::instance().clear();
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -1,5 +1,7 @@
 #include "ui/manager/Manager.h"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -83,6 +85,10 @@ void Manager::release()
     if (singleton->m_smtpMgr)
         singleton->m_smtpMgr->shutdown();
     KxLogMgr::shutdown();
+    // Released services live on to the end of the process (callers may
+    // still hold their managers), reachable from here.
+    static auto *released = new std::vector<Manager *>;
+    released->push_back(singleton);
     singleton = nullptr;
 }
 

@@ -30,10 +30,26 @@ bool copyTree(const QString &from, const QString &to)
 
 } // namespace
 
+namespace {
+
+std::unique_ptr<LoginServices> &services()
+{
+    static std::unique_ptr<LoginServices> instance;
+    return instance;
+}
+
+} // namespace
+
 LoginServices &LoginServices::instance()
 {
-    static LoginServices services;
-    return services;
+    if (!services())
+        services().reset(new LoginServices);
+    return *services();
+}
+
+void LoginServices::destroy()
+{
+    services().reset();
 }
 
 bool LoginServices::start()

@@ -20,6 +20,8 @@ class LoginServices
 {
 public:
     static LoginServices &instance();
+    // Stops the peers (their threads end) and removes the data directory.
+    static void destroy();
 
     bool start();
     QString dataDir() const { return m_dir.path() + "/"; }

@@ -19,6 +19,7 @@
 #include "canvas/button/Button.h"
 #include "canvas/button/CheckButton.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "canvas/skin/ImageManager.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
 #include "platform/LocalServerGuard.h"
@@ -44,7 +45,13 @@ class Environment : public testing::Environment
 public:
     void SetUp() override { ASSERT_TRUE(kxtest::LoginServices::instance().start()); }
     // The services' threads end before the application object goes.
-    void TearDown() override { Manager::release(); }
+    void TearDown() override
+    {
+        Manager::release();
+        // The skin's pictures go while the application object still exists.
+        canvas::manager::ImageManager::instance().clear();
+        kxtest::LoginServices::destroy();
+    }
 };
 const testing::Environment *const g_environment = testing::AddGlobalTestEnvironment(new Environment);
 
