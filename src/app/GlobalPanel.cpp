@@ -25,14 +25,15 @@ GlobalPanel::GlobalPanel()
 {
     g_panel = this;
     setFontId(18);
-    ui::manager::Manager::instance()->msgCenter()->registerReceiver(this, this, ui::pubdef::MSG_QUOTE, -1,
-                                                                    false);
+    m_msgCenter = ui::manager::Manager::instance()->msgCenter();
+    m_msgCenter->registerReceiver(this, this, ui::pubdef::MSG_QUOTE, -1, false);
 }
 
 GlobalPanel::~GlobalPanel()
 {
-    if (ui::manager::Manager *services = ui::manager::Manager::instance())
-        services->msgCenter()->unregisterReceiver(this);
+    // Through the centre itself: after the services' release, asking the
+    // Manager would start them again.
+    m_msgCenter->unregisterReceiver(this);
     if (g_panel == this)
         g_panel = nullptr;
 }

@@ -9,6 +9,12 @@
 #include "canvas/PanelCanvas.h"
 #include "ui/manager/IMsgReceive.h"
 
+namespace ui {
+namespace manager {
+class KxMsgCenterMgr;
+}
+} // namespace ui
+
 namespace canvas {
 class TitleCanvas;
 namespace button {
@@ -56,6 +62,7 @@ private:
     QString m_status;
     bool m_shown = false;
     int m_lastKind = -1;
+    ui::manager::KxMsgCenterMgr *m_msgCenter = nullptr;
 };
 
 } // namespace panel

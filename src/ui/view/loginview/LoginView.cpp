@@ -102,8 +102,9 @@ LoginView::LoginView(bool atStartup, QWidget *parent)
     m_progress->hide();
 
     manager::Manager *services = manager::Manager::instance();
-    services->msgCenter()->registerReceiver(this, this, pubdef::MSG_QUOTE, -1, true);
-    services->msgCenter()->registerReceiver(this, this, pubdef::MSG_USERCONFIG, -1, false);
+    m_msgCenter = services->msgCenter();
+    m_msgCenter->registerReceiver(this, this, pubdef::MSG_QUOTE, -1, true);
+    m_msgCenter->registerReceiver(this, this, pubdef::MSG_USERCONFIG, -1, false);
     m_users = services->configRegistry()->loginList()->getUsers();
     m_proxy = services->configRegistry()->proxy()->getProxyInfo();
 
@@ -120,8 +121,9 @@ LoginView::LoginView(bool atStartup, QWidget *parent)
 
 LoginView::~LoginView()
 {
-    if (manager::Manager *services = manager::Manager::instance())
-        services->msgCenter()->unregisterReceiver(this);
+    // Through the centre itself: after the services' release, asking the
+    // Manager would start them again.
+    m_msgCenter->unregisterReceiver(this);
 }
 
 QString LoginView::makeAnonymousAccount()

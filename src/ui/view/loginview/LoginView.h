@@ -29,6 +29,9 @@ class CheckButton;
 } // namespace canvas
 
 namespace ui {
+namespace manager {
+class KxMsgCenterMgr;
+}
 namespace view {
 namespace loginview {
 
@@ -144,6 +147,7 @@ private:
     QTimer m_countdown;
     QElapsedTimer m_countdownClock;
     bool m_accepted = false;
+    manager::KxMsgCenterMgr *m_msgCenter = nullptr;
 };
 
 } // namespace loginview
