@@ -57,12 +57,14 @@ public:
     static Request readRequest(const PeerFrame &frame);
 
 private:
-    FramePeer m_peer;
     std::mutex m_mutex;
     bool m_answering = false;
     Answer m_answer;
     std::map<QByteArray, Answer> m_answersByText;
     std::map<QByteArray, Answer> m_answersByPath;
+    // Last, so that it goes first: its thread, which reads the members
+    // above, ends before they do.
+    FramePeer m_peer;
 };
 
 } // namespace kxpeer

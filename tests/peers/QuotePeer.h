@@ -78,7 +78,6 @@ public:
 private:
     void onFrame(PeerLink &link, const PeerFrame &frame);
 
-    FramePeer m_peer;
     std::mutex m_mutex;
     qint32 m_loginResult = 0;
     AccountTable m_accounts;
@@ -87,6 +86,9 @@ private:
     QByteArray m_kickoutText;
     LoggedInHandler m_loggedIn;
     PackageHandler m_package;
+    // Last, so that it goes first: its thread, which reads the members
+    // above, ends before they do.
+    FramePeer m_peer;
 };
 
 } // namespace kxpeer
