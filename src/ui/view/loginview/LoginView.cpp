@@ -1,6 +1,7 @@
 #include "ui/view/loginview/LoginView.h"
 
 #include <array>
+#include <functional>
 
 #include <boost/format.hpp>
 
@@ -90,6 +91,51 @@ std::shared_ptr<canvas::button::Button> textButton(int imageId, const QString &t
     button->setTextFlags(flags);
     return button;
 }
+
+// The HTTP manager answers later, from its own threads, and the dialog that
+// asked may be gone by then (an accepted login deletes it): requests go
+// through this relay, which lives to the end of the process and hands each
+// answer on the GUI thread to the dialog that asked last, while it exists.
+class ServiceReplyRelay : public manager::IHttpReceive
+{
+public:
+    static ServiceReplyRelay &instance()
+    {
+        static auto *relay = new ServiceReplyRelay;
+        return *relay;
+    }
+
+    void request(const QString &url, LoginView *view)
+    {
+        m_target = view;
+        manager::Manager::instance()->httpMgr()->request(url, this);
+    }
+
+    void recvHttpData(QUrl url, QString body) override
+    {
+        post([url, body](LoginView *view) { view->recvHttpData(url, body); });
+    }
+
+    void recvHttpError(QUrl url, int error) override
+    {
+        post([url, error](LoginView *view) { view->recvHttpError(url, error); });
+    }
+
+private:
+    void post(std::function<void(LoginView *)> call)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, call] {
+                if (m_target)
+                    call(m_target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Written and read on the GUI thread only.
+    QPointer<LoginView> m_target;
+};
 
 } // namespace
 
@@ -458,12 +504,12 @@ void LoginView::slotUpdate(int)
 
 void LoginView::slotNewAccount(int)
 {
-    manager::Manager::instance()->httpMgr()->request(makeParamsUrl(5), this);
+    ServiceReplyRelay::instance().request(makeParamsUrl(5), this);
 }
 
 void LoginView::slotFindPass(int)
 {
-    manager::Manager::instance()->httpMgr()->request(makeParamsUrl(6), this);
+    ServiceReplyRelay::instance().request(makeParamsUrl(6), this);
 }
 
 void LoginView::recvHttpData(QUrl url, QString body)
@@ -471,12 +517,10 @@ void LoginView::recvHttpData(QUrl url, QString body)
     emit sigHttpContent(url, body);
 }
 
-void LoginView::recvHttpError(QUrl url, int error)
+void LoginView::recvHttpError(QUrl, int error)
 {
     client2::kxlib::kStdFileLog.info(boost::format("Service page request failed, error %1%") % error);
-    Q_UNUSED(url);
-    QMetaObject::invokeMethod(
-        this, [this] { setStatusText(tr("网络异常，请检查本地网络")); }, Qt::QueuedConnection);
+    setStatusText(tr("网络异常，请检查本地网络"));
 }
 
 void LoginView::slotHttpContent(QUrl, QString body)

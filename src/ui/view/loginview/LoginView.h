@@ -81,6 +81,8 @@ public:
 
     int titleHeight() override { return 36; }
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
+    // On the GUI thread: the service requests go through a relay that
+    // outlives the dialog.
     void recvHttpData(QUrl url, QString body) override;
     void recvHttpError(QUrl url, int error) override;
 

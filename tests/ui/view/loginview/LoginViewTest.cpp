@@ -291,6 +291,21 @@ TEST(LoginView, ServicePagesFollowTheReplyOfGetParams)
     view->slotCloseLogin();
 }
 
+TEST(LoginView, AnAnswerForADialogThatIsGoneReachesNobody)
+{
+    kxpeer::HttpPeer &web = kxtest::LoginServices::instance().web();
+    kxpeer::HttpPeer::Answer answer;
+    answer.delayMs = 300;
+    answer.body = "<root><hash><status>success</status><call-url>"
+        + web.url("/pages/late").toString().toUtf8() + "</call-url><call-key>late</call-key></hash></root>";
+    web.setAnswer("/soft/new/get_params", answer);
+    QPointer<LoginView> view = openDialog("late", "pw", true);
+    view->slotNewAccount(0);
+    delete view.data();
+    kxtest::waitUntil([] { return false; }, 800);
+    EXPECT_EQ(canvas::popview::WebView::find("late"), nullptr);
+}
+
 // Runs after every test that needs a login.
 TEST(LoginView, RefusedLoginsLeaveTheDialogOpenWithTheReason)
 {
