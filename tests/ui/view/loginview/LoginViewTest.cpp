@@ -99,11 +99,12 @@ QString savedPassword(const QString &account)
     return "<none>";
 }
 
-// Closes the next modal dialog of the given type once it runs, keeping its
-// text.
+// Closes the next modal dialog of the given type that runs within five
+// seconds, keeping its text.
 template<typename Dialog> void closeNextModal(QString *seen, int result)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(qApp);
+    QTimer::singleShot(5000, timer, &QObject::deleteLater);
     QObject::connect(timer, &QTimer::timeout, [timer, seen, result] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         if (!dialog)
