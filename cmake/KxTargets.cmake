@@ -37,9 +37,10 @@ endfunction()
 # kx_add_test(NAME [GUI] SOURCES ... LIBS ...): one GoogleTest executable
 # registered with ctest, run offscreen, in a pinned zone, knowing its data
 # folder. GUI tests get a QApplication instead of a QCoreApplication, for
-# widgets, fonts and painting.
+# widgets, fonts and painting. XVFB tests need a real X display: they run
+# under their own Xvfb (xvfb-run) on the xcb platform instead of offscreen.
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI" "TZ;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -62,6 +63,11 @@ function(kx_add_test name)
         add_dependencies(${name} kx_runtime)
     endif()
     set(environment "QT_QPA_PLATFORM=offscreen" "TZ=${ARG_TZ}")
+    set(command ${name})
+    if(ARG_XVFB)
+        set(environment "QT_QPA_PLATFORM=xcb" "TZ=${ARG_TZ}")
+        set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+    endif()
     # ThreadSanitizer builds: Qt's ordering of our threads made known
     # (tests/support/TsanQtSync.cpp); everything runs several times slower.
     if(KX_SANITIZE STREQUAL "thread")
@@ -69,7 +75,7 @@ function(kx_add_test name)
         add_dependencies(${name} kxtsanqt)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "${environment}")

@@ -18,6 +18,12 @@ void QuotePeer::setLoginResult(qint32 result)
     m_loginResult = result;
 }
 
+void QuotePeer::setAccountTable(const AccountTable &table)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_accounts = table;
+}
+
 void QuotePeer::setKickoutOnLogin(qint32 code, const QByteArray &text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -58,8 +64,20 @@ void QuotePeer::onFrame(PeerLink &link, const PeerFrame &frame)
             link.send(quoteFrame(0x1034, kickoutPayload(m_kickoutCode, m_kickoutText)));
             return;
         }
-        link.send(quoteFrame(0x1001, loginResponse(m_loginResult)));
-        if (m_loginResult == 0)
+        qint32 result = m_loginResult;
+        QByteArray plain;
+        QByteArray account;
+        QByteArray password;
+        if (!m_accounts.isEmpty() && decodeQuotePayload(frame.flags, frame.payload, plain)) {
+            PeerReader reader(plain);
+            const qint32 refused = reader.text(account) && reader.text(password)
+                                       ? m_accounts.check(account, password)
+                                       : AccountTable::kWrongPassword;
+            if (refused != AccountTable::kAccepted)
+                result = refused;
+        }
+        link.send(quoteFrame(0x1001, loginResponse(result)));
+        if (result == 0)
             loggedIn = m_loggedIn;
     }
     // Outside the lock: the handler may use the peer's own setters.

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include "peers/AccountTable.h"
 #include "peers/FramePeer.h"
 #include "peers/PeerCodec.h"
 
@@ -39,6 +40,9 @@ public:
 
     // Answer to every login (0x0001): a 0x1001 with this result (0 by default).
     void setLoginResult(qint32 result);
+    // Logins of the table's accounts are checked against it; a refused one
+    // is answered with the table's code instead of the scripted result.
+    void setAccountTable(const AccountTable &table);
     // Kick the client out instead of answering its login.
     void setKickoutOnLogin(qint32 code, const QByteArray &text);
     // Record only; answer nothing.
@@ -76,6 +80,7 @@ private:
 
     std::mutex m_mutex;
     qint32 m_loginResult = 0;
+    AccountTable m_accounts;
     bool m_kickoutOnLogin = false;
     qint32 m_kickoutCode = 0;
     QByteArray m_kickoutText;

@@ -53,15 +53,18 @@ public slots:
     void slotResponse(QUrl url, QByteArray body);
     void slotFailed(QUrl url, int error);
 
+public:
+    // Ends every request and stops the pool; when it returns no receiver is
+    // being called or will be. Later asks are refused. The Manager calls it
+    // when the program ends; a derived manager calls it before it lets go of
+    // receivers of its own.
+    void shutdown();
+
 protected:
     // A GET of its own for this receiver alone: never served from memory,
     // never kept, never joined with other asks of the same URL. For
     // requests that change something on the server.
     int requestOnce(const QUrl &url, IHttpReceive *receiver);
-    // Ends every request and stops the pool; when it returns no receiver is
-    // being called or will be. Later asks are refused. A derived manager
-    // calls it before it lets go of receivers of its own.
-    void shutdown();
 
 private:
     // The receivers waiting for the URL, taken out of the table.

@@ -1,6 +1,11 @@
 #include "ui/manager/KxLogMgr.h"
 
 #include <exception>
+#include <vector>
+
+#include <log4cxx/appender.h>
+#include <log4cxx/logmanager.h>
+#include <log4cxx/spi/loggerrepository.h>
 
 #include <log4cxx/file.h>
 #include <log4cxx/propertyconfigurator.h>
@@ -46,6 +51,24 @@ bool KxLogMgr::init()
         return false;
     } catch (...) {
         return false;
+    }
+}
+
+void KxLogMgr::shutdown()
+{
+    // Reachable through this pointer to the end, so never a leak either.
+    static auto *kept = new std::vector<log4cxx::AppenderPtr>;
+    try {
+        log4cxx::LoggerList loggers = log4cxx::LogManager::getLoggerRepository()->getCurrentLoggers();
+        loggers.push_back(log4cxx::Logger::getRootLogger());
+        for (const log4cxx::LoggerPtr &logger : loggers) {
+            for (const log4cxx::AppenderPtr &appender : logger->getAllAppenders()) {
+                appender->close();
+                kept->push_back(appender);
+            }
+        }
+    } catch (...) {
+        // Nothing more can be logged about it.
     }
 }
 

@@ -40,6 +40,13 @@ KxSmtpMgr::KxSmtpMgr(QObject *parent)
 
 KxSmtpMgr::~KxSmtpMgr()
 {
+    shutdown();
+}
+
+void KxSmtpMgr::shutdown()
+{
+    if (!m_pool)
+        return;
     // Mails still waiting in the threads report failure instead of sending.
     m_closing = true;
     QVector<Account *> accounts;
@@ -60,6 +67,12 @@ KxSmtpMgr::~KxSmtpMgr()
     }
     m_pool->stop();
     delete m_pool;
+    m_pool = nullptr;
+    {
+        QMutexLocker locker(&m_lock);
+        m_clientList.clear();
+        m_clientsByKey.clear();
+    }
     for (Account *account : qAsConst(accounts)) {
         delete account->context;
         delete account;
@@ -70,10 +83,10 @@ int32_t KxSmtpMgr::sendMail(const QString &host, int32_t port, const QString &se
                             const QString &senderAddress, const QString &password, const QString &to,
                             const QString &subject, const QString &body, ISmtpReceive *receiver)
 {
-    if (!receiver)
+    if (!receiver || m_closing)
         return -1;
     const QString key = host + QLatin1Char('|') + QString::number(port) + QLatin1Char('|') + senderAddress;
-    QThread *thread = m_pool->nextThread();
+    QThread *thread = m_pool ? m_pool->nextThread() : nullptr;
     Account *account = nullptr;
     int32_t requestId = -1;
     {

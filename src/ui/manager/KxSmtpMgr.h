@@ -36,6 +36,10 @@ public:
     explicit KxSmtpMgr(QObject *parent = nullptr);
     ~KxSmtpMgr() override;
 
+    // Ends the clients in their threads and stops the threads; later mails
+    // are not accepted. The Manager calls it when the program ends.
+    void shutdown();
+
     // The mail's request id (0, 1, ... in the order mails are accepted), or
     // -1 when it is not accepted (no receiver). The receiver must outlive
     // the result. A client made for the host, port and sender address

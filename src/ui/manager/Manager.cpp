@@ -1,5 +1,7 @@
 #include "ui/manager/Manager.h"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,19 @@ void Manager::release()
     // the libraries they call are still whole. Left to the exit handlers, a
     // thread still sending could outlive OpenSSL's own clean-up.
     client2::control::KxControlModule::releaseControlModule();
+    // The services' own threads end too, before the application object and
+    // Qt's globals go: left running, their event loops outlive them.
+    if (singleton->m_httpMgr)
+        singleton->m_httpMgr->shutdown();
+    if (singleton->m_smsMgr)
+        singleton->m_smsMgr->shutdown();
+    if (singleton->m_smtpMgr)
+        singleton->m_smtpMgr->shutdown();
+    KxLogMgr::shutdown();
+    // Released services live on to the end of the process (callers may
+    // still hold their managers), reachable from here.
+    static auto *released = new std::vector<Manager *>;
+    released->push_back(singleton);
     singleton = nullptr;
 }
 

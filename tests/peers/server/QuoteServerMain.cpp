@@ -90,6 +90,10 @@ int main(int argc, char *argv[])
     options.addOption(defOption);
     options.addOption(clockOption);
     options.addOption(stepOption);
+    const QCommandLineOption accountsOption(
+        "accounts", "Account table: lines \"account password [blocked]\"; without it every login passes.",
+        "file");
+    options.addOption(accountsOption);
     options.process(app);
 
     bool portOk = false;
@@ -149,6 +153,15 @@ int main(int argc, char *argv[])
     const qint64 buildMs = building.elapsed();
     kxpeer::MarketPeer peer(market, dataDef);
     peer.setClock(mode, step);
+    if (options.isSet(accountsOption)) {
+        kxpeer::AccountTable accounts;
+        if (!accounts.load(options.value(accountsOption))) {
+            std::fprintf(stderr, "kx-quote-server: cannot read the account table %s\n",
+                         qPrintable(options.value(accountsOption)));
+            return 2;
+        }
+        peer.quote().setAccountTable(accounts);
+    }
     if (!peer.start(quint16(port))) {
         std::fprintf(stderr, "kx-quote-server: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

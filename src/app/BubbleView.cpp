@@ -1,0 +1,12 @@
+#include "app/BubbleView.h"
+
+namespace canvas {
+namespace popview {
+
+BubbleView::BubbleView(QWidget *parent)
+    : PopView(parent)
+{
+}
+
+} // namespace popview
+} // namespace canvas

@@ -1,0 +1,332 @@
+#include "app/MainWidget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/GlobalPanel.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/TitleCanvas.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/popview/MessageBoxView.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/FontManager.h"
+#include "canvas/skin/ImageManager.h"
+#include "ui/manager/IKxQuoteDataMgr.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/Manager.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/StartupUtils.h"
+#include "ui/manager/VersionInfo.h"
+#include "ui/manager/WindowUtils.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kFrameImage = 117;
+constexpr int kIconImage = 183;
+constexpr int kFrameBorder = 17;
+
+} // namespace
+
+MainWidget::MainWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_margins(utils::rectFromEdges(2, 2, 2, 2))
+{
+    auto *edit = new QLineEdit(this);
+    edit->setGeometry(0, 0, 0, 0);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    const QString title = utils::getProductTitle() + "(" + utils::getEditionName() + tr("版)");
+    setWindowTitle(title);
+    const QPixmap *iconPixmap = canvas::manager::ImageManager::instance().pixmap(kIconImage);
+    const QIcon icon = iconPixmap ? QIcon(*iconPixmap) : QIcon();
+    setWindowIcon(icon);
+    // Where the desktop has no tray, a tray icon could never bring the
+    // window back: there is none then.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon = new QSystemTrayIcon(this);
+        connect(m_trayIcon, &QSystemTrayIcon::messageClicked, this, &MainWidget::messageClicked);
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWidget::iconActivated);
+        m_trayIcon->setIcon(icon);
+        m_trayIcon->setToolTip(title);
+        m_trayIcon->show();
+    }
+
+    ui::manager::PathManager::getInstance().setMainWidget(this);
+    utils::setupSystemCodecs();
+    canvas::manager::DataManager::getInstance();
+
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    setMouseTracking(true);
+
+    m_host = new canvas::WidgetCanvas(this);
+    auto panel = std::make_shared<canvas::panel::GlobalPanel>();
+    panel->layout();
+    m_host->canvas()->setContent(panel);
+    connect(panel->titleBar().get(), &canvas::TitleCanvas::sigWindowsChange, this,
+            &MainWidget::slotWindowsChange);
+    connect(panel->titleBar().get(), &canvas::TitleCanvas::sigWindowsMove, this,
+            &MainWidget::slotWindowsMove);
+    m_host->canvas()->setVisible(true);
+    connect(panel.get(), &canvas::panel::GlobalPanel::sigShow, this, &MainWidget::slotShow);
+}
+
+MainWidget::~MainWidget()
+{
+    ui::manager::PathManager::getInstance().setMainWidget(nullptr);
+}
+
+void MainWidget::initGeometry()
+{
+    QRect rect = utils::fitRectToScreen(QRect(0, 0, 1024, 768));
+    rect.moveCenter(utils::availableDesktopRect().center());
+    setGeometry(rect);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    m_host->canvas()->activate();
+    auto panel = std::dynamic_pointer_cast<canvas::panel::GlobalPanel>(m_host->canvas()->content());
+    if (panel) {
+        connect(m_host->canvas().get(), &canvas::GlobalCanvasView::sigPreKeyDown, panel.get(),
+                [panel](uint key, QString text, uint modifiers, bool &handled) {
+                    panel->slotPreKeyDown(key, text, modifiers, handled);
+                });
+    }
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void MainWidget::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+}
+
+int MainWidget::zoneAt(const QPoint &pos) const
+{
+    const int w = kBorderZoneWidth;
+    return utils::hitTestBorderZone(rect(), utils::rectFromEdges(w, w, w, w), pos);
+}
+
+QRect MainWidget::draggedGeometry(int zone, const QPoint &globalPos) const
+{
+    QRect next = geometry();
+    switch (zone) {
+    case 0:
+        next.setTopLeft(globalPos);
+        break;
+    case 8:
+        next.setBottomRight(globalPos);
+        break;
+    case 2:
+        next.setTopRight(globalPos);
+        break;
+    case 6:
+        next.setBottomLeft(globalPos);
+        break;
+    case 1:
+        next.setTop(globalPos.y());
+        break;
+    case 7:
+        next.setBottom(globalPos.y());
+        break;
+    case 3:
+        next.setLeft(globalPos.x());
+        break;
+    case 5:
+        next.setRight(globalPos.x());
+        break;
+    default:
+        return geometry();
+    }
+    if (next.width() < minimumWidth() || next.height() < minimumHeight())
+        return geometry();
+    return next;
+}
+
+void MainWidget::slotMousePress(QMouseEvent *event, bool &handled)
+{
+    m_pressZone = zoneAt(event->pos());
+    handled = m_pressZone != 4;
+}
+
+void MainWidget::slotMouseMove(QMouseEvent *event, bool &handled)
+{
+    const bool dragging = event->buttons() & Qt::LeftButton;
+    const int zone = dragging ? m_pressZone : zoneAt(event->pos());
+    switch (zone) {
+    case 0:
+    case 8:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
+    case 2:
+    case 6:
+        setCursor(Qt::SizeBDiagCursor);
+        break;
+    case 1:
+    case 7:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    case 3:
+    case 5:
+        setCursor(Qt::SizeHorCursor);
+        break;
+    default:
+        handled = false;
+        return;
+    }
+    handled = true;
+    if (!dragging)
+        return;
+    const QRect next = draggedGeometry(zone, event->globalPos());
+    if (next != geometry()) {
+        setGeometry(next);
+        repaint();
+    }
+}
+
+void MainWidget::mousePressEvent(QMouseEvent *event)
+{
+    bool handled = false;
+    slotMousePress(event, handled);
+}
+
+void MainWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    bool handled = false;
+    slotMouseMove(event, handled);
+}
+
+void MainWidget::keyPressEvent(QKeyEvent *event)
+{
+    QCoreApplication::sendEvent(m_host, event);
+}
+
+void MainWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(rect(), m_background);
+}
+
+void MainWidget::resizeEvent(QResizeEvent *event)
+{
+    canvas::manager::FontManager::instance().setScreenSize(size());
+    m_host->canvas()->applyScale();
+    QWidget::resizeEvent(event);
+
+    m_background = QPixmap(size());
+    m_background.fill(QColor(0, 0, 0, 0));
+    if (const QPixmap *frame = canvas::manager::ImageManager::instance().pixmap(kFrameImage)) {
+        QPainter painter(&m_background);
+        utils::drawNinePatchImage(
+            painter, frame->toImage(), m_background.rect(),
+            utils::rectFromEdges(kFrameBorder, kFrameBorder, kFrameBorder, kFrameBorder), true);
+    }
+    QRegion region;
+    utils::pixmapToRegion(m_background, region, 0);
+    if (!region.isEmpty())
+        setMask(region);
+    m_host->setGeometry(
+        rect().adjusted(m_margins.left(), m_margins.top(), -m_margins.right(), -m_margins.bottom()));
+    m_host->canvas()->update();
+}
+
+void MainWidget::slotWindowsChange(int action, QObject *)
+{
+    if (m_closing)
+        return;
+    switch (action) {
+    case 3:
+        slotOut();
+        break;
+    case 2:
+        if (m_savedGeometry.isValid())
+            setGeometry(m_savedGeometry);
+        break;
+    case 1:
+        m_savedGeometry = geometry();
+        setGeometry(utils::availableDesktopRect());
+        break;
+    case 0:
+        showMinimized();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWidget::slotWindowsMove(int dx, int dy)
+{
+    move(pos() + QPoint(dx, dy));
+}
+
+void MainWidget::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        messageClicked();
+}
+
+void MainWidget::messageClicked()
+{
+    if (isVisible() && !isMinimized()) {
+        hide();
+        return;
+    }
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+}
+
+void MainWidget::slotOut()
+{
+    if (m_closing)
+        return;
+    m_closing = 1;
+    auto *box = new canvas::popview::MessageBoxView(this, QString::fromUtf8("正在保存数据,请稍候..."));
+    box->setButtons(0);
+    connect(this, &MainWidget::sigCloseMessageBox, box, &canvas::popview::PopView::slotClickedCancel);
+    box->createUi();
+    box->showAndRaise();
+    QTimer::singleShot(kNoticeDelayMs, this, &MainWidget::slotSaveAndQuit);
+}
+
+void MainWidget::slotSaveAndQuit()
+{
+    ui::manager::Manager *services = ui::manager::Manager::instance();
+    const int delay = services->quoteDataMgr()->isWorking() == 1 ? kCloseWorkingMs : kCloseIdleMs;
+    QTimer::singleShot(delay, this, &MainWidget::slotClose);
+    ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, this);
+    services->msgCenter()->sendMsg(&msg);
+    slotClose();
+}
+
+void MainWidget::slotClose()
+{
+    emit sigCloseMessageBox(0);
+    close();
+    QCoreApplication::quit();
+}
+
+void MainWidget::slotShow()
+{
+    show();
+}
+
+void MainWidget::closeEvent(QCloseEvent *event)
+{
+    ui::manager::PathManager::getInstance().saveAll();
+    if (m_trayIcon && m_trayIcon->isVisible()) {
+        m_trayIcon->hide();
+        m_trayIcon->deleteLater();
+        m_trayIcon = nullptr;
+    }
+    emit sigVis(false);
+    QWidget::closeEvent(event);
+}
+
+} // namespace app

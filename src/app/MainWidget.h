@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPixmap>
+#include <QRect>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "canvas/IGetBackDC.h"
+
+class QMouseEvent;
+
+namespace canvas {
+class WidgetCanvas;
+}
+
+namespace app {
+
+// The program's window after login: frameless and skinned, hosting the
+// canvas tree of the main panel, resized from its thin border, following
+// the window commands of the panel's title bar, with a tray icon where the
+// desktop has a tray. Closing saves through the system message behind a
+// notice, then ends the event loop.
+class MainWidget : public QWidget, public IGetBackDC
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBorderZoneWidth = 6;
+    static constexpr int kMinimumWidth = 632;
+    static constexpr int kMinimumHeight = 474;
+    static constexpr int kNoticeDelayMs = 2;
+    static constexpr int kCloseWorkingMs = 15000;
+    static constexpr int kCloseIdleMs = 1000;
+
+    explicit MainWidget(QWidget *parent = nullptr);
+    ~MainWidget() override;
+
+    void initGeometry();
+    QPixmap *getBackDC() override { return &m_background; }
+    canvas::WidgetCanvas *host() const { return m_host; }
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    bool isClosing() const { return m_closing != 0; }
+    // The zone of a point in window coordinates: -1 outside, 4 inside.
+    int zoneAt(const QPoint &pos) const;
+    // The geometry a drag of the zone's edges to a global point gives, or
+    // the current one when it would be smaller than the minimum.
+    QRect draggedGeometry(int zone, const QPoint &globalPos) const;
+
+    void setVisible(bool visible) override;
+
+signals:
+    void sigCloseMessageBox(int state);
+    void sigVis(bool visible);
+
+public slots:
+    void slotWindowsChange(int action, QObject *sender);
+    void slotWindowsMove(int dx, int dy);
+    void slotClose();
+    void slotOut();
+    void slotMousePress(QMouseEvent *event, bool &handled);
+    void slotMouseMove(QMouseEvent *event, bool &handled);
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
+    void messageClicked();
+    void slotSaveAndQuit();
+    void slotShow();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    canvas::WidgetCanvas *m_host = nullptr;
+    QPixmap m_background;
+    QRect m_margins;
+    int m_pressZone = -1;
+    QRect m_savedGeometry;
+    int m_closing = 0;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+};
+
+} // namespace app

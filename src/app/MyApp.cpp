@@ -1,0 +1,93 @@
+#include "app/MyApp.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "app/BubbleView.h"
+#include "canvas/ScreenshotMode.h"
+#include "canvas/popview/WebView.h"
+
+namespace app {
+
+namespace {
+
+QPointer<QWidget> g_mainWidget;
+
+} // namespace
+
+MyApp::MyApp(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+void MyApp::setMainWidget(QWidget *widget)
+{
+    g_mainWidget = widget;
+}
+
+QWidget *MyApp::mainWidget()
+{
+    return g_mainWidget;
+}
+
+MyApp::KeyAction MyApp::keyAction(int key, Qt::KeyboardModifiers modifiers, bool onBubble)
+{
+    const Qt::KeyboardModifiers chord = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Q)
+        return chord == (Qt::ControlModifier | Qt::AltModifier) ? KeyAction::Share : KeyAction::Deliver;
+    if (key == Qt::Key_QuoteLeft)
+        return chord == Qt::ControlModifier ? KeyAction::PutAway : KeyAction::Deliver;
+    if (key == Qt::Key_Escape)
+        return KeyAction::Escape;
+    return onBubble ? KeyAction::Reroute : KeyAction::Deliver;
+}
+
+bool MyApp::notify(QObject *receiver, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() & Qt::LeftButton) {
+            bool handled = false;
+            emit sigMousePress(mouse, handled);
+        }
+        return QApplication::notify(receiver, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QApplication::notify(receiver, event);
+
+    auto *key = static_cast<QKeyEvent *>(event);
+    switch (keyAction(key->key(), key->modifiers(), qobject_cast<canvas::popview::BubbleView *>(receiver))) {
+    case KeyAction::Share:
+        canvas::setScreenshotMode(true);
+        emit sigShare(true);
+        return true;
+    case KeyAction::PutAway:
+        // Without a tray icon a hidden window could never come back: it is
+        // minimised there instead.
+        if (QWidget *active = activeWindow()) {
+            if (QSystemTrayIcon::isSystemTrayAvailable())
+                active->hide();
+            else
+                active->showMinimized();
+        }
+        return true;
+    case KeyAction::Escape:
+        canvas::setScreenshotMode(false);
+        emit sigVis(false);
+        break;
+    case KeyAction::Reroute:
+        if (canvas::popview::WebView *web = canvas::popview::WebView::focusVisible())
+            return QApplication::notify(web, event);
+        if (g_mainWidget)
+            return QApplication::notify(g_mainWidget, event);
+        break;
+    case KeyAction::Deliver:
+        break;
+    }
+    return QApplication::notify(receiver, event);
+}
+
+} // namespace app

@@ -1,0 +1,92 @@
+#include "app/Startup.h"
+
+#include <memory>
+
+#include <QDesktopWidget>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "app/MainWidget.h"
+#include "app/MyApp.h"
+#include "app/ScreenShotsView.h"
+#include "canvas/popview/WebAllowList.h"
+#include "canvas/skin/ImageManager.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxConfigGlobal.h"
+#include "ui/manager/Manager.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/StartupUtils.h"
+#include "ui/manager/WindowUtils.h"
+#include "ui/view/loginview/LoginView.h"
+#include "ui/view/loginview/Updater.h"
+
+namespace app {
+
+namespace {
+
+// The web pop-ups show the service's own pages only.
+void shareWebAllowList()
+{
+    ui::manager::Manager *services = ui::manager::Manager::instance();
+    const ui::manager::KxConfigGlobal *settings = services->configRegistry()->global();
+    QStringList hosts {ui::view::loginview::LoginView::serviceWebHost()};
+    const QString blog = settings->getValue("kxblog", "server");
+    if (!blog.isEmpty())
+        hosts << blog;
+    canvas::popview::WebAllowList::setShared(canvas::popview::WebAllowList::fromSettings(settings, hosts));
+}
+
+} // namespace
+
+int runKxterminal(int &argc, char **argv)
+{
+    utils::setupSystemCodecs();
+    auto application = std::make_unique<MyApp>(argc, argv);
+    utils::loadImageFormatPlugins();
+    ui::manager::Manager::instance();
+    ui::view::loginview::startUpdater("false", nullptr);
+    shareWebAllowList();
+
+    QPointer<ui::view::loginview::LoginView> login = new ui::view::loginview::LoginView(true, nullptr);
+    QObject::connect(application.get(), &MyApp::sigMousePress, login.data(),
+                     &ui::view::loginview::LoginView::slotMousePress);
+    QRect frame(QPoint(0, 0), ui::view::loginview::LoginView::defaultSize());
+    frame.moveCenter(utils::availableDesktopRect().center());
+    login->setGeometry(frame);
+    const int accepted = login->exec();
+    if (accepted != QDialog::Accepted) {
+        // The services' threads end here too, before the application object.
+        delete login.data();
+        ui::manager::Manager::release();
+        canvas::manager::ImageManager::instance().clear();
+        application.reset();
+        return 0;
+    }
+
+    utils::generateImageEnumFiles(ui::manager::PathManager::getInstance().imagePath(), QString());
+
+    auto mainWidget = std::make_unique<MainWidget>();
+    MyApp::setMainWidget(mainWidget.get());
+    mainWidget->initGeometry();
+
+    auto overlay = std::make_unique<ScreenShotsView>(mainWidget.get());
+    overlay->setGeometry(utils::availableDesktopRect());
+    QObject::connect(application.get(), &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
+    QObject::connect(mainWidget.get(), &MainWidget::sigVis, overlay.get(), &ScreenShotsView::slotVis);
+    QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application.get(), &MyApp::sigComplete);
+
+    const int result = application->exec();
+
+    ui::manager::Manager::release();
+    overlay->hide();
+    overlay.reset();
+    MyApp::setMainWidget(nullptr);
+    mainWidget.reset();
+    // The skin's pictures may only go while the application object exists.
+    canvas::manager::ImageManager::instance().clear();
+    application.reset();
+    return result;
+}
+
+} // namespace app

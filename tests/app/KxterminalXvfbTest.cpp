@@ -1,0 +1,148 @@
+// kxterminal as a user starts it, on a real X display: it logs in to the
+// local market by itself (the default anonymous account and the auto-login
+// countdown), shows its main window, and ends with 0 when the window is
+// closed.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "peers/MarketPeer.h"
+#include "peers/SpeedPeer.h"
+#include "support/SignalWaiter.h"
+#include "support/TempDir.h"
+#include "KxTerminalPath.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return value;
+}
+
+// The viewable top-level windows of a process, with their sizes.
+struct Window
+{
+    xcb_window_t id;
+    int width;
+    int height;
+};
+
+std::vector<Window> windowsOf(xcb_connection_t *connection, qint64 pid)
+{
+    std::vector<Window> out;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
+    xcb_query_tree_reply_t *tree
+        = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return out;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        const bool ours = property && xcb_get_property_value_length(property) == 4
+            && *static_cast<uint32_t *>(xcb_get_property_value(property)) == uint32_t(pid);
+        free(property);
+        if (!ours)
+            continue;
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+        xcb_get_geometry_reply_t *geometry
+            = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            out.push_back({children[i], geometry->width, geometry->height});
+        free(attributes);
+        free(geometry);
+    }
+    free(tree);
+    return out;
+}
+
+// What a window manager sends when the user closes a window.
+void requestClose(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+}
+
+TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = dir.path() + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(source, target));
+    }
+    kxpeer::MarketPeer market(std::make_shared<const kxpeer::SyntheticMarket>(),
+                              kxtest::readFile(dir.path() + "/config/DataDef.xml").toStdString());
+    kxpeer::SpeedPeer speed;
+    ASSERT_TRUE(market.start() && speed.start());
+    speed.setAnswer("t1", "t2", "127.0.0.1", market.port());
+    ASSERT_TRUE(kxtest::writeFile(
+        dir.path() + "/config/servers.xml",
+        QString::fromUtf8("<servers><free><agent name=\"本机\" ip=\"127.0.0.1\" port=\"%1\" checked=\"1\"/>"
+                          "</free></servers>")
+            .arg(speed.port())
+            .toUtf8()));
+    // Its own runtime folder: the account guard of other tests running at
+    // the same time stays out of its way.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/run"));
+    QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+
+    QProcess kxterminal;
+    kxterminal.setProcessEnvironment(environment);
+    kxterminal.setProcessChannelMode(QProcess::ForwardedChannels);
+    kxterminal.start(KX_TERMINAL_PROGRAM, {dir.path()});
+    ASSERT_TRUE(kxterminal.waitForStarted());
+
+    // The login dialog comes first, then, after the login, the main window.
+    std::vector<Window> shown;
+    const bool mainShown = kxtest::waitUntil(
+        [&] {
+            shown = windowsOf(connection, kxterminal.processId());
+            return !shown.empty() && shown.front().width >= 632 && shown.front().height >= 474;
+        },
+        30000);
+    EXPECT_TRUE(mainShown);
+    EXPECT_GE(market.quote().frames().connectionCount(), 1);
+    if (mainShown)
+        requestClose(connection, shown.front().id);
+    else
+        kxterminal.terminate();
+    EXPECT_TRUE(kxterminal.waitForFinished(20000));
+    EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kxterminal.exitCode(), 0);
+    xcb_disconnect(connection);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// kxterminal-shell: the login dialog (idle, counting down, after a refused
+// login), both tabs of its settings, the main window and its saving notice, into PNG files in the
+// folder given as the only argument (scripts/screenshots.sh). The services
+// run over a copy of the build's runtime tree, without a server.
+#include <cstdio>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/MainWidget.h"
+#include "canvas/popview/MessageBoxView.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/Manager.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/view/loginview/LoginSetting.h"
+#include "ui/view/loginview/LoginView.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using ui::view::loginview::LoginView;
+
+QString outputDir;
+bool allWritten = true;
+
+void settle(int ms = 200)
+{
+    QTest::qWait(ms);
+}
+
+// What the screen shows of the window, its mask included.
+void save(QWidget *widget, const char *name)
+{
+    settle();
+    const QString path = outputDir + "/" + name + ".png";
+    const QRect area = widget->frameGeometry();
+    const QPixmap shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "kxterminal-shell: cannot write %s\n", qPrintable(path));
+        allWritten = false;
+    }
+}
+
+QPointer<LoginView> openLogin(bool atStartup)
+{
+    QPointer<LoginView> view = new LoginView(atStartup, nullptr);
+    view->setGeometry(QRect(QPoint(60, 60), LoginView::defaultSize()));
+    view->show();
+    QTest::qWaitForWindowExposed(view.data());
+    return view;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kxterminal-shell OUTPUT_DIR\n");
+        return 2;
+    }
+    outputDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outputDir);
+    QTemporaryDir dir;
+    QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = dir.path() + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(source, target);
+    }
+    ui::manager::PathManager::getInstance().setRoot(dir.path());
+    ui::manager::Manager::instance({"kxterminal", dir.path()});
+
+    {
+        QPointer<LoginView> idle = openLogin(false);
+        save(idle, "login-idle");
+        delete idle.data();
+    }
+    {
+        QPointer<LoginView> counting = openLogin(true);
+        settle(1100);
+        save(counting, "login-counting");
+        bool handled = false;
+        counting->slotMousePress(nullptr, handled);
+        delete counting.data();
+    }
+    {
+        // A refused login as the quote data manager reports it.
+        QPointer<LoginView> failed = openLogin(false);
+        failed->accountBox()->setEditText("trader");
+        ui::pubdef::MsgCenterBaseData refused(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_LOGGED_OUT, nullptr, 0,
+                                              0, QString::fromUtf8("帐号或密码错误，请重新输入"));
+        ui::manager::Manager::instance()->msgCenter()->sendMsg(&refused);
+        save(failed, "login-failed");
+        delete failed.data();
+    }
+    {
+        ui::manager::ProxyInfo proxy;
+        proxy.useProxy = true;
+        proxy.type = 6;
+        proxy.addr = "127.0.0.1";
+        proxy.port = "1080";
+        QPointer<ui::view::loginview::LoginSetting> setting = new ui::view::loginview::LoginSetting(&proxy);
+        setting->setGeometry(QRect(QPoint(60, 60), ui::view::loginview::LoginSetting::defaultSize()));
+        setting->show();
+        QTest::qWaitForWindowExposed(setting.data());
+        settle(600);
+        save(setting, "settings-servers");
+        setting->slotPageChange(0, 1);
+        save(setting, "settings-proxy");
+        delete setting.data();
+    }
+    {
+        app::MainWidget window;
+        window.initGeometry();
+        window.setGeometry(0, 0, 1024, 768);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+        save(&window, "main-window");
+        // The saving notice, before the save runs.
+        window.slotOut();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<canvas::popview::MessageBoxView *>(widget))
+                box->repaint();
+        }
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const QRect area = window.geometry();
+        if (!QGuiApplication::primaryScreen()
+                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                 .save(outputDir + "/main-saving.png"))
+            allWritten = false;
+    }
+    ui::manager::Manager::release();
+    return allWritten ? 0 : 1;
+}

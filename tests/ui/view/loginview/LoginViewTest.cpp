@@ -1,0 +1,360 @@
+#include "ui/view/loginview/LoginView.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include "LoginServices.h"
+#include "canvas/EditCanvas.h"
+#include "canvas/button/Button.h"
+#include "canvas/button/CheckButton.h"
+#include "canvas/popview/MessageBoxView.h"
+#include "canvas/skin/ImageManager.h"
+#include "canvas/popview/WebAllowList.h"
+#include "canvas/popview/WebView.h"
+#include "platform/LocalServerGuard.h"
+#include "support/SignalWaiter.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/IKxQuoteDataMgr.h"
+#include "ui/manager/IMsgReceive.h"
+#include "ui/manager/KxConfigLoginList.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/Manager.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/UserContext.h"
+
+namespace {
+
+using ui::manager::Manager;
+using ui::view::loginview::LoginView;
+namespace pubdef = ui::pubdef;
+
+class Environment : public testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_TRUE(kxtest::LoginServices::instance().start()); }
+    // The services' threads end before the application object goes.
+    void TearDown() override
+    {
+        Manager::release();
+        // The skin's pictures go while the application object still exists.
+        canvas::manager::ImageManager::instance().clear();
+        kxtest::LoginServices::destroy();
+    }
+};
+const testing::Environment *const g_environment = testing::AddGlobalTestEnvironment(new Environment);
+
+// The login messages the dialogs send.
+class LoginRecorder : public pubdef::IMsgReceive
+{
+public:
+    LoginRecorder()
+    {
+        Manager::instance()->msgCenter()->registerReceiver(nullptr, this, pubdef::MSG_LOGIN, -1, true);
+    }
+    ~LoginRecorder() { Manager::instance()->msgCenter()->unregisterReceiver(this); }
+    bool recvMsg(pubdef::MsgCenterBaseData *msg) override
+    {
+        secondIds.push_back(msg->secondId);
+        return false;
+    }
+    int count(int secondId) const { return int(std::count(secondIds.begin(), secondIds.end(), secondId)); }
+    std::vector<int> secondIds;
+};
+
+QString statusLine(const QString &text)
+{
+    return QString::fromUtf8("快速登录-") + QString::fromUtf8(text.toUtf8());
+}
+
+// A dialog as the quote pages open it, with account and password typed.
+QPointer<LoginView> openDialog(const QString &account, const QString &password, bool remember)
+{
+    QPointer<LoginView> view = new LoginView(false, nullptr);
+    view->setGeometry(QRect(QPoint(100, 100), LoginView::defaultSize()));
+    view->accountBox()->setEditText(account);
+    view->passwordEdit()->setText(password);
+    view->rememberCheck()->setChecked(remember, false);
+    return view;
+}
+
+QString savedPassword(const QString &account)
+{
+    for (const ui::manager::LoginUserInfo &user :
+         Manager::instance()->configRegistry()->loginList()->getUsers()) {
+        if (user.name == account)
+            return user.password;
+    }
+    return "<none>";
+}
+
+// Closes the next modal dialog of the given type that runs within five
+// seconds, keeping its text.
+template<typename Dialog> void closeNextModal(QString *seen, int result)
+{
+    auto *timer = new QTimer(qApp);
+    QTimer::singleShot(5000, timer, &QObject::deleteLater);
+    QObject::connect(timer, &QTimer::timeout, [timer, seen, result] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (seen)
+            *seen = dialog->windowTitle() + "|" + QString::number(dialog->isVisible());
+        dialog->done(result);
+        timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
+{
+    const struct
+    {
+        const char *account;
+        const char *password;
+        bool remember;
+        const char *stored; // the password kept in the login list
+    } cases[] = {
+        {"anonymous", nullptr, true, nullptr},
+        {"trader", "secret", true, "secret"},
+        {"trader", "secret", false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        const QString password = c.password ? QString::fromUtf8(c.password) : LoginView::anonymousPassword();
+        QPointer<LoginView> view = openDialog(QString::fromUtf8(c.account), password, c.remember);
+        EXPECT_EQ(view->passwordEdit()->text(), password);
+        QSignalSpy changed(view.data(), &LoginView::sigChangeUser);
+        view->loginLater();
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
+        guard.start(20000);
+        EXPECT_EQ(view->exec(), 1);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
+        const QString account = QString::fromUtf8(c.account);
+        if (c.stored)
+            EXPECT_EQ(savedPassword(account), QString::fromUtf8(c.stored));
+        EXPECT_EQ(Manager::instance()->userContext()->getUserName(), LoginView::toLoginAccount(account));
+        // The accepted dialog goes by itself.
+        ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
+    }
+}
+
+TEST(LoginView, AnAccountLoggedInElsewhereHereIsRefusedBeforeAnythingIsSent)
+{
+    platform::LocalServerGuard other;
+    ASSERT_TRUE(other.listen("kxclientguarded"));
+    LoginRecorder recorder;
+    QPointer<LoginView> view = openDialog("guarded", "pw", true);
+    view->show();
+    QString seen;
+    closeNextModal<canvas::popview::MessageBoxView>(&seen, 1);
+    view->slotLogin(0);
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_EQ(recorder.count(pubdef::LOGIN_DISCONNECT), 0);
+    EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
+    EXPECT_TRUE(view->controlsEnabled());
+    view->slotCloseLogin();
+}
+
+TEST(LoginView, AnAccountTheUserContextRefusesIsReported)
+{
+    QPointer<LoginView> view = openDialog("../escape", "pw", true);
+    view->show();
+    LoginRecorder recorder;
+    view->slotLogin(0);
+    EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
+    EXPECT_TRUE(view->statusText().startsWith(QString::fromUtf8("快速登录-")));
+    EXPECT_NE(view->statusText(), QString::fromUtf8("快速登录-"));
+    EXPECT_TRUE(view->controlsEnabled());
+    view->slotCloseLogin();
+}
+
+TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
+{
+    {
+        LoginView view(true, nullptr);
+        view.autoLoginCheck()->setChecked(true, false);
+        view.show();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return view.loginButton()->text().contains("(1)"); }));
+        bool handled = false;
+        view.slotMousePress(nullptr, handled);
+        EXPECT_FALSE(view.isCountingDown());
+        EXPECT_EQ(view.loginButton()->text(), QString::fromUtf8("登录"));
+        LoginRecorder recorder;
+        kxtest::waitUntil([] { return false; }, 2500);
+        EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
+    }
+    QPointer<LoginView> view = new LoginView(true, nullptr);
+    view->accountBox()->setEditText("anonymous");
+    view->autoLoginCheck()->setChecked(true, false);
+    std::vector<QString> texts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (view && (texts.empty() || texts.back() != view->loginButton()->text()))
+            texts.push_back(view->loginButton()->text());
+    });
+    watch.start(5);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
+    guard.start(20000);
+    EXPECT_EQ(view->exec(), 1);
+    watch.stop();
+    const std::vector<QString> expected = {QString::fromUtf8("登录"), QString::fromUtf8("  登录(2)"),
+                                           QString::fromUtf8("  登录(1)"), QString::fromUtf8("登录")};
+    EXPECT_EQ(texts, expected);
+}
+
+// Opens URLs handed to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { urls.push_back(url); }
+
+public:
+    std::vector<QUrl> urls;
+};
+
+TEST(LoginView, ServicePagesFollowTheReplyOfGetParams)
+{
+    kxpeer::HttpPeer &web = kxtest::LoginServices::instance().web();
+    canvas::popview::WebAllowList allow;
+    allow.addOrigin(web.url("/").toString());
+    canvas::popview::WebAllowList::setShared(allow);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+
+    const QByteArray pageUrl = web.url("/pages/register").toString().toUtf8();
+    kxpeer::HttpPeer::Answer answer;
+    answer.body = "<root><hash><status>success</status><call-url>" + pageUrl
+        + "</call-url><call-key>reg</call-key><title>注册</title><hide>0</hide>"
+          "<size>640,480</size></hash></root>";
+    web.setAnswer("/soft/new/get_params", answer);
+
+    QPointer<LoginView> view = openDialog("Trader", "secret", true);
+    // The page runs modally once it has loaded.
+    closeNextModal<canvas::popview::WebView>(nullptr, 0);
+    view->slotNewAccount(0);
+    ASSERT_TRUE(kxtest::waitUntil([] { return canvas::popview::WebView::find("reg") != nullptr; }));
+    canvas::popview::WebView *page = canvas::popview::WebView::find("reg");
+    EXPECT_TRUE(page->isKeyed());
+    EXPECT_EQ(page->title(), QString::fromUtf8("注册"));
+    QUrlQuery query;
+    for (const kxpeer::HttpPeer::Request &request : web.requests()) {
+        if (request.path.startsWith("/soft/new/get_params?"))
+            query = QUrlQuery(QUrl(QString::fromUtf8(request.path)));
+    }
+    EXPECT_EQ(query.queryItemValue("login_account"), "trader");
+    EXPECT_EQ(query.queryItemValue("call_url"), "5");
+    const QByteArray sha1
+        = QCryptographicHash::hash(("Trader" + LoginView::serviceSalt()).toUtf8(), QCryptographicHash::Sha1)
+              .toHex()
+              .toUpper();
+    EXPECT_EQ(query.queryItemValue("sha1"), QString::fromLatin1(sha1));
+    EXPECT_EQ(query.queryItemValue("result_format"), "xml");
+
+    // open_ie=1 goes to the desktop's browser; the answer for a lost
+    // password is another URL, as the HTTP manager keeps each URL's answer.
+    answer.body = "<root><hash><status>success</status><call-url>" + pageUrl
+        + "?open_ie=1</call-url><call-key>pw</call-key></hash></root>";
+    web.setAnswer("/soft/new/get_params", answer);
+    view->slotFindPass(0);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !catcher.urls.empty(); }));
+    EXPECT_EQ(catcher.urls[0].toString().toUtf8(), pageUrl + "?open_ie=1");
+    EXPECT_EQ(canvas::popview::WebView::find("pw"), nullptr);
+    QDesktopServices::unsetUrlHandler("http");
+    canvas::popview::WebView::remove("reg");
+
+    // A request that fails says so in the title line.
+    kxpeer::HttpPeer::Answer failure;
+    failure.status = 500;
+    failure.reason = "Internal Server Error";
+    web.setAnswer("/soft/new/get_params", failure);
+    view->accountBox()->setEditText("other");
+    view->slotNewAccount(0);
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] { return view->statusText() == QString::fromUtf8("快速登录-网络异常，请检查本地网络"); }));
+    view->slotCloseLogin();
+}
+
+TEST(LoginView, AnAnswerForADialogThatIsGoneReachesNobody)
+{
+    kxpeer::HttpPeer &web = kxtest::LoginServices::instance().web();
+    kxpeer::HttpPeer::Answer answer;
+    answer.delayMs = 300;
+    answer.body = "<root><hash><status>success</status><call-url>"
+        + web.url("/pages/late").toString().toUtf8() + "</call-url><call-key>late</call-key></hash></root>";
+    web.setAnswer("/soft/new/get_params", answer);
+    QPointer<LoginView> view = openDialog("late", "pw", true);
+    view->slotNewAccount(0);
+    delete view.data();
+    kxtest::waitUntil([] { return false; }, 800);
+    EXPECT_EQ(canvas::popview::WebView::find("late"), nullptr);
+}
+
+// Runs after every test that needs a login.
+TEST(LoginView, RefusedLoginsLeaveTheDialogOpenWithTheReason)
+{
+    const struct
+    {
+        const char *account;
+        const char *password;
+        bool reachable;
+        const char *reason;
+    } cases[] = {
+        {"trader", "wrong", true, "帐号或密码错误，请重新输入"},
+        {"frozen", "cold", true, "帐号被冻结，请联系客服"},
+        // Last: the server stays closed for the rest of the program.
+        {"trader", "secret", false, "网络异常，请检查本地网络"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (!c.reachable)
+            kxtest::LoginServices::instance().closeServer();
+        QPointer<LoginView> view = openDialog(c.account, c.password, true);
+        view->show();
+        view->slotLogin(0);
+        EXPECT_FALSE(view->controlsEnabled());
+        const QString expected = statusLine(QString::fromUtf8(c.reason));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return view->statusText() == expected; }, 20000))
+            << view->statusText().toStdString();
+        EXPECT_EQ(view->progressBar()->value(), 0);
+        EXPECT_TRUE(view->controlsEnabled());
+        EXPECT_FALSE(view->isHidden());
+        view->slotCloseLogin();
+        EXPECT_TRUE(view.isNull() || view->isHidden());
+        delete view.data();
+    }
+}
+
+TEST(LoginView, NamesAndDefaults)
+{
+    const QString anonymous = LoginView::makeAnonymousAccount();
+    EXPECT_TRUE(anonymous.startsWith("anonymous~"));
+    EXPECT_EQ(anonymous.size(), QString("anonymous~").size() + 12);
+    EXPECT_EQ(LoginView::toLoginAccount("anonymous"), anonymous);
+    EXPECT_EQ(LoginView::toLoginAccount("trader"), "trader");
+    EXPECT_EQ(LoginView::toDisplayUser(anonymous), "anonymous");
+    EXPECT_EQ(LoginView::toDisplayUser("Anonymous"), "Anonymous");
+    EXPECT_EQ(LoginView::anonymousPassword(), "90617253");
+    EXPECT_EQ(LoginView::serviceSalt().size(), 12);
+}
+
+} // namespace
+
+#include "LoginViewTest.moc"
