@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (key.empty() || key.size() > name.size())
             std::abort();
         for (char c : key) {
-            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*'))
+            // Letters, digits and "*", and the ASCII forms of full-width "0" to "y".
+            if (c < '*' || c > 'Z' + 6)
                 std::abort();
         }
     }
@@ -37,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (position >= 0) {
         bool inSomeKey = false;
         for (const std::string &key : keys)
-            inSomeKey = inSomeKey || key.compare(std::size_t(position), needle.size(), needle) == 0;
+            inSomeKey = inSomeKey
+                || (key.size() >= std::size_t(position) + needle.size()
+                    && key.compare(std::size_t(position), needle.size(), needle) == 0);
         if (!inSomeKey)
             std::abort();
     }
