@@ -154,12 +154,12 @@ bool KeySmartMgr::recvMsg(ui::pubdef::MsgCenterBaseData *msg)
     if (msg->id != ui::pubdef::MSG_QUOTE)
         return false;
     if (msg->secondId == ui::pubdef::QUOTE_QUICK_SEARCH || msg->secondId == ui::pubdef::QUOTE_WORKING)
-        slotReloadStocks();
+        reloadStocks();
     // The working state is everyone's news; only the code-list message is ours.
     return msg->secondId == ui::pubdef::QUOTE_QUICK_SEARCH;
 }
 
-void KeySmartMgr::slotReloadStocks()
+void KeySmartMgr::reloadStocks()
 {
     ui::manager::IKxQuoteDataMgr *quotes
         = m_quotes ? m_quotes : manager::DataManager::getInstance().quoteDataMgr();

@@ -79,11 +79,11 @@ public slots:
     void slotSelectChange(int column, canvas::grid::RowKey key);
     void slotPreKeyDown(uint key, QString text, uint modifiers, bool &handled);
     void slotResetSector();
-    void slotReloadStocks();
 
 private:
     void createUi();
     void buildEntries();
+    void reloadStocks();
     void fillInput(const QString &text);
     void centreOn(QWidget *widget);
 

@@ -263,13 +263,12 @@ TEST_F(KeySmartMgrTest, PickModeListsStocksOnlyAndEmitsThePick)
     QObject::connect(m_search.get(), &KeySmartMgr::sigCloseKeySmart, [&] { ++closes; });
     EXPECT_TRUE(m_search->isPickMode());
     ASSERT_GT(m_search->list()->rowCount(), 0);
+    std::set<RowKey> stocks;
+    for (const auto &entry : m_search->entries().entries().at(KeySmartEntries::kKindStock))
+        stocks.insert(entry.key);
+    EXPECT_EQ(std::size_t(m_search->list()->rowCount()), stocks.size());
     for (int i = 0; i < m_search->list()->rowCount(); ++i)
-        EXPECT_EQ(KeySmartEntries::kKindStock,
-                  m_search->list()->getRowKey(i).first == 1 ? (
-                      utils::isIndexCode("SH", QString::fromStdString(m_search->list()->getRowKey(i).second))
-                          ? 1
-                          : 0)
-                                                            : 0);
+        EXPECT_EQ(stocks.count(m_search->list()->getRowKey(i)), 1u);
     auto target = std::make_shared<RecordingTarget>(true);
     m_search->registerTarget(true, target);
     m_search->slotSelectChange(0, {1, "600000"});
