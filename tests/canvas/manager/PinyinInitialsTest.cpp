@@ -161,7 +161,10 @@ TEST(PinyinInitialsTest, EveryGbkHanCharacterHasItsMandarinInitial)
                 {QStringLiteral("-dc"), QStringLiteral("/usr/share/unicode/Unihan_Readings.txt.bz2")});
     ASSERT_TRUE(bzip2.waitForFinished(120000));
     std::map<uint, char> mandarin;
+    QByteArray version;
     for (const QByteArray &line : bzip2.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("# Unicode version:"))
+            version = line.mid(18).trimmed();
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() < 3 || fields[1] != "kMandarin")
             continue;
@@ -194,7 +197,9 @@ TEST(PinyinInitialsTest, EveryGbkHanCharacterHasItsMandarinInitial)
         }
     }
     EXPECT_GT(checked, 20000);
-    EXPECT_STREQ(canvas::manager::kPinyinUnicodeVersion, "15.0.0");
+    // The table names the readings it was generated from.
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(version, QByteArray(canvas::manager::kPinyinUnicodeVersion));
 }
 
 } // namespace
