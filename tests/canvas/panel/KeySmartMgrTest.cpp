@@ -340,4 +340,24 @@ TEST_F(KeySmartMgrTest, CodeListMessagesReplaceTheStocks)
     EXPECT_EQ(std::set<RowKey>(all.begin(), all.end()).size(), all.size());
 }
 
+TEST_F(KeySmartMgrTest, OpensCentredOnTheWidgetAndKeptInsideIt)
+{
+    m_host.setGeometry(100, 80, 800, 600);
+    m_search->showFor(&m_host, "a", false);
+    QRect area(m_host.mapToGlobal(QPoint(0, 0)), m_host.size());
+    QRect shown = m_search->geometry();
+    EXPECT_EQ(shown.size(), QSize(KeySmartMgr::kWidth, KeySmartMgr::kHeight));
+    EXPECT_TRUE(area.contains(shown));
+    EXPECT_LE((shown.center() - area.center()).manhattanLength(), 2);
+
+    // A widget smaller than the pop-up: the bottom and right edges, moved last, hold.
+    m_search->hide();
+    m_host.setGeometry(300, 200, 200, 150);
+    m_search->showFor(&m_host, "a", false);
+    area = QRect(m_host.mapToGlobal(QPoint(0, 0)), m_host.size());
+    shown = m_search->geometry();
+    EXPECT_EQ(shown.bottom(), area.bottom());
+    EXPECT_EQ(shown.right(), area.right());
+}
+
 } // namespace
