@@ -442,3 +442,13 @@ write("BrowseDefFuzzer", "cases", test_file("canvas", "grid", "data", "browse_de
 with open(os.path.join(ROOT, "runtime", "conf", "browse_desc_qt.xml"), "rb") as f:
     write("BrowseDefFuzzer", "shipped", f.read())
 write("BrowseDefFuzzer", "one-column", b'<b><browse id="1" name="x" width="0x40" data="1,2|3" fields="1,2,3"/></b>')
+# ---- PinyinSearchFuzzer: byte 0 % 16 the length of the typed text, the typed text, then a GBK name
+
+# tests/canvas/manager/PinyinInitialsTest.cpp: its names and typed texts.
+PINYIN_CASES = [("YH", "平安银行"), ("", "长城"), ("DJG", "单晶硅"), ("ST", "*ST长油"), ("LSW", "乐视网"),
+                ("PFA1", "pf-a (1)"), ("ST", "ＳＴ银行"), ("", "ｚ"), ("P", "盤"), ("500", "S&P500"),
+                ("银行", "平安银行"), ("S", "单单单单单单单单")]
+for i, (typed, name) in enumerate(PINYIN_CASES):
+    t = typed.encode("gbk")
+    write("PinyinSearchFuzzer", "name-%d" % i, bytes([len(t)]) + t + name.encode("gbk"))
+write("PinyinSearchFuzzer", "lone-lead", b"\x01P" + "平安".encode("gbk") + b"\xb0")

@@ -18,6 +18,7 @@ packages=(
     libxcb1-dev libfontconfig-dev
     xvfb xauth x11-utils
     fonts-wqy-microhei
+    unicode-data bzip2
 )
 
 missing=()
