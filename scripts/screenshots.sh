@@ -19,7 +19,8 @@ cmake --build "$build_dir" -j "$jobs"
 
 phase_begin screenshots
 list="$build_dir/screenshot-programs.txt"
-out="$build_dir/screenshots"
+# Absolute: a program may change its working folder (the client services do).
+out=$(realpath -m "$build_dir/screenshots")
 mkdir -p "$out"
 
 # One X server for all programs, on a display number nobody uses.
