@@ -108,6 +108,14 @@ MarketPeer::~MarketPeer()
     m_wake.notify_all();
     if (m_pusher.joinable())
         m_pusher.join();
+    // The handlers use members that go before m_quote does, and a client may
+    // still be sending (a cancel while it shuts down): unhook them, then let
+    // a frame being handled finish in the peer's thread.
+    if (m_quote.port() != 0) {
+        m_quote.setPackageHandler(nullptr);
+        m_quote.setLoggedInHandler(nullptr);
+        m_quote.frames().stopListening();
+    }
 }
 
 bool MarketPeer::checkDataDef(const std::string &dataDefText, std::string &problem)
