@@ -108,6 +108,8 @@ MarketPeer::~MarketPeer()
     m_wake.notify_all();
     if (m_pusher.joinable())
         m_pusher.join();
+    // m_quote, declared last, goes first: its thread ends before the members
+    // its handlers use.
 }
 
 bool MarketPeer::checkDataDef(const std::string &dataDefText, std::string &problem)

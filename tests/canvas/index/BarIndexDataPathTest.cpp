@@ -13,6 +13,9 @@
 
 #include <boost/any.hpp>
 
+#include <QDir>
+#include <QFile>
+
 #include "CanvasFixtures.h"
 #include "IndexFixtures.h"
 #include "QuoteServicesFixture.h"
@@ -29,7 +32,10 @@
 #include "peers/PricePath.h"
 #include "support/FloatCompare.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
+#include "ui/manager/quote/MetaIdTable.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -74,7 +80,18 @@ protected:
         ASSERT_TRUE(m_peer->start());
         m_today = m_peer->market().currentDay();
         m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
+        // The installed history-to-real-time table, as a user's login copies
+        // it and the installed user configuration loads it: without it a
+        // day-bar series gets no real-time point.
+        ASSERT_TRUE(QDir().mkpath(dataDir() + "config"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
+                                dataDir() + "config/History2RealTimeRef_V2.xml"));
         ASSERT_TRUE(m_user->setUser("trader", "secret"));
+        int sender = 0;
+        ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
+                                                &sender);
+        m_center->sendMsg(&installed);
+        ASSERT_FALSE(m_mgr->bridge()->metaIds()->empty());
         DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
         m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
         ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
@@ -279,6 +296,56 @@ TEST_F(BarIndexDataPathTest, DayBarsAndMacdFollowThePeerAcrossPeriodsAndAdjustme
 
     candles->stop();
     macd->stop();
+}
+
+// Today's bar follows the market: the real-time leaf of the day-bar series
+// brings each push, and the bar matches the day the peer holds after it.
+TEST_F(BarIndexDataPathTest, APushMovesTheLastDayBar)
+{
+    const std::string code = "600000";
+    canvas::manager::StockSelection::getInstance().setStock(kChannel, "SH", code);
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
+    axis.setAdjustMode(kDayPage, TimeAxisManager::AdjustNone);
+
+    kxtest::TestPane pane(kDayPage);
+    pane.getViewRange()->setDayBarMode();
+    const IndexPtr candles = makeIndex("af_main_ds_quote", pane, true);
+    candles->start();
+    const auto &bars = candles->getDataSet(0).results;
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &open : m_peer->openSubscriptions())
+            if (open.meta == 1 && open.codes == std::vector<std::string> {code})
+                return true;
+        return false;
+    }));
+    const std::size_t count = bars.size();
+    auto matchesPeer = [&] {
+        const IndexPoint &bar = bars.back();
+        for (int field = 1; field <= 5; ++field)
+            if (!kxtest::nearlyEqual(day(kDailyBar, field, code, m_today),
+                                     bar.values[std::size_t(field - 1)]))
+                return false;
+        return true;
+    };
+    const double openingClose = day(kDailyBar, 4, code, m_today);
+    const double openingVolume = day(kDailyBar, 5, code, m_today);
+    for (int i = 0; i < 60
+         && (day(kDailyBar, 4, code, m_today) == openingClose
+             || day(kDailyBar, 5, code, m_today) == openingVolume);
+         ++i)
+        m_peer->pushRound();
+    ASSERT_NE(day(kDailyBar, 4, code, m_today), openingClose);
+    ASSERT_NE(day(kDailyBar, 5, code, m_today), openingVolume);
+    EXPECT_TRUE(waitUntil(matchesPeer, 10000));
+    for (int field = 1; field <= 5; ++field)
+        EXPECT_TRUE(kxtest::nearlyEqual(day(kDailyBar, field, code, m_today), bars.back().values[field - 1]))
+            << field << " " << bars.back().values[field - 1];
+    EXPECT_EQ(bars.size(), count);
+    EXPECT_EQ(bars.back().time, m_today);
+
+    candles->stop();
 }
 
 TEST_F(BarIndexDataPathTest, FiveMinuteBarsFoldThePeersMinutesAndAPushMovesTheLast)
