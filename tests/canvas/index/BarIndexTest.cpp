@@ -240,7 +240,7 @@ TEST_F(BarIndexTest, UpdatePlusAppendEqualsOneWholeComputation)
     std::vector<IndexPoint> days;
     for (int i = 0; i < 12; ++i) {
         const double p = 10 + std::sin(i) * 3;
-        days.push_back(bar(day(3, 1 + i), {p, p + 1, p - 1, p + 0.5, 100 + i, 1000, 1}, 86400));
+        days.push_back(bar(day(3, 1 + i), {p, p + 1, p - 1, p + 0.5, 100.0 + i, 1000, 1}, 86400));
     }
     struct Case
     {
