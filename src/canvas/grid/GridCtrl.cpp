@@ -55,26 +55,60 @@ GridCtrl::~GridCtrl() = default;
 
 GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
 {
-    const auto it = m_rowIndex.find(key);
-    return it == m_rowIndex.end() ? nullptr : it->second;
+    if (m_rowIndex.empty())
+        return nullptr;
+    const std::size_t hash = RowKeyHash()(key);
+    const std::size_t mask = m_rowIndex.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const RowSlot &slot = m_rowIndex[i];
+        if (!slot.node)
+            return nullptr;
+        if (slot.hash == hash && slot.node->first == key)
+            return &slot.node->second;
+    }
 }
 
 GridCtrl::RowEntry &GridCtrl::insertEntry(const RowKey &key, const GridRowPtr &row)
 {
-    RowEntry &entry = m_rowMap[key];
-    entry = RowEntry {1, row};
-    m_rowIndex[key] = &entry;
-    return entry;
+    const auto inserted = m_rowMap.try_emplace(key);
+    inserted.first->second = RowEntry {1, row};
+    if (inserted.second) {
+        if (m_rowMap.size() * 2 > m_rowIndex.size())
+            rebuildRowIndex();
+        else
+            indexRow(RowKeyHash()(key), &*inserted.first);
+    }
+    return inserted.first->second;
 }
 
-GridRowPtr GridCtrl::findOrCreateRow(const RowKey &key)
+void GridCtrl::indexRow(std::size_t hash, RowMap::value_type *node)
+{
+    const std::size_t mask = m_rowIndex.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_rowIndex[i].node)
+        i = (i + 1) & mask;
+    m_rowIndex[i] = RowSlot {hash, node};
+}
+
+void GridCtrl::rebuildRowIndex()
+{
+    std::size_t size = 16;
+    while (size < m_rowMap.size() * 4)
+        size *= 2;
+    m_rowIndex.assign(size, RowSlot());
+    for (auto &node : m_rowMap)
+        indexRow(RowKeyHash()(node.first), &node);
+}
+
+// A reference, not a shared pointer: a push touches no reference count.
+GridRow &GridCtrl::findOrCreateRow(const RowKey &key)
 {
     RowEntry *entry = findEntry(key);
     if (!entry) {
         auto row = std::make_shared<GridRow>();
         insertEntry(key, row);
         m_rows.push_back(row);
-        return row;
+        return *row;
     }
     if (!entry->shown) {
         entry->shown = 1;
@@ -82,7 +116,7 @@ GridRowPtr GridCtrl::findOrCreateRow(const RowKey &key)
             entry->row = std::make_shared<GridRow>();
         m_rows.push_back(entry->row);
     }
-    return entry->row;
+    return *entry->row;
 }
 
 void GridCtrl::growRow(GridRow &row, int position) const
@@ -125,9 +159,9 @@ void GridCtrl::setCellAt(const RowKey &key, int position, const BaseItemPtr &ite
 {
     if (position < 0)
         return;
-    const GridRowPtr row = findOrCreateRow(key);
-    growRow(*row, position);
-    (*row)[static_cast<std::size_t>(position)] = item;
+    GridRow &row = findOrCreateRow(key);
+    growRow(row, position);
+    row[static_cast<std::size_t>(position)] = item;
 }
 
 BaseItemPtr GridCtrl::getOrCreateCell(const RowKey &key, int columnId, int itemType)
@@ -136,9 +170,9 @@ BaseItemPtr GridCtrl::getOrCreateCell(const RowKey &key, int columnId, int itemT
     if (it == m_columnMap.end())
         return nullptr;
     const int position = it->second;
-    const GridRowPtr row = findOrCreateRow(key);
-    growRow(*row, position);
-    BaseItemPtr &cell = (*row)[static_cast<std::size_t>(position)];
+    GridRow &row = findOrCreateRow(key);
+    growRow(row, position);
+    BaseItemPtr &cell = row[static_cast<std::size_t>(position)];
     if (cell && cell->getType() == itemType)
         return cell;
     cell = gridItem::createGridItem(itemType);

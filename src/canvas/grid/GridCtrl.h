@@ -4,7 +4,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -206,9 +205,21 @@ private:
         }
     };
 
+    using RowMap = std::map<RowKey, RowEntry>;
+
+    // A slot of the hash index over the row map's nodes: the key's hash
+    // beside its node, so a lookup reads one slot and then the node itself.
+    struct RowSlot
+    {
+        std::size_t hash = 0;
+        RowMap::value_type *node = nullptr;
+    };
+
     RowEntry *findEntry(const RowKey &key) const;
     RowEntry &insertEntry(const RowKey &key, const GridRowPtr &row);
-    GridRowPtr findOrCreateRow(const RowKey &key);
+    void indexRow(std::size_t hash, RowMap::value_type *node);
+    void rebuildRowIndex();
+    GridRow &findOrCreateRow(const RowKey &key);
     void growRow(GridRow &row, int position) const;
     int scrollValue(int orientation) const;
     int matchColumn(int x, int left, int gridLeft, int gridWidth) const;
@@ -232,9 +243,11 @@ private:
     std::set<GridRowPtr> m_selection;
     std::set<GridRowPtr> m_checked;
     int m_anchor = -1;
-    std::map<RowKey, RowEntry> m_rowMap;
-    // The same entries by hash: a pushed value finds its row in constant time.
-    std::unordered_map<RowKey, RowEntry *, RowKeyHash> m_rowIndex;
+    RowMap m_rowMap;
+    // The same entries by hash, open-addressed (a power of two of slots, at
+    // most half used): a pushed value finds its row in constant time and
+    // with few cache misses on thousands of rows.
+    std::vector<RowSlot> m_rowIndex;
     bool m_layoutPending = false;
     QRect m_gridRect;
     QRect m_rowsRect;
