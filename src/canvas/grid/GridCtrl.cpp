@@ -53,51 +53,63 @@ GridCtrl::~GridCtrl() = default;
 
 // ---- rows and cells
 
-GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
+const GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
 {
     if (m_rowIndex.empty())
         return nullptr;
     const std::size_t hash = RowKeyHash()(key);
     const std::size_t mask = m_rowIndex.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const RowSlot &slot = m_rowIndex[i];
-        if (!slot.node)
+        const std::uint64_t slot = m_rowIndex[i];
+        if (slot == 0)
             return nullptr;
-        if (slot.hash == hash && slot.node->first == key)
-            return &slot.node->second;
+        if ((slot >> 32) == (static_cast<std::uint64_t>(hash) >> 32)) {
+            const RowRecord &record = m_rowRecords[(slot & 0xffffffffu) - 1];
+            if (record.key == key)
+                return &record.entry;
+        }
     }
+}
+
+GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key)
+{
+    return const_cast<RowEntry *>(static_cast<const GridCtrl *>(this)->findEntry(key));
 }
 
 GridCtrl::RowEntry &GridCtrl::insertEntry(const RowKey &key, const GridRowPtr &row)
 {
-    const auto inserted = m_rowMap.try_emplace(key);
-    inserted.first->second = RowEntry {1, row};
-    if (inserted.second) {
-        if (m_rowMap.size() * 2 > m_rowIndex.size())
-            rebuildRowIndex();
-        else
-            indexRow(RowKeyHash()(key), &*inserted.first);
+    if (RowEntry *entry = findEntry(key)) {
+        *entry = RowEntry {1, row};
+        return *entry;
     }
-    return inserted.first->second;
+    m_rowRecords.push_back(RowRecord {key, RowEntry {1, row}});
+    RowEntry &entry = m_rowRecords.back().entry;
+    m_rowMap.emplace(key, &entry);
+    const std::size_t count = m_rowRecords.size();
+    if (count * 10 > m_rowIndex.size() * 7)
+        rebuildRowIndex();
+    else
+        indexRecord(RowKeyHash()(key), count - 1);
+    return entry;
 }
 
-void GridCtrl::indexRow(std::size_t hash, RowMap::value_type *node)
+void GridCtrl::indexRecord(std::size_t hash, std::size_t record)
 {
     const std::size_t mask = m_rowIndex.size() - 1;
     std::size_t i = hash & mask;
-    while (m_rowIndex[i].node)
+    while (m_rowIndex[i] != 0)
         i = (i + 1) & mask;
-    m_rowIndex[i] = RowSlot {hash, node};
+    m_rowIndex[i] = (static_cast<std::uint64_t>(hash) >> 32 << 32) | (record + 1);
 }
 
 void GridCtrl::rebuildRowIndex()
 {
     std::size_t size = 16;
-    while (size < m_rowMap.size() * 4)
+    while (size * 7 < m_rowRecords.size() * 10)
         size *= 2;
-    m_rowIndex.assign(size, RowSlot());
-    for (auto &node : m_rowMap)
-        indexRow(RowKeyHash()(node.first), &node);
+    m_rowIndex.assign(size, 0);
+    for (std::size_t r = 0; r < m_rowRecords.size(); ++r)
+        indexRecord(RowKeyHash()(m_rowRecords[r].key), r);
 }
 
 // A reference, not a shared pointer: a push touches no reference count.
@@ -207,8 +219,8 @@ int GridCtrl::clearColumn(int keyInt, int columnId)
     for (auto &entry : m_rowMap) {
         if (keyInt != -1 && entry.first.first != keyInt)
             continue;
-        if (entry.second.row && entry.second.row->size() > position)
-            (*entry.second.row)[position].reset();
+        if (entry.second->row && entry.second->row->size() > position)
+            (*entry.second->row)[position].reset();
     }
     return 0;
 }
@@ -246,7 +258,7 @@ int GridCtrl::findRow(const RowKey &key) const
 RowKey GridCtrl::keyOfRow(const GridRowPtr &row) const
 {
     for (const auto &entry : m_rowMap) {
-        if (entry.second.row == row)
+        if (entry.second->row == row)
             return entry.first;
     }
     return kNoRow;
@@ -272,6 +284,7 @@ void GridCtrl::clear()
     m_rows.clear();
     m_rowMap.clear();
     m_rowIndex.clear();
+    m_rowRecords.clear();
     m_checked.clear();
     m_selection.clear();
     if (geometry().isValid())

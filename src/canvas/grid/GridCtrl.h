@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -205,19 +207,18 @@ private:
         }
     };
 
-    using RowMap = std::map<RowKey, RowEntry>;
-
-    // A slot of the hash index over the row map's nodes: the key's hash
-    // beside its node, so a lookup reads one slot and then the node itself.
-    struct RowSlot
+    // A row's key beside its entry in one cache line: all a lookup reads
+    // before the row itself.
+    struct alignas(64) RowRecord
     {
-        std::size_t hash = 0;
-        RowMap::value_type *node = nullptr;
+        RowKey key;
+        RowEntry entry;
     };
 
-    RowEntry *findEntry(const RowKey &key) const;
+    const RowEntry *findEntry(const RowKey &key) const;
+    RowEntry *findEntry(const RowKey &key);
     RowEntry &insertEntry(const RowKey &key, const GridRowPtr &row);
-    void indexRow(std::size_t hash, RowMap::value_type *node);
+    void indexRecord(std::size_t hash, std::size_t record);
     void rebuildRowIndex();
     GridRow &findOrCreateRow(const RowKey &key);
     void growRow(GridRow &row, int position) const;
@@ -243,11 +244,14 @@ private:
     std::set<GridRowPtr> m_selection;
     std::set<GridRowPtr> m_checked;
     int m_anchor = -1;
-    RowMap m_rowMap;
-    // The same entries by hash, open-addressed (a power of two of slots, at
-    // most half used): a pushed value finds its row in constant time and
-    // with few cache misses on thousands of rows.
-    std::vector<RowSlot> m_rowIndex;
+    // The rows' keys and entries in the order they came (stable addresses),
+    // by key order and by hash. An index slot holds the upper half of the
+    // key's hash and the record's number plus one (0: free); a power of two
+    // of slots, at most 70% used. A pushed value thus finds its row in
+    // constant time through two small reads.
+    std::deque<RowRecord> m_rowRecords;
+    std::map<RowKey, RowEntry *> m_rowMap;
+    std::vector<std::uint64_t> m_rowIndex;
     bool m_layoutPending = false;
     QRect m_gridRect;
     QRect m_rowsRect;
