@@ -53,22 +53,34 @@ GridCtrl::~GridCtrl() = default;
 
 // ---- rows and cells
 
-const GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
+std::size_t GridCtrl::findSlot(const RowKey &key, int position) const
 {
     if (m_rowIndex.empty())
-        return nullptr;
-    const std::size_t hash = RowKeyHash()(key);
+        return kNoSlot;
+    const std::uint64_t hash = RowKeyHash()(key);
     const std::size_t mask = m_rowIndex.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = m_rowIndex[i];
-        if (slot == 0)
-            return nullptr;
-        if ((slot >> 32) == (static_cast<std::uint64_t>(hash) >> 32)) {
-            const RowRecord &record = m_rowRecords[(slot & 0xffffffffu) - 1];
-            if (record.key == key)
-                return &record.entry;
+        const RowSlot &slot = m_rowIndex[i];
+        if (slot.tagIndex == 0)
+            return kNoSlot;
+        if ((slot.tagIndex >> 32) == (hash >> 32)) {
+            if (position >= 0 && slot.cellsSeen) {
+                __builtin_prefetch(reinterpret_cast<const void *>(slot.rowSeen));
+                __builtin_prefetch(reinterpret_cast<const void *>(
+                    slot.cellsSeen + static_cast<std::uintptr_t>(position) * sizeof(BaseItemPtr)));
+            }
+            if (m_rowRecords[(slot.tagIndex & 0xffffffffu) - 1].key == key)
+                return i;
         }
     }
+}
+
+const GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
+{
+    const std::size_t slot = findSlot(key, -1);
+    if (slot == kNoSlot)
+        return nullptr;
+    return &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
 }
 
 GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key)
@@ -97,9 +109,9 @@ void GridCtrl::indexRecord(std::size_t hash, std::size_t record)
 {
     const std::size_t mask = m_rowIndex.size() - 1;
     std::size_t i = hash & mask;
-    while (m_rowIndex[i] != 0)
+    while (m_rowIndex[i].tagIndex != 0)
         i = (i + 1) & mask;
-    m_rowIndex[i] = (static_cast<std::uint64_t>(hash) >> 32 << 32) | (record + 1);
+    m_rowIndex[i] = RowSlot {(static_cast<std::uint64_t>(hash) >> 32 << 32) | (record + 1), 0, 0};
 }
 
 void GridCtrl::rebuildRowIndex()
@@ -107,28 +119,40 @@ void GridCtrl::rebuildRowIndex()
     std::size_t size = 16;
     while (size * 7 < m_rowRecords.size() * 10)
         size *= 2;
-    m_rowIndex.assign(size, 0);
+    m_rowIndex.assign(size, RowSlot());
     for (std::size_t r = 0; r < m_rowRecords.size(); ++r)
         indexRecord(RowKeyHash()(m_rowRecords[r].key), r);
 }
 
-// A reference, not a shared pointer: a push touches no reference count.
-GridRow &GridCtrl::findOrCreateRow(const RowKey &key)
+// The row of a key, made and listed when missing, with room for a cell at
+// position. A reference, not a shared pointer: a push touches no reference
+// count.
+GridRow &GridCtrl::rowForCell(const RowKey &key, int position)
 {
-    RowEntry *entry = findEntry(key);
+    std::size_t slot = findSlot(key, position);
+    RowEntry *entry
+        = slot == kNoSlot ? nullptr : &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
     if (!entry) {
         auto row = std::make_shared<GridRow>();
-        insertEntry(key, row);
+        entry = &insertEntry(key, row);
         m_rows.push_back(row);
-        return *row;
-    }
-    if (!entry->shown) {
+        slot = findSlot(key, -1);
+    } else if (!entry->shown) {
         entry->shown = 1;
         if (!entry->row)
             entry->row = std::make_shared<GridRow>();
         m_rows.push_back(entry->row);
     }
-    return *entry->row;
+    GridRow &row = *entry->row;
+    growRow(row, position);
+    RowSlot &seen = m_rowIndex[slot];
+    const auto rowAddress = reinterpret_cast<std::uintptr_t>(&row);
+    const auto cellsAddress = reinterpret_cast<std::uintptr_t>(row.data());
+    if (seen.rowSeen != rowAddress || seen.cellsSeen != cellsAddress) {
+        seen.rowSeen = rowAddress;
+        seen.cellsSeen = cellsAddress;
+    }
+    return row;
 }
 
 void GridCtrl::growRow(GridRow &row, int position) const
@@ -171,9 +195,7 @@ void GridCtrl::setCellAt(const RowKey &key, int position, const BaseItemPtr &ite
 {
     if (position < 0)
         return;
-    GridRow &row = findOrCreateRow(key);
-    growRow(row, position);
-    row[static_cast<std::size_t>(position)] = item;
+    rowForCell(key, position)[static_cast<std::size_t>(position)] = item;
 }
 
 BaseItemPtr GridCtrl::getOrCreateCell(const RowKey &key, int columnId, int itemType)
@@ -182,9 +204,7 @@ BaseItemPtr GridCtrl::getOrCreateCell(const RowKey &key, int columnId, int itemT
     if (it == m_columnMap.end())
         return nullptr;
     const int position = it->second;
-    GridRow &row = findOrCreateRow(key);
-    growRow(row, position);
-    BaseItemPtr &cell = row[static_cast<std::size_t>(position)];
+    BaseItemPtr &cell = rowForCell(key, position)[static_cast<std::size_t>(position)];
     if (cell && cell->getType() == itemType)
         return cell;
     cell = gridItem::createGridItem(itemType);

@@ -215,12 +215,25 @@ private:
         RowEntry entry;
     };
 
+    // A slot of the hash index: the upper half of the key's hash and the
+    // record's number plus one (0: free), and where the row and its cells
+    // were last seen. Those two are only prefetched, never read through, so
+    // the row's cells come in while the key is being compared.
+    struct RowSlot
+    {
+        std::uint64_t tagIndex = 0;
+        std::uintptr_t rowSeen = 0;
+        std::uintptr_t cellsSeen = 0;
+    };
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+    std::size_t findSlot(const RowKey &key, int position) const;
     const RowEntry *findEntry(const RowKey &key) const;
     RowEntry *findEntry(const RowKey &key);
     RowEntry &insertEntry(const RowKey &key, const GridRowPtr &row);
     void indexRecord(std::size_t hash, std::size_t record);
     void rebuildRowIndex();
-    GridRow &findOrCreateRow(const RowKey &key);
+    GridRow &rowForCell(const RowKey &key, int position);
     void growRow(GridRow &row, int position) const;
     int scrollValue(int orientation) const;
     int matchColumn(int x, int left, int gridLeft, int gridWidth) const;
@@ -245,13 +258,12 @@ private:
     std::set<GridRowPtr> m_checked;
     int m_anchor = -1;
     // The rows' keys and entries in the order they came (stable addresses),
-    // by key order and by hash. An index slot holds the upper half of the
-    // key's hash and the record's number plus one (0: free); a power of two
-    // of slots, at most 70% used. A pushed value thus finds its row in
-    // constant time through two small reads.
+    // by key order and by hash (open addressing, a power of two of slots, at
+    // most 70% used): a pushed value finds its row in constant time with
+    // few dependent cache misses on thousands of rows.
     std::deque<RowRecord> m_rowRecords;
     std::map<RowKey, RowEntry *> m_rowMap;
-    std::vector<std::uint64_t> m_rowIndex;
+    std::vector<RowSlot> m_rowIndex;
     bool m_layoutPending = false;
     QRect m_gridRect;
     QRect m_rowsRect;
