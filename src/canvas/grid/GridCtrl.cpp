@@ -145,6 +145,8 @@ GridRow &GridCtrl::rowForCell(const RowKey &key, int position)
     }
     GridRow &row = *entry->row;
     growRow(row, position);
+    if (slot == kNoSlot)
+        return row;
     RowSlot &seen = m_rowIndex[slot];
     const auto rowAddress = reinterpret_cast<std::uintptr_t>(&row);
     const auto cellsAddress = reinterpret_cast<std::uintptr_t>(row.data());
