@@ -207,9 +207,10 @@ private:
         }
     };
 
-    // A row's key beside its entry in one cache line: all a lookup reads
-    // before the row itself.
-    struct alignas(64) RowRecord
+    // A row's key beside its entry, 64 bytes: all a lookup reads before the
+    // row itself. Not over-aligned: aligned allocations fragment the heap
+    // that painting allocates from.
+    struct RowRecord
     {
         RowKey key;
         RowEntry entry;
