@@ -1,12 +1,16 @@
 // The grid control: painting follows the visible rows, against a window of
 // 50 rows and against Qt's own table view over a table model; sorting by a
 // numeric column against std::stable_sort of the same doubles; one pushed
-// value on many rows against few. Each figure is a ratio measured in the
-// same run, printed beside its goal (goal_met).
+// value on many rows against few, beside the floor the memory sets for it.
+// Each figure is a ratio measured in the same run, printed beside its goal
+// (goal_met).
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -172,6 +176,79 @@ void push(GridCtrl &grid, int rows, int &n)
     ++n;
 }
 
+// The floor of a push: the same keys in the same order over a plain
+// structure of the same size that does the least a push must do, one hash
+// lookup of the row key and one write into that row's cell among 12
+// heap-allocated cells of a grid item's size. Many rows against few, it
+// shows what the memory hierarchy alone costs.
+struct PlainCell
+{
+    double value = 0;
+    double reference = 0;
+    int precision = 2;
+    bool changed = false;
+    char padding[sizeof(ColorPriceItem) - 24];
+};
+static_assert(sizeof(PlainCell) == sizeof(ColorPriceItem), "a plain cell is a grid item's size");
+
+struct PlainKeyHash
+{
+    std::size_t operator()(const RowKey &key) const
+    {
+        return std::hash<std::string>()(key.second) * 31u + std::hash<int>()(key.first);
+    }
+};
+
+using PlainRows = std::unordered_map<RowKey, std::vector<std::unique_ptr<PlainCell>>, PlainKeyHash>;
+
+PlainRows makePlainRows(int rows)
+{
+    PlainRows plain;
+    for (int r = 0; r < rows; ++r) {
+        auto &cells = plain[RowKey {1, std::to_string(600000 + r)}];
+        for (int c = 0; c < kColumns; ++c) {
+            cells.push_back(std::make_unique<PlainCell>());
+            cells.back()->value = valueAt(r, c);
+        }
+    }
+    return plain;
+}
+
+void plainPush(PlainRows &plain, int rows, int &n)
+{
+    const RowKey key {1, std::to_string(600000 + (n * 7) % rows)};
+    PlainCell &cell = *plain.find(key)->second[5];
+    cell.value = valueAt(n, 5);
+    cell.reference = 500;
+    cell.precision = 2;
+    cell.changed = true;
+    benchmark::DoNotOptimize(cell.value);
+    ++n;
+}
+
+// Many rows against few over the plain structure, as PairedTiming pairs
+// them: one call of each per pass, the time of many over the time of few.
+double plainFloor(long passes)
+{
+    using Clock = std::chrono::steady_clock;
+    PlainRows many = makePlainRows(5000);
+    PlainRows few = makePlainRows(50);
+    int a = 0;
+    int b = 0;
+    double manySeconds = 0;
+    double fewSeconds = 0;
+    for (long i = 0; i < passes; ++i) {
+        const auto t0 = Clock::now();
+        plainPush(many, 5000, a);
+        const auto t1 = Clock::now();
+        plainPush(few, 50, b);
+        const auto t2 = Clock::now();
+        manySeconds += std::chrono::duration<double>(t1 - t0).count();
+        fewSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    return fewSeconds > 0 ? manySeconds / fewSeconds : 0;
+}
+
 void BM_PushOnManyRowsAgainstFew(benchmark::State &state)
 {
     auto many = makeGrid(5000);
@@ -184,6 +261,9 @@ void BM_PushOnManyRowsAgainstFew(benchmark::State &state)
     timing.run([&] { push(*many, 5000, a); }, [&] { push(*few, 50, b); });
     timing.reportCalls(1);
     kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 1.2);
+    // Measured right after, over as many passes: how close the grid comes
+    // to what the memory allows.
+    state.counters["floor"] = plainFloor(static_cast<long>(state.iterations()));
 }
 BENCHMARK(BM_PushOnManyRowsAgainstFew)->UseManualTime();
 

@@ -53,36 +53,108 @@ GridCtrl::~GridCtrl() = default;
 
 // ---- rows and cells
 
-GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
+std::size_t GridCtrl::findSlot(const RowKey &key, int position) const
 {
-    const auto it = m_rowIndex.find(key);
-    return it == m_rowIndex.end() ? nullptr : it->second;
+    if (m_rowIndex.empty())
+        return kNoSlot;
+    const std::uint64_t hash = RowKeyHash()(key);
+    const std::size_t mask = m_rowIndex.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const RowSlot &slot = m_rowIndex[i];
+        if (slot.tagIndex == 0)
+            return kNoSlot;
+        if ((slot.tagIndex >> 32) == (hash >> 32)) {
+            if (position >= 0 && slot.cellsSeen) {
+                __builtin_prefetch(reinterpret_cast<const void *>(slot.rowSeen));
+                __builtin_prefetch(reinterpret_cast<const void *>(
+                    slot.cellsSeen + static_cast<std::uintptr_t>(position) * sizeof(BaseItemPtr)));
+            }
+            if (m_rowRecords[(slot.tagIndex & 0xffffffffu) - 1].key == key)
+                return i;
+        }
+    }
+}
+
+const GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
+{
+    const std::size_t slot = findSlot(key, -1);
+    if (slot == kNoSlot)
+        return nullptr;
+    return &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
+}
+
+GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key)
+{
+    return const_cast<RowEntry *>(static_cast<const GridCtrl *>(this)->findEntry(key));
 }
 
 GridCtrl::RowEntry &GridCtrl::insertEntry(const RowKey &key, const GridRowPtr &row)
 {
-    RowEntry &entry = m_rowMap[key];
-    entry = RowEntry {1, row};
-    m_rowIndex[key] = &entry;
+    if (RowEntry *entry = findEntry(key)) {
+        *entry = RowEntry {1, row};
+        return *entry;
+    }
+    m_rowRecords.push_back(RowRecord {key, RowEntry {1, row}});
+    RowEntry &entry = m_rowRecords.back().entry;
+    m_rowMap.emplace(key, &entry);
+    const std::size_t count = m_rowRecords.size();
+    if (count * 10 > m_rowIndex.size() * 7)
+        rebuildRowIndex();
+    else
+        indexRecord(RowKeyHash()(key), count - 1);
     return entry;
 }
 
-GridRowPtr GridCtrl::findOrCreateRow(const RowKey &key)
+void GridCtrl::indexRecord(std::size_t hash, std::size_t record)
 {
-    RowEntry *entry = findEntry(key);
+    const std::size_t mask = m_rowIndex.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_rowIndex[i].tagIndex != 0)
+        i = (i + 1) & mask;
+    m_rowIndex[i] = RowSlot {(static_cast<std::uint64_t>(hash) >> 32 << 32) | (record + 1), 0, 0};
+}
+
+void GridCtrl::rebuildRowIndex()
+{
+    std::size_t size = 16;
+    while (size * 7 < m_rowRecords.size() * 10)
+        size *= 2;
+    m_rowIndex.assign(size, RowSlot());
+    for (std::size_t r = 0; r < m_rowRecords.size(); ++r)
+        indexRecord(RowKeyHash()(m_rowRecords[r].key), r);
+}
+
+// The row of a key, made and listed when missing, with room for a cell at
+// position. A reference, not a shared pointer: a push touches no reference
+// count.
+GridRow &GridCtrl::rowForCell(const RowKey &key, int position)
+{
+    std::size_t slot = findSlot(key, position);
+    RowEntry *entry
+        = slot == kNoSlot ? nullptr : &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
     if (!entry) {
         auto row = std::make_shared<GridRow>();
-        insertEntry(key, row);
+        entry = &insertEntry(key, row);
         m_rows.push_back(row);
-        return row;
-    }
-    if (!entry->shown) {
+        slot = findSlot(key, -1);
+    } else if (!entry->shown) {
         entry->shown = 1;
         if (!entry->row)
             entry->row = std::make_shared<GridRow>();
         m_rows.push_back(entry->row);
     }
-    return entry->row;
+    GridRow &row = *entry->row;
+    growRow(row, position);
+    if (slot == kNoSlot)
+        return row;
+    RowSlot &seen = m_rowIndex[slot];
+    const auto rowAddress = reinterpret_cast<std::uintptr_t>(&row);
+    const auto cellsAddress = reinterpret_cast<std::uintptr_t>(row.data());
+    if (seen.rowSeen != rowAddress || seen.cellsSeen != cellsAddress) {
+        seen.rowSeen = rowAddress;
+        seen.cellsSeen = cellsAddress;
+    }
+    return row;
 }
 
 void GridCtrl::growRow(GridRow &row, int position) const
@@ -125,9 +197,7 @@ void GridCtrl::setCellAt(const RowKey &key, int position, const BaseItemPtr &ite
 {
     if (position < 0)
         return;
-    const GridRowPtr row = findOrCreateRow(key);
-    growRow(*row, position);
-    (*row)[static_cast<std::size_t>(position)] = item;
+    rowForCell(key, position)[static_cast<std::size_t>(position)] = item;
 }
 
 BaseItemPtr GridCtrl::getOrCreateCell(const RowKey &key, int columnId, int itemType)
@@ -136,9 +206,7 @@ BaseItemPtr GridCtrl::getOrCreateCell(const RowKey &key, int columnId, int itemT
     if (it == m_columnMap.end())
         return nullptr;
     const int position = it->second;
-    const GridRowPtr row = findOrCreateRow(key);
-    growRow(*row, position);
-    BaseItemPtr &cell = (*row)[static_cast<std::size_t>(position)];
+    BaseItemPtr &cell = rowForCell(key, position)[static_cast<std::size_t>(position)];
     if (cell && cell->getType() == itemType)
         return cell;
     cell = gridItem::createGridItem(itemType);
@@ -173,8 +241,8 @@ int GridCtrl::clearColumn(int keyInt, int columnId)
     for (auto &entry : m_rowMap) {
         if (keyInt != -1 && entry.first.first != keyInt)
             continue;
-        if (entry.second.row && entry.second.row->size() > position)
-            (*entry.second.row)[position].reset();
+        if (entry.second->row && entry.second->row->size() > position)
+            (*entry.second->row)[position].reset();
     }
     return 0;
 }
@@ -212,7 +280,7 @@ int GridCtrl::findRow(const RowKey &key) const
 RowKey GridCtrl::keyOfRow(const GridRowPtr &row) const
 {
     for (const auto &entry : m_rowMap) {
-        if (entry.second.row == row)
+        if (entry.second->row == row)
             return entry.first;
     }
     return kNoRow;
@@ -238,6 +306,7 @@ void GridCtrl::clear()
     m_rows.clear();
     m_rowMap.clear();
     m_rowIndex.clear();
+    m_rowRecords.clear();
     m_checked.clear();
     m_selection.clear();
     if (geometry().isValid())

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -206,9 +207,34 @@ private:
         }
     };
 
-    RowEntry *findEntry(const RowKey &key) const;
+    // A row's key beside its entry, 64 bytes: all a lookup reads before the
+    // row itself. Not over-aligned: aligned allocations fragment the heap
+    // that painting allocates from.
+    struct RowRecord
+    {
+        RowKey key;
+        RowEntry entry;
+    };
+
+    // A slot of the hash index: the upper half of the key's hash and the
+    // record's number plus one (0: free), and where the row and its cells
+    // were last seen. Those two are only prefetched, never read through, so
+    // the row's cells come in while the key is being compared.
+    struct RowSlot
+    {
+        std::uint64_t tagIndex = 0;
+        std::uintptr_t rowSeen = 0;
+        std::uintptr_t cellsSeen = 0;
+    };
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+    std::size_t findSlot(const RowKey &key, int position) const;
+    const RowEntry *findEntry(const RowKey &key) const;
+    RowEntry *findEntry(const RowKey &key);
     RowEntry &insertEntry(const RowKey &key, const GridRowPtr &row);
-    GridRowPtr findOrCreateRow(const RowKey &key);
+    void indexRecord(std::size_t hash, std::size_t record);
+    void rebuildRowIndex();
+    GridRow &rowForCell(const RowKey &key, int position);
     void growRow(GridRow &row, int position) const;
     int scrollValue(int orientation) const;
     int matchColumn(int x, int left, int gridLeft, int gridWidth) const;
@@ -232,9 +258,13 @@ private:
     std::set<GridRowPtr> m_selection;
     std::set<GridRowPtr> m_checked;
     int m_anchor = -1;
-    std::map<RowKey, RowEntry> m_rowMap;
-    // The same entries by hash: a pushed value finds its row in constant time.
-    std::unordered_map<RowKey, RowEntry *, RowKeyHash> m_rowIndex;
+    // The rows' keys and entries in the order they came (stable addresses),
+    // by key order and by hash (open addressing, a power of two of slots, at
+    // most 70% used): a pushed value finds its row in constant time with
+    // few dependent cache misses on thousands of rows.
+    std::deque<RowRecord> m_rowRecords;
+    std::map<RowKey, RowEntry *> m_rowMap;
+    std::vector<RowSlot> m_rowIndex;
     bool m_layoutPending = false;
     QRect m_gridRect;
     QRect m_rowsRect;

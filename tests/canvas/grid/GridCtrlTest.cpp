@@ -367,6 +367,41 @@ TEST(GridCtrlTest, HighlightAgesAtAlpha64Then32ThenNone)
     EXPECT_FALSE(grid->testFlag(GridCtrl::FlagRedrawPending));
 }
 
+// Thousands of keys, some differing only by market, each pushed twice: every
+// key keeps one row and one cell through the growth of the row index, and
+// after clear() the same keys come back as new rows.
+TEST(GridCtrlTest, ManyKeysKeepOneRowEach)
+{
+    auto grid = makeGrid({50, 50, 50});
+    const int count = 3000;
+    const auto keyOf = [](int i) { return RowKey {i % 3, std::to_string(i / 3)}; };
+    std::vector<canvas::gridItem::BaseItemPtr> cells;
+    for (int i = 0; i < count; ++i)
+        cells.push_back(grid->getOrCreateCell(keyOf(i), 2, 1));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(grid->rowCount(), count);
+        for (int i = 0; i < count; i += 7) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(grid->getOrCreateCell(keyOf(i), 2, 1), cells[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(grid->findRow(keyOf(i)), i);
+            EXPECT_EQ(grid->getRowKey(i), keyOf(i));
+        }
+        EXPECT_FALSE(grid->hasRow({3, "0"}));
+        EXPECT_FALSE(grid->hasRow({0, std::to_string(count)}));
+        // setCell on a listed key adds no row.
+        for (int i = 0; i < count; i += 11)
+            grid->setCell(keyOf(i), 3, std::make_shared<CommonItem>());
+        ASSERT_EQ(grid->rowCount(), count);
+        if (pass == 0) {
+            grid->clear();
+            EXPECT_EQ(grid->rowCount(), 0);
+            EXPECT_EQ(grid->findRow(keyOf(0)), -1);
+            for (int i = 0; i < count; ++i)
+                cells[static_cast<std::size_t>(i)] = grid->getOrCreateCell(keyOf(i), 2, 1);
+        }
+    }
+}
+
 TEST(GridCtrlTest, ScrolledPaintKeepsFrozenColumnAndRowNumbers)
 {
     auto grid = makeGrid({60, 120, 120, 120});
