@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <set>
@@ -472,13 +473,24 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
     EXPECT_NEARLY(path.close(at) / 100.0, storedPrices.back().value);
 
     // Today's bar, answered early and kept by the increases since: the
-    // day's last minute.
+    // day's last minute. Its last increase may come in a package after the
+    // minute's, so it is given the time to arrive.
     std::vector<std::pair<std::string, double>> close;
     std::vector<std::pair<std::string, int>> volume;
-    client.store().requestData(
-        client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 4, today), close);
-    client.store().requestData(
-        client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 5, today), volume);
+    waitUntil(
+        [&] {
+            close.clear();
+            volume.clear();
+            client.store().requestData(
+                client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 4, today),
+                close);
+            client.store().requestData(
+                client2::data::RequestParam(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 5, today),
+                volume);
+            return close.size() == 1 && volume.size() == 1 && volume[0].second == storedVolumes.back().value
+                && std::fabs(close[0].second - storedPrices.back().value) < 1e-9;
+        },
+        20000);
     ASSERT_EQ(close.size(), 1u);
     ASSERT_EQ(volume.size(), 1u);
     EXPECT_NEARLY(storedPrices.back().value, close[0].second);
