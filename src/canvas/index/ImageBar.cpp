@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -156,6 +157,7 @@ bool ImageBar::leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos)
     m_editor = new QLineEdit(item.getText(), hostWidget());
     m_editedId = id;
     connect(m_editor.data(), &QLineEdit::returnPressed, this, &BaseBar::slotReturnPressed);
+    m_editor->installEventFilter(this);
     m_editor->setFont(manager::FontManager::instance().font(fontId()));
     m_editor->setGeometry(r);
     m_editor->show();
@@ -178,6 +180,19 @@ void ImageBar::onReturnPressed()
     discardEditor();
 }
 
+bool ImageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_editor && watched == m_editor.data()) {
+        const bool escape
+            = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (escape || event->type() == QEvent::FocusOut) {
+            discardEditor();
+            return escape;
+        }
+    }
+    return BaseBar::eventFilter(watched, event);
+}
+
 bool ImageBar::focusOut()
 {
     discardEditor();
@@ -187,6 +202,7 @@ bool ImageBar::focusOut()
 void ImageBar::discardEditor()
 {
     if (m_editor) {
+        m_editor->removeEventFilter(this);
         m_editor->hide();
         m_editor->deleteLater();
     }

@@ -5,7 +5,6 @@
 
 #include "canvas/index/BaseBar.h"
 
-
 namespace canvas {
 namespace index {
 
@@ -34,6 +33,8 @@ public:
     bool focusOut() override;
 
 protected:
+    // Escape and the editor's focus loss drop the edit.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void layoutItems(int &hiddenCount) override;
     QPoint getItemOffset(bool selected) const override;
     void onReturnPressed() override;
