@@ -56,6 +56,7 @@ public:
     int hiddenCount() const { return m_hiddenCount; }
     const QRect &closeRect() const { return m_closeRect; }
     const QRegion &tabRegion() const { return m_tabRegion; }
+    bool cursorHeld() const { return m_cursorHold.isHeld(); }
 
     void setTabImage(int imageId) { m_tabImage = imageId; }
     int tabImage() const { return m_tabImage; }
@@ -103,7 +104,6 @@ protected:
     // focus, or a modal menu or box opens.
     void holdCursor(const QRect &rect);
     void releaseCursor();
-    bool cursorHeld() const { return m_cursorHold.isHeld(); }
     // Logs once per bar that a missing picture left the tabs unplaced.
     void reportMissingPicture(int imageId);
     int runModal(QDialog &dialog);

@@ -193,12 +193,6 @@ bool ImageBar::eventFilter(QObject *watched, QEvent *event)
     return BaseBar::eventFilter(watched, event);
 }
 
-bool ImageBar::focusOut()
-{
-    discardEditor();
-    return BaseBar::focusOut();
-}
-
 void ImageBar::discardEditor()
 {
     if (m_editor) {

@@ -30,7 +30,6 @@ public:
     bool leftPress(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leftRelease(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos) override;
-    bool focusOut() override;
 
 protected:
     // Escape and the editor's focus loss drop the edit.
