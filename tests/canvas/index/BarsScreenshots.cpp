@@ -1,23 +1,31 @@
 // canvas-bars: one sheet of the tab bars (image tabs with the overflow tab
 // and a close box, navigation tabs of both corners, page tabs, the period
-// pickers of the chart pages, the page-kind icon column and the coin badge)
-// over the generated skin, into a PNG in the folder given as the only
-// argument (scripts/screenshots.sh).
+// pickers of the chart pages, the page-kind icon column and the coin badge),
+// a sheet of time bars (intraday days, minute bars) under the price header,
+// and the splitter strip, over the generated skin, into PNGs in the folder
+// given as the only argument (scripts/screenshots.sh).
 #include <cstdio>
 #include <memory>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 
 #include "canvas/PanelCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
+#include "canvas/command/IGetPage.h"
 #include "canvas/index/CrestCorn.h"
 #include "canvas/index/ImageBar.h"
 #include "canvas/index/IndicatorBar.h"
 #include "canvas/index/NavigationBar.h"
 #include "canvas/index/PageBar.h"
+#include "canvas/index/DrawSpace.h"
 #include "canvas/index/PeriodSelection.h"
+#include "canvas/index/PriceIndex.h"
+#include "canvas/index/SpliterBar.h"
+#include "canvas/index/TimeBar.h"
+#include "canvas/manager/DataManager.h"
 #include "ui/manager/PathManager.h"
 #include "KxTestPaths.h"
 
@@ -28,6 +36,96 @@ namespace {
 void place(canvas::PanelCanvas &panel, const std::shared_ptr<canvas::Canvas> &bar, const QRect &rect)
 {
     panel.addItem(canvas::LayoutItem(bar, 0, {rect.width(), rect.height(), rect.left(), rect.top(), 0, 0}));
+}
+
+class Page : public canvas::command::IGetPage
+{
+public:
+    explicit Page(int id)
+        : m_id(id)
+    {
+    }
+    int pageId() const override { return m_id; }
+
+private:
+    int m_id;
+};
+
+bool save(QWidget &widget, const QString &dir, const QString &name)
+{
+    const QString path = QDir(dir).filePath(name);
+    const bool ok = widget.grab().save(path);
+    if (!ok)
+        std::fprintf(stderr, "canvas-bars: cannot write %s\n", qPrintable(path));
+    return ok;
+}
+
+// Time bars of three modes and, above them, the price header.
+bool renderTimeBars(const QString &dir)
+{
+    // Day lists hold the days' starts in Unix seconds, newest first.
+    std::vector<int> days;
+    for (int day = 23; day >= 19; --day)
+        days.push_back(static_cast<int>(
+            QDateTime(QDate(2012, 11, day), QTime(0, 0), Qt::OffsetFromUTC, 8 * 3600).toSecsSinceEpoch()));
+    canvas::manager::DataManager::getInstance().setDayList(100, days);
+    canvas::manager::DataManager::getInstance().setDayList(102, days);
+
+    canvas::WidgetCanvas host;
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    panel->setBackgroundImage(85, QRect());
+    host.canvas()->setContent(panel);
+
+    auto header = std::make_shared<PriceIndex>(0);
+    header->setTitle(QStringLiteral("600000"), QStringLiteral("浦发银行"));
+    header->setRefPrice(10.0);
+    header->setLastPrice(10.5);
+    place(*panel, header, QRect(20, 10, 560, 26));
+
+    struct Bar
+    {
+        int page;
+        int mode; // 0 intraday, 1 minute bars
+        int y;
+    };
+    std::vector<std::shared_ptr<TimeBar>> bars;
+    for (const Bar &b : {Bar {100, 0, 50}, Bar {102, 1, 90}}) {
+        auto bar = std::make_shared<TimeBar>();
+        bar->setPage(std::make_shared<Page>(b.page));
+        bar->layout();
+        DrawSpace &space = *bar->getDrawer()->owner();
+        if (b.mode == 0) {
+            space.getViewRange()->setIntradayMode();
+            space.setRange(0, 1204, 1, 1204);
+        } else {
+            space.getViewRange()->setMinuteBarMode();
+            space.setRange(0, 1204, 1, 1204);
+        }
+        place(*panel, bar, QRect(20, b.y, 560, 24));
+        bars.push_back(bar);
+    }
+    host.resize(QSize(600, 130));
+    host.show();
+    QApplication::processEvents();
+    host.canvas()->repaint();
+    QApplication::processEvents();
+    return save(host, dir, QStringLiteral("canvas-time-bars.png"));
+}
+
+bool renderStrip(const QString &dir)
+{
+    canvas::WidgetCanvas host;
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    panel->setBackgroundImage(85, QRect());
+    host.canvas()->setContent(panel);
+    host.resize(QSize(300, 200));
+    host.show();
+    QApplication::processEvents();
+    SpliterBar strip(&host);
+    strip.attach(QRect(host.mapToGlobal(QPoint(150, 10)), QSize(8, 180)));
+    strip.show();
+    QApplication::processEvents();
+    return save(strip, dir, QStringLiteral("canvas-splitter-strip.png"));
 }
 
 } // namespace
@@ -91,9 +189,9 @@ int main(int argc, char **argv)
     tabs->setGeometry(tabs->geometry());
     host.canvas()->repaint();
     QApplication::processEvents();
-    const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("canvas-bars.png"));
-    const bool ok = host.grab().save(path);
-    if (!ok)
-        std::fprintf(stderr, "canvas-bars: cannot write %s\n", qPrintable(path));
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    bool ok = save(host, dir, QStringLiteral("canvas-bars.png"));
+    ok = renderTimeBars(dir) && ok;
+    ok = renderStrip(dir) && ok;
     return ok ? 0 : 1;
 }
