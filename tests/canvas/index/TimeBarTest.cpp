@@ -15,6 +15,7 @@
 #include "canvas/index/TimeBar.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/skin/ColorManager.h"
+#include "canvas/skin/DrawingUtils.h"
 #include "ui/manager/WindowUtils.h"
 
 namespace {
@@ -213,6 +214,27 @@ TEST_F(TimeBarTest, SingleDayDrawsFiveGridTicks)
         expected.push_back(bar->tickMarks()[i].x());
     EXPECT_EQ(tickColumns(host.backBuffer(), 2, 40, 640), expected);
     canvas::manager::DataManager::getInstance().setDayList(kIntradayPage, {});
+}
+
+TEST_F(TimeBarTest, CursorDateBoxStaysInsideTheAxis)
+{
+    auto bar = makeBar(kIntradayPage, 0, QRect(10, 60, 600, 24));
+    bar->setFlag(canvas::Canvas::FlagBufferStale, true);
+    bar->paint();
+    host.panel->setFlag(canvas::Canvas::FlagHovered, true);
+    QRect a = bar->axisRect();
+    a.setBottom(a.bottom() - 1);
+    const int w = utils::textWidth(bar->fontId(), QStringLiteral("2012.11.21(五) "));
+    // The pointer over the charts near the right end of the axis.
+    bar->paintCursorDate(QPoint(a.right() - 3, 20));
+    const QImage image = host.backBuffer();
+    const auto &colours = canvas::manager::ColorManager::instance();
+    const int y = bar->geometry().top() + 2;
+    EXPECT_PIXEL_NEAR(image, a.right() - 3, y, colours.color(8), 8);
+    EXPECT_PIXEL_NEAR(image, a.right() - w, y, colours.color(8), 8);
+    // The box spans a.right - w - 1 to a.right - 1: nothing of it beyond.
+    EXPECT_FALSE(kxtest::nearColor(image.pixelColor(a.right() + 1, y), colours.color(8), 8));
+    EXPECT_FALSE(kxtest::nearColor(image.pixelColor(a.right() - w - 3, y), colours.color(8), 8));
 }
 
 } // namespace
