@@ -154,11 +154,11 @@ int main(int argc, char **argv)
 
     auto right = std::make_shared<NavigationBar>(1);
     right->layout();
-    place(*panel, right, QRect(60, 50, 240, 22));
+    place(*panel, right, QRect(60, 50, 152, 22));
     auto left = std::make_shared<NavigationBar>(0);
     left->layout();
     left->setCurrentId(4);
-    place(*panel, left, QRect(310, 50, 240, 22));
+    place(*panel, left, QRect(230, 50, 152, 22));
 
     auto pages = std::make_shared<PageBar>();
     pages->layout();

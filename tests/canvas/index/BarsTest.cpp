@@ -437,6 +437,9 @@ TEST_F(BarsTest, PeriodMarkerIsTheClickTarget)
     EXPECT_EQ(selected[0][1].toInt(), 90);
 }
 
+// The tab picture is the measure: u = width / 115; tabs advance by
+// 90u + 5 and the text is inset 27u and 18u (mirrored for kind 0). The
+// shipped picture is 80 wide so that both tabs fit the pages' 152-pixel bar.
 TEST_F(BarsTest, NavigationTabsByKind)
 {
     struct Case
@@ -446,19 +449,23 @@ TEST_F(BarsTest, NavigationTabsByKind)
         int textLeft;
         int textRight;
     };
-    const Case cases[] = {{1, {1, 2}, 27, 18}, {0, {3, 4}, 18, 27}};
+    const double u = 80 / 115.0;
+    const Case cases[] = {{1, {1, 2}, static_cast<int>(27 * u), static_cast<int>(18 * u)},
+                          {0, {3, 4}, static_cast<int>(18 * u), static_cast<int>(27 * u)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         auto bar = std::make_shared<canvas::index::NavigationBar>(c.kind);
         bar->layout();
-        host.place(bar, QRect(0, 0, 240, 22));
+        host.place(bar, QRect(0, 0, 152, 22));
         EXPECT_EQ(bar->getIds(), c.ids);
+        EXPECT_EQ(bar->hiddenCount(), 0) << "both tabs fit the pages' bar";
         const auto &first = bar->items()[0];
+        const int tabWidth = static_cast<int>(115 * u);
         EXPECT_EQ(first.getRect().left(), 5);
-        EXPECT_EQ(bar->items()[1].getRect().left(), 5 + 95);
-        EXPECT_EQ(first.getRect().right(), 5 + 115);
+        EXPECT_EQ(bar->items()[1].getRect().left(), 5 + static_cast<int>(90 * u + 5));
+        EXPECT_EQ(first.getRect().right(), 5 + tabWidth);
         EXPECT_EQ(first.getTextRect().left(), 5 + c.textLeft);
-        EXPECT_EQ(first.getTextRect().right(), 5 + 115 - c.textRight);
+        EXPECT_EQ(first.getTextRect().right(), 5 + tabWidth - c.textRight);
         QSignalSpy selected(bar.get(), &BaseBar::sigSelect);
         bar->setCurrentId(c.ids[0]);
         bar->leftPress(Qt::LeftButton, first.getTextRect().center());

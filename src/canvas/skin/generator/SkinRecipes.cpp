@@ -339,13 +339,12 @@ void addPageChrome(RecipeBook &book)
     book.add(123, 12, 122, edge(Edge::Left, Direction::Left, State::Hover));
     book.add(124, 12, 122, edge(Edge::Right, Direction::Right, State::Normal));
     book.add(125, 12, 122, edge(Edge::Right, Direction::Right, State::Hover));
-    // Navigation tabs: 115 wide, the measure of a navigation bar's tabs at
-    // scale 1 (they advance by 95).
+    // Navigation tabs: 80 wide, so both tabs of a 152-pixel bar fit at scale 1.
     const auto folder = [](bool selected, qreal slope) -> Draw {
         return [=](QPainter &p, const QSize &s) { drawFolderTab(p, s, selected, slope); };
     };
-    book.add(126, 115, 22, folder(false, 9));
-    book.add(127, 115, 22, folder(false, 9));
+    book.add(126, 80, 22, folder(false, 9));
+    book.add(127, 80, 22, folder(false, 9));
     book.add(128, 18, 18, glyphOnly(iconPerson, theme::glyph, 1));
     book.add(129, 18, 18, glyphOnly(iconShop, theme::glyph, 1));
     book.add(130, 18, 18, glyphOnly(iconPersonalPage, theme::glyph, 1));
