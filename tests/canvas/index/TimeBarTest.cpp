@@ -176,7 +176,7 @@ TEST_F(TimeBarTest, TicksOfTheAxisModes)
     struct Case
     {
         const char *name;
-        int mode; // 0 intraday, 1 minute bars
+        int mode; // 0 intraday, 1 minute bars, 2 day bars
         std::vector<int> days;
         std::vector<int> ticks; // empty: none expected
     };
@@ -186,6 +186,7 @@ TEST_F(TimeBarTest, TicksOfTheAxisModes)
          {20121123, 20121122, 20121121, 20121120, 20121119},
          {60, 160, 260, 360, 460}},
         {"minute bars without days", 1, {}, {}},
+        {"day bars with two days", 2, {20121123, 20121122}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +194,8 @@ TEST_F(TimeBarTest, TicksOfTheAxisModes)
         auto bar = makeBar(kIntradayPage);
         if (c.mode == 1)
             space(*bar).getViewRange()->setMinuteBarMode();
+        if (c.mode == 2)
+            space(*bar).getViewRange()->setDayBarMode();
         bar->setFlag(canvas::Canvas::FlagBufferStale, true);
         bar->paint();
         const std::vector<int> found = tickColumns(host.backBuffer(), 2, 40, 640);
