@@ -246,8 +246,8 @@ void BaseBar::paint()
 void BaseBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
 {
     const QPoint offset = getItemOffset(selected);
-    const QPixmap *image
-        = manager::ImageManager::instance().pixmap(selected ? item.getSelectedImage() : item.getNormalImage());
+    const QPixmap *image = manager::ImageManager::instance().pixmap(selected ? item.getSelectedImage()
+                                                                             : item.getNormalImage());
     if (image && !image->isNull())
         painter.drawPixmap(item.getRect().translated(offset), *image);
     painter.drawText(item.getTextRect().translated(offset), Qt::AlignHCenter | Qt::AlignVCenter,

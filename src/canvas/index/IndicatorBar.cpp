@@ -70,8 +70,8 @@ void IndicatorBar::layoutItems(int &hiddenCount)
 void IndicatorBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
 {
     const QPoint offset = getItemOffset(selected);
-    const QPixmap *image
-        = manager::ImageManager::instance().pixmap(selected ? item.getSelectedImage() : item.getNormalImage());
+    const QPixmap *image = manager::ImageManager::instance().pixmap(selected ? item.getSelectedImage()
+                                                                             : item.getNormalImage());
     if (image && !image->isNull()) {
         QRect r(QPoint(0, 0), image->size());
         r.moveCenter(item.getRect().translated(offset).center());
