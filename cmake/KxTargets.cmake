@@ -79,6 +79,11 @@ function(kx_add_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "${environment}")
+    # xvfb-run picks its display number with a race against another one
+    # starting at the same moment: one at a time.
+    if(ARG_XVFB)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
+    endif()
 endfunction()
 
 # kx_use_test_paths(TARGET): TARGET's sources may include "KxTestPaths.h",
