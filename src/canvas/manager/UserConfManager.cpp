@@ -1,8 +1,12 @@
 #include "canvas/manager/UserConfManager.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserPageFile.h"
+#include "kxlib/KxLogger.h"
 #include "ui/manager/PathManager.h"
 
 namespace canvas {
@@ -12,13 +16,31 @@ namespace {
 
 const char kStockKey[] = "stock";
 
+// A file right under the root of the file system is never the user's: it is
+// what the user's folder gives before a user is known.
+bool isUsable(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).absolutePath() != QDir::rootPath();
+}
+
+// The logged-in user's file; nothing before a login.
+QString currentUserFile()
+{
+    const QString path = ui::manager::PathManager::getInstance().userIndexPath();
+    return isUsable(path) ? path : QString();
+}
+
 } // namespace
 
 UserConfManager &UserConfManager::getInstance()
 {
-    static UserConfManager instance(ui::manager::PathManager::getInstance().userIndexPath());
+    static UserConfManager instance(currentUserFile());
     static const bool registered = (ui::manager::PathManager::getInstance().registerSaver(&instance), true);
     (void)registered;
+    // The user may have become known, or another user logged in, since.
+    const QString file = currentUserFile();
+    if (!file.isEmpty())
+        instance.followUser(file);
     return instance;
 }
 
@@ -42,10 +64,26 @@ SectorManager &UserConfManager::sectors()
     return m_sectors ? *m_sectors : SectorManager::getInstance();
 }
 
+void UserConfManager::followUser(const QString &path)
+{
+    if (path == m_path)
+        return;
+    // What the previous user changed is theirs.
+    if (isUsable(m_path))
+        save();
+    m_path = path;
+    m_pages.clear();
+    load();
+}
+
 void UserConfManager::load()
 {
     // A missing or damaged file leaves no pages: every page starts empty.
-    readUserPages(m_path, m_pages);
+    if (isUsable(m_path))
+        readUserPages(m_path, m_pages);
+    else
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_INFO,
+                                                  "User page settings: no user yet, nothing read");
     UserPage &global = globalPage();
     if (!global.hasValue(kStockKey))
         global.setValue(kStockKey, std::string());
@@ -82,6 +120,11 @@ void UserConfManager::save()
     UserPage &global = globalPage();
     global.setBelongto(UserPage::kGlobalPage);
     global.setValue(kStockKey, selection().serialize());
+    if (!isUsable(m_path)) {
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                                  "User page settings not saved: no user is logged in");
+        return;
+    }
     writeUserPages(m_path, m_pages);
 }
 

@@ -20,8 +20,10 @@ class StockSelection;
 class UserConfManager : public ISave
 {
 public:
-    // Created at first use, which comes after login: it registers with the
-    // path manager and loads the logged-in user's file.
+    // Created at first use: it registers with the path manager and loads the
+    // logged-in user's file. Before a login there is no file: nothing is
+    // read or written. It follows the user who is logged in when it is asked
+    // for, saving what the previous user's pages held.
     static UserConfManager &getInstance();
 
     // Loads the file at path and restores the stock selection from it. The
@@ -44,6 +46,7 @@ public:
     QString path() const { return m_path; }
 
 private:
+    void followUser(const QString &path);
     void load();
     UserPage &globalPage();
     StockSelection &selection();

@@ -268,4 +268,37 @@ TEST_F(UserConfManagerTest, ProcessWideManagersAreSavedByThePathManager)
     EXPECT_EQ(logins[-1].value("login_30"), "0");
 }
 
+// Before a login the user's folder is empty, which put the file at the root
+// of the file system: such a file is neither read nor written.
+TEST_F(UserConfManagerTest, NothingIsReadOrWrittenAtTheRoot)
+{
+    const QString atRoot = QDir::rootPath() + "index_user_kxtest.xml";
+    QFile::remove(atRoot);
+    UserConfManager conf(atRoot);
+    conf.page(101).setMenuValue(1, 5);
+    conf.save();
+    EXPECT_FALSE(QFile::exists(atRoot));
+}
+
+TEST_F(UserConfManagerTest, ProcessWideManagerFollowsTheLoggedInUser)
+{
+    ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+    paths.setRoot(dirPath());
+    static ui::manager::UserContext first(dirPath() + "/");
+    ASSERT_TRUE(first.setUser("dora", "pw"));
+    paths.setUserContext(&first);
+    UserConfManager::getInstance().page(102).setMenuValue(1, 7);
+    EXPECT_EQ(UserConfManager::getInstance().path(), filePath("users/dora/index_user.xml"));
+
+    // Another login: the first user's pages are saved, the second's read.
+    static ui::manager::UserContext second(dirPath() + "/");
+    ASSERT_TRUE(second.setUser("erik", "pw"));
+    paths.setUserContext(&second);
+    EXPECT_EQ(UserConfManager::getInstance().path(), filePath("users/erik/index_user.xml"));
+    EXPECT_NE(UserConfManager::getInstance().page(102).menuValue(1), 7);
+    std::map<int, UserPage> pages;
+    ASSERT_TRUE(readUserPages(filePath("users/dora/index_user.xml"), pages));
+    EXPECT_EQ(pages[102].menuValue(1), 7);
+}
+
 } // namespace
