@@ -34,6 +34,7 @@ namespace {
 GlobalPanel *g_panel = nullptr;
 GlobalPanel::PageFactory g_pageFactory;
 std::function<QString()> g_displayUser;
+int g_sectorTimeoutMs = GlobalPanel::kSectorTimeoutMs;
 
 std::shared_ptr<BasePanel> makePage(int pageId, const manager::PageDefinition &definition, int channel)
 {
@@ -139,6 +140,11 @@ void GlobalPanel::setPageFactory(PageFactory factory)
     g_pageFactory = std::move(factory);
 }
 
+void GlobalPanel::setSectorTimeout(int ms)
+{
+    g_sectorTimeoutMs = ms;
+}
+
 void GlobalPanel::setDisplayUserSource(std::function<QString()> source)
 {
     g_displayUser = std::move(source);
@@ -176,7 +182,7 @@ void GlobalPanel::layout()
     addRequest(m_sectorRequest);
 
     // Without a sector answer the window would never appear.
-    QTimer::singleShot(m_sectorTimeoutMs, this, [this] {
+    QTimer::singleShot(g_sectorTimeoutMs, this, [this] {
         if (!m_currentPage)
             showFirstPage();
     });
@@ -477,8 +483,8 @@ void GlobalPanel::showReconnectBox(const QString &reason)
     m_reconnectPending = true;
     QTimer::singleShot(0, this, [this, reason] {
         QPointer<GlobalPanel> self(this);
-        QPointer<popview::MessageBoxView> box(
-            new popview::MessageBoxView(hostWidget(), reason + QString::fromUtf8("!\r\n点击可重连服务器")));
+        m_reconnectText = reason + QString::fromUtf8("!\r\n点击可重连服务器");
+        QPointer<popview::MessageBoxView> box(new popview::MessageBoxView(hostWidget(), m_reconnectText));
         box->setButtons(popview::MessageBoxView::BaseSkin | popview::MessageBoxView::ClickableText
                         | popview::MessageBoxView::CentreOnChild);
         box->createUi();

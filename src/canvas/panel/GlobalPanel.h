@@ -65,7 +65,8 @@ public:
     // The account the greeting names (the user context's unless set).
     static void setDisplayUserSource(std::function<QString()> source);
 
-    void setSectorTimeout(int ms) { m_sectorTimeoutMs = ms; }
+    // For panels laid out from now on.
+    static void setSectorTimeout(int ms);
     void setTradeDateDelay(int ms) { m_tradeDateDelayMs = ms; }
 
     void layout() override;
@@ -94,6 +95,7 @@ public:
     std::shared_ptr<data::DailyRequest> sectorRequest() const { return m_sectorRequest; }
     // The reconnect box while it is open.
     popview::MessageBoxView *reconnectBox() const { return m_reconnectBox; }
+    QString reconnectText() const { return m_reconnectText; }
 
 signals:
     void sigShow();
@@ -125,7 +127,7 @@ private:
     QString m_quoteStatus;
     bool m_reconnectPending = false;
     QPointer<popview::MessageBoxView> m_reconnectBox;
-    int m_sectorTimeoutMs = kSectorTimeoutMs;
+    QString m_reconnectText;
     int m_tradeDateDelayMs = kTradeDateDelayMs;
     ui::manager::KxMsgCenterMgr *m_msgCenter = nullptr;
 };
