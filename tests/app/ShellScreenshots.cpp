@@ -1,6 +1,6 @@
 // kxterminal-shell: the login dialog (idle, counting down, after a refused
-// login), both tabs of its settings, the main window with its panel, the
-// reconnect box and the saving notice, into PNG files in the
+// login), both tabs of its settings, the main window with its panel, two
+// timeline bubbles, the reconnect box and the saving notice, into PNG files in the
 // folder given as the only argument (scripts/screenshots.sh). The services
 // run over a copy of the build's runtime tree, without a server.
 #include <cstdio>
@@ -19,6 +19,7 @@
 
 #include "app/MainWidget.h"
 #include "canvas/panel/GlobalPanel.h"
+#include "canvas/popview/BubbleView.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
@@ -152,6 +153,24 @@ int main(int argc, char **argv)
         panel->repaint();
         settle();
         save(&window, "main-window");
+        // Two timeline bubbles over it, held still, their windows cut to
+        // their pictures.
+        canvas::popview::BubbleView::setStepInterval(1000000);
+        for (const auto &entry :
+             {std::make_pair("1", QPoint(200, 560)), std::make_pair("4", QPoint(330, 470))}) {
+            auto *bubble = new canvas::popview::BubbleView(&window);
+            const QSize size = bubble->setRecord({{"type", entry.first}, {"tip", "新消息"}});
+            const QPoint topLeft = window.mapToGlobal(entry.second);
+            bubble->setGeometry(QRect(topLeft, size));
+            bubble->setStartPosition(topLeft);
+            bubble->show();
+        }
+        settle();
+        save(&window, "main-bubbles");
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *bubble = qobject_cast<canvas::popview::BubbleView *>(widget))
+                delete bubble;
+        }
         // The reconnect box after a broken connection, shot from inside its
         // modal loop.
         QTimer::singleShot(400, [] {
