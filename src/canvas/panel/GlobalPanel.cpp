@@ -112,11 +112,11 @@ std::string rankingSectorOf(const std::string &number)
 
 } // namespace
 
-GlobalPanel::GlobalPanel()
+GlobalPanel::GlobalPanel(ui::manager::KxMsgCenterMgr *center)
+    : m_msgCenter(center ? center : ui::manager::Manager::instance()->msgCenter())
 {
     g_panel = this;
     setFontId(18);
-    m_msgCenter = ui::manager::Manager::instance()->msgCenter();
     m_msgCenter->registerReceiver(this, this, ui::pubdef::MSG_QUOTE, -1, true);
     manager::UserConfManager::getInstance();
 }
@@ -495,8 +495,8 @@ void GlobalPanel::showReconnectBox(const QString &reason)
             return;
         m_reconnectBox = nullptr;
         m_reconnectPending = false;
-        if (result == 1 && ui::manager::Manager::instance()->quoteDataMgr()->isWorking() != 1
-            && m_currentPage)
+        if (result == 1 && manager::DataManager::getInstance().quoteDataMgr()
+            && manager::DataManager::getInstance().quoteDataMgr()->isWorking() != 1 && m_currentPage)
             m_currentPage->openLoginDialog(true);
     });
 }

@@ -54,7 +54,8 @@ public:
     // The trading day's change is announced to the pages this much later.
     static constexpr int kTradeDateDelayMs = 60000;
 
-    GlobalPanel();
+    // The message centre is the Manager's unless given.
+    explicit GlobalPanel(ui::manager::KxMsgCenterMgr *center = nullptr);
     ~GlobalPanel() override;
 
     // The process's panel; null before it is made and after it is gone.
