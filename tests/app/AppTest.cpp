@@ -22,6 +22,7 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/GlobalPanel.h"
+#include "canvas/popview/GlobalPanelRect.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/skin/ImageManager.h"
 #include "support/SignalWaiter.h"
@@ -133,6 +134,9 @@ TEST(GlobalPanel, FirstSectorAnswerShowsPage201AndTheWindowOnce)
     EXPECT_EQ(canvas::manager::SectorManager::getInstance().sectorName("B00100"), "银行");
     EXPECT_EQ(canvas::manager::SectorManager::getInstance().stockList("B00100").size(), 2u);
     EXPECT_EQ(StockSelection::getInstance().currentChannel(), 1);
+    // Sub-pop-ups are kept inside the panel.
+    EXPECT_EQ(canvas::popview::globalPanelRect().size(), panel->geometry().size());
+    EXPECT_FALSE(panel->geometry().isEmpty());
 
     // Ready again: nothing shown a second time.
     pubdef::MsgCenterBaseData ready(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES, nullptr, 0, 0, QString());
