@@ -9,11 +9,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/GlobalPanel.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/manager/DataManager.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/popview/GlobalPanelRect.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -27,6 +28,7 @@
 #include "ui/manager/StartupUtils.h"
 #include "ui/manager/VersionInfo.h"
 #include "ui/manager/WindowUtils.h"
+#include "ui/view/loginview/LoginView.h"
 
 namespace app {
 
@@ -70,12 +72,22 @@ MainWidget::MainWidget(QWidget *parent)
     setMouseTracking(true);
 
     m_host = new canvas::WidgetCanvas(this);
+    canvas::panel::GlobalPanel::setDisplayUserSource(&ui::view::loginview::LoginView::currentDisplayUser);
     auto panel = std::make_shared<canvas::panel::GlobalPanel>();
     panel->layout();
+    // Sub-pop-ups stay inside the panel once the window exists.
+    std::weak_ptr<canvas::panel::GlobalPanel> weakPanel = panel;
+    QPointer<canvas::WidgetCanvas> host = m_host;
+    canvas::popview::setGlobalPanelRectSource([weakPanel, host] {
+        const auto shown = weakPanel.lock();
+        if (!shown || !host)
+            return utils::availableDesktopRect();
+        return QRect(host->mapToGlobal(shown->geometry().topLeft()), shown->geometry().size());
+    });
     m_host->canvas()->setContent(panel);
-    connect(panel->titleBar().get(), &canvas::TitleCanvas::sigWindowsChange, this,
+    connect(panel->titleItem().get(), &canvas::TitleCanvas::sigWindowsChange, this,
             &MainWidget::slotWindowsChange);
-    connect(panel->titleBar().get(), &canvas::TitleCanvas::sigWindowsMove, this,
+    connect(panel->titleItem().get(), &canvas::TitleCanvas::sigWindowsMove, this,
             &MainWidget::slotWindowsMove);
     m_host->canvas()->setVisible(true);
     connect(panel.get(), &canvas::panel::GlobalPanel::sigShow, this, &MainWidget::slotShow);
@@ -83,6 +95,7 @@ MainWidget::MainWidget(QWidget *parent)
 
 MainWidget::~MainWidget()
 {
+    canvas::popview::setGlobalPanelRectSource(nullptr);
     ui::manager::PathManager::getInstance().setMainWidget(nullptr);
 }
 

@@ -6,7 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "app/BubbleView.h"
+#include "canvas/popview/BubbleView.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/popview/WebView.h"
 

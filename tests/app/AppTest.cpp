@@ -10,10 +10,19 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
-#include "app/GlobalPanel.h"
 #include "app/MainWidget.h"
 #include "app/MyApp.h"
+#include "canvas/TitleCanvas.h"
+#include "canvas/data/DailyRequest.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/popview/GlobalPanelRect.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/skin/ImageManager.h"
 #include "support/SignalWaiter.h"
@@ -24,12 +33,15 @@
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/WindowUtils.h"
+#include "ui/manager/quote/QuoteValues.h"
 #include "KxTestPaths.h"
 
 namespace {
 
 using app::MainWidget;
 using app::MyApp;
+using canvas::manager::StockSelection;
+using canvas::panel::GlobalPanel;
 using ui::manager::Manager;
 namespace pubdef = ui::pubdef;
 
@@ -61,6 +73,258 @@ private:
     QTemporaryDir m_dir;
 };
 const testing::Environment *const g_environment = testing::AddGlobalTestEnvironment(new Environment);
+
+// The panel's tests come first: once a test has ended the application's
+// event loop (the window's closing), modal loops return at once.
+
+// The sector answer as the quote data hand it over: name, child sectors,
+// stocks, level.
+ui::manager::DailyRows sectorAnswer()
+{
+    using ui::manager::toQuoteValue;
+    using Texts = std::vector<std::string>;
+    auto row = [](const char *code, const char *name, Texts children, Texts stocks, int level) {
+        return ui::manager::DailyRow(code,
+                                     {toQuoteValue(std::string(name)), toQuoteValue(children),
+                                      toQuoteValue(stocks), toQuoteValue(level)});
+    };
+    return {row("B00001", "行业", {"B00100"}, {}, 1), row("B00011", "自选", {}, {}, 1),
+            row("B00100", "银行", {}, {"SH600000", "SH600036"}, 2)};
+}
+
+// The main window with its panel after the first sector answer.
+class ShownPanel : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_panel = GlobalPanel::instance();
+        ASSERT_NE(m_panel, nullptr);
+        m_panel->onDailyData(0, 0, sectorAnswer());
+        ASSERT_EQ(m_panel->currentPageId(), 201);
+    }
+    int pageId() const { return m_panel->currentPage()->pageIdOfPanel(); }
+    std::string stockOf(int channel) const
+    {
+        const auto stock = StockSelection::getInstance().stock(channel);
+        return stock->market() + stock->code();
+    }
+    void press(int key) { EXPECT_TRUE(m_panel->keyPress(key, QString(), 0, 0, QPoint(), false)); }
+
+    MainWidget m_window;
+    GlobalPanel *m_panel = nullptr;
+};
+
+TEST(GlobalPanel, FirstSectorAnswerShowsPage201AndTheWindowOnce)
+{
+    MainWidget window;
+    GlobalPanel *panel = GlobalPanel::instance();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->currentPage(), nullptr);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(panel->titleItem()->lines().at(0).text.startsWith(QString::fromUtf8("您好,")));
+
+    QSignalSpy shown(panel, &GlobalPanel::sigShow);
+    panel->onDailyData(0, 0, sectorAnswer());
+    panel->onDailyData(0, 0, sectorAnswer());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(panel->currentPageId(), 201);
+    EXPECT_EQ(panel->cachedPageCount(), 1u);
+    EXPECT_EQ(canvas::manager::SectorManager::getInstance().sectorName("B00100"), "银行");
+    EXPECT_EQ(canvas::manager::SectorManager::getInstance().stockList("B00100").size(), 2u);
+    EXPECT_EQ(StockSelection::getInstance().currentChannel(), 1);
+    // Sub-pop-ups are kept inside the panel.
+    EXPECT_EQ(canvas::popview::globalPanelRect().size(), panel->geometry().size());
+    EXPECT_FALSE(panel->geometry().isEmpty());
+
+    // Ready again: nothing shown a second time.
+    pubdef::MsgCenterBaseData ready(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES, nullptr, 0, 0, QString());
+    Manager::instance()->msgCenter()->sendMsg(&ready);
+    EXPECT_EQ(shown.count(), 1);
+
+    // The sector request as the panel sends it.
+    const auto &param = *panel->sectorRequest()->param();
+    EXPECT_EQ(panel->sectorRequest()->firstCode(), "BK");
+    EXPECT_EQ(param.type, 3);
+}
+
+TEST(GlobalPanel, WithoutASectorAnswerTheWindowComesAfterTheTimeOut)
+{
+    GlobalPanel::setSectorTimeout(50);
+    MainWidget window;
+    GlobalPanel::setSectorTimeout(GlobalPanel::kSectorTimeoutMs);
+    GlobalPanel *panel = GlobalPanel::instance();
+    QSignalSpy shown(panel, &GlobalPanel::sigShow);
+    EXPECT_TRUE(shown.wait(2000));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(panel->currentPageId(), 201);
+    // A late answer loads the sectors and shows nothing again.
+    panel->onDailyData(0, 0, sectorAnswer());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(canvas::manager::SectorManager::getInstance().sectorName("B00100"), "银行");
+}
+
+TEST_F(ShownPanel, QuickSearchAndPageCommands)
+{
+    struct Case
+    {
+        int kind;
+        const char *market;
+        const char *code;
+        bool result;
+        int page; // shown afterwards
+        int indexGroupPage; // the index group's current page
+        int channel; // where the stock went (-1: none)
+        const char *ranking; // the stock page's ranking sector
+        int pageCommand; // the command the shown page got
+    };
+    const Case cases[] = {
+        {0, "SH", "600000", true, 100, 201, 1000, "", -1},
+        {1, "SH", "000001", true, 200, 200, 0, "", -1}, // in the seconds list
+        {0, "SH", "000001", true, 202, 202, 1, "", -1},
+        {1, "SH", "000300", true, 200, 200, 0, "", -1},
+        {12, "", "6", true, 100, 200, -1, "S00764", -1},
+        {12, "", "613", true, 100, 200, -1, "S00930", -1},
+        {12, "", "613", true, 100, 200, -1, "S00764", -1},
+        {12, "", "612", true, 100, 200, -1, "S00929", -1},
+        {12, "", "9999", true, 100, 200, -1, "S00929", -1}, // no entry: the list keeps its sector
+        {-110, "SZ", "000002", true, 100, 201, 1000, "S00929", 10},
+        {-1110, "SZ", "000002", true, 202, 202, 1, "", 10},
+        {-100, "SH", "600036", false, 100, 201, 1000, "S00929", 10}, // command 0: the page takes none
+        {5, "SH", "600000", false, 100, 201, -1, "S00929", 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.code);
+        EXPECT_EQ(m_panel->execCommand(c.kind, c.market, c.code), c.result);
+        EXPECT_EQ(pageId(), c.page);
+        EXPECT_EQ(200 + m_panel->pageGroup(200).currentIndex(), c.indexGroupPage);
+        if (c.channel >= 0)
+            EXPECT_EQ(stockOf(c.channel), std::string(c.market) + c.code);
+        EXPECT_EQ(m_panel->currentPage()->rankingSector(), c.ranking);
+        EXPECT_EQ(m_panel->currentPage()->lastCommand(), c.pageCommand);
+    }
+    // Every page made once and kept.
+    EXPECT_EQ(m_panel->cachedPageCount(), 4u);
+}
+
+TEST_F(ShownPanel, FunctionKeysAndSideButtons)
+{
+    auto &selection = StockSelection::getInstance();
+    selection.setStock(1, "SH", "000001");
+    press(Qt::Key_F3); // SH 000001 shown already: the stock group
+    EXPECT_EQ(pageId(), 100);
+    selection.setStock(1, "SZ", "399001");
+    press(Qt::Key_F3); // back to the index group with SH 000001
+    EXPECT_EQ(pageId(), 201);
+    EXPECT_EQ(stockOf(1), "SH000001");
+    press(Qt::Key_F4);
+    EXPECT_EQ(pageId(), 201);
+    EXPECT_EQ(stockOf(1), "SZ399001");
+    press(Qt::Key_F4);
+    EXPECT_EQ(pageId(), 100);
+    press(Qt::Key_F4);
+    EXPECT_EQ(pageId(), 201);
+    EXPECT_EQ(stockOf(1), "SZ399001");
+
+    // F5 in the stock group, by the user's setting.
+    auto &conf = canvas::manager::UserConfManager::getInstance();
+    press(Qt::Key_F3);
+    press(Qt::Key_F3);
+    ASSERT_EQ(pageId(), 100);
+    struct Case
+    {
+        const char *setting;
+        std::vector<int> pages; // after each F5
+    };
+    const Case cases[] = {
+        {"1~0~1", {101, 100, 101, 100}},
+        {"1~0", {102, 101, 100}},
+        {"0~1~0", {102, 102}},
+        {"0~0~0", {102}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        conf.setGlobalValue("set_f5100", c.setting);
+        for (int page : c.pages) {
+            press(Qt::Key_F5);
+            EXPECT_EQ(pageId(), page);
+        }
+    }
+    conf.setGlobalValue("set_f5100", "");
+    EXPECT_EQ(m_panel->currentGroup(), 100);
+
+    // Side buttons: pages of the group, then the groups, both wrapping.
+    m_panel->slotSides(2);
+    EXPECT_EQ(pageId(), 201);
+    m_panel->slotSides(3);
+    EXPECT_EQ(pageId(), 203);
+    m_panel->slotSides(0);
+    m_panel->slotSides(0);
+    EXPECT_EQ(pageId(), 200);
+    m_panel->slotSides(0);
+    EXPECT_EQ(pageId(), 202);
+    m_panel->slotSides(1);
+    EXPECT_EQ(pageId(), 102);
+    m_panel->slotSides(7);
+    EXPECT_EQ(pageId(), 102);
+}
+
+TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
+{
+    auto send = [](const char *reason) {
+        pubdef::MsgCenterBaseData msg(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT, nullptr, 0, 0,
+                                      QString::fromUtf8(reason));
+        Manager::instance()->msgCenter()->sendMsg(&msg);
+    };
+    int boxes = 0;
+    int answer = 0;
+    // Answers every box the panel opens.
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto *box = m_panel->reconnectBox()) {
+            if (box->isVisible()) {
+                ++boxes;
+                box->done(answer);
+            }
+        }
+    });
+    answering.start(20);
+
+    send("主动断开网络，服务暂停");
+    send("帐号或密码错误，请重新输入");
+    QTest::qWait(200);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(m_panel->reconnectBox(), nullptr);
+
+    send("网络中断，请重新连接");
+    // Not inside the dispatch: the box opens when it has returned.
+    EXPECT_EQ(m_panel->reconnectBox(), nullptr);
+    send("网络中断，请重新连接");
+    QTest::qWait(300);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(m_panel->reconnectText(), QString::fromUtf8("网络中断，请重新连接!\r\n点击可重连服务器"));
+    EXPECT_EQ(m_panel->currentPage()->loginRequests(), 0);
+
+    // Clicked while the quote connection is down: the page logs in again.
+    answer = 1;
+    send("网络中断，请重新连接");
+    QTest::qWait(300);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(m_panel->currentPage()->loginRequests(), 1);
+}
+
+TEST_F(ShownPanel, TradingDayChangeReachesThePagesLater)
+{
+    m_panel->setTradeDateDelay(20);
+    QSignalSpy process(m_panel, &GlobalPanel::sigMainProcess);
+    pubdef::MsgCenterBaseData changed(pubdef::MSG_QUOTE, pubdef::QUOTE_TRADE_DAY_CHANGED, nullptr, 0, 0,
+                                      QString());
+    Manager::instance()->msgCenter()->sendMsg(&changed);
+    EXPECT_EQ(process.count(), 0);
+    ASSERT_TRUE(process.wait(2000));
+    EXPECT_EQ(process.at(0).at(0).toInt(), -10);
+}
 
 TEST(MyApp, KeyChords)
 {
@@ -165,29 +429,6 @@ TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
     const QRect closed = window.geometry();
     window.slotWindowsChange(1, nullptr);
     EXPECT_EQ(window.geometry(), closed);
-}
-
-TEST(GlobalPanel, HandlesItsCommandKindsAndShowsTheAccount)
-{
-    MainWidget window;
-    canvas::panel::GlobalPanel *panel = canvas::panel::GlobalPanel::instance();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->execCommand(0, "SH", "600000"));
-    EXPECT_TRUE(panel->execCommand(1, "SH", "000001"));
-    EXPECT_TRUE(panel->execCommand(12, "", "61"));
-    EXPECT_EQ(panel->lastCommandKind(), 12);
-    EXPECT_FALSE(panel->execCommand(10, "", "B00011"));
-    EXPECT_TRUE(panel->pageText().contains(QString::fromUtf8("帐号")));
-
-    // The quote status reaches the page; working shows the window once.
-    QSignalSpy shown(panel, &canvas::panel::GlobalPanel::sigShow);
-    pubdef::MsgCenterBaseData working(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING, nullptr, 0, 0,
-                                      QString::fromUtf8(pubdef::kTextWorking));
-    Manager::instance()->msgCenter()->sendMsg(&working);
-    Manager::instance()->msgCenter()->sendMsg(&working);
-    EXPECT_EQ(shown.count(), 1);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(panel->pageText().contains(QString::fromUtf8(pubdef::kTextWorking)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // kxterminal-shell: the login dialog (idle, counting down, after a refused
-// login), both tabs of its settings, the main window and its saving notice, into PNG files in the
+// login), both tabs of its settings, the main window with its panel, two
+// timeline bubbles, the reconnect box and the saving notice, into PNG files in the
 // folder given as the only argument (scripts/screenshots.sh). The services
 // run over a copy of the build's runtime tree, without a server.
 #include <cstdio>
@@ -14,14 +15,19 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/MainWidget.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/popview/BubbleView.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
+#include "ui/manager/quote/QuoteValues.h"
 #include "ui/view/loginview/LoginSetting.h"
 #include "ui/view/loginview/LoginView.h"
 #include "KxTestPaths.h"
@@ -123,12 +129,71 @@ int main(int argc, char **argv)
         delete setting.data();
     }
     {
+        ui::manager::Manager::instance()->userContext()->setUser("trader", "secret");
         app::MainWidget window;
         window.initGeometry();
         window.setGeometry(0, 0, 1024, 768);
         window.show();
         QTest::qWaitForWindowExposed(&window);
+        // The main panel as the first sector answer and the working quote
+        // connection leave it: page 201, the greeting, the quote status.
+        canvas::panel::GlobalPanel *panel = canvas::panel::GlobalPanel::instance();
+        using ui::manager::toQuoteValue;
+        using Texts = std::vector<std::string>;
+        panel->onDailyData(0, 0,
+                           {{"B00001",
+                             {toQuoteValue(std::string("行业")), toQuoteValue(Texts {"B00100"}),
+                              toQuoteValue(Texts {}), toQuoteValue(1)}},
+                            {"B00100",
+                             {toQuoteValue(std::string("银行")), toQuoteValue(Texts {}),
+                              toQuoteValue(Texts {"SH600000"}), toQuoteValue(2)}}});
+        ui::pubdef::MsgCenterBaseData working(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_WORKING, nullptr, 0, 0,
+                                              QString::fromUtf8(ui::pubdef::kTextWorking));
+        ui::manager::Manager::instance()->msgCenter()->sendMsg(&working);
+        panel->repaint();
+        settle();
         save(&window, "main-window");
+        // Two timeline bubbles over it, held still, their windows cut to
+        // their pictures.
+        canvas::popview::BubbleView::setStepInterval(1000000);
+        for (const auto &entry :
+             {std::make_pair("1", QPoint(200, 560)), std::make_pair("4", QPoint(330, 470))}) {
+            auto *bubble = new canvas::popview::BubbleView(&window);
+            const QSize size = bubble->setRecord({{"type", entry.first}, {"tip", "新消息"}});
+            const QPoint topLeft = window.mapToGlobal(entry.second);
+            bubble->setGeometry(QRect(topLeft, size));
+            bubble->setStartPosition(topLeft);
+            bubble->show();
+        }
+        settle();
+        save(&window, "main-bubbles");
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *bubble = qobject_cast<canvas::popview::BubbleView *>(widget))
+                delete bubble;
+        }
+        // The reconnect box after a broken connection, shot from inside its
+        // modal loop.
+        QTimer::singleShot(400, [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<canvas::popview::MessageBoxView *>(widget)) {
+                    if (!box->isVisible())
+                        continue;
+                    box->repaint();
+                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    const QRect area
+                        = box->parentWidget() ? box->parentWidget()->window()->geometry() : box->geometry();
+                    if (!QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .save(outputDir + "/main-reconnect.png"))
+                        allWritten = false;
+                    box->done(0);
+                }
+            }
+        });
+        ui::pubdef::MsgCenterBaseData lost(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_LOGGED_OUT, nullptr, 0, 0,
+                                           QString::fromUtf8("网络中断，请重新连接"));
+        ui::manager::Manager::instance()->msgCenter()->sendMsg(&lost);
+        settle(800);
         // The saving notice, before the save runs.
         window.slotOut();
         for (QWidget *widget : QApplication::topLevelWidgets()) {

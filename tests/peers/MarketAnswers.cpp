@@ -1,6 +1,8 @@
 #include "peers/MarketAnswers.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <type_traits>
 
 #include "data/fast/DataType.h"
@@ -8,6 +10,7 @@
 #include "data/fast/aggregate/RecordEncoder.h"
 #include "data/fast/aggregate/StructValue.h"
 #include "global/Compressor.h"
+#include "kxlib/GbkCodec.h"
 #include "kxlib/KxException.h"
 #include "kxlib/TimeHelpers.h"
 #include "peers/MarketClock.h"
@@ -28,6 +31,10 @@ constexpr int kTradeDates = 20003;
 constexpr int kStockList = 20002;
 constexpr int kLastClose = 20001;
 constexpr int kSectorList = 10007;
+// The client's sector tree: name, child sectors, stocks with their market,
+// level below the root.
+constexpr int kSectorTree = 10006;
+const char *const kUserSectorNode = "B00011";
 
 // 00:00 at UTC+8 of the day holding the time.
 qint32 dayOf(qint32 seconds)
@@ -87,6 +94,9 @@ bool MarketAnswers::usable(const std::string &dataDefText, std::string &problem)
         {kLastClose, {1, 2, 3, 6, 7}, ::data::fast::CategoryDouble},
         {kSectorList, {1}, ::data::fast::CategoryString},
         {kSectorList, {2, 3}, ::data::fast::CategoryVectorString},
+        {kSectorTree, {1}, ::data::fast::CategoryString},
+        {kSectorTree, {2, 3}, ::data::fast::CategoryVectorString},
+        {kSectorTree, {4}, ::data::fast::CategoryInt},
     };
     for (const Needed &need : needed) {
         for (int field : need.fields) {
@@ -107,7 +117,8 @@ bool MarketAnswers::usable(const std::string &dataDefText, std::string &problem)
 
 bool MarketAnswers::isReferenceMeta(int meta)
 {
-    return meta == kTradeDates || meta == kStockList || meta == kLastClose || meta == kSectorList;
+    return meta == kTradeDates || meta == kStockList || meta == kLastClose || meta == kSectorList
+        || meta == kSectorTree;
 }
 
 bool MarketAnswers::answersWholeMarket(const MarketRequest &request)
@@ -175,6 +186,44 @@ QByteArray MarketAnswers::referenceBody(const std::string &market, int meta, int
             records.push_back(
                 record(meta, 0, market, sector->code, {sector->name, sector->children, sector->stocks}));
         break;
+    case kSectorTree: {
+        // Below the root: its groups at level 1, their sectors at 2, and the
+        // node of the user's own sectors, which the server leaves empty.
+        const std::vector<SyntheticSector> &tree = m_market->sectors("BK");
+        const auto root = std::find_if(tree.begin(), tree.end(), [](const SyntheticSector &s) {
+            return s.code == SyntheticMarket::kRootSector;
+        });
+        if (root == tree.end())
+            break;
+        std::set<std::string> shStocks;
+        for (const SyntheticStock &stock : m_market->stocks("SH")) {
+            if (!stock.index)
+                shStocks.insert(stock.code);
+        }
+        std::vector<std::pair<std::string, int>> queue;
+        for (const std::string &child : root->children)
+            queue.emplace_back(child, 1);
+        std::map<std::string, std::vector<boost::any>> rows;
+        for (std::size_t next = 0; next < queue.size(); ++next) {
+            const auto found = std::find_if(tree.begin(), tree.end(), [&](const SyntheticSector &s) {
+                return s.code == queue[next].first;
+            });
+            if (found == tree.end() || rows.count(found->code) != 0)
+                continue;
+            std::vector<std::string> stocks;
+            for (const std::string &code : found->stocks)
+                stocks.push_back((shStocks.count(code) != 0 ? "SH" : "SZ") + code);
+            rows[found->code] = {found->name, found->children, stocks, queue[next].second};
+            for (const std::string &child : found->children)
+                queue.emplace_back(child, queue[next].second + 1);
+        }
+        rows[kUserSectorNode]
+            = {utils::utf8ToGbk("自选"), std::vector<std::string>(), std::vector<std::string>(), 1};
+        // Ascending by code, as the server sends sector rows.
+        for (auto &row : rows)
+            records.push_back(record(meta, day, market, row.first, std::move(row.second)));
+        break;
+    }
     default:
         return QByteArray();
     }

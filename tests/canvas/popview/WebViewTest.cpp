@@ -18,6 +18,7 @@
 #include <QWebView>
 
 #include "CanvasFixtures.h"
+#include "canvas/popview/BubbleView.h"
 #include "canvas/popview/WebAccessManager.h"
 #include "canvas/popview/WebAllowList.h"
 #include "peers/HttpPeer.h"
@@ -455,6 +456,32 @@ TEST_F(WebViewTest, ServerValuesReachPageFunctionsAsNumbersOnly)
             EXPECT_EQ(evaluate(view, "JSON.stringify(got)").toString(), QStringLiteral("[1234,\"refresh\"]"));
         },
         &m_anchor);
+}
+
+// A click on a timeline bubble asks the notice page to read the entry; an
+// id that is no decimal number runs nothing.
+TEST_F(WebViewTest, BubbleClickReadsTheEntryOnTheNoticePage)
+{
+    QPointer<WebView> view = new WebView(true, &m_anchor);
+    view->registerKey(QStringLiteral("paopao"));
+    view->setEvaluateDelay(1);
+    whileModal(
+        view, s_service->url("/paopao.html"),
+        [&] {
+            auto click = [&](const canvas::popview::BubbleView::Record &record) {
+                canvas::popview::BubbleView bubble(&m_anchor);
+                bubble.setRecord(record);
+                bubble.slotClickLink(0);
+            };
+            click({{"type", "7"}, {"id", "1);x"}});
+            click({{"type", "7"}, {"id", "42"}});
+            ASSERT_TRUE(kxtest::waitUntil([&] { return evaluate(view, "got.length").toInt() == 1; }));
+            click({{"type", "7"}});
+            ASSERT_TRUE(kxtest::waitUntil([&] { return evaluate(view, "got.length").toInt() == 2; }));
+            EXPECT_EQ(evaluate(view, "JSON.stringify(got)").toString(), QStringLiteral("[42,null]"));
+        },
+        &m_anchor);
+    WebView::remove(QStringLiteral("paopao"));
 }
 
 TEST_F(WebViewTest, APageFailingBeforeItShowedClosesThePopup)

@@ -1,0 +1,137 @@
+// The main panel over the real commander logged in to the local quote peer:
+// its sector request brings the market's sector tree, the first answer shows
+// page 201 and the window once, and a ready notice asks again.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CanvasFixtures.h"
+#include "QuoteServicesFixture.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/data/DailyRequest.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "peers/MarketPeer.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+
+namespace {
+
+using canvas::manager::DataManager;
+using canvas::manager::SectorManager;
+using canvas::panel::GlobalPanel;
+using kxtest::waitUntil;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+
+std::shared_ptr<const kxpeer::SyntheticMarket> market()
+{
+    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
+    return shared;
+}
+
+class GlobalPanelTest : public kxtest::QuoteServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        QuoteServicesTest::SetUp();
+        m_peer.reset(new kxpeer::MarketPeer(market(), kxtest::shippedDataDef()));
+        ASSERT_TRUE(m_peer->start());
+        m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
+        ASSERT_TRUE(m_user->setUser("trader", "secret"));
+        DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
+        GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
+        m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
+        ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
+    }
+
+    void TearDown() override
+    {
+        m_host.reset();
+        m_panel.reset();
+        GlobalPanel::setDisplayUserSource(nullptr);
+        DataManager::getInstance().setQuoteDataMgr(nullptr);
+        m_mgr.reset();
+        m_peer.reset();
+        QuoteServicesTest::TearDown();
+    }
+
+    // The panel as the main window holds it: laid out, in a shown host.
+    void showPanel()
+    {
+        m_panel = std::make_shared<GlobalPanel>(m_center.get());
+        m_panel->layout();
+        m_host.reset(new canvas::WidgetCanvas);
+        m_host->resize(1024, 768);
+        m_host->canvas()->setContent(m_panel);
+        m_host->canvas()->setVisible(true);
+        m_host->show();
+        m_host->canvas()->activate();
+    }
+
+    int sectorRequests() const
+    {
+        int count = 0;
+        for (const auto &request : m_peer->quoteRequests())
+            count += request.market == "BK" && request.meta == 10006 ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<kxpeer::MarketPeer> m_peer;
+    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
+    std::shared_ptr<GlobalPanel> m_panel;
+    std::unique_ptr<canvas::WidgetCanvas> m_host;
+};
+
+TEST_F(GlobalPanelTest, SectorAnswerLoadsTheMarketsTreeAndShowsPage201Once)
+{
+    showPanel();
+    QSignalSpy shown(m_panel.get(), &GlobalPanel::sigShow);
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }, 10000));
+    EXPECT_EQ(m_panel->currentPageId(), 201);
+    EXPECT_EQ(sectorRequests(), 4); // one per field
+
+    // The peer's tree: every sector below its root, and the user's node.
+    const SectorManager &sectors = SectorManager::getInstance();
+    for (const kxpeer::SyntheticSector &sector : market()->sectors("BK")) {
+        if (sector.code == kxpeer::SyntheticMarket::kRootSector)
+            continue;
+        SCOPED_TRACE(sector.code);
+        EXPECT_EQ(sectors.sector(sector.code)->code, sector.code);
+        EXPECT_EQ(sectors.stockList(sector.code).size(), sector.stocks.size());
+    }
+    EXPECT_EQ(sectors.sector("B00011")->code, "B00011");
+
+    // Ready again: withdrawn and issued anew (the commander answers the
+    // repeat from what it holds), nothing shown a second time.
+    const int firstId = m_panel->sectorRequest()->requestId();
+    ASSERT_TRUE(m_panel->sectorRequest()->isIssued());
+    ui::pubdef::MsgCenterBaseData ready(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_START_PAGES, nullptr, 0, 0,
+                                        QString());
+    m_center->sendMsg(&ready);
+    EXPECT_TRUE(m_panel->sectorRequest()->isIssued());
+    EXPECT_NE(m_panel->sectorRequest()->requestId(), firstId);
+    QTest::qWait(300);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(m_panel->currentPageId(), 201);
+
+    // Logged out by the user: everything withdrawn, no box.
+    ui::pubdef::MsgCenterBaseData out(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_LOGGED_OUT, nullptr, 0, 0,
+                                      QString::fromUtf8("主动断开网络，服务暂停"));
+    m_center->sendMsg(&out);
+    EXPECT_FALSE(m_panel->sectorRequest()->isIssued());
+    QTest::qWait(100);
+    EXPECT_EQ(m_panel->reconnectBox(), nullptr);
+}
+
+} // namespace
