@@ -1,0 +1,152 @@
+// The quote components against the real commander and the local quote peer:
+// what they show is what the market holds.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+#include "CanvasFixtures.h"
+#include "QuoteServicesFixture.h"
+#include "canvas/components/BuySaleQueue.h"
+#include "canvas/data/StocklyRequest.h"
+#include "canvas/grid/GridCtrl.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "data/KxDataHelper.h"
+#include "peers/MarketPeer.h"
+#include "ui/manager/Formatting.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/quote/KxQuoterBridge.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using canvas::components::BuySaleQueue;
+using canvas::manager::DataManager;
+using kxtest::waitUntil;
+
+std::shared_ptr<const kxpeer::SyntheticMarket> market()
+{
+    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
+    return shared;
+}
+
+const std::string kCode = "600004";
+constexpr int kChannel = 1002;
+
+class ComponentsDataPathTest : public kxtest::QuoteServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        QuoteServicesTest::SetUp();
+        m_peer.reset(new kxpeer::MarketPeer(market(), kxtest::shippedDataDef()));
+        ASSERT_TRUE(m_peer->start());
+        m_today = m_peer->market().currentDay();
+        m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
+        ASSERT_TRUE(m_user->setUser("trader", "secret"));
+        DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
+        m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
+        ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
+        client2::data::KxDataHelper *helper = m_mgr->bridge()->dataHelper();
+        ASSERT_TRUE(waitUntil([&] { return helper->getDate("SH") == m_today; }));
+        canvas::manager::StockSelection::getInstance().setStock(kChannel, "SH", kCode);
+    }
+
+    void TearDown() override
+    {
+        DataManager::getInstance().setQuoteDataMgr(nullptr);
+        m_mgr.reset();
+        m_peer.reset();
+        QuoteServicesTest::TearDown();
+    }
+
+    std::vector<double> peerVector(int meta, int field, qint32 time) const
+    {
+        const boost::any value = m_peer->fieldValue(meta, field, kCode, time, "SH");
+        if (value.type() == typeid(std::vector<double>))
+            return boost::any_cast<std::vector<double>>(value);
+        std::vector<double> out;
+        if (value.type() == typeid(std::vector<int>)) {
+            for (const int v : boost::any_cast<std::vector<int>>(value))
+                out.push_back(v);
+        }
+        return out;
+    }
+
+    std::unique_ptr<kxpeer::MarketPeer> m_peer;
+    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
+    qint32 m_today = 0;
+};
+
+TEST_F(ComponentsDataPathTest, OrderQueueShowsTheMarketsBooks)
+{
+    auto queue = std::make_shared<BuySaleQueue>(kChannel);
+    queue->layout();
+    queue->activate();
+    const auto bidRequest = std::dynamic_pointer_cast<canvas::data::StocklyRequest>(queue->requests().at(1));
+    const auto askRequest = std::dynamic_pointer_cast<canvas::data::StocklyRequest>(queue->requests().at(2));
+    ASSERT_TRUE(bidRequest && askRequest);
+    const auto &book = queue->book();
+    ASSERT_TRUE(waitUntil(
+        [&] { return book.series[0].size() == 5 && book.series[2].size() == 5 && book.reference > 0; },
+        10000));
+
+    auto expectOrdered = [&] {
+        // Bids lie below asks, best first on both sides.
+        EXPECT_LT(book.series[0].front(), book.series[2].front());
+        for (std::size_t i = 1; i < 5; ++i) {
+            EXPECT_LT(book.series[0][i], book.series[0][i - 1]);
+            EXPECT_GT(book.series[2][i], book.series[2][i - 1]);
+        }
+        QString price;
+        utils::formatFixed(book.series[0][0], price, 2);
+        const auto &grid = *queue->bidGrid();
+        EXPECT_EQ(grid.cellAt(grid.findRow({0, std::string()}), 1)->text(), price);
+    };
+    // The first answer of the latest snapshot comes without its time: the
+    // books lie a tick from the last price, the reference of the queue.
+    expectOrdered();
+    EXPECT_NEAR(book.series[0][0] + 0.01, book.reference, 1e-6);
+    EXPECT_NEAR(book.series[2][0] - 0.01, book.reference, 1e-6);
+
+    auto expectBook = [&](const char *when) {
+        SCOPED_TRACE(when);
+        expectOrdered();
+        const qint32 bidTime = bidRequest->cache().times.back();
+        const qint32 askTime = askRequest->cache().times.back();
+        EXPECT_EQ(book.series[0], peerVector(5, 1, bidTime));
+        EXPECT_EQ(book.series[2], peerVector(6, 1, askTime));
+        const std::vector<double> bidVolumes = peerVector(5, 2, bidTime);
+        ASSERT_EQ(bidVolumes.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(book.series[1][i], std::max(1.0, std::trunc(bidVolumes[i] / 100))) << i;
+    };
+
+    // Pushes move the book; somewhere a level keeps its price and changes its lots.
+    bool sawChange = false;
+    for (int i = 0; i < 30 && !sawChange; ++i) {
+        const int round = m_peer->pushRound();
+        const qint32 tick = m_peer->tickTime(round);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return bidRequest->cache().times.back() == tick && askRequest->cache().times.back() == tick;
+            },
+            10000))
+            << i;
+        expectBook("after a push");
+        for (const auto &side : book.changes) {
+            for (const int change : side)
+                sawChange = sawChange || change != 0;
+        }
+    }
+    EXPECT_TRUE(sawChange);
+    queue->deactivate();
+}
+
+} // namespace
