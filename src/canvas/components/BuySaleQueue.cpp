@@ -37,9 +37,11 @@ void setText(GridCtrl &grid, const RowKey &key, int column, const QString &text,
     const gridItem::BaseItemPtr item = grid.getOrCreateCell(key, column, gridItem::CommonItemType);
     if (!item)
         return;
+    // Each setter rewrites the item's changed mark: decide it from both.
+    const bool changed = item->text() != text || item->colorIndex() != colorIndex;
     item->setData(text);
-    if (colorIndex >= 0)
-        item->setColorIndex(colorIndex);
+    item->setColorIndex(colorIndex);
+    item->markChanged(changed);
     item->setTextFlags(grid.getColumnTextFlags(column));
     grid.setCell(key, column, item);
 }

@@ -34,6 +34,7 @@ struct Cell
 {
     std::string text;
     int color;
+    bool changed;
 };
 
 class BuySaleQueueTest : public testing::Test
@@ -74,7 +75,8 @@ protected:
     {
         const int row = grid.findRow({level, std::string()});
         const auto item = row < 0 ? nullptr : grid.cellAt(row, grid.getColumnPos(column));
-        return item ? Cell {item->text().toStdString(), item->colorIndex()} : Cell {"<none>", -1};
+        return item ? Cell {item->text().toStdString(), item->colorIndex(), item->isChanged()}
+                    : Cell {"<none>", -1, false};
     }
 
     std::shared_ptr<BuySaleQueue> m_queue;
@@ -129,6 +131,14 @@ TEST_F(BuySaleQueueTest, ChangesOfLotsShowAgainstThePreviousSnapshot)
     EXPECT_EQ(cell(bids, 1, 1).color, 5);
     EXPECT_EQ(cell(bids, 1, 2).text, "1");
     EXPECT_EQ(cell(bids, 1, 3).text, "--");
+
+    // The same text in a new colour is marked changed, so the grid repaints it.
+    m_queue->onSingleNotify(requestId(0), 0, 0, DailyRows {{"600000", {QVariant(9.99)}}},
+                            {DailyRows {{"600000", {QVariant(9.99)}}}});
+    snapshot(1, {10.00, 9.99}, {1100, 0});
+    EXPECT_EQ(cell(bids, 1, 1).text, "9.99");
+    EXPECT_EQ(cell(bids, 1, 1).color, 6);
+    EXPECT_TRUE(cell(bids, 1, 1).changed);
 }
 
 TEST_F(BuySaleQueueTest, MissingAndBrokenLevels)

@@ -1,0 +1,131 @@
+// canvas-components: the quote components over the generated skin, fed with
+// the local market's values (the market peer's books at one moment of its
+// day and a minute before), into PNGs in the folder given as the only
+// argument (scripts/screenshots.sh).
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <boost/any.hpp>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "FakeQuoteDataMgr.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/components/BuySaleQueue.h"
+#include "canvas/data/DataRequest.h"
+#include "canvas/data/MutiDailyRequest.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "peers/MarketPeer.h"
+#include "ui/manager/PathManager.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+const std::string kCode = "600004";
+constexpr int kChannel = 1000;
+
+bool save(QWidget &widget, const QString &dir, const QString &name)
+{
+    const QString path = QDir(dir).filePath(name);
+    const bool ok = widget.grab().save(path);
+    if (!ok)
+        std::fprintf(stderr, "canvas-components: cannot write %s\n", qPrintable(path));
+    return ok;
+}
+
+std::vector<double> numbers(const boost::any &value)
+{
+    if (value.type() == typeid(std::vector<double>))
+        return boost::any_cast<std::vector<double>>(value);
+    std::vector<double> out;
+    if (value.type() == typeid(std::vector<int>)) {
+        for (const int v : boost::any_cast<std::vector<int>>(value))
+            out.push_back(v);
+    } else if (value.type() == typeid(double)) {
+        out.push_back(boost::any_cast<double>(value));
+    }
+    return out;
+}
+
+int requestId(const canvas::Canvas &canvas, std::size_t position)
+{
+    return std::dynamic_pointer_cast<canvas::data::DataRequest>(canvas.requests().at(position))->requestId();
+}
+
+bool renderOrderQueue(const QString &dir, const kxpeer::MarketPeer &peer)
+{
+    canvas::WidgetCanvas host;
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    host.canvas()->setContent(panel);
+    auto queue = std::make_shared<canvas::components::BuySaleQueue>(kChannel);
+    panel->addItem(canvas::LayoutItem(queue, 0, {260, 300, 0, 0, 0, 0}));
+    queue->layout();
+    queue->activate();
+
+    // 10:30 and 10:31 of the market's day (day tags are 00:00 at UTC+8).
+    const qint32 now = peer.currentDay() + 10 * 3600 + 31 * 60;
+    const std::vector<double> last = numbers(peer.fieldValue(1, 1, kCode, now, "SH"));
+    const double previousClose = numbers(peer.dayBarValue(20001, 1, kCode, peer.currentDay())).empty()
+        ? 0
+        : numbers(peer.dayBarValue(20001, 1, kCode, peer.currentDay())).front();
+    auto &prices = dynamic_cast<canvas::data::MutiDailyRequest &>(*queue->requests().at(0));
+    canvas::manager::DataManager::getInstance().onDailyData(prices.requestAt(0).requestId(), 0,
+                                                            {{kCode, {QVariant(last.front())}}});
+    canvas::manager::DataManager::getInstance().onDailyData(prices.requestAt(1).requestId(), 0,
+                                                            {{kCode, {QVariant(previousClose)}}});
+    for (const qint32 time : {now - 60, now}) {
+        for (const int meta : {5, 6}) {
+            ui::manager::StocklySeries series;
+            series.times = {time};
+            series.columns = {{QVariant::fromValue(numbers(peer.fieldValue(meta, 1, kCode, time, "SH")))},
+                              {QVariant::fromValue(numbers(peer.fieldValue(meta, 2, kCode, time, "SH")))}};
+            canvas::manager::DataManager::getInstance().onStocklyData(requestId(*queue, meta == 5 ? 1 : 2), 0,
+                                                                      series);
+        }
+    }
+    std::fprintf(stderr, "canvas-components: last price %.2f, previous close %.2f\n",
+                 last.empty() ? 0.0 : last.front(), previousClose);
+
+    host.resize(QSize(260, 300));
+    host.show();
+    QApplication::processEvents();
+    host.canvas()->repaint();
+    QApplication::processEvents();
+    const bool ok = save(host, dir, QStringLiteral("order-queue.png"));
+    queue->deactivate();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: canvas-components <output folder>\n");
+        return 2;
+    }
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    QFile dataDef(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
+    if (!dataDef.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "canvas-components: no DataDef.xml\n");
+        return 1;
+    }
+    const kxpeer::MarketPeer peer(std::make_shared<const kxpeer::SyntheticMarket>(),
+                                  dataDef.readAll().toStdString());
+    kxtest::FakeQuoteDataMgr quotes;
+    quotes.setDays({peer.currentDay()});
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(&quotes);
+    canvas::manager::StockSelection::getInstance().setStock(kChannel, "SH", kCode);
+
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    bool ok = renderOrderQueue(dir, peer);
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
+    return ok ? 0 : 1;
+}
