@@ -132,13 +132,17 @@ TEST_F(BuySaleQueueTest, ChangesOfLotsShowAgainstThePreviousSnapshot)
     EXPECT_EQ(cell(bids, 1, 2).text, "1");
     EXPECT_EQ(cell(bids, 1, 3).text, "--");
 
-    // The same text in a new colour is marked changed, so the grid repaints it.
+    // The same text in a new colour is marked changed, so the grid paints it anew.
     m_queue->onSingleNotify(requestId(0), 0, 0, DailyRows {{"600000", {QVariant(9.99)}}},
                             {DailyRows {{"600000", {QVariant(9.99)}}}});
     snapshot(1, {10.00, 9.99}, {1100, 0});
     EXPECT_EQ(cell(bids, 1, 1).text, "9.99");
     EXPECT_EQ(cell(bids, 1, 1).color, 6);
     EXPECT_TRUE(cell(bids, 1, 1).changed);
+    // And a new text in the same colour.
+    EXPECT_EQ(cell(bids, 0, 2).text, "11");
+    EXPECT_EQ(cell(bids, 0, 2).color, 17);
+    EXPECT_TRUE(cell(bids, 0, 2).changed);
 }
 
 TEST_F(BuySaleQueueTest, MissingAndBrokenLevels)
