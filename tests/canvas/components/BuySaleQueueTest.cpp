@@ -47,6 +47,7 @@ protected:
         canvas::manager::StockSelection::getInstance().setStock(kChannel, "SH", "600000");
         m_queue = std::make_shared<BuySaleQueue>(kChannel);
         m_queue->layout();
+        m_queue->refreshRequests();
         m_queue->activate();
     }
     void TearDown() override { m_queue->deactivate(); }

@@ -56,6 +56,8 @@ protected:
         client2::data::KxDataHelper *helper = m_mgr->bridge()->dataHelper();
         ASSERT_TRUE(waitUntil([&] { return helper->getDate("SH") == m_today; }));
         canvas::manager::StockSelection::getInstance().setStock(kChannel, "SH", kCode);
+        // The process keeps the date of every key; the scripted tests left theirs.
+        DataManager::getInstance().setCurrentDate(-1, m_today);
     }
 
     void TearDown() override
@@ -88,6 +90,7 @@ TEST_F(ComponentsDataPathTest, OrderQueueShowsTheMarketsBooks)
 {
     auto queue = std::make_shared<BuySaleQueue>(kChannel);
     queue->layout();
+    queue->refreshRequests();
     queue->activate();
     const auto bidRequest = std::dynamic_pointer_cast<canvas::data::StocklyRequest>(queue->requests().at(1));
     const auto askRequest = std::dynamic_pointer_cast<canvas::data::StocklyRequest>(queue->requests().at(2));

@@ -66,6 +66,7 @@ bool renderOrderQueue(const QString &dir, const kxpeer::MarketPeer &peer)
     auto queue = std::make_shared<canvas::components::BuySaleQueue>(kChannel);
     panel->addItem(canvas::LayoutItem(queue, 0, {260, 300, 0, 0, 0, 0}));
     queue->layout();
+    queue->refreshRequests();
     queue->activate();
 
     // 10:30 and 10:31 of the market's day (day tags are 00:00 at UTC+8).
