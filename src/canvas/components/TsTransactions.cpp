@@ -159,6 +159,10 @@ void TsTransactions::onStocklyNotify(int, const ui::manager::StocklySeries &,
     if (following)
         m_grid->setFlag(GridCtrl::FlagFollowEnd, true);
     m_grid->setFlag(FlagDirty, true);
+    // The host's redraw tick updates this component, which only repaints its
+    // children: the grid itself must take the new rows and scroll to the end.
+    if (m_grid->isVisible())
+        m_grid->update();
 }
 
 } // namespace components

@@ -13,6 +13,7 @@
 #include "CanvasFixtures.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/components/BuySaleQueue.h"
+#include "canvas/components/TsTransactions.h"
 #include "canvas/data/StocklyRequest.h"
 #include "canvas/grid/GridCtrl.h"
 #include "canvas/manager/DataManager.h"
@@ -79,6 +80,20 @@ protected:
                 out.push_back(v);
         }
         return out;
+    }
+
+    double peerNumber(int meta, int field, qint32 time) const
+    {
+        const boost::any value = m_peer->fieldValue(meta, field, kCode, time, "SH");
+        if (value.type() == typeid(int))
+            return boost::any_cast<int>(value);
+        if (value.type() == typeid(long))
+            return static_cast<double>(boost::any_cast<long>(value));
+        if (value.type() == typeid(long long))
+            return static_cast<double>(boost::any_cast<long long>(value));
+        if (value.type() == typeid(float))
+            return boost::any_cast<float>(value);
+        return boost::any_cast<double>(value);
     }
 
     std::unique_ptr<kxpeer::MarketPeer> m_peer;
@@ -150,6 +165,56 @@ TEST_F(ComponentsDataPathTest, OrderQueueShowsTheMarketsBooks)
     }
     EXPECT_TRUE(sawChange);
     queue->deactivate();
+}
+
+TEST_F(ComponentsDataPathTest, TimeAndSalesShowsTheMarketsTradesAndFollowsTheEnd)
+{
+    auto ts = std::make_shared<canvas::components::TsTransactions>(kChannel);
+    ts->layout();
+    ts->setGeometry(QRect(0, 0, 220, 400));
+    ts->refreshRequests();
+    ts->setVisible(true);
+    ts->activate();
+    const auto &grid = *ts->grid();
+    ASSERT_TRUE(waitUntil([&] { return grid.rowCount() > 0 && ts->tickState().reference > 0; }, 10000));
+
+    // A minute in progress is shown as far as it had traded at each answer,
+    // while the peer gives it as at the clock (or, once over, whole): its
+    // earlier rows are not compared.
+    const qint32 firstClock = grid.getRowKey(grid.rowCount() - 1).first;
+    auto expectRows = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_GT(grid.rowCount(), 10);
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            const qint32 time = grid.getRowKey(r).first;
+            const qint32 clock = grid.getRowKey(grid.rowCount() - 1).first;
+            if ((time % 60 == 0 && time / 60 == firstClock / 60)
+                || (time != clock && time / 60 == clock / 60))
+                continue;
+            QString price;
+            utils::formatFixed(peerNumber(84, 1, time), price, 2);
+            QString lots;
+            utils::formatFixed(utils::volumeToLots(peerNumber(84, 2, time)), lots, 0);
+            EXPECT_EQ(grid.cellAt(r, 1)->text(), price) << time;
+            EXPECT_EQ(grid.cellAt(r, 2)->text(), lots) << time;
+        }
+        // Rows run in time order.
+        for (int r = 1; r < grid.rowCount(); ++r)
+            EXPECT_LT(grid.getRowKey(r - 1).first, grid.getRowKey(r).first);
+    };
+    expectRows("first answer");
+    // More trades than the list shows: following the end means scrolling.
+    ASSERT_GT(grid.rowCount(), 20);
+
+    for (int i = 0; i < 3; ++i) {
+        const int round = m_peer->pushRound();
+        const qint32 tick = m_peer->tickTime(round);
+        ASSERT_TRUE(waitUntil([&] { return grid.getRowKey(grid.rowCount() - 1).first == tick; }, 10000)) << i;
+        expectRows("after a push");
+        // The view keeps to the end while the user looks at it.
+        EXPECT_TRUE(grid.isLastRowVisible());
+    }
+    ts->deactivate();
 }
 
 } // namespace

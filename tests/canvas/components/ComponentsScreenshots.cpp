@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 
 #include "FakeQuoteDataMgr.h"
@@ -17,6 +19,7 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/components/BuySaleQueue.h"
+#include "canvas/components/TsTransactions.h"
 #include "canvas/data/DataRequest.h"
 #include "canvas/data/MutiDailyRequest.h"
 #include "canvas/manager/DataManager.h"
@@ -103,6 +106,61 @@ bool renderOrderQueue(const QString &dir, const kxpeer::MarketPeer &peer)
     return ok;
 }
 
+double number(const boost::any &value)
+{
+    if (value.type() == typeid(int))
+        return boost::any_cast<int>(value);
+    if (value.type() == typeid(long))
+        return static_cast<double>(boost::any_cast<long>(value));
+    if (value.type() == typeid(long long))
+        return static_cast<double>(boost::any_cast<long long>(value));
+    if (value.type() == typeid(double))
+        return boost::any_cast<double>(value);
+    return 0;
+}
+
+// The last trades of the morning, with a filter that hides the small ones.
+bool renderTimeAndSales(const QString &dir, const kxpeer::MarketPeer &peer)
+{
+    canvas::WidgetCanvas host;
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    host.canvas()->setContent(panel);
+    auto ts = std::make_shared<canvas::components::TsTransactions>(kChannel);
+    panel->addItem(canvas::LayoutItem(ts, 0, {240, 320, 0, 0, 0, 0}));
+    ts->layout();
+    ts->refreshRequests();
+    ts->activate();
+
+    host.resize(QSize(240, 320));
+    host.show();
+    QApplication::processEvents();
+    // Trades arrive into a shown list, which follows its end.
+    const qint32 now = peer.currentDay() + 10 * 3600 + 31 * 60;
+    auto &prices = dynamic_cast<canvas::data::MutiDailyRequest &>(*ts->requests().at(0));
+    const double previousClose = number(peer.dayBarValue(20001, 1, kCode, peer.currentDay()));
+    canvas::manager::DataManager::getInstance().onDailyData(prices.requestAt(0).requestId(), 0,
+                                                            {{kCode, {QVariant(previousClose)}}});
+    ui::manager::StocklySeries series;
+    series.columns.resize(3);
+    for (const qint32 time : peer.seriesTimes(84, -30, now)) {
+        series.times.push_back(time);
+        series.columns[0].push_back(number(peer.fieldValue(84, 1, kCode, time, "SH")));
+        series.columns[1].push_back(number(peer.fieldValue(84, 2, kCode, time, "SH")));
+        series.columns[2].push_back(0);
+    }
+    canvas::manager::DataManager::getInstance().onStocklyData(requestId(*ts, 1), 0, series);
+    // The host's redraw tick lays the list out again and scrolls it.
+    QEventLoop wait;
+    QTimer::singleShot(500, &wait, &QEventLoop::quit);
+    wait.exec();
+
+    host.canvas()->repaint();
+    QApplication::processEvents();
+    const bool ok = save(host, dir, QStringLiteral("time-and-sales.png"));
+    ts->deactivate();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,6 +185,7 @@ int main(int argc, char **argv)
 
     const QString dir = QString::fromLocal8Bit(argv[1]);
     bool ok = renderOrderQueue(dir, peer);
+    ok = renderTimeAndSales(dir, peer) && ok;
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
     return ok ? 0 : 1;
 }
