@@ -16,6 +16,7 @@
 #include "canvas/components/TsTransactions.h"
 #include "canvas/data/StocklyRequest.h"
 #include "canvas/grid/GridCtrl.h"
+#include "canvas/grid/ScrollBarCanvas.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "data/KxDataHelper.h"
@@ -212,6 +213,8 @@ TEST_F(ComponentsDataPathTest, TimeAndSalesShowsTheMarketsTradesAndFollowsTheEnd
         ASSERT_TRUE(waitUntil([&] { return grid.getRowKey(grid.rowCount() - 1).first == tick; }, 10000)) << i;
         expectRows("after a push");
         // The view keeps to the end while the user looks at it.
+        ASSERT_TRUE(grid.hasScrollBar(1));
+        EXPECT_GT(grid.scrollBar(1)->value(), 0);
         EXPECT_TRUE(grid.isLastRowVisible());
     }
     ts->deactivate();
