@@ -19,6 +19,7 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/components/BuySaleQueue.h"
+#include "canvas/components/CakeView.h"
 #include "canvas/components/TsTransactions.h"
 #include "canvas/data/DataRequest.h"
 #include "canvas/data/MutiDailyRequest.h"
@@ -161,6 +162,32 @@ bool renderTimeAndSales(const QString &dir, const kxpeer::MarketPeer &peer)
     return ok;
 }
 
+// Money flowing in and out, divided among the members of a sector, the
+// largest inflow selected.
+bool renderPie(const QString &dir)
+{
+    canvas::WidgetCanvas host;
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    host.canvas()->setContent(panel);
+    auto in = std::make_shared<canvas::components::CakeView>();
+    in->setCaption(QStringLiteral("资金流入"));
+    auto out = std::make_shared<canvas::components::CakeView>();
+    out->setCaption(QStringLiteral("资金流出"));
+    panel->addItem(canvas::LayoutItem(in, 0, {240, 270, 0, 0, 0, 0}));
+    panel->addItem(canvas::LayoutItem(out, 0, {240, 270, 250, 0, 0, 0}));
+    host.resize(QSize(490, 270));
+    host.show();
+    QApplication::processEvents();
+    in->setData({{0, 52000000}, {1, 31000000}, {2, 12000000}, {3, 6000000}, {4, 3000000}}, 150000000,
+                104000000);
+    in->slotSelect(0);
+    out->setData({{0, -41000000}, {1, -22000000}, {2, -9000000}}, 150000000, -72000000);
+    out->slotSelect(1);
+    host.canvas()->repaint();
+    QApplication::processEvents();
+    return save(host, dir, QStringLiteral("pie.png"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,6 +213,7 @@ int main(int argc, char **argv)
     const QString dir = QString::fromLocal8Bit(argv[1]);
     bool ok = renderOrderQueue(dir, peer);
     ok = renderTimeAndSales(dir, peer) && ok;
+    ok = renderPie(dir) && ok;
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
     return ok ? 0 : 1;
 }
