@@ -20,6 +20,7 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/components/BuySaleQueue.h"
 #include "canvas/components/CakeView.h"
+#include "canvas/components/GroupComponents.h"
 #include "canvas/components/TsTransactions.h"
 #include "canvas/data/DataRequest.h"
 #include "canvas/data/MutiDailyRequest.h"
@@ -126,13 +127,23 @@ bool renderTimeAndSales(const QString &dir, const kxpeer::MarketPeer &peer)
     canvas::WidgetCanvas host;
     auto panel = std::make_shared<canvas::PanelCanvas>();
     host.canvas()->setContent(panel);
-    auto ts = std::make_shared<canvas::components::TsTransactions>(kChannel);
-    panel->addItem(canvas::LayoutItem(ts, 0, {240, 320, 0, 0, 0, 0}));
-    ts->layout();
+    // In a component group, as the real-time stock page shows it.
+    auto group = std::make_shared<canvas::components::GroupComponents>(kChannel);
+    group->layout();
+    std::shared_ptr<canvas::components::TsTransactions> ts;
+    group->addItem(
+        0, "分时成交", "分",
+        [&ts](int channel, const std::string &) {
+            ts = std::make_shared<canvas::components::TsTransactions>(channel);
+            return ts;
+        },
+        1, std::string());
+    panel->addItem(canvas::LayoutItem(group, 0, {240, 380, 0, 0, 0, 0}));
+    group->select(0);
     ts->refreshRequests();
     ts->activate();
 
-    host.resize(QSize(240, 320));
+    host.resize(QSize(240, 380));
     host.show();
     QApplication::processEvents();
     // Trades arrive into a shown list, which follows its end.
@@ -157,7 +168,7 @@ bool renderTimeAndSales(const QString &dir, const kxpeer::MarketPeer &peer)
 
     host.canvas()->repaint();
     QApplication::processEvents();
-    const bool ok = save(host, dir, QStringLiteral("time-and-sales.png"));
+    const bool ok = save(host, dir, QStringLiteral("group-time-and-sales.png"));
     ts->deactivate();
     return ok;
 }
