@@ -9,6 +9,7 @@
 #include <boost/any.hpp>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -20,12 +21,16 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/components/BuySaleQueue.h"
 #include "canvas/components/CakeView.h"
+#include "canvas/components/ChangeDateCanvas.h"
 #include "canvas/components/GroupComponents.h"
 #include "canvas/components/TsTransactions.h"
+#include "canvas/command/IGetPage.h"
 #include "canvas/data/DataRequest.h"
 #include "canvas/data/MutiDailyRequest.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
+#include "canvas/popview/MenuView.h"
+#include "canvas/popview/SelectView.h"
 #include "peers/MarketPeer.h"
 #include "ui/manager/PathManager.h"
 #include "KxTestPaths.h"
@@ -199,6 +204,47 @@ bool renderPie(const QString &dir)
     return save(host, dir, QStringLiteral("pie.png"));
 }
 
+// The date changer on a page with its menu open, and its calendar.
+bool renderDateChanger(const QString &dir, kxtest::FakeQuoteDataMgr &quotes, const kxpeer::MarketPeer &peer)
+{
+    struct Page : canvas::command::IGetPage
+    {
+        int pageId() const override { return 3107; }
+    };
+    quotes.setDays({peer.currentDay() - 4 * 86400, peer.currentDay() - 3 * 86400, peer.currentDay()});
+    canvas::manager::DataManager::getInstance().setCurrentDate(3107, peer.currentDay());
+    canvas::WidgetCanvas host;
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    panel->setBackgroundImage(232, QRect(10, 10, 10, 10));
+    host.canvas()->setContent(panel);
+    auto changer = std::make_shared<canvas::components::ChangeDateCanvas>();
+    panel->addItem(canvas::LayoutItem(changer, 0, {100, 24, 10, 10, 0, 0}));
+    changer->setPage(std::make_shared<Page>());
+    host.resize(QSize(240, 160));
+    host.show();
+    QApplication::processEvents();
+    host.canvas()->repaint();
+    changer->slotNotify(0);
+    QApplication::processEvents();
+    bool ok = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<canvas::popview::MenuView *>(widget)) {
+            if (menu->isVisible()) {
+                menu->move(host.mapToGlobal(QPoint(10, 36)));
+                QApplication::processEvents();
+                ok = save(*menu, dir, QStringLiteral("date-changer-menu.png"));
+                menu->slotForceClose(0);
+            }
+        }
+    }
+    ok = save(host, dir, QStringLiteral("date-changer.png")) && ok;
+    changer->slotMenuSelect(canvas::components::ChangeDateCanvas::kCalendar, false);
+    QApplication::processEvents();
+    ok = changer->calendar() && save(*changer->calendar(), dir, QStringLiteral("date-changer-calendar.png"))
+        && ok;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -225,6 +271,7 @@ int main(int argc, char **argv)
     bool ok = renderOrderQueue(dir, peer);
     ok = renderTimeAndSales(dir, peer) && ok;
     ok = renderPie(dir) && ok;
+    ok = renderDateChanger(dir, quotes, peer) && ok;
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
     return ok ? 0 : 1;
 }
