@@ -13,9 +13,15 @@
 #include "CanvasFixtures.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/components/BuySaleQueue.h"
+#include "canvas/components/MutiGridDailyRequest.h"
 #include "canvas/components/TsTransactions.h"
 #include "canvas/data/StocklyRequest.h"
+#include "canvas/grid/BrowseDefManager.h"
+#include "canvas/grid/ColorPriceItem.h"
+#include "canvas/grid/ColorRateItem.h"
+#include "canvas/grid/DoubleTagItem.h"
 #include "canvas/grid/GridCtrl.h"
+#include "canvas/grid/HeaderItem.h"
 #include "canvas/grid/ScrollBarCanvas.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
@@ -218,6 +224,72 @@ TEST_F(ComponentsDataPathTest, TimeAndSalesShowsTheMarketsTradesAndFollowsTheEnd
         EXPECT_TRUE(grid.isLastRowVisible());
     }
     ts->deactivate();
+}
+
+TEST_F(ComponentsDataPathTest, GridColumnsShowTheMarketsPricesAndFollowPushes)
+{
+    auto &definitions = canvas::grid::BrowseDefManager::instance();
+    auto grid = std::make_shared<canvas::grid::GridCtrl>();
+    for (const int id : {1, 2, 7}) {
+        canvas::gridItem::HeaderItem header;
+        header.loadColumn(id);
+        grid->addColumn(header);
+    }
+    grid->rebuildColumns();
+    const std::vector<std::string> codes {"600000", kCode};
+    auto owner = std::make_shared<canvas::components::BuySaleQueue>(kChannel);
+    canvas::components::MutiGridDailyRequest request(owner, grid, definitions.getColumn(1));
+    for (int i = 0; i < 2; ++i) {
+        request.requestAt(i).setParam(2, "SH", nullptr);
+        request.requestAt(i).setCodes(codes);
+        request.requestAt(i).addSubRequest(i == 0 ? 1 : 20001, 1, 0, i == 0);
+    }
+    request.request();
+
+    auto price = [&](const std::string &code) {
+        const int row = grid->findRow({1, code});
+        return row < 0 ? nullptr
+                       : std::dynamic_pointer_cast<canvas::gridItem::ColorPriceItem>(
+                           grid->cellAt(row, grid->getColumnPos(1)));
+    };
+    auto market = [&](int meta, const std::string &code) {
+        const boost::any value = m_peer->dayBarValue(meta, 1, code, m_today);
+        return value.type() == typeid(double) ? boost::any_cast<double>(value) : -1.0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return price("600000") && price(kCode); }, 10000));
+    for (const std::string &code : codes) {
+        SCOPED_TRACE(code);
+        const double last = market(1, code);
+        // The previous close reaches the client with the reference data; the
+        // peer holds it as the first field of the day's factor record.
+        const double close = market(10002, code);
+        ASSERT_GT(close, 0);
+        EXPECT_DOUBLE_EQ(price(code)->value(), last);
+        EXPECT_DOUBLE_EQ(price(code)->reference(), close);
+        const int row = grid->findRow({1, code});
+        const auto change = std::dynamic_pointer_cast<canvas::gridItem::DoubleTagItem>(
+            grid->cellAt(row, grid->getColumnPos(2)));
+        const auto rate = std::dynamic_pointer_cast<canvas::gridItem::ColorRateItem>(
+            grid->cellAt(row, grid->getColumnPos(7)));
+        ASSERT_TRUE(change && rate);
+        EXPECT_NEAR(change->value(), last / close * 100 - 100, 1e-9);
+        EXPECT_NEAR(rate->value(), last / close - 1, 1e-12);
+    }
+
+    // Pushes move the price; the cell that changed is marked for its highlight.
+    bool moved = false;
+    for (int i = 0; i < 20 && !moved; ++i) {
+        const double before = price(kCode)->value();
+        m_peer->pushRound();
+        const double now = market(1, kCode);
+        ASSERT_TRUE(waitUntil([&] { return std::fabs(price(kCode)->value() - now) < 1e-9; }, 10000)) << i;
+        if (std::fabs(now - before) > 1e-9) {
+            moved = true;
+            EXPECT_TRUE(price(kCode)->isChanged());
+        }
+    }
+    EXPECT_TRUE(moved);
+    request.unrequest();
 }
 
 } // namespace
