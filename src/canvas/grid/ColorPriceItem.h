@@ -22,6 +22,7 @@ public:
 
     void setPrice(double value, double reference, int precision);
     double value() const { return m_value; }
+    double reference() const { return m_reference; }
 
 private:
     double m_value = 0;
