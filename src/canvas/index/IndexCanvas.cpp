@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 
-#include <log4cxx/logger.h>
-
 #include "canvas/SelectHelper.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/index/AfIndex.h"
@@ -37,6 +35,7 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
+#include "kxlib/KxLogger.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/Geometry.h"
 
@@ -45,11 +44,7 @@ namespace index {
 
 namespace {
 
-log4cxx::LoggerPtr logger()
-{
-    static log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("canvas.index.IndexCanvas");
-    return logger;
-}
+using client2::kxlib::KxLogger;
 
 IndexCanvas::DialogRunner &dialogRunner()
 {
@@ -871,7 +866,9 @@ void IndexCanvas::openF5Settings()
 void IndexCanvas::slotParamChange(std::string key, std::vector<double> values)
 {
     if (m_paramTimer.isActive())
-        LOG4CXX_DEBUG(logger(), "parameter change of " << m_pendingParamKey << " replaced by " << key);
+        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
+                                  "Chart pane: parameter change of %s replaced by %s",
+                                  m_pendingParamKey.c_str(), key.c_str());
     m_pendingParamKey = std::move(key);
     m_pendingParams = std::move(values);
     m_paramTimer.start();
@@ -882,7 +879,9 @@ void IndexCanvas::slotTestParam()
     if (m_pendingParamKey.empty())
         return;
     if (!isVisible()) {
-        LOG4CXX_DEBUG(logger(), "parameter change of " << m_pendingParamKey << " skipped: pane hidden");
+        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
+                                  "Chart pane: parameter change of %s skipped, pane hidden",
+                                  m_pendingParamKey.c_str());
         return;
     }
     const std::string key = m_pendingParamKey;
