@@ -23,6 +23,17 @@ constexpr int kButtonCheckedImage = 229;
 constexpr int kTimeBarHeight = 25;
 constexpr int kFlagOwnDrawSpace = 64;
 
+// Sets the default when the key is missing or its text is no number (a
+// damaged record counts as absent).
+void setMenuDefault(manager::UserPage &page, const std::string &key, const std::string &value)
+{
+    bool ok = false;
+    if (page.hasValue(key))
+        QString::fromStdString(page.value(key)).trimmed().toInt(&ok);
+    if (!ok)
+        page.setValue(key, value);
+}
+
 } // namespace
 
 IndexMain::IndexMain() = default;
@@ -68,8 +79,8 @@ void IndexMain::setup(const IndexCanvas::Choices &choices, const IndexCanvas::Ch
     m_toggleButton = button::createButton(kButtonImage, kButtonImage, kButtonImage);
 
     auto &userPage = manager::UserConfManager::getInstance().page(pageId());
-    userPage.setDefaultValue(menuKey(24), "1");
-    userPage.setDefaultValue(menuKey(1), "1");
+    setMenuDefault(userPage, menuKey(24), "1");
+    setMenuDefault(userPage, menuKey(1), "1");
     setVolumeVisible(userPage.menuValue(1) != 0);
     main->setMinSpan(userPage.menuValue(3) != 0);
     main->setSharedScale(userPage.menuValue(24) != 0);
