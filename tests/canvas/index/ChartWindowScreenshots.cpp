@@ -108,6 +108,8 @@ Window openWindow(int page, const std::string &code, const IndexCanvas::Choices 
     Window w;
     w.host.reset(new canvas::WidgetCanvas);
     auto panel = std::make_shared<canvas::PanelCanvas>();
+    // A plain background: the overlay erases the pane's titles with it.
+    panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
     panel->setPage(std::make_shared<Page>(page));
     w.host->canvas()->setContent(panel);
 
@@ -197,16 +199,23 @@ int main(int argc, char **argv)
     canvas::manager::UserConfManager::getInstance();
     mgr.loginQuoter("127.0.0.1", peer.port(), "trader", "secret");
     const qint32 today = peer.market().currentDay();
-    if (!waitFor([&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
+    if (!waitFor(
+            [&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
         std::fprintf(stderr, "canvas-chart-window: no login at the market peer\n");
         return 1;
     }
-    for (int i = 0; i < 5; ++i)
+    // An hour of trading, so the intraday chart has a line.
+    for (int i = 0; i < 60; ++i)
         peer.pushRound();
 
     bool ok = true;
     const IndexCanvas::Choices dayChoices {{"K线", "af_main_ds_quote"}, {"成交量", "af_dsi_vol"}};
     const IndexCanvas::Choices dayOverlays {{"MA", "af_main_dsi_ma"}, {"MACD", "af_dsi_macd"}};
+    {
+        Window w = openWindow(100, "600000", {{"分时", "rt_main_ms_quote"}, {"成交量", "rt_ms_vol"}}, {});
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-intraday.png")) && ok;
+        w.chart->deactivate();
+    }
     {
         Window w = openWindow(101, "600000", dayChoices, dayOverlays);
         ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-stock.png")) && ok;
@@ -230,9 +239,8 @@ int main(int argc, char **argv)
         w.chart->deactivate();
     }
     {
-        Window w = openWindow(101, "000001",
-                              {{"K线", "mk_main_si_quote"}, {"成交量", "mk_si_vol"}},
-                              {{"MA", "mk_main_si_ma"}});
+        Window w = openWindow(101, "000001", {{"K线", "af_main_di_quote"}, {"成交量", "af_main_di_vol"}},
+                              dayOverlays);
         ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-index.png")) && ok;
         w.chart->deactivate();
     }
@@ -240,11 +248,6 @@ int main(int argc, char **argv)
         canvas::manager::TimeAxisManager::getInstance().setPeriodKind(102, 65);
         Window w = openWindow(102, "600000", dayChoices, dayOverlays);
         ok = save(*w.host, out, QStringLiteral("canvas-chart-window-minute.png")) && ok;
-        w.chart->deactivate();
-    }
-    {
-        Window w = openWindow(100, "600000", {{"分时", "rt_main_ms_quote"}, {"成交量", "rt_ms_vol"}}, {});
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-intraday.png")) && ok;
         w.chart->deactivate();
     }
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
