@@ -734,6 +734,11 @@ void IndexCanvas::openSettingsOrMenu()
         runDialog(dialog);
         return;
     }
+    openContextMenu();
+}
+
+popview::MenuView *IndexCanvas::openContextMenu()
+{
     auto *menu = new popview::MenuView(hostWidget());
     m_idRegistry = std::make_shared<manager::NameIdMap>();
     menu->setIdRegistry(m_idRegistry);
@@ -744,6 +749,7 @@ void IndexCanvas::openSettingsOrMenu()
     connect(menu, &popview::MenuView::sigMenuSelect, this, &IndexCanvas::slotMenuSelect);
     connect(this, &IndexCanvas::sigCloseChild, menu, &popview::PopView::slotForceClose);
     menu->showAndRaise();
+    return menu;
 }
 
 void IndexCanvas::resetView()

@@ -25,8 +25,9 @@ class NameIdMap;
 struct UserIndex;
 } // namespace manager
 namespace popview {
+class MenuView;
 class PopView;
-}
+} // namespace popview
 namespace index {
 
 class RefIndex;
@@ -112,6 +113,9 @@ public:
     // The fill of the area line style above (or below) its line; cached
     // until the next geometry change.
     QPixmap *gradientPixmap(bool upper, const std::vector<int> &colourIds);
+
+    // The chart menu of the page with the pane's choices (not modal).
+    popview::MenuView *openContextMenu();
 
     void addReference(const IndexWeakPtr &index, const std::vector<int> &colourIds);
     void removeReference(const IndexWeakPtr &index);

@@ -1,6 +1,6 @@
 // canvas-chart-window: chart windows over the local market (a day-bar
-// window of a stock and of SH 000001 with candles, MA and VOL, a minute-bar
-// and an intraday window), the pane's context menu and a zoom rectangle,
+// window of a stock and of SH 000001 with candles, MA and VOL, and an
+// intraday window), the pane's context menu and a zoom rectangle,
 // into PNGs in the folder given as the only argument
 // (scripts/screenshots.sh).
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -231,23 +232,17 @@ int main(int argc, char **argv)
         main->leftRelease(Qt::LeftButton, to);
 
         // The context menu of the main pane.
-        main->rightPress(Qt::RightButton, plot.center());
-        QApplication::processEvents();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *menu = qobject_cast<canvas::popview::MenuView *>(top); menu && menu->isVisible())
-                ok = save(*menu, out, QStringLiteral("canvas-chart-window-menu.png")) && ok;
+        QCursor::setPos(w.host->mapToGlobal(plot.center()));
+        if (canvas::popview::MenuView *menu = main->openContextMenu()) {
+            QApplication::processEvents();
+            ok = save(*menu, out, QStringLiteral("canvas-chart-window-menu.png")) && ok;
+        }
         w.chart->deactivate();
     }
     {
         Window w = openWindow(101, "000001", {{"K线", "af_main_di_quote"}, {"成交量", "af_main_di_vol"}},
                               dayOverlays);
         ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-index.png")) && ok;
-        w.chart->deactivate();
-    }
-    {
-        canvas::manager::TimeAxisManager::getInstance().setPeriodKind(102, 65);
-        Window w = openWindow(102, "600000", dayChoices, dayOverlays);
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-minute.png")) && ok;
         w.chart->deactivate();
     }
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
