@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -13,8 +14,12 @@
 #include "IndexFixtures.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/RefIndex.h"
+#include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/PopView.h"
+#include "canvas/popview/ReNameView.h"
+#include "canvas/manager/GetCode.h"
 #include "canvas/manager/IndexDefManager.h"
+#include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserIndex.h"
@@ -412,4 +417,60 @@ TEST(IndexCanvasTest, EachPaneAppliesItsOwnLatestParameterChange)
     QTest::qWait(60);
     EXPECT_EQ(1, fired);
     EXPECT_EQ((std::vector<double> {13, 27, 8}), a->indexes()[0]->desc().params);
+}
+
+// "保存为自定义板块": the entered name is checked first; a refused one
+// saves nothing and a message box says why. A user sector chosen from the
+// menu gets the stock appended.
+TEST(IndexCanvasTest, SavingTheStockToASectorChecksTheName)
+{
+    auto &sectors = canvas::manager::SectorManager::getInstance();
+    // The group the user's sectors hang below, as the server lists it.
+    sectors.loadSectors({{"B00011", "自选", {}, {}, 1}});
+    IndexCanvasPtr pane = makePane(101, {"af_main_ds_quote"});
+    const auto stock = pane->getMainIndex()->firstStockRef();
+    ASSERT_TRUE(stock);
+    const canvas::manager::StockPair pair {stock->market(), stock->code()};
+
+    struct Case
+    {
+        const char *name;
+        bool accept;
+        bool saved;
+        int dialogs; // the rename dialog, then the message box
+    } cases[] = {
+        {"chart sector", true, true, 1},
+        {"a~b", true, false, 2},
+        {"cancelled", false, false, 1},
+    };
+    for (const Case &c : cases) {
+        std::string code;
+        std::string defaultName;
+        sectors.newSectorCode(code, defaultName);
+        int dialogs = 0;
+        IndexCanvas::setDialogRunner([&](canvas::popview::PopView *dialog) {
+            ++dialogs;
+            if (auto *rename = qobject_cast<canvas::popview::ReNameView *>(dialog)) {
+                rename->combo()->setEditText(QString::fromUtf8(c.name));
+                return c.accept ? 1 : 0;
+            }
+            EXPECT_TRUE(qobject_cast<canvas::popview::MessageBoxView *>(dialog));
+            return 1;
+        });
+        QSignalSpy closed(pane.get(), &IndexCanvas::sigCloseChild);
+        pane->slotSelectSector("save2sector");
+        EXPECT_EQ(c.dialogs, dialogs) << c.name;
+        EXPECT_EQ(1, closed.count());
+        const auto saved = sectors.stockList(code);
+        EXPECT_EQ(c.saved, !saved.empty()) << c.name;
+        if (c.saved) {
+            EXPECT_EQ(c.name, sectors.sectorName(code));
+            EXPECT_EQ(pair, saved.front());
+            // Chosen again from "添加到自选": the stock is there once.
+            pane->slotSelectSector(code);
+            EXPECT_EQ(1u, sectors.stockList(code).size());
+            sectors.deleteSector(code);
+        }
+    }
+    IndexCanvas::setDialogRunner(nullptr);
 }
