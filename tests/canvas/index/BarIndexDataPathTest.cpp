@@ -477,7 +477,13 @@ TEST_F(BarIndexDataPathTest, ChartWindowShowsThePeersDayBars)
     window->paint();
     EXPECT_TRUE(main->getDrawer()->isRangeValid());
 
-    // A push moves the last candle.
+    // A push moves the last candle, once the real-time leaf subscribed.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &open : m_peer->openSubscriptions())
+            if (open.meta == 1 && open.codes == std::vector<std::string> {code})
+                return true;
+        return false;
+    }));
     const double openingClose = day(kDailyBar, 4, code, m_today);
     for (int i = 0; i < 60 && day(kDailyBar, 4, code, m_today) == openingClose; ++i)
         m_peer->pushRound();
