@@ -124,6 +124,8 @@ void Label::paint(QPainter *painter, QRect *area, const std::vector<IndexPoint> 
         }
         draw(title.formatValue(value));
     }
+    // The next index's label goes on from here on the same line.
+    area->setLeft(box.left());
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/manager/Formatting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -175,6 +176,11 @@ void formatFixed(const double &value, QString &out, int precision)
         return;
     }
     out = fixedText(value, precision);
+}
+
+void formatFixedCompact(const double &value, QString &out, int precision)
+{
+    formatFixed(value, out, value >= 10000 ? std::min(precision, 1) : precision);
 }
 
 ValueFormatter getValueFormatter(int type)

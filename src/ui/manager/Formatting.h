@@ -28,6 +28,8 @@ void formatPercent(const double &value, QString &out, int precision);
 void formatGrowthPercent(const double &value, QString &out, int precision);
 // "N/A" when invalid.
 void formatFixed(const double &value, QString &out, int precision);
+// formatFixed with at most 1 decimal from 10000 on (price axes of indices).
+void formatFixedCompact(const double &value, QString &out, int precision);
 // 0 formatWithUnit, 2 formatPercent, 3 formatGrowthPercent, else
 // formatWithUnitAuto.
 ValueFormatter getValueFormatter(int type);

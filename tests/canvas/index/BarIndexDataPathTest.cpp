@@ -20,6 +20,7 @@
 #include "IndexFixtures.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/arithmetic/CalcFactory.h"
+#include "canvas/index/IndexMain.h"
 #include "canvas/index/AfIndex.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexFactory.h"
@@ -27,6 +28,7 @@
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/TimeAxisManager.h"
+#include "canvas/manager/UserConfManager.h"
 #include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "peers/PricePath.h"
@@ -419,3 +421,90 @@ TEST_F(BarIndexDataPathTest, FiveMinuteBarsFoldThePeersMinutesAndAPushMovesTheLa
 }
 
 } // namespace
+
+// The chart window on the day-bar page: candles with the MA overlay in the
+// main pane and VOL in the second, fed by the real commander; the bars are
+// the peer's, a push moves the last one, and a period or adjustment chosen
+// in the menu redraws from the same days.
+TEST_F(BarIndexDataPathTest, ChartWindowShowsThePeersDayBars)
+{
+    const std::string code = exRightsStock(m_peer->market(), m_today);
+    ASSERT_FALSE(code.empty());
+    auto &selection = canvas::manager::StockSelection::getInstance();
+    // The user configuration restores its stock selection when it loads:
+    // load it before choosing the stock.
+    canvas::manager::UserConfManager::getInstance();
+    selection.setStock(selection.currentChannel(), "SH", code);
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
+    axis.setAdjustMode(kDayPage, TimeAxisManager::AdjustNone);
+
+    auto window = std::make_shared<canvas::index::IndexMain>();
+    window->setPage(std::make_shared<kxtest::FixedPage>(kDayPage));
+    window->setup({{"K线", "af_main_ds_quote"}, {"成交量", "af_dsi_vol"}}, {{"MA", "af_main_dsi_ma"}});
+    window->setViewRange(window->getViewRange());
+    window->getViewRange()->setDayBarMode();
+    window->setGeometry(QRect(0, 0, 1000, 700));
+    window->setVisible(true);
+    window->activate();
+    const auto main = window->getMainCanvas();
+    main->slotMenuSelect(30000, true); // the MA overlay from the menu
+    ASSERT_EQ(2u, main->indexes().size());
+    ASSERT_EQ(1u, window->panes()[1]->indexes().size());
+    EXPECT_EQ(window->getViewRange(), window->panes()[1]->getViewRange());
+
+    const auto &bars = main->getMainIndex()->getDataSet(0).results;
+    const auto &ma = main->indexes()[1]->getDataSet(0).results;
+    const auto &vol = window->panes()[1]->getMainIndex()->getDataSet(0).results;
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return ma.size() == bars.size() && vol.size() == bars.size(); }, 10000));
+    ASSERT_GT(bars.size(), 3u);
+    ASSERT_EQ(code, main->getMainIndex()->firstStockRef()->code());
+    for (const IndexPoint &bar : bars)
+        for (int field = 1; field <= 5; ++field)
+            ASSERT_TRUE(kxtest::nearlyEqual(day(kDailyBar, field, code, bar.time), bar.values[field - 1]))
+                << bar.time << " field " << field;
+    for (std::size_t i = 0; i < vol.size(); ++i)
+        EXPECT_EQ(bars[i].time, vol[i].time);
+    // The 5-day average of the peer's closes.
+    const std::size_t last = bars.size() - 1;
+    double sum = 0;
+    for (std::size_t i = last - 4; i <= last; ++i)
+        sum += day(kDailyBar, 4, code, bars[i].time);
+    EXPECT_TRUE(kxtest::nearlyEqual(sum / 5, ma[last].values.at(0))) << ma[last].values.at(0);
+
+    // The window paints its panes with the data in.
+    window->paint();
+    EXPECT_TRUE(main->getDrawer()->isRangeValid());
+
+    // A push moves the last candle, once the real-time leaf subscribed.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &open : m_peer->openSubscriptions())
+            if (open.meta == 1 && open.codes == std::vector<std::string> {code})
+                return true;
+        return false;
+    }));
+    const double openingClose = day(kDailyBar, 4, code, m_today);
+    for (int i = 0; i < 60 && day(kDailyBar, 4, code, m_today) == openingClose; ++i)
+        m_peer->pushRound();
+    ASSERT_NE(day(kDailyBar, 4, code, m_today), openingClose);
+    EXPECT_TRUE(waitUntil(
+        [&] { return kxtest::nearlyEqual(day(kDailyBar, 4, code, m_today), bars.back().values[3]); }, 10000));
+
+    // Backward adjustment and weekly bars from the menu, as the panel
+    // recalculates on the trade-list signal.
+    QObject::connect(window.get(), &canvas::index::IndexMain::sigTradeListChange,
+                     [&](canvas::index::Index *) { window->recalcPanes(nullptr); });
+    main->slotMenuSelect(13, true);
+    EXPECT_EQ(2, axis.adjustMode(kDayPage));
+    for (const IndexPoint &bar : bars)
+        EXPECT_NEAR(day(kDayFactor, 6, code, bar.time), bar.values[3], 0.0051) << bar.time;
+    main->slotMenuSelect(15, true);
+    EXPECT_EQ(TimeAxisManager::PeriodWeek, axis.periodKind(kDayPage));
+    EXPECT_EQ(axis.segments(kDayPage).size(), bars.size());
+    EXPECT_EQ(bars.size(), vol.size());
+    window->paint();
+
+    window->setVisible(false);
+    window->deactivate();
+}

@@ -40,6 +40,10 @@ TEST(Formatting, NumberFormatters)
         {formatGrowthPercent, 5e160, 2, "0.00%"},
         {formatFixed, 3.14159, 3, "3.142"},
         {formatFixed, 3e160, 3, "N/A"},
+        {formatFixedCompact, 9999.125, 3, "9999.125"},
+        {formatFixedCompact, 12345.678, 3, "12345.7"},
+        {formatFixedCompact, 12345.678, 0, "12346"},
+        {formatFixedCompact, 3e160, 2, "N/A"},
     };
     for (const FormatCase &c : cases) {
         QString out;

@@ -1,0 +1,962 @@
+#include "canvas/index/IndexCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPointer>
+
+#include "canvas/SelectHelper.h"
+#include "canvas/TitleCanvas.h"
+#include "canvas/index/AfIndex.h"
+#include "canvas/index/Drawer.h"
+#include "canvas/index/DrawerFactory.h"
+#include "canvas/index/IndexFactory.h"
+#include "canvas/index/PageTableStandIn.h"
+#include "canvas/index/ParamWizard.h"
+#include "canvas/index/RefIndex.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/GetCode.h"
+#include "canvas/manager/IndexDefManager.h"
+#include "canvas/manager/NameIdMap.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/StringListHelpers.h"
+#include "canvas/manager/TimeAxisManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserGroup.h"
+#include "canvas/manager/UserIndex.h"
+#include "canvas/manager/UserPage.h"
+#include "canvas/popview/MenuView.h"
+#include "canvas/popview/MessageBoxView.h"
+#include "canvas/popview/ParamItem.h"
+#include "canvas/popview/ParamView.h"
+#include "canvas/popview/ReNameView.h"
+#include "canvas/popview/SelectView.h"
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/FontManager.h"
+#include "kxlib/KxLogger.h"
+#include "ui/manager/Formatting.h"
+#include "ui/manager/Geometry.h"
+
+namespace canvas {
+namespace index {
+
+namespace {
+
+using client2::kxlib::KxLogger;
+
+IndexCanvas::DialogRunner &dialogRunner()
+{
+    static IndexCanvas::DialogRunner runner;
+    return runner;
+}
+
+bool isKLinePage(int page)
+{
+    return page == 101 || page == 202 || page == 102 || page == 203;
+}
+
+constexpr int kFlagDirty = 1;
+constexpr int kFlagHovered = 16;
+
+} // namespace
+
+IndexCanvas::IndexCanvas()
+{
+    m_paramTimer.setSingleShot(true);
+    m_paramTimer.setInterval(kParamDelayMs);
+    connect(&m_paramTimer, &QTimer::timeout, this, &IndexCanvas::slotTestParam);
+}
+
+IndexCanvas::~IndexCanvas()
+{
+    delete m_gradient[0];
+    delete m_gradient[1];
+}
+
+void IndexCanvas::setDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+int IndexCanvas::runDialog(popview::PopView *dialog)
+{
+    if (!dialog)
+        return 0;
+    if (dialogRunner())
+        return dialogRunner()(dialog);
+    return dialog->exec();
+}
+
+IndexCanvasPtr createIndexCanvas()
+{
+    auto canvas = std::make_shared<IndexCanvas>();
+    canvas->layout();
+    return canvas;
+}
+
+void IndexCanvas::layout()
+{
+    manager::IndexDefManager::getInstance();
+    manager::UserConfManager::getInstance();
+    DrawSpace::setBaseMargins(utils::rectFromEdges(60, 30, 60, 4));
+    applyScale();
+    DrawSpace::setRange(0, 50, 5, 500);
+    m_titleBar = createBarCanvas();
+    connect(m_titleBar.get(), &TitleCanvas::sigClicked, this, &IndexCanvas::slotClicked);
+    addChild(m_titleBar);
+}
+
+void IndexCanvas::applyScale()
+{
+    Canvas::applyScale();
+    const QRect base = getBaseMargins();
+    if (base.left() == 0 && base.top() == 0 && base.right() == 0 && base.bottom() == 0)
+        return;
+    const double factor = manager::FontManager::instance().yFactor(fontId());
+    DrawSpace::setMargins(utils::rectFromEdges(
+        static_cast<int>(base.left() * factor), static_cast<int>(base.top() * factor),
+        static_cast<int>(base.right() * factor), static_cast<int>(base.bottom() * factor)));
+}
+
+void IndexCanvas::loadUserIndexGroup(int pageId, int groupId, int entryId)
+{
+    auto &page = manager::UserConfManager::getInstance().page(pageId);
+    auto entry = page.group(groupId).index(entryId);
+    setIndexGroup(entry ? entry : std::make_shared<manager::UserIndex>());
+}
+
+void IndexCanvas::setIndexGroup(const std::shared_ptr<manager::UserIndex> &entry)
+{
+    m_indexEntry = entry;
+    if (m_indexEntry)
+        addIndexes(*m_indexEntry);
+}
+
+bool IndexCanvas::addIndexes(const manager::UserIndex &entry)
+{
+    bool noTitles = true;
+    const auto &definitions = manager::IndexDefManager::getInstance();
+    for (size_t i = 0; i < entry.indexs.size(); ++i) {
+        std::vector<double> params;
+        if (i < entry.confs.size() && !entry.confs[i].empty())
+            manager::splitToDoubleList(entry.confs[i], params, "~");
+        const Index::Properties properties
+            = i < entry.mapconfs.size() ? entry.mapconfs[i] : Index::Properties();
+        const manager::IndexDesc &desc = definitions.find(entry.indexs[i]);
+        if (!desc.isValid())
+            return false;
+        if (i == 0)
+            addIndexDesc(desc);
+        if (!desc.titles.empty())
+            noTitles = false;
+        IndexPtr index = createIndex(desc, {});
+        index->setParams(params);
+        index->setProperties(properties);
+        addIndex(index);
+    }
+    if (noTitles) {
+        QRect base = getBaseMargins();
+        base.setTop(2);
+        DrawSpace::setBaseMargins(base);
+    }
+    applyScale();
+    return true;
+}
+
+void IndexCanvas::addIndexDesc(const manager::IndexDesc &desc)
+{
+    DrawerPtr drawer = createDrawer(this, desc.drawer);
+    setDrawer(drawer);
+    auto *painting = dynamic_cast<Drawer *>(drawer.get());
+    if (!painting)
+        return;
+    painting->setScaleMode(desc.drawer_type);
+    const double pivot = 20.0;
+    painting->setRange(1, 100, &pivot);
+    painting->setColorIds(desc.clrs);
+    painting->setCentered(desc.center != 0);
+    if (desc.firstTitleUsesFormat2())
+        painting->setFormatter(utils::formatPercent);
+    else if (desc.hasPriceField())
+        painting->setFormatter(utils::formatFixedCompact);
+}
+
+void IndexCanvas::setMenuChoices(const Choices &mainChoices, const Choices &overlayChoices)
+{
+    m_mainChoices = mainChoices;
+    m_overlayChoices = overlayChoices;
+}
+
+void IndexCanvas::addIndex(const IndexPtr &index)
+{
+    if (!index)
+        return;
+    m_indexes.push_back(index);
+    index->setMain(m_indexes.size() == 1);
+    bindIndex(index);
+    connect(index.get(), &Index::sigTradeListChange, this, &IndexCanvas::sigTradeListChange);
+}
+
+void IndexCanvas::bindIndex(const IndexPtr &index)
+{
+    index->setDrawer(m_drawer);
+    index->setDays({}, manager::DataManager::getInstance().dayList(pageId()));
+    index->setRequestValue(pageId());
+    index->setViewRange(getViewRange());
+}
+
+void IndexCanvas::removeIndex(const IndexPtr &index)
+{
+    if (!index) {
+        deactivate();
+        m_indexes.clear();
+        m_references.clear();
+        return;
+    }
+    auto it = std::find(m_indexes.begin(), m_indexes.end(), index);
+    if (it == m_indexes.end())
+        return;
+    index->stop();
+    m_indexes.erase(it);
+}
+
+void IndexCanvas::removeIndexAt(int position)
+{
+    if (!m_indexEntry || position < 0 || position >= static_cast<int>(m_indexEntry->indexs.size()))
+        return;
+    m_indexEntry->indexs.erase(m_indexEntry->indexs.begin() + position);
+    if (position < static_cast<int>(m_indexEntry->confs.size()))
+        m_indexEntry->confs.erase(m_indexEntry->confs.begin() + position);
+    if (position < static_cast<int>(m_indexEntry->mapconfs.size()))
+        m_indexEntry->mapconfs.erase(m_indexEntry->mapconfs.begin() + position);
+    if (position < static_cast<int>(m_indexes.size()))
+        removeIndex(m_indexes[position]);
+}
+
+void IndexCanvas::toggleIndexKey(const std::string &key, bool add)
+{
+    if (!m_indexEntry)
+        m_indexEntry = std::make_shared<manager::UserIndex>();
+    auto &keys = m_indexEntry->indexs;
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    if (add) {
+        if (found == keys.end())
+            keys.push_back(key);
+        const manager::IndexDesc &desc = manager::IndexDefManager::getInstance().find(key);
+        addIndex(createIndex(desc, {}));
+    } else if (found != keys.end()) {
+        removeIndexAt(static_cast<int>(found - keys.begin()));
+    }
+    setViewRange(getViewRange());
+    refreshRequests();
+    activate();
+    repaint();
+}
+
+IndexPtr IndexCanvas::getMainIndex() const
+{
+    return m_indexes.empty() ? IndexPtr() : m_indexes.front();
+}
+
+void IndexCanvas::recalcIndexes(Index *except)
+{
+    for (const IndexPtr &index : m_indexes) {
+        if (index.get() == except)
+            continue;
+        if (!except)
+            index->loadPeriodParams();
+        index->recalc();
+    }
+}
+
+void IndexCanvas::storeIndexProperties(const IndexWeakPtr &index,
+                                       const std::map<std::string, std::string> &properties)
+{
+    if (!m_indexEntry)
+        return;
+    const IndexPtr target = index.lock();
+    m_indexEntry->mapconfs.resize(m_indexes.size());
+    for (size_t i = 0; i < m_indexes.size(); ++i) {
+        if (m_indexes[i] == target) {
+            m_indexEntry->mapconfs[i] = properties;
+            return;
+        }
+    }
+}
+
+void IndexCanvas::saveIndexProperties(const IndexWeakPtr &index,
+                                      const std::map<std::string, std::string> &properties)
+{
+    storeIndexProperties(index, properties);
+}
+
+QPixmap IndexCanvas::fillPicture(bool above) const
+{
+    // The cache is filled on demand; the pane owns it.
+    auto *self = const_cast<IndexCanvas *>(this);
+    std::vector<int> ids;
+    if (m_drawer) {
+        if (auto *painting = dynamic_cast<const Drawer *>(m_drawer.get()))
+            ids = painting->colorIds();
+    }
+    QPixmap *picture = self->gradientPixmap(above, ids);
+    return picture ? *picture : QPixmap();
+}
+
+QPixmap *IndexCanvas::gradientPixmap(bool upper, const std::vector<int> &colourIds)
+{
+    QPixmap *&cached = m_gradient[upper ? 1 : 0];
+    if (cached)
+        return cached;
+    const QSize size = getPlotRect().size();
+    if (size.width() <= 0 || size.height() <= 0)
+        return nullptr;
+    // With a single id both fills use it; with none the text colour stands in.
+    int id = 1;
+    if (!colourIds.empty())
+        id = upper && colourIds.size() >= 2 ? colourIds[colourIds.size() - 2] : colourIds.back();
+    const QColor c = manager::ColorManager::instance().color(id);
+    cached = new QPixmap(size);
+    cached->fill(Qt::transparent);
+    QPainter painter(cached);
+    const int height = size.height();
+    for (int y = 0; y < height; ++y) {
+        const double r = static_cast<double>(upper ? height - y : y) / height;
+        const double factor = r * r;
+        painter.setPen(QColor(static_cast<int>(c.red() * factor), static_cast<int>(c.green() * factor),
+                              static_cast<int>(c.blue() * factor), c.alpha()));
+        painter.drawLine(0, y, size.width() - 1, y);
+    }
+    return cached;
+}
+
+void IndexCanvas::addReference(const IndexWeakPtr &index, const std::vector<int> &colourIds)
+{
+    for (const auto &reference : m_references) {
+        if (reference->refersTo(index))
+            return;
+    }
+    auto reference = std::make_shared<RefIndex>(index, colourIds);
+    reference->setMain(false);
+    m_references.push_back(reference);
+    bindIndex(reference);
+    if (const IndexPtr source = index.lock())
+        connect(source.get(), &Index::sigRedraw, this, &IndexCanvas::slotRedraw, Qt::UniqueConnection);
+}
+
+void IndexCanvas::removeReference(const IndexWeakPtr &index)
+{
+    const IndexPtr target = index.lock();
+    for (auto it = m_references.begin(); it != m_references.end(); ++it) {
+        if ((*it)->refersTo(index) || (target && it->get() == target.get())) {
+            m_references.erase(it);
+            return;
+        }
+    }
+}
+
+bool IndexCanvas::hasReferences() const
+{
+    return !m_references.empty();
+}
+
+void IndexCanvas::slotOver(bool on, IndexWeakPtr index)
+{
+    if (on)
+        addReference(index, {21, 22});
+    else
+        removeReference(index);
+    setFlag(kFlagDirty, true);
+}
+
+void IndexCanvas::slotRedraw()
+{
+    Canvas::update();
+    invalidate(geometry(), 1);
+}
+
+void IndexCanvas::setGeometry(const QRect &rect)
+{
+    delete m_gradient[0];
+    delete m_gradient[1];
+    m_gradient[0] = m_gradient[1] = nullptr;
+    BufferCanvas::setGeometry(rect);
+    DrawSpace::layout(rect);
+    if (!m_titleBar)
+        return;
+    QRect bar = geometry();
+    bar.setBottom(geometry().top() + getMargins().top());
+    m_titleBar->setGeometry(bar);
+    QRect title = getTitleRect();
+    title.setRight(m_titleBar->buttonsRect().left() - 10);
+    m_titleRect = title.adjusted(1, 1, -1, -1);
+    m_titleBar->setGeometry(bar);
+    m_titleBar->applyScale();
+}
+
+void IndexCanvas::clearData()
+{
+    Canvas::clearData();
+    for (const IndexPtr &index : m_indexes)
+        index->resetResults();
+}
+
+void IndexCanvas::activate()
+{
+    registerRedraw(true);
+    if (!isVisible())
+        return;
+    Canvas::activate();
+    for (const IndexPtr &index : m_indexes)
+        index->start();
+}
+
+void IndexCanvas::deactivate()
+{
+    registerRedraw(false);
+    Canvas::deactivate();
+    for (const IndexPtr &index : m_indexes)
+        index->stop();
+}
+
+bool IndexCanvas::refreshRequests()
+{
+    bool changed = Canvas::refreshRequests();
+    for (const IndexPtr &index : m_indexes)
+        changed = index->checkRequests() || changed;
+    if (changed) {
+        clearData();
+        deactivate();
+    }
+    return changed;
+}
+
+void IndexCanvas::setVisible(bool visible)
+{
+    Canvas::setVisible(visible);
+    registerRedraw(visible);
+    if (const IndexPtr main = getMainIndex())
+        main->emitOverState(visible);
+}
+
+void IndexCanvas::recalc()
+{
+    Canvas::recalc();
+    for (const IndexPtr &index : m_indexes)
+        index->update();
+}
+
+void IndexCanvas::notifyData(const std::vector<int> &oldValues, const std::vector<int> &newValues)
+{
+    Canvas::notifyData(oldValues, newValues);
+    for (const IndexPtr &index : m_indexes)
+        index->setDays(oldValues, newValues);
+}
+
+void IndexCanvas::pageChanged()
+{
+    Canvas::pageChanged();
+    for (const IndexPtr &index : m_indexes)
+        index->setRequestValue(pageId());
+}
+
+bool IndexCanvas::hoverTest(const QPoint &pos)
+{
+    if (DrawSpace::hitTest(pos)) {
+        setFlag(kFlagHovered, true);
+        return true;
+    }
+    return Canvas::hoverTest(pos);
+}
+
+bool IndexCanvas::leave()
+{
+    const bool result = Canvas::leave();
+    repaintArea(geometry());
+    flushArea(geometry(), 1);
+    return result;
+}
+
+void IndexCanvas::setDrawer(const DrawerPtr &drawer)
+{
+    m_drawer = drawer;
+    for (const IndexPtr &index : m_indexes)
+        index->setDrawer(drawer);
+    emit sigRefDrawer(drawer);
+}
+
+void IndexCanvas::setViewRange(const ViewRangePtr &range)
+{
+    setSharedViewRange(range);
+    for (const IndexPtr &index : m_indexes)
+        index->setViewRange(range);
+}
+
+bool IndexCanvas::calcRange()
+{
+    ValueRange acc;
+    for (size_t i = 0; i < m_indexes.size(); ++i) {
+        const IndexPtr &index = m_indexes[i];
+        if (index->calcRange())
+            acc.extend(index->valueRange().max, index->valueRange().min);
+        if (hasReferences())
+            break;
+        if (!m_mainChoices.empty() && !m_sharedScale) {
+            // The others still need their own ranges for their labels.
+            for (size_t j = i + 1; j < m_indexes.size(); ++j) {
+                if (m_indexes[j]->desc().drawself)
+                    m_indexes[j]->calcRange();
+            }
+            break;
+        }
+    }
+    double pivot = 0;
+    if (!m_indexes.empty() && !getViewRange()->isMinuteBarMode())
+        pivot = m_indexes.front()->getRefValue();
+    if (!m_drawer)
+        return true;
+    if (utils::isValidNumber(acc.max)) {
+        m_drawer->setRange(acc.min, acc.max, &pivot);
+    } else {
+        m_drawer->setRange(pivot - 0.001, pivot + 0.001, &pivot);
+    }
+    if (m_minSpan && pivot > 0)
+        m_drawer->ensureMinSpan();
+    return true;
+}
+
+void IndexCanvas::paintContent()
+{
+    BufferCanvas::paintContent();
+    if (!geometry().isValid())
+        return;
+    QPixmap *device = paintDevice();
+    if (!device)
+        return;
+    {
+        QPainter painter(device);
+        calcRange();
+        painter.save();
+        painter.setFont(manager::FontManager::instance().font(fontId()));
+        const QRect plot = getPlotRect();
+        if (plot.isValid() && m_drawer) {
+            m_drawer->paint(painter, plot, 3);
+            painter.setClipRect(plot);
+            paintIndexes(&painter, plot);
+        }
+        painter.restore();
+        painter.save();
+        paintTitle(&painter, plot.bottomRight());
+        paintExtra(&painter);
+        painter.restore();
+    }
+    utils::paintBorderLines(device, geometry(), border());
+    notifyDateAtCursor();
+}
+
+void IndexCanvas::paintIndexes(QPainter *painter, const QRect &plot)
+{
+    QRect area = plot;
+    for (const IndexPtr &index : m_indexes) {
+        index->paint(painter, &area);
+        if (hasReferences())
+            break;
+    }
+    for (const auto &reference : m_references)
+        reference->paint(painter, &area);
+}
+
+void IndexCanvas::paintTitle(QPainter *painter, QPoint at)
+{
+    drawBackground(*painter, m_titleRect);
+    painter->setPen(manager::ColorManager::instance().color(1));
+    painter->save();
+    painter->setClipRect(m_titleRect);
+    QRect area = m_titleRect;
+    for (const IndexPtr &index : m_indexes) {
+        index->paintLabel(painter, &area, &at);
+        if (hasReferences())
+            break;
+    }
+    for (const auto &reference : m_references)
+        reference->paintLabel(painter, &area, &at);
+    painter->restore();
+}
+
+void IndexCanvas::paintExtra(QPainter *) { }
+
+void IndexCanvas::drawOverlay(const QPoint &cursorPos)
+{
+    repaintArea(geometry());
+    QPixmap *device = backBuffer();
+    if (!device)
+        return;
+    QPainter painter(device);
+    painter.setFont(manager::FontManager::instance().font(fontId()));
+    const QRect plot = getPlotRect();
+    const bool crossHair = getViewRange()->crossHair;
+    if (DrawSpace::hitTest(cursorPos) && crossHair)
+        utils::drawCrossLines(painter, plot, cursorPos);
+    if (m_drawer && crossHair)
+        m_drawer->paintCursor(painter, cursorPos);
+    paintTitle(&painter, cursorPos);
+    if (m_rubberBand)
+        m_rubberBand->paint(&painter, plot, m_drawer);
+}
+
+void IndexCanvas::clearResults()
+{
+    for (const IndexPtr &index : m_indexes)
+        index->clearResults();
+}
+
+void IndexCanvas::notifyRefDrawer()
+{
+    emit sigRefDrawer(m_drawer);
+}
+
+void IndexCanvas::notifyDateAtCursor()
+{
+    if (!m_drawer || !m_drawer->isPrimary() || !getViewRange()->isDayBarMode())
+        return;
+    const int bar = static_cast<int>(m_drawer->pixelToIndexAt(cursorPos().x()) + 0.5);
+    emit sigDateChange(manager::TimeAxisManager::getInstance().segmentLastDay(pageId(), bar));
+}
+
+void IndexCanvas::closeIndexes()
+{
+    if (const IndexPtr main = getMainIndex())
+        main->clearOverlayStates();
+    deactivate();
+    setVisible(false);
+    m_indexes.clear();
+    m_references.clear();
+}
+
+void IndexCanvas::notifyTradeListChange()
+{
+    emit sigTradeListChange(nullptr);
+}
+
+// Input.
+
+bool IndexCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    const bool result = Canvas::mouseMove(buttons, pos);
+    if (m_rubberBand)
+        m_rubberBand->drag(buttons, pos, m_drawer);
+    if (hoverTest(pos)) {
+        drawOverlay(pos);
+        flushArea(geometry(), 1);
+    }
+    return result;
+}
+
+bool IndexCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (Canvas::leftPress(buttons, pos))
+        return true;
+    emit sigCloseChild(0);
+    if (!getViewRange()->isIntraday() && getPlotRect().contains(pos)) {
+        m_rubberBand = createRectangleShape();
+        m_rubberBand->press(buttons, pos, m_drawer);
+    }
+    return false;
+}
+
+bool IndexCanvas::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    const bool result = Canvas::leftRelease(buttons, pos);
+    if (!m_rubberBand)
+        return result;
+    m_rubberBand->release();
+    if (m_rubberBand->isComplete() && getPlotRect().contains(pos)) {
+        const QRectF chart = m_rubberBand->chartRect();
+        int x1 = static_cast<int>(chart.left());
+        int x2 = static_cast<int>(chart.left() + chart.width());
+        int minBars = getZoomStep();
+        if (isKLinePage(pageId()) || getViewRange()->isIntraday())
+            minBars = 1;
+        if (x2 - x1 > minBars) {
+            const int d = 5 * minBars;
+            if (x2 - x1 < d) {
+                x1 = x2 - d;
+                if (x1 < 0) {
+                    x1 = 0;
+                    x2 = d;
+                }
+            }
+            const bool atEnd = x2 == getDataEnd();
+            setRange(x1, x2, getZoomStep(), getDataEnd());
+            if (!atEnd)
+                setFollow(false);
+        }
+    }
+    m_rubberBand.reset();
+    getViewRange()->notifyOwner();
+    return result;
+}
+
+bool IndexCanvas::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (Canvas::rightPress(buttons, pos))
+        return true;
+    if (!geometry().contains(pos))
+        return false;
+    slotClicked(ActionSettings);
+    return true;
+}
+
+void IndexCanvas::slotClicked(int action)
+{
+    if (action == ActionClose) {
+        deactivate();
+        emit sigDelete(weak_from_this());
+    } else if (action == ActionSettings) {
+        openSettingsOrMenu();
+    }
+}
+
+void IndexCanvas::openSettingsOrMenu()
+{
+    const IndexPtr main = getMainIndex();
+    if (!main)
+        return;
+    emit sigCloseChild(0);
+    if (main->desc().setting != 1) {
+        popview::PopView *dialog = createParamWizard(hostWidget(), m_indexes, main->desc().id);
+        if (!dialog)
+            return;
+        connect(dialog, &popview::PopView::sigParamChange, this, &IndexCanvas::slotParamChange);
+        connect(this, &IndexCanvas::sigCloseChild, dialog, &popview::PopView::slotForceClose);
+        runDialog(dialog);
+        return;
+    }
+    openContextMenu();
+}
+
+popview::MenuView *IndexCanvas::openContextMenu()
+{
+    auto *menu = new popview::MenuView(hostWidget());
+    m_idRegistry = std::make_shared<manager::NameIdMap>();
+    menu->setIdRegistry(m_idRegistry);
+    m_selectHelper = std::make_shared<SelectHelper>();
+    connect(m_selectHelper.get(), &SelectHelper::sigNotifySelect, this, &IndexCanvas::slotSelectSector);
+    menu->setNotifyTarget(m_selectHelper);
+    menu->addChartItems(hostWidget(), pageId(), m_mainChoices, m_overlayChoices);
+    connect(menu, &popview::MenuView::sigMenuSelect, this, &IndexCanvas::slotMenuSelect);
+    connect(this, &IndexCanvas::sigCloseChild, menu, &popview::PopView::slotForceClose);
+    menu->showAndRaise();
+    return menu;
+}
+
+void IndexCanvas::resetView()
+{
+    getViewRange()->setBarRange(0, 100);
+    getViewRange()->resetToStart();
+}
+
+void IndexCanvas::repaintNow()
+{
+    setFlag(kFlagDirty, true);
+    repaint();
+}
+
+void IndexCanvas::slotMenuSelect(int id, bool checked)
+{
+    auto &axis = manager::TimeAxisManager::getInstance();
+    const int page = pageId();
+    if (id == 0) {
+        getViewRange()->crossHair = checked;
+    } else if (id == 1) {
+        emit sigVolVisual(1);
+    } else if (id == 3) {
+        m_minSpan = checked;
+        repaintNow();
+    } else if (id >= 7 && id <= 10) {
+        emit sigMainProcess(id);
+    } else if (id >= 11 && id <= 13) {
+        axis.setAdjustMode(page, id - 11);
+        emit sigTradeListChange(nullptr);
+    } else if (id >= 14 && id <= 19) {
+        axis.setPeriodKind(page, id - 4);
+        resetView();
+        emit sigTradeListChange(nullptr);
+    } else if (id == 20 || id == 21) {
+        axis.setSolidUpCandles(page, id == 21 ? 1 : 0);
+        getViewRange()->notifyOwner();
+    } else if (id == 23) {
+        openF5Settings();
+    } else if (id == 24) {
+        m_sharedScale = checked;
+        repaintNow();
+    } else if (id == 60) {
+        axis.setFillCandles(page, checked ? 1 : 0);
+        getViewRange()->notifyOwner();
+    } else if (id == 61 || id == 65 || id == 70 || id == 75 || id == 90 || id == 120) {
+        axis.setPeriodKind(page, id);
+        resetView();
+        emit sigTradeListChange(nullptr);
+    } else if (id >= 10000 && id <= 19999) {
+        chooseMainIndex(id, checked);
+    } else if (id >= 20000 && id <= 20999) {
+        openStrategyParams(id);
+    } else if (id >= 30000 && id <= 39999) {
+        const size_t position = static_cast<size_t>(id - 30000);
+        if (position < m_overlayChoices.size())
+            toggleIndexKey(m_overlayChoices[position].second, checked);
+    } else {
+        emit sigMenuSelect(id, checked);
+    }
+}
+
+void IndexCanvas::chooseMainIndex(int id, bool checked)
+{
+    const size_t entry = static_cast<size_t>(id - 10000 + 2);
+    if (entry >= m_mainChoices.size())
+        return;
+    const std::string key = m_mainChoices[entry].second;
+    if (!checked) {
+        toggleIndexKey(key, false);
+        return;
+    }
+    // Another main indicator of the menu gives way to the chosen one.
+    std::vector<IndexPtr> collected;
+    for (size_t i = 1; i < m_indexes.size(); ++i) {
+        const std::string &descId = m_indexes[i]->desc().id;
+        for (size_t j = 2; j < m_mainChoices.size(); ++j) {
+            if (m_mainChoices[j].second != key && m_mainChoices[j].second == descId) {
+                collected.push_back(m_indexes[i]);
+                break;
+            }
+        }
+    }
+    for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
+        const auto found = std::find(m_indexes.begin(), m_indexes.end(), *it);
+        if (found != m_indexes.end())
+            removeIndexAt(static_cast<int>(found - m_indexes.begin()));
+    }
+    toggleIndexKey(key, true);
+    if (manager::IndexDefManager::getInstance().find(key).hasSettings())
+        slotMenuSelect(id + 10000, true);
+}
+
+void IndexCanvas::openStrategyParams(int id)
+{
+    const size_t entry = static_cast<size_t>(id - 20000 + 2);
+    if (entry >= m_mainChoices.size())
+        return;
+    popview::PopView *dialog = createParamWizard(hostWidget(), m_indexes, m_mainChoices[entry].second);
+    if (!dialog)
+        return;
+    connect(dialog, &popview::PopView::sigParamChange, this, &IndexCanvas::slotParamChange);
+    runDialog(dialog);
+}
+
+void IndexCanvas::openF5Settings()
+{
+    const int page = pageId();
+    std::vector<popview::ParamItem> items;
+    for (int p : pagestandin::pagesOfGroup(page))
+        items.emplace_back(std::string(), pagestandin::pageTitle(p).toStdString(),
+                           static_cast<double>(pagestandin::isInF5Cycle(p)), 1);
+    popview::PopView *dialog = popview::createParamView(hostWidget(), items, pagestandin::f5ConfigKey(page));
+    if (!dialog)
+        return;
+    connect(dialog, &popview::PopView::sigCheckChange, this, &IndexCanvas::slotCheckChange);
+    runDialog(dialog);
+}
+
+void IndexCanvas::slotParamChange(std::string key, std::vector<double> values)
+{
+    if (m_paramTimer.isActive())
+        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
+                                  "Chart pane: parameter change of %s replaced by %s",
+                                  m_pendingParamKey.c_str(), key.c_str());
+    m_pendingParamKey = std::move(key);
+    m_pendingParams = std::move(values);
+    m_paramTimer.start();
+}
+
+void IndexCanvas::slotTestParam()
+{
+    if (m_pendingParamKey.empty())
+        return;
+    if (!isVisible()) {
+        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
+                                  "Chart pane: parameter change of %s skipped, pane hidden",
+                                  m_pendingParamKey.c_str());
+        return;
+    }
+    const std::string key = m_pendingParamKey;
+    const std::vector<double> params = m_pendingParams;
+    m_pendingParamKey.clear();
+    for (const IndexPtr &index : m_indexes) {
+        if (index->desc().id != key)
+            continue;
+        index->savePeriodParams(params);
+        index->setParams(params);
+        setFlag(kFlagDirty, true);
+        if (isVisible())
+            invalidate(geometry(), 1);
+    }
+    if (!m_indexEntry)
+        return;
+    if (m_indexEntry->confs.size() < m_indexes.size())
+        m_indexEntry->confs.resize(m_indexes.size());
+    for (size_t i = 0; i < m_indexes.size(); ++i) {
+        const IndexPtr &index = m_indexes[i];
+        const std::vector<double> &current = index->desc().params;
+        manager::joinDoubleList(current, m_indexEntry->confs[i], "~");
+        std::string piped;
+        manager::joinDoubleList(current, piped, "|");
+        Index::Properties properties = index->properties();
+        properties["param" + index->stockParamKey()] = piped;
+        index->setProperties(properties);
+        index->saveProperties();
+    }
+}
+
+void IndexCanvas::slotCheckChange(std::string key, std::vector<double> values)
+{
+    manager::UserConfManager::getInstance().page(-1).setDoubleList(key, values);
+}
+
+void IndexCanvas::slotSelectSector(std::string code)
+{
+    const IndexPtr main = getMainIndex();
+    std::vector<manager::StockPair> stocks;
+    if (main) {
+        if (const auto stock = main->firstStockRef())
+            stocks.emplace_back(stock->market(), stock->code());
+    }
+    auto &sectors = manager::SectorManager::getInstance();
+    if (code == "save2sector") {
+        std::string newCode;
+        std::string name;
+        sectors.newSectorCode(newCode, name);
+        auto *rename = new popview::ReNameView(hostWidget(), QStringLiteral("请输入名称"),
+                                               QString::fromStdString(name));
+        rename->createUi();
+        if (runDialog(rename) == 1) {
+            const std::string entered = rename->currentText();
+            if (!manager::SectorManager::isValidSectorName(entered)) {
+                auto *box = new popview::MessageBoxView(hostWidget(),
+                                                        QStringLiteral("板块名称不能包含 %、~、| 或 , 字符"));
+                box->setButtons(popview::MessageBoxView::ButtonOk);
+                box->createUi();
+                runDialog(box);
+            } else {
+                sectors.saveSector(newCode, entered, stocks, false);
+            }
+        }
+    } else {
+        sectors.saveSector(code, std::string(), stocks, false);
+    }
+    emit sigCloseChild(0);
+}
+
+} // namespace index
+} // namespace canvas

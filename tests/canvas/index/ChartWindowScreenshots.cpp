@@ -1,0 +1,250 @@
+// canvas-chart-window: chart windows over the local market (a day-bar
+// window of a stock and of SH 000001 with candles, MA and VOL, and an
+// intraday window), the pane's context menu and a zoom rectangle,
+// into PNGs in the folder given as the only argument
+// (scripts/screenshots.sh).
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <log4cxx/logger.h>
+
+#include "canvas/PanelCanvas.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/command/IGetPage.h"
+#include "canvas/index/IndexMain.h"
+#include "canvas/index/PriceIndex.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/TimeAxisManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/popview/MenuView.h"
+#include "canvas/popview/SelectView.h"
+#include "control/KxControlModule.h"
+#include "control/KxController.h"
+#include "control/blogcommander/KxBlogCommander.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteCommanderTiming.h"
+#include "data/KxDataHelper.h"
+#include "peers/MarketPeer.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/ServiceLinks.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/quote/KxQuoterBridge.h"
+#include "KxTestPaths.h"
+
+using canvas::index::IndexCanvas;
+using canvas::index::IndexMain;
+
+namespace {
+
+class Page : public canvas::command::IGetPage
+{
+public:
+    explicit Page(int id)
+        : m_id(id)
+    {
+    }
+    int pageId() const override { return m_id; }
+
+private:
+    int m_id;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool save(QWidget &widget, const QString &dir, const QString &name)
+{
+    const QString path = QDir(dir).filePath(name);
+    const bool ok = widget.grab().save(path);
+    if (!ok)
+        std::fprintf(stderr, "canvas-chart-window: cannot write %s\n", qPrintable(path));
+    return ok;
+}
+
+std::string readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+struct Window
+{
+    std::unique_ptr<canvas::WidgetCanvas> host;
+    std::shared_ptr<IndexMain> chart;
+};
+
+// A header strip over a chart window of the page with the two pane keys.
+Window openWindow(int page, const std::string &code, const IndexCanvas::Choices &choices,
+                  const IndexCanvas::Choices &overlays)
+{
+    auto &selection = canvas::manager::StockSelection::getInstance();
+    selection.setStock(selection.currentChannel(), "SH", code);
+    Window w;
+    w.host.reset(new canvas::WidgetCanvas);
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    // A plain background: the overlay erases the pane's titles with it.
+    panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
+    panel->setPage(std::make_shared<Page>(page));
+    w.host->canvas()->setContent(panel);
+
+    auto header = std::make_shared<canvas::index::PriceIndex>(0);
+    header->setTitle(QString::fromStdString(code),
+                     canvas::manager::DataManager::getInstance().stockName("SH", code));
+    panel->addItem(canvas::LayoutItem(header, 0, {880, 26, 10, 0, 0, 0}));
+
+    w.chart = std::make_shared<IndexMain>();
+    w.chart->setPage(std::make_shared<Page>(page));
+    w.chart->setup(choices, overlays);
+    w.chart->setViewRange(w.chart->getViewRange());
+    const auto range = w.chart->getViewRange();
+    if (page == 100) {
+        range->setIntradayMode();
+        w.chart->getMainCanvas()->setRange(0, 240, 1, 240);
+    } else if (page == 102) {
+        range->setMinuteBarMode();
+    } else {
+        range->setDayBarMode();
+    }
+    panel->addItem(canvas::LayoutItem(w.chart, 0, {900, 574, 0, 26, 0, 0}));
+    w.host->resize(QSize(900, 600));
+    w.host->show();
+    QApplication::processEvents();
+    w.chart->setVisible(true);
+    w.chart->activate();
+    for (const std::string &key : {std::string("af_main_dsi_ma"), std::string("mk_main_si_ma")})
+        for (std::size_t i = 0; i < overlays.size(); ++i)
+            if (overlays[i].second == key)
+                w.chart->getMainCanvas()->slotMenuSelect(30000 + int(i), true);
+    const auto main = w.chart->getMainCanvas();
+    waitFor([&] { return main->getMainIndex() && !main->getMainIndex()->getDataSet(0).results.empty(); });
+    // Let the other indices and the real-time leaf come in.
+    waitFor([] { return false; }, 1500);
+    w.host->canvas()->repaint();
+    QApplication::processEvents();
+    return w;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: canvas-chart-window <output folder>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    QTemporaryDir temp;
+    const QString dataDir = temp.path() + "/";
+    const std::string dataDef = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
+
+    client2::control::KxControlModule::initControlModule(std::string(), dataDef);
+    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
+    client2::control::quote::QuoteCommanderTiming timing;
+    timing.reconnectBudget = 0;
+    controller->getQuoteCommander()->setTiming(timing);
+    controller->start();
+    ui::manager::KxMsgCenterMgr center;
+    ui::manager::UserContext user(dataDir);
+    ui::manager::ConfigRegistry registry(dataDir, &user, &center);
+    registry.loadAll();
+    ui::manager::ServiceLinks links;
+    links.msgCenter = [&] { return &center; };
+    links.userContext = [&] { return &user; };
+    links.configRegistry = [&] { return &registry; };
+
+    kxpeer::MarketPeer peer(std::make_shared<const kxpeer::SyntheticMarket>(), dataDef);
+    if (!peer.start()) {
+        std::fprintf(stderr, "canvas-chart-window: the market peer does not start\n");
+        return 1;
+    }
+    ui::manager::KxQuoteDataMgrImp mgr(controller, dataDir.toStdString(), links);
+    QDir().mkpath(dataDir + "config");
+    QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
+                dataDir + "config/History2RealTimeRef_V2.xml");
+    user.setUser("trader", "secret");
+    int sender = 0;
+    ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
+                                            &sender);
+    center.sendMsg(&installed);
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(&mgr);
+    // The user configuration restores a stock selection when it loads.
+    canvas::manager::UserConfManager::getInstance();
+    mgr.loginQuoter("127.0.0.1", peer.port(), "trader", "secret");
+    const qint32 today = peer.market().currentDay();
+    if (!waitFor(
+            [&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
+        std::fprintf(stderr, "canvas-chart-window: no login at the market peer\n");
+        return 1;
+    }
+    // An hour of trading, so the intraday chart has a line.
+    for (int i = 0; i < 60; ++i)
+        peer.pushRound();
+
+    bool ok = true;
+    const IndexCanvas::Choices dayChoices {{"K线", "af_main_ds_quote"}, {"成交量", "af_dsi_vol"}};
+    const IndexCanvas::Choices dayOverlays {{"MA", "af_main_dsi_ma"}, {"MACD", "af_dsi_macd"}};
+    {
+        Window w = openWindow(100, "600000", {{"分时", "rt_main_ms_quote"}, {"成交量", "rt_ms_vol"}}, {});
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-intraday.png")) && ok;
+        w.chart->deactivate();
+    }
+    {
+        Window w = openWindow(101, "600000", dayChoices, dayOverlays);
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-stock.png")) && ok;
+
+        // A zoom rectangle being drawn over the main pane.
+        const auto main = w.chart->getMainCanvas();
+        const QRect plot = main->getPlotRect();
+        const QPoint from = plot.topLeft() + QPoint(plot.width() / 3, plot.height() / 4);
+        const QPoint to = plot.topLeft() + QPoint(plot.width() * 2 / 3, plot.height() * 3 / 4);
+        main->leftPress(Qt::LeftButton, from);
+        main->mouseMove(Qt::LeftButton, to);
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-zoom-rectangle.png")) && ok;
+        main->leftRelease(Qt::LeftButton, to);
+
+        // The context menu of the main pane.
+        QCursor::setPos(w.host->mapToGlobal(plot.center()));
+        if (canvas::popview::MenuView *menu = main->openContextMenu()) {
+            QApplication::processEvents();
+            ok = save(*menu, out, QStringLiteral("canvas-chart-window-menu.png")) && ok;
+        }
+        w.chart->deactivate();
+    }
+    {
+        Window w = openWindow(101, "000001", {{"K线", "af_main_di_quote"}, {"成交量", "af_main_di_vol"}},
+                              dayOverlays);
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-index.png")) && ok;
+        w.chart->deactivate();
+    }
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
+    return ok ? 0 : 1;
+}
