@@ -68,6 +68,13 @@ function(kx_add_test name)
         set(environment "QT_QPA_PLATFORM=xcb" "TZ=${ARG_TZ}")
         set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
     endif()
+    # A runtime folder of its own: the named local servers of programs
+    # running at the same time (the login guard of one account, the
+    # updater's) never meet.
+    set(runtime_dir ${CMAKE_CURRENT_BINARY_DIR}/runtime-dirs/${name})
+    file(MAKE_DIRECTORY ${runtime_dir})
+    file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    list(APPEND environment "XDG_RUNTIME_DIR=${runtime_dir}")
     # ThreadSanitizer builds: Qt's ordering of our threads made known
     # (tests/support/TsanQtSync.cpp); everything runs several times slower.
     if(KX_SANITIZE STREQUAL "thread")
