@@ -8,30 +8,15 @@
 namespace canvas {
 namespace gridItem {
 
-namespace {
-bool sortable(double v)
-{
-    return utils::isValidNumber(v);
-}
-} // namespace
-
 void AnalyticsItem::reset()
 {
     BaseItem::reset();
     m_value = 0;
 }
 
-namespace {
-int compareValues(const BaseItem &a, const BaseItem &b)
-{
-    return threeWay(static_cast<const AnalyticsItem &>(a).value(),
-                    static_cast<const AnalyticsItem &>(b).value());
-}
-} // namespace
-
 ItemComparator AnalyticsItem::getComparator() const
 {
-    return &compareValues;
+    return &compareByValue<AnalyticsItem>;
 }
 
 void AnalyticsItem::update()
@@ -47,7 +32,7 @@ void AnalyticsItem::update()
 
 bool AnalyticsItem::hasSortableValue() const
 {
-    return sortable(m_value);
+    return utils::isValidNumber(m_value);
 }
 
 void AnalyticsItem::setValues(double value, double rate, double maximum)

@@ -167,6 +167,14 @@ int threeWay(double a, double b)
     return a < b ? -1 : 1;
 }
 
+void formatWithTag(utils::ValueFormatter formatter, double value, const QString &tag, int precision,
+                   QString &text)
+{
+    formatter(value, text, precision);
+    if (!text.isEmpty())
+        text += tag;
+}
+
 int threeWay(int a, int b)
 {
     if (a == b)

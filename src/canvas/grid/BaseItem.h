@@ -126,6 +126,16 @@ int threeWay(int a, int b);
 int threeWay(unsigned int a, unsigned int b);
 int compareTexts(const BaseItem &a, const BaseItem &b);
 
+// Orders two items of the numeric kind Item by their value().
+template<typename Item> int compareByValue(const BaseItem &a, const BaseItem &b)
+{
+    return threeWay(static_cast<const Item &>(a).value(), static_cast<const Item &>(b).value());
+}
+
+// The value through the formatter, followed by its tag unless the formatter left it empty.
+void formatWithTag(utils::ValueFormatter formatter, double value, const QString &tag, int precision,
+                   QString &text);
+
 // A new item of the kind; null for 9, 15 and unknown ids.
 BaseItemPtr createGridItem(int type);
 

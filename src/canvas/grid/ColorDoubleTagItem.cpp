@@ -3,30 +3,15 @@
 namespace canvas {
 namespace gridItem {
 
-namespace {
-bool sortable(double v)
-{
-    return utils::isValidNumber(v);
-}
-} // namespace
-
 void ColorDoubleTagItem::reset()
 {
     BaseItem::reset();
     m_value = 0;
 }
 
-namespace {
-int compareValues(const BaseItem &a, const BaseItem &b)
-{
-    return threeWay(static_cast<const ColorDoubleTagItem &>(a).value(),
-                    static_cast<const ColorDoubleTagItem &>(b).value());
-}
-} // namespace
-
 ItemComparator ColorDoubleTagItem::getComparator() const
 {
-    return &compareValues;
+    return &compareByValue<ColorDoubleTagItem>;
 }
 
 void ColorDoubleTagItem::update()
@@ -35,14 +20,12 @@ void ColorDoubleTagItem::update()
         return;
     BaseItem::update();
     updateColor();
-    m_formatter(m_value, m_text, m_precision);
-    if (!m_text.isEmpty())
-        m_text += m_tag;
+    formatWithTag(m_formatter, m_value, m_tag, m_precision, m_text);
 }
 
 bool ColorDoubleTagItem::hasSortableValue() const
 {
-    return sortable(m_value);
+    return utils::isValidNumber(m_value);
 }
 
 void ColorDoubleTagItem::setValue(double value, double reference, const QString &tag, int precision)

@@ -5,30 +5,15 @@
 namespace canvas {
 namespace gridItem {
 
-namespace {
-bool sortable(double v)
-{
-    return utils::isValidNumber(v);
-}
-} // namespace
-
 void ColorPriceItem::reset()
 {
     BaseItem::reset();
     m_value = 0;
 }
 
-namespace {
-int compareValues(const BaseItem &a, const BaseItem &b)
-{
-    return threeWay(static_cast<const ColorPriceItem &>(a).value(),
-                    static_cast<const ColorPriceItem &>(b).value());
-}
-} // namespace
-
 ItemComparator ColorPriceItem::getComparator() const
 {
-    return &compareValues;
+    return &compareByValue<ColorPriceItem>;
 }
 
 void ColorPriceItem::update()
@@ -42,7 +27,7 @@ void ColorPriceItem::update()
 
 bool ColorPriceItem::hasSortableValue() const
 {
-    return sortable(m_value);
+    return utils::isValidNumber(m_value);
 }
 
 void ColorPriceItem::setPrice(double value, double reference, int precision)

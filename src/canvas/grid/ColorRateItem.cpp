@@ -5,24 +5,9 @@
 namespace canvas {
 namespace gridItem {
 
-namespace {
-bool sortable(double v)
-{
-    return utils::isValidNumber(v);
-}
-} // namespace
-
-namespace {
-int compareValues(const BaseItem &a, const BaseItem &b)
-{
-    return threeWay(static_cast<const ColorRateItem &>(a).value(),
-                    static_cast<const ColorRateItem &>(b).value());
-}
-} // namespace
-
 ItemComparator ColorRateItem::getComparator() const
 {
-    return &compareValues;
+    return &compareByValue<ColorRateItem>;
 }
 
 void ColorRateItem::update()
@@ -36,7 +21,7 @@ void ColorRateItem::update()
 
 bool ColorRateItem::hasSortableValue() const
 {
-    return sortable(m_value);
+    return utils::isValidNumber(m_value);
 }
 
 void ColorRateItem::setRate(double value)
