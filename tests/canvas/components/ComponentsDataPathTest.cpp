@@ -11,7 +11,7 @@
 #include <boost/any.hpp>
 
 #include "CanvasFixtures.h"
-#include "QuoteServicesFixture.h"
+#include "MarketSessionFixture.h"
 #include "canvas/components/BuySaleQueue.h"
 #include "canvas/components/MutiGridDailyRequest.h"
 #include "canvas/components/TsTransactions.h"
@@ -38,42 +38,21 @@ using canvas::components::BuySaleQueue;
 using canvas::manager::DataManager;
 using kxtest::waitUntil;
 
-std::shared_ptr<const kxpeer::SyntheticMarket> market()
-{
-    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
-    return shared;
-}
-
 const std::string kCode = "600004";
 constexpr int kChannel = 1002;
 
-class ComponentsDataPathTest : public kxtest::QuoteServicesTest
+class ComponentsDataPathTest : public kxtest::MarketSessionTest
 {
 protected:
     void SetUp() override
     {
-        QuoteServicesTest::SetUp();
-        m_peer.reset(new kxpeer::MarketPeer(market(), kxtest::shippedDataDef()));
-        ASSERT_TRUE(m_peer->start());
-        m_today = m_peer->market().currentDay();
-        m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
-        ASSERT_TRUE(m_user->setUser("trader", "secret"));
-        DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
-        m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
-        ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
-        client2::data::KxDataHelper *helper = m_mgr->bridge()->dataHelper();
-        ASSERT_TRUE(waitUntil([&] { return helper->getDate("SH") == m_today; }));
+        MarketSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(login());
         canvas::manager::StockSelection::getInstance().setStock(kChannel, "SH", kCode);
         // The process keeps the date of every key; the scripted tests left theirs.
         DataManager::getInstance().setCurrentDate(-1, m_today);
-    }
-
-    void TearDown() override
-    {
-        DataManager::getInstance().setQuoteDataMgr(nullptr);
-        m_mgr.reset();
-        m_peer.reset();
-        QuoteServicesTest::TearDown();
     }
 
     std::vector<double> peerVector(int meta, int field, qint32 time) const
@@ -102,10 +81,6 @@ protected:
             return boost::any_cast<float>(value);
         return boost::any_cast<double>(value);
     }
-
-    std::unique_ptr<kxpeer::MarketPeer> m_peer;
-    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
-    qint32 m_today = 0;
 };
 
 TEST_F(ComponentsDataPathTest, OrderQueueShowsTheMarketsBooks)

@@ -13,12 +13,9 @@
 
 #include <boost/any.hpp>
 
-#include <QDir>
-#include <QFile>
-
 #include "CanvasFixtures.h"
 #include "IndexFixtures.h"
-#include "QuoteServicesFixture.h"
+#include "MarketSessionFixture.h"
 #include "canvas/arithmetic/CalcFactory.h"
 #include "canvas/index/IndexMain.h"
 #include "canvas/index/AfIndex.h"
@@ -29,7 +26,6 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserConfManager.h"
-#include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "peers/PricePath.h"
 #include "support/FloatCompare.h"
@@ -50,12 +46,6 @@ using kxtest::waitUntil;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
 
-std::shared_ptr<const kxpeer::SyntheticMarket> market()
-{
-    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
-    return shared;
-}
-
 double asDouble(const boost::any &value)
 {
     if (value.type() == typeid(int))
@@ -72,33 +62,27 @@ constexpr int kDailyBar = 10001;
 constexpr int kDayFactor = 10002;
 constexpr int kMinuteBar = 3;
 
-class BarIndexDataPathTest : public kxtest::QuoteServicesTest
+class BarIndexDataPathTest : public kxtest::MarketSessionTest
 {
 protected:
+    BarIndexDataPathTest() { installHistoryTable(); }
+
     void SetUp() override
     {
-        QuoteServicesTest::SetUp();
-        m_peer.reset(new kxpeer::MarketPeer(market(), kxtest::shippedDataDef()));
-        ASSERT_TRUE(m_peer->start());
-        m_today = m_peer->market().currentDay();
-        m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
-        // The installed history-to-real-time table, as a user's login copies
-        // it and the installed user configuration loads it: without it a
-        // day-bar series gets no real-time point.
-        ASSERT_TRUE(QDir().mkpath(dataDir() + "config"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
-                                dataDir() + "config/History2RealTimeRef_V2.xml"));
-        ASSERT_TRUE(m_user->setUser("trader", "secret"));
+        MarketSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        login();
+    }
+
+    // The installed user configuration loads the table.
+    void userReady() override
+    {
         int sender = 0;
         ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
                                                 &sender);
         m_center->sendMsg(&installed);
         ASSERT_FALSE(m_mgr->bridge()->metaIds()->empty());
-        DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
-        m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
-        ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
-        client2::data::KxDataHelper *helper = m_mgr->bridge()->dataHelper();
-        ASSERT_TRUE(waitUntil([&] { return helper->getDate("SH") == m_today; }));
     }
 
     void TearDown() override
@@ -109,10 +93,7 @@ protected:
             axis.setAdjustMode(page, 1);
         }
         axis.setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
-        DataManager::getInstance().setQuoteDataMgr(nullptr);
-        m_mgr.reset();
-        m_peer.reset();
-        QuoteServicesTest::TearDown();
+        MarketSessionTest::TearDown();
     }
 
     const canvas::manager::IndexDesc &definition(const char *id)
@@ -141,10 +122,7 @@ protected:
         return asDouble(m_peer->dayBarValue(meta, field, code, t));
     }
 
-    std::unique_ptr<kxpeer::MarketPeer> m_peer;
-    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
     std::vector<std::shared_ptr<kxtest::LinearDrawer>> m_drawers;
-    qint32 m_today = 0;
 };
 
 // A stock of SH whose ex-rights day lies in its history.

@@ -14,7 +14,7 @@
 
 #include "CanvasFixtures.h"
 #include "IndexFixtures.h"
-#include "QuoteServicesFixture.h"
+#include "MarketSessionFixture.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexFactory.h"
 #include "canvas/manager/DataManager.h"
@@ -36,12 +36,6 @@ using kxtest::waitUntil;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
 
-std::shared_ptr<const kxpeer::SyntheticMarket> market()
-{
-    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
-    return shared;
-}
-
 double asDouble(const boost::any &value)
 {
     if (value.type() == typeid(int))
@@ -53,39 +47,13 @@ const std::string kCode = "600003";
 constexpr int kChannel = 1000;
 constexpr int kPage = 2101;
 
-class IndexDataPathTest : public kxtest::QuoteServicesTest
+class IndexDataPathTest : public kxtest::MarketSessionTest
 {
-protected:
-    void SetUp() override
-    {
-        QuoteServicesTest::SetUp();
-        m_peer.reset(new kxpeer::MarketPeer(market(), kxtest::shippedDataDef()));
-        ASSERT_TRUE(m_peer->start());
-        m_today = m_peer->market().currentDay();
-        m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
-        ASSERT_TRUE(m_user->setUser("trader", "secret"));
-        DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
-    }
-
-    void TearDown() override
-    {
-        DataManager::getInstance().setQuoteDataMgr(nullptr);
-        m_mgr.reset();
-        m_peer.reset();
-        QuoteServicesTest::TearDown();
-    }
-
-    std::unique_ptr<kxpeer::MarketPeer> m_peer;
-    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
-    qint32 m_today = 0;
 };
 
 TEST_F(IndexDataPathTest, PriceAgainstThePreviousCloseAndAPushMovesTheLastPoint)
 {
-    m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
-    ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
-    client2::data::KxDataHelper *helper = m_mgr->bridge()->dataHelper();
-    ASSERT_TRUE(waitUntil([&] { return helper->getDate("SH") == m_today; }));
+    ASSERT_NO_FATAL_FAILURE(login());
 
     canvas::manager::IndexDefManager definitions(QStringLiteral(KX_BUILD_RUNTIME_DIR)
                                                  + QStringLiteral("/conf/index_desc_qt.xml"));

@@ -9,7 +9,7 @@
 #include <boost/any.hpp>
 
 #include "CanvasFixtures.h"
-#include "QuoteServicesFixture.h"
+#include "MarketSessionFixture.h"
 #include "canvas/index/PriceIndex.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
@@ -51,12 +51,6 @@ TEST(PriceIndexTextTest, OneNumberAloneStandsForBoth)
     EXPECT_EQ(header.refPrice(), 8);
 }
 
-std::shared_ptr<const kxpeer::SyntheticMarket> market()
-{
-    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
-    return shared;
-}
-
 double asDouble(const boost::any &value)
 {
     if (value.type() == typeid(int))
@@ -67,25 +61,9 @@ double asDouble(const boost::any &value)
 constexpr int kChannel = 1001;
 constexpr int kPage = 100;
 
-class PriceIndexDataPathTest : public kxtest::QuoteServicesTest
+class PriceIndexDataPathTest : public kxtest::MarketSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        QuoteServicesTest::SetUp();
-        m_peer.reset(new kxpeer::MarketPeer(market(), kxtest::shippedDataDef()));
-        ASSERT_TRUE(m_peer->start());
-        m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
-        ASSERT_TRUE(m_user->setUser("trader", "secret"));
-        DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
-    }
-    void TearDown() override
-    {
-        DataManager::getInstance().setQuoteDataMgr(nullptr);
-        m_mgr.reset();
-        m_peer.reset();
-        QuoteServicesTest::TearDown();
-    }
     const kxpeer::SyntheticStock &stock(const std::string &code) const
     {
         for (const auto &s : m_peer->market().stocks("SH"))
@@ -94,18 +72,11 @@ protected:
         static const kxpeer::SyntheticStock none;
         return none;
     }
-
-    std::unique_ptr<kxpeer::MarketPeer> m_peer;
-    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
 };
 
 TEST_F(PriceIndexDataPathTest, ShowsTheMarketsNumbersAndFollowsTheChannel)
 {
-    m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
-    ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
-    const qint32 today = m_peer->market().currentDay();
-    client2::data::KxDataHelper *helper = m_mgr->bridge()->dataHelper();
-    ASSERT_TRUE(waitUntil([&] { return helper->getDate("SH") == today; }));
+    ASSERT_NO_FATAL_FAILURE(login());
 
     auto &selection = canvas::manager::StockSelection::getInstance();
     selection.setStock(kChannel, "SH", "600003");
