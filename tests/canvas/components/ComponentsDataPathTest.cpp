@@ -25,11 +25,9 @@
 #include "canvas/grid/ScrollBarCanvas.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
-#include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
-#include "ui/manager/quote/KxQuoterBridge.h"
 #include "KxTestPaths.h"
 
 namespace {

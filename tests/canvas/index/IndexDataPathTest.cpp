@@ -21,12 +21,10 @@
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/skin/ColorManager.h"
-#include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "support/FloatCompare.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
 #include "ui/manager/TradingTime.h"
-#include "ui/manager/quote/KxQuoterBridge.h"
 #include "KxTestPaths.h"
 
 namespace {

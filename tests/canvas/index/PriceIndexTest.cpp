@@ -13,11 +13,9 @@
 #include "canvas/index/PriceIndex.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
-#include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "support/FloatCompare.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
-#include "ui/manager/quote/KxQuoterBridge.h"
 #include "KxTestPaths.h"
 
 namespace {
