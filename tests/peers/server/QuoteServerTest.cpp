@@ -447,10 +447,20 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
 
     // Today's minutes: whole minutes where the answer had them, the clock's
     // second where a push left its point.
+    // Prices and volumes are series of their own, whose last pushes may be
+    // stored a moment apart: both are read once they reach the close.
     std::vector<client2::data::TStocklyDataItem<double>> storedPrices;
     std::vector<client2::data::TStocklyDataItem<int>> storedVolumes;
-    client.store().requestData(prices, storedPrices);
-    client.store().requestData(volumes, storedVolumes);
+    waitUntil(
+        [&] {
+            storedPrices.clear();
+            storedVolumes.clear();
+            client.store().requestData(prices, storedPrices);
+            client.store().requestData(volumes, storedVolumes);
+            return !storedPrices.empty() && !storedVolumes.empty() && storedPrices.back().time == last
+                && storedVolumes.back().time == last;
+        },
+        20000);
     ASSERT_EQ(storedPrices.size(), std::size_t(kxpeer::DayTape::kMinutes));
     ASSERT_EQ(storedVolumes.size(), storedPrices.size());
     const kxpeer::DayTape tape = path.tape(at);
