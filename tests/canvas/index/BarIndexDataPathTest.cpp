@@ -462,12 +462,22 @@ TEST_F(BarIndexDataPathTest, ChartWindowShowsThePeersDayBars)
                 return true;
         return false;
     }));
+    // A push can reach the client before the route of its new subscription
+    // is ready there, so rounds go on until the candle follows a close that
+    // has moved.
     const double openingClose = day(kDailyBar, 4, code, m_today);
-    for (int i = 0; i < 60 && day(kDailyBar, 4, code, m_today) == openingClose; ++i)
+    bool followed = false;
+    for (int i = 0; i < 60 && !followed; ++i) {
         m_peer->pushRound();
-    ASSERT_NE(day(kDailyBar, 4, code, m_today), openingClose);
-    EXPECT_TRUE(waitUntil(
-        [&] { return kxtest::nearlyEqual(day(kDailyBar, 4, code, m_today), bars.back().values[3]); }, 10000));
+        followed = waitUntil(
+            [&] {
+                const double close = day(kDailyBar, 4, code, m_today);
+                return close != openingClose && kxtest::nearlyEqual(close, bars.back().values[3]);
+            },
+            500);
+    }
+    EXPECT_TRUE(followed) << "the market's close " << day(kDailyBar, 4, code, m_today) << ", the candle's "
+                          << bars.back().values[3];
 
     // Backward adjustment and weekly bars from the menu, as the panel
     // recalculates on the trade-list signal.
