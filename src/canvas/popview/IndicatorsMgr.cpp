@@ -22,11 +22,11 @@ constexpr int kTitleFont = 18;
 constexpr int kSelectedRowImage = 231;
 constexpr int kFirstRowImage = 212;
 
-BackgroundPiece piece(LayoutMode mode, const LayoutSpec &spec, int image, const QRect &border,
+BackgroundPiece piece(LayoutMode mode, const LayoutSpec &placement, int image, const QRect &border,
                       const QRect &source)
 {
     BackgroundPiece result;
-    result.item = LayoutItem(nullptr, mode, spec);
+    result.item = LayoutItem(nullptr, mode, placement);
     result.imageId = image;
     result.border = border;
     result.source = source;

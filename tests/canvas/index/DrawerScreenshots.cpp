@@ -27,7 +27,7 @@ namespace {
 constexpr int kWidth = 720;
 constexpr int kPaneHeight = 240;
 
-struct PaneSpec
+struct PaneSample
 {
     int type;
     const char *title;
@@ -35,17 +35,17 @@ struct PaneSpec
     bool cursor;
 };
 
-void drawPane(QPainter &painter, const PaneSpec &spec, int top)
+void drawPane(QPainter &painter, const PaneSample &pane, int top)
 {
     DrawSpace space;
     space.setMargins(utils::rectFromEdges(60, 30, 60, 4));
     space.layout(QRect(0, top, kWidth, kPaneHeight));
     space.setRange(0, 119, 1, 119);
     space.setSeparators({60, 180, 300, 420, 540, 659});
-    DrawerPtr drawer = createDrawer(&space, spec.type);
+    DrawerPtr drawer = createDrawer(&space, pane.type);
     auto *concrete = static_cast<Drawer *>(drawer.get());
     concrete->setColorIds({1, 0, 37});
-    drawer->setRange(spec.min, spec.max, &spec.pivot);
+    drawer->setRange(pane.min, pane.max, &pane.pivot);
 
     const QRect plot = space.getPlotRect();
     painter.setFont(canvas::manager::FontManager::instance().font(200));
@@ -53,15 +53,15 @@ void drawPane(QPainter &painter, const PaneSpec &spec, int top)
 
     QPolygonF line;
     for (int i = 0; i < 120; ++i) {
-        const double v = spec.pivot + (spec.max - spec.min) * 0.35 * std::sin(i / 9.0) * std::cos(i / 23.0);
+        const double v = pane.pivot + (pane.max - pane.min) * 0.35 * std::sin(i / 9.0) * std::cos(i / 23.0);
         line << QPointF(drawer->indexToPixel(i, plot), drawer->valueToPixel(v, plot));
     }
     painter.setPen(QPen(canvas::manager::ColorManager::instance().color(24), 1));
     painter.drawPolyline(line);
 
     painter.setPen(canvas::manager::ColorManager::instance().color(1));
-    painter.drawText(space.getTitleRect(), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(spec.title));
-    if (spec.cursor)
+    painter.drawText(space.getTitleRect(), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(pane.title));
+    if (pane.cursor)
         drawer->paintCursor(painter, QPoint(plot.left() + plot.width() / 3, plot.top() + plot.height() / 3));
 }
 
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
         return 2;
     }
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    const PaneSpec panes[] = {
+    const PaneSample panes[] = {
         {0, "分时 (0): 以昨收 10.00 为中心的四分网格, 百分比", 9.2, 10.8, 10.0, true},
         {1, "指标 (1): 轴线与三个刻度, 中线", -1.5, 1.5, 0, true},
         {2, "K线 (2): 每 10% 一条网格线", 8.0, 16.0, 11.0, false},

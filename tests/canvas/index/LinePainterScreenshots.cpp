@@ -31,7 +31,7 @@ constexpr int kPaneHeight = 200;
 constexpr int kColumns = 3;
 constexpr int kBars = 60;
 
-struct StyleSpec
+struct StyleSample
 {
     int graph;
     const char *name;
@@ -70,7 +70,7 @@ std::vector<double> pointValues(int graph, int bar)
     }
 }
 
-void drawPane(QPainter &painter, const StyleSpec &spec, const QPoint &origin)
+void drawPane(QPainter &painter, const StyleSample &style, const QPoint &origin)
 {
     kxtest::TestPane pane(100, QSize(kPaneWidth, kPaneHeight));
     QColor above = colour(35);
@@ -86,10 +86,10 @@ void drawPane(QPainter &painter, const StyleSpec &spec, const QPoint &origin)
         QString("<index id=\"s%1\" type=\"0\" name=\"%2\" granularity=\"86400\" tq=\"%3\">"
                 "<title txt=\"A:\" fields=\"0\" flag=\"2\" clr=\"5,6,4\" clrTxt=\"1\" compare=\"1003\"/>"
                 "%4</index>")
-            .arg(spec.graph)
-            .arg(QString::fromUtf8(spec.name))
-            .arg(spec.graph == 7 ? 3 : 4)
-            .arg(QString::fromUtf8(spec.drawer)));
+            .arg(style.graph)
+            .arg(QString::fromUtf8(style.name))
+            .arg(style.graph == 7 ? 3 : 4)
+            .arg(QString::fromUtf8(style.drawer)));
     canvas::manager::IndexDesc desc;
     desc.fromXml(document.documentElement());
     IndexPtr index = createIndex(desc, {});
@@ -99,7 +99,7 @@ void drawPane(QPainter &painter, const StyleSpec &spec, const QPoint &origin)
     range->last = kBars - 1;
     index->setViewRange(range);
     auto drawer = std::make_shared<kxtest::LinearDrawer>(&pane);
-    drawer->setRange(spec.min, spec.max, nullptr);
+    drawer->setRange(style.min, style.max, nullptr);
     index->setDrawer(drawer);
     auto &set = index->getDataSet(0);
     set.refValue = 10;
@@ -107,7 +107,7 @@ void drawPane(QPainter &painter, const StyleSpec &spec, const QPoint &origin)
         IndexPoint point;
         point.key = bar;
         point.time = bar;
-        point.values = pointValues(spec.graph, bar);
+        point.values = pointValues(style.graph, bar);
         set.results.push_back(point);
     }
     index->calcRange();
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     canvas::manager::TimeAxisManager::getInstance().setFillCandles(100, 1);
     const char *lines
         = "<drawer graph=\"%1\" clrs=\"23,24,25,35,36\" fields=\"0,0|0,1|0,2\" drawFields=\"0,1,2\"/>";
-    const StyleSpec styles[] = {
+    const StyleSample styles[] = {
         {0, "0 细折线", lines, 8, 12},
         {1, "1 粗折线", lines, 8, 12},
         {2, "2 阴影线", "<drawer graph=\"2\" clrs=\"23,35,36\" fields=\"0,0\" drawFields=\"0\"/>", 8, 12},
@@ -161,13 +161,13 @@ int main(int argc, char **argv)
     sheet.fill(colour(39));
     QPainter painter(&sheet);
     for (int i = 0; i < count; ++i) {
-        StyleSpec spec = styles[i];
-        QString drawer = QString::fromUtf8(spec.drawer);
+        StyleSample style = styles[i];
+        QString drawer = QString::fromUtf8(style.drawer);
         if (drawer.contains(QLatin1String("%1")))
-            drawer = drawer.arg(spec.graph);
+            drawer = drawer.arg(style.graph);
         const QByteArray text = drawer.toUtf8();
-        spec.drawer = text.constData();
-        drawPane(painter, spec, QPoint((i % kColumns) * kPaneWidth, (i / kColumns) * kPaneHeight));
+        style.drawer = text.constData();
+        drawPane(painter, style, QPoint((i % kColumns) * kPaneWidth, (i / kColumns) * kPaneHeight));
     }
     painter.end();
     const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("line-painters.png"));
