@@ -173,27 +173,12 @@ void MainWidget::slotMouseMove(QMouseEvent *event, bool &handled)
 {
     const bool dragging = event->buttons() & Qt::LeftButton;
     const int zone = dragging ? m_pressZone : zoneAt(event->pos());
-    switch (zone) {
-    case 0:
-    case 8:
-        setCursor(Qt::SizeFDiagCursor);
-        break;
-    case 2:
-    case 6:
-        setCursor(Qt::SizeBDiagCursor);
-        break;
-    case 1:
-    case 7:
-        setCursor(Qt::SizeVerCursor);
-        break;
-    case 3:
-    case 5:
-        setCursor(Qt::SizeHorCursor);
-        break;
-    default:
+    Qt::CursorShape shape;
+    if (!utils::borderZoneCursor(zone, shape)) {
         handled = false;
         return;
     }
+    setCursor(shape);
     handled = true;
     if (!dragging)
         return;

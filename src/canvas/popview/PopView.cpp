@@ -228,26 +228,9 @@ void PopView::mouseMoveEvent(QMouseEvent *event)
 {
     const bool leftHeld = event->buttons() & Qt::LeftButton;
     const int zone = leftHeld ? m_dragZone : borderZone(event->pos());
-    switch (zone) {
-    case 0:
-    case 8:
-        setCursor(Qt::SizeFDiagCursor);
-        break;
-    case 2:
-    case 6:
-        setCursor(Qt::SizeBDiagCursor);
-        break;
-    case 1:
-    case 7:
-        setCursor(Qt::SizeVerCursor);
-        break;
-    case 3:
-    case 5:
-        setCursor(Qt::SizeHorCursor);
-        break;
-    default:
-        break;
-    }
+    Qt::CursorShape shape;
+    if (utils::borderZoneCursor(zone, shape))
+        setCursor(shape);
     if (!leftHeld)
         return;
     const QPoint global = event->globalPos();

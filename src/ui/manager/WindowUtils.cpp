@@ -80,6 +80,30 @@ int hitTestBorderZone(const QRect &rect, const QRect &widths, const QPoint &poin
     return row * 3 + column;
 }
 
+bool borderZoneCursor(int zone, Qt::CursorShape &shape)
+{
+    switch (zone) {
+    case 0:
+    case 8:
+        shape = Qt::SizeFDiagCursor;
+        return true;
+    case 2:
+    case 6:
+        shape = Qt::SizeBDiagCursor;
+        return true;
+    case 1:
+    case 7:
+        shape = Qt::SizeVerCursor;
+        return true;
+    case 3:
+    case 5:
+        shape = Qt::SizeHorCursor;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void clipCursorToRect(const QRect &rect)
 {
     platform::CursorConfinement::instance().confine(rect);

@@ -34,6 +34,9 @@ void moveRectInside(const QRect &bounds, QRect &rect);
 // -1 outside rect; else row x 3 + column of the 3 x 3 border zones, the bands
 // as wide as the edges of widths: 0 top-left ... 4 inside ... 8 bottom-right.
 int hitTestBorderZone(const QRect &rect, const QRect &widths, const QPoint &point);
+// The resize cursor of a border zone of hitTestBorderZone; false for the
+// inside and outside, which have none.
+bool borderZoneCursor(int zone, Qt::CursorShape &shape);
 
 // Confines the pointer to the rect (global coordinates); an invalid rect
 // releases it. The confinement also ends when the window loses the focus.
