@@ -14,7 +14,7 @@ packages=(
     zlib1g-dev
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev googletest
-    libbenchmark-dev
+    libbenchmark-dev libqcustomplot-dev
     libxcb1-dev libfontconfig-dev
     xvfb xauth x11-utils
     fonts-wqy-microhei
