@@ -39,8 +39,8 @@ void ScreenShotsView::setDesktopGrabber(DesktopGrabber grabber)
 }
 
 ScreenShotsView::ScreenShotsView(QWidget *parent)
-    : WidgetCanvas(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
-                               | Qt::WindowMinMaxButtonsHint)
+    : WidgetCanvas(
+        parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)
     , m_desktop(std::make_shared<QPixmap>())
     , m_marquee(std::make_shared<canvas::components::MarqueeView>())
 {

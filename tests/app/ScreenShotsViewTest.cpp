@@ -25,8 +25,8 @@
 
 namespace {
 
-using app::ScreenShotsView;
 using app::ScreenshotShareStandIn;
+using app::ScreenShotsView;
 
 // Every row a colour of its own, so a picture drawn a few rows off shows.
 QPixmap bandedDesktop(const QSize &size)

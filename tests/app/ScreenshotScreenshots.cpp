@@ -54,8 +54,8 @@ protected:
         painter.setPen(QPen(m_line, 2));
         QPointF last;
         for (int x = 0; x < width(); x += 4) {
-            const QPointF p(x, height() * 0.55 + std::sin(x / 37.0 + m_phase) * height() * 0.2
-                                   + std::sin(x / 11.0) * 8);
+            const QPointF p(
+                x, height() * 0.55 + std::sin(x / 37.0 + m_phase) * height() * 0.2 + std::sin(x / 11.0) * 8);
             if (x > 0)
                 painter.drawLine(last, p);
             last = p;

@@ -73,7 +73,8 @@ protected:
         window.setGeometry(kWindowRect);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(kxtest::waitUntil([this] { return window.mapToGlobal(QPoint(0, 0)) == kWindowRect.topLeft(); }));
+        ASSERT_TRUE(
+            kxtest::waitUntil([this] { return window.mapToGlobal(QPoint(0, 0)) == kWindowRect.topLeft(); }));
         QTest::qWait(100);
 
         overlay = std::make_unique<ScreenShotsView>(&window);
@@ -121,7 +122,8 @@ TEST_F(Screenshot, TheWindowShowsLightenedInPlaceAndEscEndsTheCapture)
     const QColor expected = lightened(kWindowColour);
     for (const QPoint &inside : {kWindowRect.topLeft(), kWindowRect.center(), kWindowRect.bottomRight()}) {
         const QColor shown = background.pixelColor(inside - origin);
-        EXPECT_TRUE(near(shown, expected)) << qPrintable(shown.name()) << " expected " << qPrintable(expected.name());
+        EXPECT_TRUE(near(shown, expected))
+            << qPrintable(shown.name()) << " expected " << qPrintable(expected.name());
     }
     EXPECT_FALSE(near(background.pixelColor(kWindowRect.topLeft() - QPoint(1, 1) - origin), expected));
     EXPECT_FALSE(near(background.pixelColor(kWindowRect.bottomRight() + QPoint(1, 1) - origin), expected));

@@ -56,8 +56,8 @@ WidgetCanvas *createPopup(QWidget *parent, const CanvasPtr &content)
     auto *popup = new WidgetCanvas(parent);
     popup->setMouseTracking(false);
     popup->setDetached(true);
-    popup->setBackgroundImage(kPopupSkin, QRect(QPoint(kPopupBorder, kPopupBorder),
-                                                QPoint(kPopupBorder, kPopupBorder)));
+    popup->setBackgroundImage(kPopupSkin,
+                              QRect(QPoint(kPopupBorder, kPopupBorder), QPoint(kPopupBorder, kPopupBorder)));
     popup->canvas()->setContent(content);
     popup->canvas()->setVisible(true);
     popup->hide();
@@ -203,7 +203,8 @@ void MarqueeView::layout()
             m_magnifier = std::make_shared<MagnifierView>();
         m_magnifier->setSource(m_screenPixmap);
         m_magnifierPopup = createPopup(hostWidget(), m_magnifier);
-        m_magnifierPopup->setGeometry(QRect(cursorPos() + QPoint(kPopupOffset, kPopupOffset), magnifierSize()));
+        m_magnifierPopup->setGeometry(
+            QRect(cursorPos() + QPoint(kPopupOffset, kPopupOffset), magnifierSize()));
     }
     if (!m_toolBarPopup && hostWidget()) {
         if (!m_toolBar) {

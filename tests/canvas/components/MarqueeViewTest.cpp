@@ -208,7 +208,10 @@ protected:
         paths.setRoot(m_oldRoot);
     }
 
-    void move(const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton) { marquee->mouseMove(buttons, pos); }
+    void move(const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        marquee->mouseMove(buttons, pos);
+    }
     void drag(const QPoint &from, const QPoint &to)
     {
         move(from);
@@ -269,7 +272,8 @@ TEST_F(Marquee, ARightPressBeforeAnyDragCopiesTheHoveredWindow)
     const QImage expected = sourceOf(kWindows[2].rect);
     EXPECT_TRUE(sameImage(QApplication::clipboard()->image(), expected));
     const QString path = ui::manager::PathManager::getInstance().newImagePath(0);
-    EXPECT_EQ(QFileInfo(path).absolutePath() + "/", QFileInfo(screenshotUser().imageDir()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(path).absolutePath() + "/",
+              QFileInfo(screenshotUser().imageDir()).absoluteFilePath());
     EXPECT_TRUE(sameImage(QImage(path), expected));
 }
 
@@ -287,7 +291,8 @@ TEST_F(Marquee, ADragSelectsAndPutsTheToolBarUnderItsBottomRight)
     EXPECT_TRUE(marquee->toolBarPopup()->isVisible());
     EXPECT_EQ(marquee->toolBarPopup()->geometry(),
               QRect(selected.right() - 173, selected.bottom() + 5, 174, 25));
-    EXPECT_EQ(marquee->sizeLabelText(), QStringLiteral("(%1,%2)").arg(selected.width()).arg(selected.height()));
+    EXPECT_EQ(marquee->sizeLabelText(),
+              QStringLiteral("(%1,%2)").arg(selected.width()).arg(selected.height()));
     // The selection shows the clear picture inside its outline.
     EXPECT_PIXEL(buffer(), 120, 200, QColor(Qt::green));
 
@@ -298,7 +303,8 @@ TEST_F(Marquee, ADragSelectsAndPutsTheToolBarUnderItsBottomRight)
     EXPECT_TRUE(complete[0][0].toBool());
     EXPECT_EQ(complete[0][1].toRect(), selected);
     EXPECT_TRUE(sameImage(QApplication::clipboard()->image(), sourceOf(selected)));
-    EXPECT_TRUE(sameImage(QImage(ui::manager::PathManager::getInstance().newImagePath(0)), sourceOf(selected)));
+    EXPECT_TRUE(
+        sameImage(QImage(ui::manager::PathManager::getInstance().newImagePath(0)), sourceOf(selected)));
     EXPECT_FALSE(marquee->toolBarPopup()->isVisible());
 }
 
@@ -334,8 +340,10 @@ TEST_F(Marquee, CursorShapesFollowTheQuadrantOfTheHandle)
         int atFrom, atTo;
     };
     const Case cases[] = {
-        {QPoint(40, 40), QPoint(200, 160), Qt::SizeFDiagCursor, Qt::SizeFDiagCursor}, // top-left, bottom-right
-        {QPoint(200, 40), QPoint(40, 160), Qt::SizeBDiagCursor, Qt::SizeBDiagCursor}, // top-right, bottom-left
+        {QPoint(40, 40), QPoint(200, 160), Qt::SizeFDiagCursor,
+         Qt::SizeFDiagCursor}, // top-left, bottom-right
+        {QPoint(200, 40), QPoint(40, 160), Qt::SizeBDiagCursor,
+         Qt::SizeBDiagCursor}, // top-right, bottom-left
     };
     for (const Case &c : cases) {
         marquee->clearResults();
@@ -377,7 +385,8 @@ TEST_F(Marquee, AFailedSaveReportsFalse)
         const char *name;
         bool linkOutside;
     };
-    for (const Case c : {Case {"a directory in the way", false}, Case {"the directory links outside", true}}) {
+    for (const Case c :
+         {Case {"a directory in the way", false}, Case {"the directory links outside", true}}) {
         SCOPED_TRACE(c.name);
         QTemporaryDir outside;
         ASSERT_TRUE(outside.isValid());
@@ -388,7 +397,8 @@ TEST_F(Marquee, AFailedSaveReportsFalse)
             // The next file name, taken by a directory.
             const QString current = QFileInfo(paths.newImagePath(0)).fileName();
             const int n = current.section('_', -1).section('.', 0, 0).toInt();
-            ASSERT_TRUE(QDir().mkpath(imageDir + current.section('_', 0, -2) + QString("_%1.png").arg(n + 1)));
+            ASSERT_TRUE(
+                QDir().mkpath(imageDir + current.section('_', 0, -2) + QString("_%1.png").arg(n + 1)));
         }
         QApplication::clipboard()->setText(QStringLiteral("untouched"));
         QSignalSpy complete(marquee.get(), &MarqueeView::sigComplete);
