@@ -52,7 +52,10 @@ ScreenShotsView::ScreenShotsView(QWidget *parent)
     m_marquee->setScreenPixmap(m_desktop);
     connect(m_marquee.get(), &canvas::components::MarqueeView::sigVis, this, &ScreenShotsView::slotVis);
     connect(m_marquee.get(), &canvas::components::MarqueeView::sigComplete, this,
-            &ScreenShotsView::sigComplete);
+            [this](bool accepted, const QRect &rect) {
+                m_reported = true;
+                emit sigComplete(accepted, rect);
+            });
 }
 
 ScreenShotsView::~ScreenShotsView()
@@ -63,10 +66,15 @@ ScreenShotsView::~ScreenShotsView()
 void ScreenShotsView::slotVis(bool visible)
 {
     if (!visible) {
+        // Hidden from outside (Esc, the main window's close): the asking
+        // view learns that nothing comes.
+        const bool cancelled = isVisible() && !m_reported;
         canvas::setScreenshotMode(false);
         m_marquee->clearResults();
         hide();
         qApp->removeEventFilter(this);
+        if (cancelled)
+            emit sigComplete(false, QRect(0, 0, 1, 1));
         return;
     }
     if (isVisible())
@@ -88,6 +96,7 @@ void ScreenShotsView::slotVis(bool visible)
     m_marquee->setWindowRects(utils::collectWindowRects(pageRects));
     *m_desktop = installedGrabber() ? installedGrabber()(desktop) : grabFromScreen(desktop);
 
+    m_reported = false;
     canvas()->setVisible(true);
     show();
     qApp->installEventFilter(this);

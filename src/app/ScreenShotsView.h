@@ -50,6 +50,8 @@ public slots:
 private:
     std::shared_ptr<QPixmap> m_desktop;
     std::shared_ptr<canvas::components::MarqueeView> m_marquee;
+    // The canvas has reported this capture's end.
+    bool m_reported = false;
 };
 
 } // namespace app

@@ -144,11 +144,18 @@ TEST_F(Overlay, ASecondShowNeitherGrabsNorResets)
     EXPECT_EQ(overlay.desktopPixmap()->cacheKey(), frozen);
     EXPECT_EQ(marquee->selection(), selection);
 
+    // Hidden from outside (Esc): the asking view learns that nothing comes.
+    QSignalSpy complete(&overlay, &ScreenShotsView::sigComplete);
     canvas::setScreenshotMode(true);
     overlay.slotVis(false);
     EXPECT_FALSE(overlay.isVisible());
     EXPECT_FALSE(canvas::screenshotMode());
     EXPECT_FALSE(marquee->selection());
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+    EXPECT_EQ(complete[0][1].toRect(), QRect(0, 0, 1, 1));
+    overlay.slotVis(false);
+    EXPECT_EQ(complete.count(), 1);
 }
 
 // Counts the mouse moves that reach it.
@@ -202,8 +209,10 @@ TEST_F(Overlay, TheShareStandInShowsTheCaptureAsAThumbnail)
     ASSERT_TRUE(overlay.isVisible());
     const QPoint inSecond = kWindows[1].center() - overlay.mapToGlobal(QPoint(0, 0));
     overlay.marquee()->mouseMove(Qt::NoButton, inSecond);
+    QSignalSpy complete(&overlay, &ScreenShotsView::sigComplete);
     overlay.marquee()->rightPress(Qt::RightButton, inSecond);
     EXPECT_FALSE(overlay.isVisible());
+    EXPECT_EQ(complete.count(), 1); // the capture's own end only
     ASSERT_TRUE(share.thumbnail());
     EXPECT_TRUE(share.thumbnail()->isVisible());
     EXPECT_EQ(share.thumbnail()->size(), canvas::popview::ThumbnailsView::viewSizeFor(kWindows[1].size()));

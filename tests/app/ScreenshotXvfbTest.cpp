@@ -138,9 +138,13 @@ TEST_F(Screenshot, TheWindowShowsLightenedInPlaceAndEscEndsTheCapture)
     overlay->slotVis(true);
     EXPECT_EQ(overlay->desktopPixmap()->cacheKey(), frozen);
 
+    QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
     QTest::keyClick(overlay.get(), Qt::Key_Escape);
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_FALSE(canvas::screenshotMode());
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+    EXPECT_FALSE(share->thumbnail());
 }
 
 TEST_F(Screenshot, ARightClickOnTheWindowSavesItAndShowsTheThumbnail)
