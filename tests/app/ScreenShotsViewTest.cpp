@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ScreenshotTestWindows.h"
+#include "FixedWindowRects.h"
 #include "app/ScreenshotShareStandIn.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/components/MarqueeView.h"
