@@ -1,27 +1,141 @@
 #include "app/ScreenShotsView.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include "app/MainWidget.h"
+#include "canvas/GlobalCanvasView.h"
 #include "canvas/ScreenshotMode.h"
+#include "canvas/components/MarqueeView.h"
+#include "kxlib/KxLogger.h"
+#include "ui/manager/WindowUtils.h"
 
 namespace app {
 
-ScreenShotsView::ScreenShotsView(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+namespace {
+
+constexpr int kCanvasFont = 15;
+
+QPixmap grabFromScreen(platform::WindowHandle desktop)
 {
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(static_cast<WId>(desktop), 0, 0, -1, -1) : QPixmap();
+}
+
+ScreenShotsView::DesktopGrabber &installedGrabber()
+{
+    static ScreenShotsView::DesktopGrabber grabber;
+    return grabber;
+}
+
+} // namespace
+
+void ScreenShotsView::setDesktopGrabber(DesktopGrabber grabber)
+{
+    installedGrabber() = std::move(grabber);
+}
+
+ScreenShotsView::ScreenShotsView(QWidget *parent)
+    : WidgetCanvas(
+        parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)
+    , m_desktop(std::make_shared<QPixmap>())
+    , m_marquee(std::make_shared<canvas::components::MarqueeView>())
+{
+    setMouseTracking(true);
+    m_marquee->setFontId(kCanvasFont);
+    canvas()->setContent(m_marquee);
+    m_marquee->setHostWidget(this);
+    m_marquee->layout();
+    m_marquee->setScreenPixmap(m_desktop);
+    connect(m_marquee.get(), &canvas::components::MarqueeView::sigVis, this, &ScreenShotsView::slotVis);
+    connect(m_marquee.get(), &canvas::components::MarqueeView::sigComplete, this,
+            [this](bool accepted, const QRect &rect) {
+                m_reported = true;
+                emit sigComplete(accepted, rect);
+            });
+}
+
+ScreenShotsView::~ScreenShotsView()
+{
+    qApp->removeEventFilter(this);
 }
 
 void ScreenShotsView::slotVis(bool visible)
 {
-    if (visible == isVisible())
+    if (!visible) {
+        // Hidden from outside (Esc, the main window's close): the asking
+        // view learns that nothing comes.
+        const bool cancelled = isVisible() && !m_reported;
+        canvas::setScreenshotMode(false);
+        m_marquee->clearResults();
+        hide();
+        qApp->removeEventFilter(this);
+        if (cancelled)
+            emit sigComplete(false, QRect(0, 0, 1, 1));
         return;
-    setVisible(visible);
-    if (!visible)
-        emit sigComplete(false, QRect());
+    }
+    if (isVisible())
+        return;
+    const platform::WindowHandle desktop = platform::windowRectProvider()->desktopWindow();
+    if (desktop == 0) {
+        // Nothing to freeze (no X server to ask): the asking view must not wait.
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                                  "Screenshot: no desktop window to capture");
+        canvas::setScreenshotMode(false);
+        emit sigComplete(false, QRect(0, 0, 1, 1));
+        return;
+    }
+    std::vector<QRect> pageRects;
+    if (auto *mainWidget = qobject_cast<MainWidget *>(parentWidget())) {
+        if (mainWidget->host() && mainWidget->host()->canvas())
+            mainWidget->host()->canvas()->collectRects(pageRects);
+    }
+    m_marquee->setWindowRects(utils::collectWindowRects(pageRects));
+    *m_desktop = installedGrabber() ? installedGrabber()(desktop) : grabFromScreen(desktop);
+
+    m_reported = false;
+    canvas()->setVisible(true);
+    show();
+    qApp->installEventFilter(this);
+    relayout();
 }
 
-void ScreenShotsView::hideEvent(QHideEvent *event)
+void ScreenShotsView::relayout()
 {
-    canvas::setScreenshotMode(false);
-    QWidget::hideEvent(event);
+    *backBuffer() = QPixmap(size());
+    *getBackDC() = QPixmap(size());
+    QPixmap &background = *getBackDC();
+    background.fill(QColor(255, 255, 255, 255));
+    if (!m_desktop->isNull()) {
+        // The grab is in global coordinates; the overlay may cover less than
+        // the screen (the area beside a panel).
+        QPainter painter(&background);
+        painter.setOpacity(kDesktopOpacity);
+        painter.drawPixmap(QPoint(0, 0), *m_desktop, QRect(mapToGlobal(QPoint(0, 0)), size()));
+    }
+    backBuffer()->fill(QColor(0, 0, 0, 0));
+    {
+        QPainter painter(backBuffer());
+        painter.drawPixmap(QPoint(0, 0), background);
+    }
+    const std::shared_ptr<canvas::GlobalCanvasView> root = canvas();
+    root->applyScale();
+    root->setGeometry(rect());
+    root->update();
+}
+
+bool ScreenShotsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseMove || watched == this)
+        return false;
+    // Only widgets: a window's own event reaches its widget afterwards.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !isVisible())
+        return false;
+    return m_marquee->isForeignWidget(widget);
 }
 
 } // namespace app

@@ -1,19 +1,45 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include <QPixmap>
 #include <QRect>
-#include <QWidget>
+
+#include "canvas/WidgetCanvas.h"
+#include "platform/WindowRectProvider.h"
+
+namespace canvas {
+namespace components {
+class MarqueeView;
+}
+} // namespace canvas
 
 namespace app {
 
-// The screenshot overlay as far as the program's start and end need it
-// until the overlay lands: shown and hidden through slotVis, it reports its
-// end through sigComplete and clears the screenshot mode when it hides.
-class ScreenShotsView : public QWidget
+// The full-screen screenshot overlay: freezes the desktop, shows it lightened
+// behind the selection canvas, offers the page's and the desktop windows'
+// rectangles as snap targets and passes the canvas's result on. Shown and
+// hidden through slotVis; while shown it keeps mouse moves from the
+// program's other widgets.
+class ScreenShotsView : public canvas::WidgetCanvas
 {
     Q_OBJECT
 
 public:
+    static constexpr double kDesktopOpacity = 0.618;
+    // Takes the picture of the desktop window; tests replace it.
+    using DesktopGrabber = std::function<QPixmap(platform::WindowHandle desktop)>;
+    static void setDesktopGrabber(DesktopGrabber grabber);
+
     explicit ScreenShotsView(QWidget *parent = nullptr);
+    ~ScreenShotsView() override;
+
+    std::shared_ptr<canvas::components::MarqueeView> marquee() const { return m_marquee; }
+    std::shared_ptr<QPixmap> desktopPixmap() const { return m_desktop; }
+
+    void relayout() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void sigComplete(bool accepted, const QRect &rect);
@@ -21,8 +47,11 @@ signals:
 public slots:
     void slotVis(bool visible);
 
-protected:
-    void hideEvent(QHideEvent *event) override;
+private:
+    std::shared_ptr<QPixmap> m_desktop;
+    std::shared_ptr<canvas::components::MarqueeView> m_marquee;
+    // The canvas has reported this capture's end.
+    bool m_reported = false;
 };
 
 } // namespace app

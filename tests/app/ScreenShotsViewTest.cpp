@@ -1,0 +1,227 @@
+// The screenshot overlay offscreen, over a replaced window-rectangle provider
+// and desktop picture: what it does without a desktop, where the frozen
+// picture lands, the snap list, a second show, the mouse filter, and the
+// share stand-in that shows the capture as a thumbnail.
+#include "app/ScreenShotsView.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FixedWindowRects.h"
+#include "app/ScreenshotShareStandIn.h"
+#include "canvas/ScreenshotMode.h"
+#include "canvas/components/MarqueeView.h"
+#include "canvas/popview/ThumbnailsView.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
+
+namespace {
+
+using app::ScreenshotShareStandIn;
+using app::ScreenShotsView;
+
+// Every row a colour of its own, so a picture drawn a few rows off shows.
+QPixmap bandedDesktop(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, QColor(y % 256, (3 * y) % 256, x % 256));
+    }
+    return QPixmap::fromImage(image);
+}
+
+// The colour the overlay shows for a desktop colour: 0.618 of it over white.
+QColor lightened(const QColor &c)
+{
+    auto blend = [](int v) { return static_cast<int>(0.618 * v + 0.382 * 255 + 0.5); };
+    return QColor(blend(c.red()), blend(c.green()), blend(c.blue()));
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+        && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+const std::vector<QRect> kWindows {QRect(30, 80, 200, 120), QRect(260, 100, 120, 150)};
+
+class Overlay : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+        static ui::manager::UserContext user(paths.rootPath() + "/");
+        ASSERT_TRUE(user.setUser("sharer", "pw"));
+        paths.setUserContext(&user);
+        platform::setWindowRectProvider(std::make_shared<kxtest::FixedWindowRects>(kWindows));
+        ScreenShotsView::setDesktopGrabber([this](platform::WindowHandle desktop) {
+            ++grabs;
+            EXPECT_EQ(desktop, 1u);
+            return picture;
+        });
+    }
+    void TearDown() override
+    {
+        ScreenShotsView::setDesktopGrabber({});
+        platform::setWindowRectProvider(nullptr);
+        ui::manager::PathManager::getInstance().setUserContext(nullptr);
+        canvas::setScreenshotMode(false);
+    }
+
+    // Under a 40-pixel top panel, as main gives it the available area.
+    void place(ScreenShotsView &overlay)
+    {
+        overlay.setGeometry(QRect(0, 40, 400, 300));
+        picture = bandedDesktop(QSize(400, 340));
+    }
+
+    int grabs = 0;
+    QPixmap picture;
+};
+
+TEST_F(Overlay, WithoutADesktopItReportsAtOnceAndStaysHidden)
+{
+    platform::setWindowRectProvider(std::make_shared<kxtest::FixedWindowRects>(kWindows, 0));
+    ScreenShotsView overlay;
+    place(overlay);
+    QSignalSpy complete(&overlay, &ScreenShotsView::sigComplete);
+    canvas::setScreenshotMode(true);
+    overlay.slotVis(true);
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+    EXPECT_EQ(complete[0][1].toRect(), QRect(0, 0, 1, 1));
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_FALSE(canvas::screenshotMode());
+    EXPECT_EQ(grabs, 0);
+}
+
+TEST_F(Overlay, ShowsThePartOfTheGrabUnderItselfLightened)
+{
+    ScreenShotsView overlay;
+    place(overlay);
+    overlay.slotVis(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    ASSERT_EQ(grabs, 1);
+    const QPoint origin = overlay.mapToGlobal(QPoint(0, 0));
+    ASSERT_EQ(origin.y(), 40) << "the platform did not place the overlay";
+    EXPECT_EQ(overlay.marquee()->windowRects(), kWindows);
+
+    const QImage background = overlay.getBackDC()->toImage();
+    const QImage desktop = picture.toImage();
+    for (int y : {0, 1, 17, 150, 299}) {
+        const QColor expected = lightened(desktop.pixelColor(5, y + origin.y()));
+        EXPECT_TRUE(near(background.pixelColor(5, y), expected))
+            << "row " << y << ": " << qPrintable(background.pixelColor(5, y).name()) << " expected "
+            << qPrintable(expected.name());
+    }
+}
+
+TEST_F(Overlay, ASecondShowNeitherGrabsNorResets)
+{
+    ScreenShotsView overlay;
+    place(overlay);
+    overlay.slotVis(true);
+    const auto marquee = overlay.marquee();
+    marquee->leftPress(Qt::LeftButton, QPoint(50, 50));
+    marquee->mouseMove(Qt::LeftButton, QPoint(150, 120));
+    marquee->leftRelease(Qt::NoButton, QPoint(150, 120));
+    const auto selection = marquee->selection();
+    ASSERT_TRUE(selection && selection->isComplete());
+    const qint64 frozen = overlay.desktopPixmap()->cacheKey();
+
+    overlay.slotVis(true);
+    EXPECT_EQ(grabs, 1);
+    EXPECT_EQ(overlay.desktopPixmap()->cacheKey(), frozen);
+    EXPECT_EQ(marquee->selection(), selection);
+
+    // Hidden from outside (Esc): the asking view learns that nothing comes.
+    QSignalSpy complete(&overlay, &ScreenShotsView::sigComplete);
+    canvas::setScreenshotMode(true);
+    overlay.slotVis(false);
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_FALSE(canvas::screenshotMode());
+    EXPECT_FALSE(marquee->selection());
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+    EXPECT_EQ(complete[0][1].toRect(), QRect(0, 0, 1, 1));
+    overlay.slotVis(false);
+    EXPECT_EQ(complete.count(), 1);
+}
+
+// Counts the mouse moves that reach it.
+class MoveCounter : public QWidget
+{
+public:
+    int moves = 0;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *) override { ++moves; }
+};
+
+TEST_F(Overlay, WhileShownTheProgramsOtherWidgetsGetNoMouseMoves)
+{
+    ScreenShotsView overlay;
+    place(overlay);
+    MoveCounter other;
+    other.setMouseTracking(true);
+    auto sendMove = [](QWidget *to) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        return QApplication::sendEvent(to, &move);
+    };
+    sendMove(&other);
+    EXPECT_EQ(other.moves, 1);
+
+    overlay.slotVis(true);
+    sendMove(&other);
+    EXPECT_EQ(other.moves, 1);
+    // The overlay and its pop-ups still get theirs.
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    for (QWidget *own : std::vector<QWidget *> {&overlay, overlay.marquee()->magnifierPopup(),
+                                                overlay.marquee()->toolBarPopup()})
+        EXPECT_FALSE(overlay.eventFilter(own, &move));
+
+    overlay.slotVis(false);
+    sendMove(&other);
+    EXPECT_EQ(other.moves, 2);
+}
+
+TEST_F(Overlay, TheShareStandInShowsTheCaptureAsAThumbnail)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 500, 400);
+    ScreenShotsView overlay(&window);
+    place(overlay);
+    ScreenshotShareStandIn share(&window);
+    QObject::connect(&share, &ScreenshotShareStandIn::sigVis, &overlay, &ScreenShotsView::slotVis);
+    QObject::connect(&overlay, &ScreenShotsView::sigComplete, &share, &ScreenshotShareStandIn::slotComplete);
+
+    share.slotShare(true);
+    ASSERT_TRUE(overlay.isVisible());
+    const QPoint inSecond = kWindows[1].center() - overlay.mapToGlobal(QPoint(0, 0));
+    overlay.marquee()->mouseMove(Qt::NoButton, inSecond);
+    QSignalSpy complete(&overlay, &ScreenShotsView::sigComplete);
+    overlay.marquee()->rightPress(Qt::RightButton, inSecond);
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_EQ(complete.count(), 1); // the capture's own end only
+    ASSERT_TRUE(share.thumbnail());
+    EXPECT_TRUE(share.thumbnail()->isVisible());
+    EXPECT_EQ(share.thumbnail()->size(), canvas::popview::ThumbnailsView::viewSizeFor(kWindows[1].size()));
+
+    // Cancelled or failed captures bring no thumbnail.
+    share.thumbnail()->hide();
+    platform::setWindowRectProvider(std::make_shared<kxtest::FixedWindowRects>(kWindows, 0));
+    share.slotShare(true);
+    EXPECT_FALSE(share.thumbnail()->isVisible());
+}
+
+} // namespace

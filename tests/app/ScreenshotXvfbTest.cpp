@@ -1,0 +1,182 @@
+// The screenshot path on a real X display: Ctrl+Alt+Q through the
+// application object and the share stand-in opens the overlay, which
+// freezes the desktop through the window-rectangle provider; a window of a
+// known colour shows lightened in place and is a snap target; Esc ends it.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/MyApp.h"
+#include "app/ScreenShotsView.h"
+#include "app/ScreenshotShareStandIn.h"
+#include "canvas/ScreenshotMode.h"
+#include "canvas/components/MarqueeView.h"
+#include "canvas/popview/ThumbnailsView.h"
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/FontManager.h"
+#include "canvas/skin/ImageManager.h"
+#include "support/SignalWaiter.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/WindowUtils.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using app::MyApp;
+using app::ScreenShotsView;
+
+const QColor kWindowColour(200, 40, 90);
+const QRect kWindowRect(100, 120, 300, 200);
+
+QColor lightened(const QColor &c)
+{
+    auto blend = [](int v) { return static_cast<int>(0.618 * v + 0.382 * 255 + 0.5); };
+    return QColor(blend(c.red()), blend(c.green()), blend(c.blue()));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 2)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The program's wiring of the overlay, as main makes it.
+class Screenshot : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+        paths.setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+        canvas::manager::ImageManager::instance().pixmap(161);
+        canvas::manager::FontManager::instance();
+        canvas::manager::ColorManager::instance();
+        ASSERT_TRUE(m_dataDir.isValid());
+        paths.setRoot(m_dataDir.path());
+        m_user = std::make_unique<ui::manager::UserContext>(m_dataDir.path() + "/");
+        ASSERT_TRUE(m_user->setUser("xtester", "pw"));
+        paths.setUserContext(m_user.get());
+
+        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, kWindowColour);
+        window.setPalette(palette);
+        window.setGeometry(kWindowRect);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(
+            kxtest::waitUntil([this] { return window.mapToGlobal(QPoint(0, 0)) == kWindowRect.topLeft(); }));
+        QTest::qWait(100);
+
+        overlay = std::make_unique<ScreenShotsView>(&window);
+        overlay->setGeometry(utils::availableDesktopRect());
+        share = std::make_unique<app::ScreenshotShareStandIn>(&window);
+        auto *application = qobject_cast<MyApp *>(qApp);
+        ASSERT_TRUE(application);
+        QObject::connect(application, &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
+        QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application, &MyApp::sigComplete);
+        QObject::connect(application, &MyApp::sigShare, share.get(), &app::ScreenshotShareStandIn::slotShare);
+        QObject::connect(share.get(), &app::ScreenshotShareStandIn::sigVis, application, &MyApp::sigVis);
+        QObject::connect(application, &MyApp::sigComplete, share.get(),
+                         &app::ScreenshotShareStandIn::slotComplete);
+    }
+    void TearDown() override
+    {
+        share.reset();
+        overlay.reset();
+        ui::manager::PathManager::getInstance().setUserContext(nullptr);
+    }
+
+    QWidget window;
+    std::unique_ptr<ScreenShotsView> overlay;
+    std::unique_ptr<app::ScreenshotShareStandIn> share;
+
+private:
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<ui::manager::UserContext> m_user;
+};
+
+TEST_F(Screenshot, TheWindowShowsLightenedInPlaceAndEscEndsTheCapture)
+{
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(canvas::screenshotMode());
+    ASSERT_TRUE(overlay->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+
+    const std::vector<QRect> &snaps = overlay->marquee()->windowRects();
+    EXPECT_NE(std::find(snaps.begin(), snaps.end(), kWindowRect), snaps.end());
+
+    // The lightened picture, aligned with the window: its corner pixel is the
+    // window's, the one diagonally outside is not.
+    const QPoint origin = overlay->mapToGlobal(QPoint(0, 0));
+    const QImage background = overlay->getBackDC()->toImage();
+    const QColor expected = lightened(kWindowColour);
+    for (const QPoint &inside : {kWindowRect.topLeft(), kWindowRect.center(), kWindowRect.bottomRight()}) {
+        const QColor shown = background.pixelColor(inside - origin);
+        EXPECT_TRUE(near(shown, expected))
+            << qPrintable(shown.name()) << " expected " << qPrintable(expected.name());
+    }
+    EXPECT_FALSE(near(background.pixelColor(kWindowRect.topLeft() - QPoint(1, 1) - origin), expected));
+    EXPECT_FALSE(near(background.pixelColor(kWindowRect.bottomRight() + QPoint(1, 1) - origin), expected));
+
+    // Shown again while shown: the frozen picture stays, later changes do
+    // not reach it.
+    const qint64 frozen = overlay->desktopPixmap()->cacheKey();
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::yellow);
+    window.setPalette(palette);
+    window.repaint();
+    overlay->slotVis(true);
+    EXPECT_EQ(overlay->desktopPixmap()->cacheKey(), frozen);
+
+    QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
+    QTest::keyClick(overlay.get(), Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(canvas::screenshotMode());
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+    EXPECT_FALSE(share->thumbnail());
+}
+
+TEST_F(Screenshot, ARightClickOnTheWindowSavesItAndShowsTheThumbnail)
+{
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(overlay->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
+
+    const QPoint at = kWindowRect.center() - overlay->mapToGlobal(QPoint(0, 0));
+    overlay->marquee()->mouseMove(Qt::NoButton, at);
+    QTest::mouseClick(overlay.get(), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_TRUE(complete[0][0].toBool());
+    EXPECT_EQ(complete[0][1].toRect(), kWindowRect.translated(-overlay->mapToGlobal(QPoint(0, 0))));
+    EXPECT_FALSE(overlay->isVisible());
+
+    const QImage saved(ui::manager::PathManager::getInstance().newImagePath(0));
+    ASSERT_EQ(saved.size(), kWindowRect.size());
+    EXPECT_TRUE(near(saved.pixelColor(0, 0), kWindowColour, 0));
+    EXPECT_TRUE(near(saved.pixelColor(299, 199), kWindowColour, 0));
+    ASSERT_TRUE(share->thumbnail());
+    EXPECT_TRUE(share->thumbnail()->isVisible());
+}
+
+} // namespace
+
+// The application object is the program's, so that its key chords reach the
+// overlay; this main takes the place of the shared one.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    MyApp application(argc, argv);
+    return RUN_ALL_TESTS();
+}
