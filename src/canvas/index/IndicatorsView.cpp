@@ -52,15 +52,19 @@ bool hasTradeFlag4(const IndexCanvasPtr &pane)
     return main && main->desc().hasTradeFlag4();
 }
 
-LayoutItem barButtonItem(const button::ButtonPtr &button, int imageId, int rightExtra)
+QSize imageSize(int imageId)
 {
     const QPixmap *image = manager::ImageManager::instance().pixmap(imageId);
-    const int w = image ? image->width() : 0;
-    const int h = image ? image->height() : 0;
-    // Every distance follows the vertical scale, as the bar's height does.
+    return image ? image->size() : QSize(0, 0);
+}
+
+// Anchored top right at its image's size; every distance follows the
+// vertical scale, as the bar's height does.
+LayoutItem barButtonItem(const button::ButtonPtr &button, const QSize &size, int right)
+{
     return LayoutItem(button, layoutmode::TopRight,
-                      LayoutSpec(LayoutValue(0, 0, w), LayoutValue(0, 0, h), LayoutValue(0),
-                                 LayoutValue(0, 0, 3), LayoutValue(0, 0, rightExtra + (rightExtra ? w : 0)),
+                      LayoutSpec(LayoutValue(0, 0, size.width()), LayoutValue(0, 0, size.height()),
+                                 LayoutValue(0), LayoutValue(0, 0, 3), LayoutValue(0, 0, right),
                                  LayoutValue(0)));
 }
 
@@ -137,12 +141,13 @@ void IndicatorsView::layout()
 
     m_addButton = button::createButton(kAddButtonImage, -1, -1);
     m_addButton->setImageBorder(0, 0, 0, 0);
-    m_groupBar->addItem(barButtonItem(m_addButton, kAddButtonImage, 0));
+    m_groupBar->addItem(barButtonItem(m_addButton, imageSize(kAddButtonImage), 17));
     connect(m_addButton.get(), &button::Button::sigClicked, this, &IndicatorsView::slotAddIndex);
 
     m_moreButton = button::createButton(kMoreButtonImage, -1, -1);
     m_moreButton->setImageBorder(0, 0, 0, 0);
-    m_groupBar->addItem(barButtonItem(m_moreButton, kMoreButtonImage, 35));
+    const QSize more = imageSize(kMoreButtonImage);
+    m_groupBar->addItem(barButtonItem(m_moreButton, more, more.width() + 35));
     connect(m_moreButton.get(), &button::Button::sigClicked, this, &IndicatorsView::slotMoreIndex);
 
     m_groupBar->clearItems();

@@ -22,6 +22,7 @@
 #include "canvas/manager/UserPage.h"
 #include "canvas/popview/IndicatorsMgr.h"
 #include "canvas/popview/ReNameView.h"
+#include "canvas/skin/ImageManager.h"
 #include "support/CapturingAppender.h"
 
 using canvas::index::IndexCanvas;
@@ -244,6 +245,20 @@ TEST_F(IndicatorsViewTest, PanesShareTheHeightAboveTheBarAndThePopUpNeedsRoomPer
         // Its row of 30 pixels, and the pixel it shares with the pane above.
         EXPECT_EQ(31, bar.height());
         EXPECT_EQ(view->geometry().bottom(), bar.bottom());
+        // The add and more buttons at the bar's top right, at their pictures' size.
+        const QRect add = view->addButton()->geometry();
+        const QRect more = view->moreButton()->geometry();
+        const QPixmap *addImage
+            = canvas::manager::ImageManager::instance().pixmap(IndicatorsView::kAddButtonImage);
+        const QPixmap *moreImage
+            = canvas::manager::ImageManager::instance().pixmap(IndicatorsView::kMoreButtonImage);
+        ASSERT_TRUE(addImage && moreImage);
+        EXPECT_EQ(addImage->size(), add.size());
+        EXPECT_EQ(moreImage->size(), more.size());
+        EXPECT_EQ(bar.top() + 3, add.top());
+        EXPECT_EQ(bar.top() + 3, more.top());
+        EXPECT_NEAR(bar.right() - 17, add.right(), 1);
+        EXPECT_NEAR(bar.right() - moreImage->width() - 35, more.right(), 1);
         const auto panes = view->panes();
         EXPECT_EQ(view->geometry().top() + 12, panes[0]->geometry().top());
         for (const IndexCanvasPtr &pane : panes)
