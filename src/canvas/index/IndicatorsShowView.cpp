@@ -1,0 +1,166 @@
+#include "canvas/index/IndicatorsShowView.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include "canvas/button/Button.h"
+#include "canvas/grid/CellLayout.h"
+#include "canvas/index/IndexMain.h"
+#include "canvas/index/IndicatorsView.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/ImageManager.h"
+
+namespace canvas {
+namespace index {
+
+namespace {
+
+const QPixmap *picture(int id)
+{
+    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(id);
+    return pixmap && !pixmap->isNull() ? pixmap : nullptr;
+}
+
+} // namespace
+
+IndicatorsShowView::IndicatorsShowView(const IndexCanvas::Choices &choices,
+                                       const IndexCanvas::Choices &overlayChoices)
+    : m_choices(choices)
+    , m_overlayChoices(overlayChoices)
+{
+}
+
+IndicatorsShowView::~IndicatorsShowView() = default;
+
+void IndicatorsShowView::layout()
+{
+    m_chartWindow = std::make_shared<IndexMain>();
+    connect(m_chartWindow.get(), &IndexMain::sigTradeListChange, this,
+            &IndicatorsShowView::slotTradeListChange);
+    m_indicatorList = std::make_shared<IndicatorsView>();
+    m_chartWindow->setMargins(6, 12, 6, 12);
+    m_indicatorList->setMargins(6, 12, 6, 0);
+    setCells({m_chartWindow, m_indicatorList}, grid::makeStretch(2), {0, kChartShare, 1});
+
+    m_hideButton = button::createButton(-1, -1, -1);
+    connect(m_hideButton.get(), &button::Button::sigClicked, this, &IndicatorsShowView::slotHideClicked);
+    addChild(m_hideButton);
+
+    m_chartWindow->setup(m_choices, m_overlayChoices);
+    m_indicatorList->setMainCanvas(m_chartWindow->getMainCanvas());
+    m_indicatorList->layout();
+    m_chartWindow->setViewRange(m_chartWindow->getViewRange());
+    m_indicatorList->selectInCanvases(m_chartWindow->getViewRange());
+}
+
+void IndicatorsShowView::slotTradeListChange(Index *index)
+{
+    if (!m_chartWindow || !m_indicatorList)
+        return;
+    if (!index) {
+        m_chartWindow->clearPaneResults();
+        m_indicatorList->clearCanvasResults();
+    }
+    m_chartWindow->recalcPanes(index);
+    m_indicatorList->recalcCanvases(index);
+}
+
+void IndicatorsShowView::slotHideClicked(int)
+{
+    if (!m_chartWindow || !m_indicatorList)
+        return;
+    if (!m_folded) {
+        m_unfoldedRows = m_rowEdges;
+        m_indicatorList->setVisible(false);
+        m_indicatorList->deactivate();
+        setCells({m_chartWindow}, grid::makeStretch(2), {0, 1});
+        m_folded = true;
+    } else {
+        setCells({m_chartWindow, m_indicatorList}, grid::makeStretch(2), m_unfoldedRows);
+        m_folded = false;
+    }
+    // Last child: asked first for input, above the cells.
+    removeChild(m_hideButton);
+    addChild(m_hideButton);
+    m_hideButton->setVisible(isVisible());
+    setGeometry(geometry());
+    if (!m_folded && isVisible()) {
+        m_indicatorList->setVisible(true);
+        m_indicatorList->refreshRequests();
+        m_indicatorList->activate();
+    }
+    repaint();
+}
+
+void IndicatorsShowView::setGeometry(const QRect &rect)
+{
+    GridCanvas::setGeometry(rect);
+    if (!m_chartWindow)
+        return;
+    const QRect chart = m_chartWindow->geometry();
+    const QPixmap *button = picture(kHideButtonImage);
+    QRect buttonRect(QPoint(0, 0), button ? button->size() : QSize());
+    buttonRect.moveLeft(chart.left() + (chart.width() - buttonRect.width()) / 2);
+    // Folded, the chart window reaches the bottom: the button stays inside.
+    if (m_folded)
+        buttonRect.moveBottom(chart.bottom());
+    else
+        buttonRect.moveTop(chart.bottom());
+    m_hideButton->setGeometry(buttonRect);
+    drawDecorations();
+    layoutCells();
+}
+
+void IndicatorsShowView::drawDecorations()
+{
+    const QRect g = geometry();
+    if (!g.isValid())
+        return;
+    if (!m_overlay) {
+        m_overlay = std::make_unique<QPixmap>(g.size());
+        m_overlay->fill(QColor(0, 0, 0, 0));
+    }
+    const QPoint offset = g.topLeft();
+    const QRect chart = m_chartWindow->geometry();
+    if (const QPixmap *frame = picture(kChartFrameImage); frame && chart.isValid())
+        utils::drawNinePatchPixmap(m_overlay.get(), *frame, chart.adjusted(0, 0, 0, -2), offset,
+                                   QRect(14, 14, 1, 1));
+    m_handleRect = QRect();
+    if (!m_folded) {
+        if (const QPixmap *frame = picture(kListFrameImage))
+            utils::drawNinePatchPixmap(m_overlay.get(), *frame,
+                                       m_indicatorList->geometry().adjusted(0, 2, 0, 0), offset,
+                                       QRect(14, 14, 1, 1));
+        if (const QPixmap *handle = picture(kHandleImage)) {
+            QRect r(QPoint(0, 0), handle->size());
+            r.moveRight(chart.right());
+            r.moveTop(chart.bottom() - r.height() / 2);
+            r.translate(2, 0);
+            QPainter painter(m_overlay.get());
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawPixmap(r.topLeft() - offset, *handle);
+            m_handleRect = r;
+        }
+    }
+    if (const QPixmap *button = picture(kHideButtonImage))
+        utils::drawNinePatchPixmap(m_overlay.get(), *button, m_hideButton->geometry(), offset,
+                                   QRect(0, 0, 1, 1));
+}
+
+void IndicatorsShowView::collectRects(std::vector<QRect> &rects)
+{
+    if (m_chartWindow)
+        m_chartWindow->collectRects(rects);
+    if (m_indicatorList && !m_folded)
+        m_indicatorList->collectRects(rects);
+    Canvas::collectRects(rects);
+}
+
+void IndicatorsShowView::setVisible(bool visible)
+{
+    registerRedraw(visible);
+    SplitCanvas::setVisible(visible);
+}
+
+} // namespace index
+} // namespace canvas
