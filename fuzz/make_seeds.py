@@ -452,3 +452,26 @@ for i, (typed, name) in enumerate(PINYIN_CASES):
     t = typed.encode("gbk")
     write("PinyinSearchFuzzer", "name-%d" % i, bytes([len(t)]) + t + name.encode("gbk"))
 write("PinyinSearchFuzzer", "lone-lead", b"\x01P" + "平安".encode("gbk") + b"\xb0")
+# ---- ServiceReplyFuzzer: byte 0 even = a get_url or get_token reply, odd = a friends timeline reply
+
+# tests/canvas/panel/ServiceNoticesTest.cpp: its replies.
+SERVICE_REPLIES = [
+    "<root><hash><status>success</status><token>a=1&amp;b</token></hash></root>",
+    "<root><hash><status>success</status><token>T2</token><title>\u6ce1\u6ce1</title>"
+    "<call_url>http://127.0.0.1:8080/paopao.html</call_url></hash></root>",
+    "<root><hash><status>success</status><url>http://127.0.0.1:8080/plain.html?open_ie=1</url>"
+    "<call-url>https://example.com/call</call-url><call-key>b</call-key></hash></root>",
+    "<root><hash><status>success</status><url>http://127.0.0.1:8080/plain.html</url><call-key>gone</call-key>"
+    "<hide>-1</hide><title>T</title><size>420,300</size></hash></root>",
+    "<root><hash><status>fail</status><msg-info>\u7b2c\u4e00\u6bb5#XJFCD#\u7b2c\u4e8c\u6bb5</msg-info>"
+    "<msg-size>320,200</msg-size><msg-url>https://example.com/more</msg-url></hash></root>",
+]
+for i, text in enumerate(SERVICE_REPLIES):
+    write("ServiceReplyFuzzer", "hash-%d" % i, b"\x00" + text.encode("utf-8"))
+TIMELINES = [
+    "<root><record><id>7</id><type>7</type><tip>\u7532</tip></record><record><id>8</id><type>1</type></record>"
+    "<record><id>7</id><type>7</type></record><record><id>9</id><type>99</type></record></root>",
+    "<root/>",
+]
+for i, text in enumerate(TIMELINES):
+    write("ServiceReplyFuzzer", "timeline-%d" % i, b"\x01" + text.encode("utf-8"))

@@ -17,6 +17,7 @@
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/ServiceHostSettings.h"
 #include "ui/manager/StartupUtils.h"
 #include "ui/manager/WindowUtils.h"
 #include "ui/view/loginview/LoginView.h"
@@ -32,6 +33,7 @@ void shareWebAllowList()
     ui::manager::Manager *services = ui::manager::Manager::instance();
     const ui::manager::KxConfigGlobal *settings = services->configRegistry()->global();
     QStringList hosts {ui::view::loginview::LoginView::serviceWebHost()};
+    hosts << ui::manager::ServiceHostSettings::fromSettings(settings).blogHost;
     const QString blog = settings->getValue("kxblog", "server");
     if (!blog.isEmpty())
         hosts << blog;

@@ -58,6 +58,12 @@ public:
             const QString target = m_dir.path() + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
             ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(source, target));
         }
+        // The panel's service requests stay on the loopback, where nobody
+        // answers.
+        QFile settings(m_dir.path() + "/config/client.ini");
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("\n[login]\nwebHost=http://127.0.0.1:1\nblogWebHost=http://127.0.0.1:1\n");
+        settings.close();
         ui::manager::PathManager::getInstance().setRoot(m_dir.path());
         Manager::instance({"kxterminal", m_dir.path()});
     }

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "peers/HttpPeer.h"
 #include "peers/MarketPeer.h"
 #include "peers/SpeedPeer.h"
 #include "support/SignalWaiter.h"
@@ -109,6 +110,13 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
                           "</free></servers>")
             .arg(speed.port())
             .toUtf8()));
+    // The service host and the micro-blog host on the loopback.
+    kxpeer::HttpPeer web;
+    ASSERT_TRUE(web.start());
+    const QByteArray host = web.url(QByteArray()).toEncoded();
+    const QByteArray settings = kxtest::readFile(dir.path() + "/config/client.ini");
+    ASSERT_TRUE(kxtest::writeFile(dir.path() + "/config/client.ini",
+                                  settings + "\n[login]\nwebHost=" + host + "\nblogWebHost=" + host + "\n"));
     // Its own runtime folder: the account guard of other tests running at
     // the same time stays out of its way.
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/run"));
@@ -135,6 +143,17 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
         30000);
     EXPECT_TRUE(mainShown);
     EXPECT_GE(market.quote().frames().connectionCount(), 1);
+    // With the window the start-up page and, the quote connection working,
+    // the micro-blog token are asked for.
+    auto asked = [&](const QByteArray &path) {
+        for (const kxpeer::HttpPeer::Request &request : web.requests()) {
+            if (request.path.startsWith(path))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(kxtest::waitUntil([&] { return asked("/soft/client/get_url?") && asked("/soft/get_token?"); },
+                                  10000));
     if (mainShown)
         requestClose(connection, shown.front().id);
     else

@@ -21,6 +21,8 @@
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/BubbleView.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "canvas/popview/NoticeView.h"
+#include "peers/HttpPeer.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
@@ -85,6 +87,16 @@ int main(int argc, char **argv)
         const QString target = dir.path() + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(source, target);
+    }
+    // The service host answers on the loopback; the micro-blog host is
+    // nowhere.
+    kxpeer::HttpPeer web;
+    web.start();
+    {
+        QFile settings(dir.path() + "/config/client.ini");
+        settings.open(QIODevice::Append);
+        settings.write("\n[login]\nwebHost=" + web.url(QByteArray()).toEncoded()
+                       + "\nblogWebHost=http://127.0.0.1:1\n");
     }
     ui::manager::PathManager::getInstance().setRoot(dir.path());
     ui::manager::Manager::instance({"kxterminal", dir.path()});
@@ -170,6 +182,23 @@ int main(int argc, char **argv)
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *bubble = qobject_cast<canvas::popview::BubbleView *>(widget))
                 delete bubble;
+        }
+        // A message notice with the function-map page's answer, at the
+        // panel's bottom-right.
+        kxpeer::HttpPeer::Answer notice;
+        notice.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/xml; charset=utf-8")));
+        notice.body = QString::fromUtf8("<root><hash><status>fail</status><msg-title>小贴士</msg-title>"
+                                        "<msg-info>今日盘后有新的研究报告。#XJFCD#点击查看详情</msg-info>"
+                                        "<msg-url>https://www.example.com/news</msg-url>"
+                                        "<msg-size>300,240</msg-size></hash></root>")
+                          .toUtf8();
+        web.setAnswer("/soft/client/get_url", notice);
+        panel->slotNono(12);
+        settle(800);
+        save(&window, "main-notice");
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *view = qobject_cast<canvas::popview::NoticeView *>(widget))
+                view->close();
         }
         // The reconnect box after a broken connection, shot from inside its
         // modal loop.

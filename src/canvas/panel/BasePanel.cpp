@@ -28,6 +28,11 @@ void BasePanel::layout()
     m_body->setFontId(18);
     m_body->setStyle(0, button::Button::StyleArrowCursor);
     addItem(LayoutItem(m_body, 4, {0, 0, 0, 30, 0, 0}));
+    m_noticeButton = button::createButton(-1, -1, -1);
+    m_noticeButton->setFontId(18);
+    m_noticeButton->setText(QString::fromUtf8("消息"), false);
+    addItem(LayoutItem(m_noticeButton, 6, {60, 24, 4, 0, 0, 4}));
+    connect(m_noticeButton.get(), &button::Button::sigClicked, this, [this] { emit sigNono(1); });
     refreshStock();
 }
 

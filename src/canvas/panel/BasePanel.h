@@ -57,6 +57,8 @@ public:
     // Commands a page takes (10: a sector pick); the last one is kept.
     int lastCommand() const { return m_lastCommand; }
     QString text() const;
+    // The notice button (sigNono 1), where the timeline bubbles start.
+    std::shared_ptr<button::Button> noticeButton() const { return m_noticeButton; }
 
     void layout() override;
     bool execCommand(int kind, const std::string &first, const std::string &second) override;
@@ -78,6 +80,7 @@ private:
     CodeFilter m_codeFilter;
     std::shared_ptr<TitleCanvas> m_titleItem;
     std::shared_ptr<button::Button> m_body;
+    std::shared_ptr<button::Button> m_noticeButton;
     std::string m_rankingSector;
     bool m_magicChecked = false;
     bool m_browseChecked = false;

@@ -14,6 +14,7 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/KeySmartMgr.h"
+#include "canvas/panel/ServiceNotices.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "ui/manager/CollectionUtils.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
@@ -114,9 +115,13 @@ std::string rankingSectorOf(const std::string &number)
 
 GlobalPanel::GlobalPanel(ui::manager::KxMsgCenterMgr *center)
     : m_msgCenter(center ? center : ui::manager::Manager::instance()->msgCenter())
+    , m_notices(std::make_unique<ServiceNotices>(this))
 {
     g_panel = this;
     setFontId(18);
+    // Queued even on this thread: an answer the HTTP manager serves from
+    // memory comes while the request is still being made.
+    connect(this, &GlobalPanel::sigHttpContent, this, &GlobalPanel::slotHttpContent, Qt::QueuedConnection);
     m_msgCenter->registerReceiver(this, this, ui::pubdef::MSG_QUOTE, -1, true);
     manager::UserConfManager::getInstance();
 }
@@ -154,6 +159,7 @@ void GlobalPanel::layout()
 {
     if (m_titleItem)
         return;
+    m_notices->start();
     // The quick search follows the quote status ahead of the panel, so its
     // code list is fresh when the panel reacts.
     static ui::manager::KxMsgCenterMgr *subscribedCenter = nullptr;
@@ -186,6 +192,9 @@ void GlobalPanel::layout()
         if (!m_currentPage)
             showFirstPage();
     });
+
+    slotChangeUser();
+    QTimer::singleShot(1, this, &GlobalPanel::slotRequestAuguest);
 }
 
 void GlobalPanel::showGreeting()
@@ -250,6 +259,7 @@ void GlobalPanel::showPage(int group, int index)
         connect(page.get(), &BasePanel::sigPageNotify, this, &GlobalPanel::slotPageNotify);
         connect(page.get(), &BasePanel::sigSides, this, &GlobalPanel::slotSides);
         connect(page.get(), &BasePanel::sigIndicator, this, &GlobalPanel::slotIndicator);
+        connect(page.get(), &BasePanel::sigNono, this, &GlobalPanel::slotNono);
     }
     page->refreshRequests();
     page->applyScale();
@@ -507,6 +517,46 @@ void GlobalPanel::onDailyData(int, int, const ui::manager::DailyRows &rows)
     if (!m_currentPage)
         showFirstPage();
     popview::KeySmartMgr::getInstance().registerTarget(true, shared_from_this());
+}
+
+void GlobalPanel::recvHttpData(QUrl url, QString body)
+{
+    emit sigHttpContent(url, body);
+}
+
+void GlobalPanel::recvHttpError(QUrl url, int error)
+{
+    m_notices->handleError(url, error);
+}
+
+void GlobalPanel::slotNono(int kind)
+{
+    m_notices->request(kind);
+}
+
+void GlobalPanel::slotHttpContent(QUrl url, QString content)
+{
+    m_notices->handleReply(url, content);
+}
+
+void GlobalPanel::slotChangeUser()
+{
+    m_notices->changeUser();
+}
+
+void GlobalPanel::slotInspectionsBubble()
+{
+    slotNono(2);
+}
+
+void GlobalPanel::slotCheckTimer()
+{
+    m_notices->check();
+}
+
+void GlobalPanel::slotRequestAuguest()
+{
+    slotNono(-12);
 }
 
 void GlobalPanel::showFirstPage()

@@ -10,11 +10,13 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include "canvas/PanelCanvas.h"
 #include "canvas/manager/PageTable.h"
 #include "canvas/panel/PageGroup.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "ui/manager/IHttpReceive.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/quote/IDailyReceiver.h"
 
@@ -33,13 +35,17 @@ class DailyRequest;
 namespace panel {
 
 class BasePanel;
+class ServiceNotices;
 
 // The main window's root content: the quote pages of the stock group (100)
 // and the index group (200), made on first use and kept, the title item they
 // share, the keys F3 to F5, the quick-search commands and the quote status.
 // Its sector request's first answer (or, without one, the time-out) shows
 // page 201 and the main window. One per process; GUI thread only.
-class GlobalPanel : public PanelCanvas, public ui::pubdef::IMsgReceive, public ui::manager::IDailyReceiver
+class GlobalPanel : public PanelCanvas,
+                    public ui::pubdef::IMsgReceive,
+                    public ui::manager::IDailyReceiver,
+                    public ui::manager::IHttpReceive
 {
     Q_OBJECT
 
@@ -79,6 +85,10 @@ public:
 
     bool recvMsg(ui::pubdef::MsgCenterBaseData *msg) override;
     void onDailyData(int id, int backType, const ui::manager::DailyRows &rows) override;
+    // Answers of the service hosts, on the GUI thread; they reach
+    // slotHttpContent queued.
+    void recvHttpData(QUrl url, QString body) override;
+    void recvHttpError(QUrl url, int error) override;
 
     void showPage(int group, int index);
     void showPageByIndex(int group, int index);
@@ -97,10 +107,13 @@ public:
     // The reconnect box while it is open.
     popview::MessageBoxView *reconnectBox() const { return m_reconnectBox; }
     QString reconnectText() const { return m_reconnectText; }
+    // The service-host requests and notices (set its services before layout).
+    ServiceNotices &serviceNotices() { return *m_notices; }
 
 signals:
     void sigShow();
     void sigMainProcess(int type);
+    void sigHttpContent(QUrl url, QString content);
 
 public slots:
     void slotPageNotify(int, int group);
@@ -110,6 +123,12 @@ public slots:
     void slotTradeDateChange();
     void slotKeyPress(QKeyEvent *event, bool &);
     void slotWithdrawFocus();
+    void slotNono(int kind);
+    void slotHttpContent(QUrl url, QString content);
+    void slotChangeUser();
+    void slotInspectionsBubble();
+    void slotCheckTimer();
+    void slotRequestAuguest();
 
 private:
     void showGreeting();
@@ -131,6 +150,7 @@ private:
     QString m_reconnectText;
     int m_tradeDateDelayMs = kTradeDateDelayMs;
     ui::manager::KxMsgCenterMgr *m_msgCenter = nullptr;
+    std::unique_ptr<ServiceNotices> m_notices;
 };
 
 } // namespace panel

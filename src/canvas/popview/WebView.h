@@ -84,6 +84,9 @@ public:
     std::shared_ptr<BarCanvas> titleBar() const { return m_titleBar; }
     bool placeholderShown() const { return m_placeholderShown; }
     bool shownOnce() const { return m_shownOnce; }
+    // Marked shown, the view does not pop up when its page has loaded (a
+    // page preloaded hidden); marked not shown, it pops up again.
+    void setShownOnce(bool shown) { m_shownOnce = shown; }
     bool isKeyed() const { return m_persistent; }
     QString title() const { return m_titleText; }
 

@@ -18,6 +18,7 @@
 #include "canvas/manager/SectorManager.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/GlobalPanel.h"
+#include "canvas/panel/KeySmartMgr.h"
 #include "peers/MarketPeer.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
@@ -59,6 +60,8 @@ protected:
     {
         m_host.reset();
         m_panel.reset();
+        // The quick search follows the panel's message centre, which goes now.
+        canvas::popview::KeySmartMgr::getInstance().subscribe(nullptr);
         GlobalPanel::setDisplayUserSource(nullptr);
         DataManager::getInstance().setQuoteDataMgr(nullptr);
         m_mgr.reset();

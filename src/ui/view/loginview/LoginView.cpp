@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -40,6 +39,8 @@
 #include "ui/manager/Manager.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
+#include "ui/manager/ServiceHostSettings.h"
+#include "ui/manager/ServiceQuery.h"
 #include "ui/manager/StartupUtils.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
@@ -54,8 +55,6 @@ namespace loginview {
 namespace {
 
 const char kAnonymous[] = "anonymous";
-const char kDefaultWebHost[] = "http://www.kovex.com";
-const char kDefaultSalt[] = "kx_get_param";
 const char kDefaultAnonymousPassword[] = "90617253";
 const char kGuardPrefix[] = "kxclient";
 constexpr int kLeftCentred = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
@@ -204,12 +203,12 @@ QString LoginView::currentDisplayUser()
 
 QString LoginView::serviceWebHost()
 {
-    return setting("webHost", kDefaultWebHost);
+    return manager::ServiceHostSettings::current().webHost;
 }
 
 QString LoginView::serviceSalt()
 {
-    return setting("serviceSalt", kDefaultSalt);
+    return manager::ServiceHostSettings::current().paramsSalt;
 }
 
 QString LoginView::anonymousPassword()
@@ -220,13 +219,10 @@ QString LoginView::anonymousPassword()
 QString LoginView::makeParamsUrl(int n) const
 {
     const QString account = m_accountBox->currentText();
-    const QByteArray digest
-        = QCryptographicHash::hash((account + serviceSalt()).toUtf8(), QCryptographicHash::Sha1)
-              .toHex()
-              .toUpper();
-    return serviceWebHost() + "/soft/new/get_params?result_format=xml"
-        + "&login_account=" + QString::fromLatin1(QUrl::toPercentEncoding(account.toLower()))
-        + "&call_url=" + QString::number(n) + "&sha1=" + QString::fromLatin1(digest);
+    QString url = serviceWebHost() + "/soft/new/get_params?result_format=xml";
+    url = utils::appendQueryParam(url, QStringLiteral("login_account"), account.toLower());
+    url = utils::appendQueryParam(url, QStringLiteral("call_url"), QString::number(n));
+    return utils::appendQueryParam(url, QStringLiteral("sha1"), utils::serviceDigest(account, serviceSalt()));
 }
 
 void LoginView::createUi()

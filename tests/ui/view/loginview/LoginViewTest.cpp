@@ -342,6 +342,25 @@ TEST(LoginView, RefusedLoginsLeaveTheDialogOpenWithTheReason)
     }
 }
 
+TEST(LoginView, AnAccountCannotAddQueryParametersToGetParams)
+{
+    QPointer<LoginView> view = new LoginView(false, nullptr);
+    const QString account = QString::fromUtf8("Trader&call_url=6#x 甲");
+    view->accountBox()->setEditText(account);
+    const QUrl url(view->makeParamsUrl(5));
+    EXPECT_TRUE(url.fragment().isEmpty());
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.allQueryItemValues("call_url"), QStringList {"5"});
+    EXPECT_EQ(query.queryItemValue("login_account", QUrl::FullyDecoded), account.toLower());
+    // Signed over the account as typed.
+    const QByteArray sha1
+        = QCryptographicHash::hash((account + LoginView::serviceSalt()).toUtf8(), QCryptographicHash::Sha1)
+              .toHex()
+              .toUpper();
+    EXPECT_EQ(query.queryItemValue("sha1"), QString::fromLatin1(sha1));
+    delete view.data();
+}
+
 TEST(LoginView, NamesAndDefaults)
 {
     const QString anonymous = LoginView::makeAnonymousAccount();
