@@ -264,10 +264,12 @@ TEST_F(PostMicroBloggingTest, AFailureKeepsTextAndPictureAndSaysWhy)
 
 TEST_F(PostMicroBloggingTest, APostWhoseConnectionDropsIsNotSentAgain)
 {
-    connectBlog();
-    // The peer takes the post and never answers it.
+    // Made offline, it waits; once connected it is on its way, and the peer
+    // takes it without answering.
     setText("lost");
     m_view->slotSendbloging(0);
+    EXPECT_EQ(status(), QString::fromUtf8(kWaiting));
+    connectBlog();
     ASSERT_TRUE(waitUntil([&] { return posts().size() == 1; }));
     EXPECT_EQ(status(), QString::fromUtf8(kSending));
     m_blog.frames().closeConnection();
