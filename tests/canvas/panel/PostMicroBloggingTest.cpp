@@ -209,6 +209,9 @@ TEST_F(PostMicroBloggingTest, PostsTheKindThePictureAndTheTextAndReportsTheAnswe
     m_blog.setAnswerForPath(
         PostMicroBlogging::kPostPath,
         answer(PostMicroBlogging::kPostPath, {{"interface_name", "share"}, {"success", "1"}}));
+    // "分享与评论", whatever an earlier view stored.
+    click(m_view->kindButtons()[7]);
+    ASSERT_EQ(m_view->bubbleKind(), 7);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (m_view->sendBubble() != c.bubble)
