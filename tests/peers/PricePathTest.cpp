@@ -156,8 +156,8 @@ TEST(PricePathTest, BasketsAreTheirMembersWeightedValue)
             }
         }
     }
-    // SH, SZ and every sector below the root.
-    EXPECT_EQ(baskets, 2 + int(market().sectors("BK").size()) - 1);
+    // The seven indexes of SH and SZ and every sector below the root.
+    EXPECT_EQ(baskets, 7 + int(market().sectors("BK").size()) - 1);
 }
 
 // Inside today's session the quote moves along its minutes: its price stays

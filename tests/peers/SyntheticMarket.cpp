@@ -309,6 +309,59 @@ void SyntheticMarket::build(const Options &options)
     addIndex("SH", m_sh, kShIndex, "上证指数", "SZZS", 3000.0);
     addIndex("SZ", m_sz, kSzIndex, "深证成指", "SZCZ", 10000.0);
 
+    // The other indexes of the system list "S_HS_S", each over a part of the
+    // stocks chosen by float shares, weighted like the market indexes.
+    {
+        struct Listed
+        {
+            const PricePath *path;
+            double floatShares;
+        };
+        auto listed = [&](const std::string &market) {
+            std::vector<Listed> out;
+            for (const SyntheticStock &stock : stocks(market)) {
+                if (!stock.index)
+                    out.push_back({path(market, stock.code), stock.floatShares});
+            }
+            return out;
+        };
+        // The count with the most (largest) or the fewest float shares, in
+        // the market's order.
+        auto pick = [](std::vector<Listed> from, std::size_t count, bool largest) {
+            std::stable_sort(from.begin(), from.end(), [largest](const Listed &a, const Listed &b) {
+                return largest ? a.floatShares > b.floatShares : a.floatShares < b.floatShares;
+            });
+            from.resize(std::min(count, from.size()));
+            std::vector<const PricePath *> members;
+            for (const Listed &entry : from)
+                members.push_back(entry.path);
+            return members;
+        };
+        auto addListIndex = [&](const std::string &market, std::vector<SyntheticStock> &list,
+                                const char *code, const char *name, const char *shortName, double base,
+                                const std::vector<const PricePath *> &members) {
+            if (members.empty())
+                return;
+            SyntheticStock index;
+            index.code = code;
+            index.index = true;
+            index.name = gbk(name);
+            index.shortName = shortName;
+            quoteToday(index, *addPath(market, std::make_shared<PricePath>(code, days, members, base * 100)),
+                       today);
+            list.push_back(index);
+        };
+        const std::vector<Listed> sh = listed("SH");
+        const std::vector<Listed> sz = listed("SZ");
+        std::vector<Listed> both = sh;
+        both.insert(both.end(), sz.begin(), sz.end());
+        addListIndex("SH", m_sh, "000300", "沪深300", "HS300", 2200.0, pick(both, 300, true));
+        addListIndex("SH", m_sh, "000016", "上证50", "SZ50", 1600.0, pick(sh, 50, true));
+        addListIndex("SH", m_sh, "000010", "上证180", "SZ180", 5000.0, pick(sh, 180, true));
+        addListIndex("SZ", m_sz, "399005", "中小板指", "ZXBZ", 4500.0, pick(sz, (sz.size() + 1) / 2, false));
+        addListIndex("SZ", m_sz, "399006", "创业板指", "CYBZ", 1300.0, pick(sz, 50, false));
+    }
+
     // The sector tree: the root, three groups, their sectors.
     SyntheticSector root {kRootSector, gbk("全部板块"), {"B10000", "B20000", "B30000"}, {}};
     SyntheticSector industries {"B10000", gbk("行业板块"), {}, {}};
@@ -363,6 +416,18 @@ void SyntheticMarket::build(const Options &options)
                 if (std::find(all.begin(), all.end(), member) == all.end())
                     all.push_back(member);
             }
+        }
+    }
+
+    // The money-flow classes, level 1 below the root after the groups: each
+    // over the sectors of one group, so its sectors are quoted in BK already.
+    {
+        const SectorName classes[] = {{"B00101", "行业"}, {"B00100", "概念"}, {"B00103", "地域"}};
+        const SyntheticSector *groups[] = {&industries, &concepts, &regions};
+        for (std::size_t i = 0; i < sizeof classes / sizeof classes[0]; ++i) {
+            m_sectors.front().children.push_back(classes[i].code);
+            m_sectors.push_back({classes[i].code, gbk(classes[i].name), groups[i]->children, {}});
+            members[classes[i].code] = members[groups[i]->code];
         }
     }
 

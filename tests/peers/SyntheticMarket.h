@@ -41,8 +41,11 @@ struct SyntheticSector
 // sector in BK (whose stock list holds the sectors), trade days, and one
 // price path per security (PricePath) over the trade days, today and a few
 // weeks after it. SH and SZ each hold an index over their stocks (SH
-// 000001, SZ 399001), BK values every sector from the stocks below it; a few
-// stocks have an ex-rights day in their history. The same options give the
+// 000001, SZ 399001) and the other indexes of the list "S_HS_S" (SH 000300,
+// 000016, 000010, SZ 399005, 399006) over parts of them; BK values every
+// sector from the stocks below it, the money-flow classes "B00101",
+// "B00100" and "B00103" among them; a few stocks have an ex-rights day in
+// their history. The same options give the
 // same market, so a test can compare what the client loaded with what this
 // object holds.
 class SyntheticMarket

@@ -315,6 +315,7 @@ void KxBlogDataMgr::slotConnectionEstablish()
     tellDropped(dropped);
 
     requestBlog(QLatin1String(kProfilePath), &m_profileRequestId, nullptr, MemoryElseNetwork);
+    emit sigConnectionChange(true);
 }
 
 void KxBlogDataMgr::slotConnectionClose()
@@ -333,6 +334,7 @@ void KxBlogDataMgr::slotConnectionClose()
     }
     tellDropped(dropped);
     m_reconnectTimer.start(m_settings.reconnectDelayMs);
+    emit sigConnectionChange(false);
 }
 
 void KxBlogDataMgr::slotReconnect()

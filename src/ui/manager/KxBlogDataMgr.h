@@ -96,6 +96,11 @@ public:
     int pendingCount() const { return m_pending.size(); }
     view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
 
+signals:
+    // After the connection came up (what waited for it has been sent) or
+    // went down.
+    void sigConnectionChange(bool connected);
+
 public slots:
     void slotConnectionEstablish();
     void slotConnectionClose();

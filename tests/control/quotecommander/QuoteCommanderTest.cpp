@@ -188,7 +188,8 @@ TEST_F(QuoteCommanderTest, LoginPassesEveryStateAndDeliversTheReferenceData)
         EXPECT_EQ(found->second.children, sector.children);
         EXPECT_EQ(found->second.stocks, sector.stocks);
     }
-    EXPECT_EQ(init->sectorLevels.at(0), (std::set<std::string> {"B10000", "B20000", "B30000"}));
+    EXPECT_EQ(init->sectorLevels.at(0),
+              (std::set<std::string> {"B10000", "B20000", "B30000", "B00101", "B00100", "B00103"}));
 
     // The data store received the trade days and the sector members.
     client2::data::KxDataHelper *helper = client2::control::dataInstance()->getHelper();

@@ -1,0 +1,109 @@
+// canvas-post-blog: the micro-blog post view over a page of the client, as
+// the screen shows it, into PNG files in the folder given as the only
+// argument (scripts/screenshots.sh): with a screenshot's thumbnail below it,
+// and with the text of a post the server refused.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <log4cxx/logger.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/panel/PostMicroBlogging.h"
+#include "canvas/popview/ThumbnailsView.h"
+#include "control/KxController.h"
+#include "ui/manager/KxBlogDataMgr.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/WindowUtils.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+bool shoot(const QRect &area, const QString &folder, const char *name)
+{
+    settle();
+    const QPixmap shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = QDir(folder).filePath(QString::fromUtf8(name));
+    if (shot.isNull() || !shot.save(path)) {
+        std::fprintf(stderr, "canvas-post-blog: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: canvas-post-blog <output folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+    paths.setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    QTemporaryDir data;
+    ui::manager::UserContext user(data.path() + QLatin1Char('/'));
+    user.setUser("trader", "secret");
+    paths.setUserContext(&user);
+
+    canvas::WidgetCanvas host;
+    auto panel = std::make_shared<canvas::PanelCanvas>();
+    panel->setBackgroundImage(117, utils::rectFromEdges(17, 17, 17, 17));
+    host.canvas()->setContent(panel);
+    host.setGeometry(40, 40, 760, 700);
+    host.show();
+    if (!QTest::qWaitForWindowExposed(&host))
+        std::fprintf(stderr, "canvas-post-blog: the page was not shown\n");
+
+    // Never started: the post waits for a connection that does not come.
+    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
+    ui::manager::KxBlogDataMgr blog(controller, nullptr, ui::manager::ServiceLinks());
+    canvas::popview::PostMicroBlogging view(&host, QString::fromUtf8("发送微博"), &blog);
+    view.buildUi();
+    view.move(view.x(), 60);
+    view.show();
+
+    // A screenshot as the overlay leaves it.
+    const QString shotPath = paths.newImagePath(1);
+    QDir().mkpath(QFileInfo(shotPath).path());
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(24, 32, 48));
+    for (int x = 0; x < 320; ++x)
+        picture.setPixelColor(x, 100 + int(60 * std::sin(x / 30.0)), QColor(230, 60, 60));
+    picture.save(shotPath, "PNG");
+    view.slotComplete(true, QRect());
+    view.textEdit()->setPlainText(QString::fromUtf8("今天大盘走势平稳，午后量能放大，关注金融板块。"));
+    const QRect area = host.geometry().united(view.thumbnail() ? view.thumbnail()->geometry() : QRect());
+    bool ok = shoot(area, folder, "post-blog-thumbnail.png");
+
+    view.slotSendbloging(0);
+    auto refused = QSharedPointer<client2::control::blogcommander::KxBlogData>::create();
+    refused->success = 0;
+    refused->error = QString::fromUtf8("内容重复，请勿重复发送");
+    view.recvBlogData(view.postId(), refused);
+    ok = shoot(area, folder, "post-blog-failure.png") && ok;
+    return ok ? 0 : 1;
+}
