@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the local quote server, the command-line
 # check and kxterminal, starts kx-quote-server on 127.0.0.1 with the source
-# tree's runtime and logs in to it once with kx-quote-check. Then, when a
-# display is available, it starts kxterminal on a data folder of its own in
-# the build folder and keeps the server running until kxterminal ends;
-# without a display (or with --check-only) it keeps the server running until
-# Ctrl-C (--check-only: it stops after the check).
+# tree's runtime and logs in to it once with kx-quote-check. Then it starts
+# kxterminal on a data folder of its own in the build folder and keeps the
+# server running until kxterminal ends. With --check-only it stops after the
+# check and needs no display.
 #
 #   bash scripts/run-local.sh [--port N] [--seed N] [--clock stepped|wall] [--step-seconds N]
 #                             [--accounts FILE] [--check-only]
+#
+# Each failure says what went wrong in one line starting with "run-local:":
+# no display (exit 2, as for a wrong option), a port in use, a build tool
+# missing, a build that fails, a server that does not start or does not
+# listen, a check that fails (exit 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +22,18 @@ clock=()
 accounts=()
 check_only=0
 usage="usage: $0 [--port N] [--seed N] [--clock stepped|wall] [--step-seconds N] [--accounts FILE] [--check-only]"
+fail() {
+    echo "run-local: $1" >&2
+    exit "${2:-1}"
+}
 while [ $# -gt 0 ]; do
+    case "$1" in
+        --port|--seed|--clock|--step-seconds|--accounts)
+            if [ $# -lt 2 ]; then
+                echo "$usage" >&2
+                exit 2
+            fi ;;
+    esac
     case "$1" in
         --port) port="$2"; shift 2 ;;
         --seed) seed="$2"; shift 2 ;;
@@ -28,53 +43,74 @@ while [ $# -gt 0 ]; do
         *) echo "$usage" >&2; exit 2 ;;
     esac
 done
+if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "$usage" >&2
+    exit 2
+fi
+
+# Before anything is installed or built: what cannot work anyway.
+if [ "$check_only" -eq 0 ] && [ -z "${DISPLAY:-}" ]; then
+    fail "no display (DISPLAY is not set) for kxterminal; run the server's check alone with --check-only, or the client under a virtual display: xvfb-run -a bash scripts/run-local.sh" 2
+fi
+# Something answering on the port would be taken for the server.
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    fail "port $port on 127.0.0.1 is in use; stop what listens there or choose another with --port N"
+fi
 
 bash scripts/install-deps.sh
 
+for tool in cmake ninja c++; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        fail "build tool $tool not found on PATH; install the build tools with: sudo bash scripts/install-deps.sh"
+    fi
+done
+
 build_dir=${KX_BUILD_DIR:-build}
 jobs=${KX_JOBS:-$(nproc)}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || fail "cmake could not configure $build_dir"
 targets=(kx-quote-server kx-quote-check)
-if [ "$check_only" -eq 0 ] && [ -n "${DISPLAY:-}" ]; then
+if [ "$check_only" -eq 0 ]; then
     targets+=(kxterminal kx_runtime)
 fi
-cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}" || fail "the build failed (see above)"
 
 server="$build_dir/tests/peers/server/kx-quote-server"
 check="$build_dir/tests/peers/server/kx-quote-check"
 
 "$server" --port "$port" --seed "$seed" "${clock[@]}" "${accounts[@]}" runtime &
 server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+# The server stops on the signal; the script ends once it has.
+trap 'kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null; true' EXIT
 
 # Wait until the server listens (or has died).
+listening=0
 for _ in $(seq 1 50); do
     if ! kill -0 "$server_pid" 2>/dev/null; then
-        echo "run-local: kx-quote-server did not start" >&2
-        exit 1
+        status=0
+        wait "$server_pid" || status=$?
+        fail "kx-quote-server did not start (exit code $status; see its lines above)"
     fi
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        listening=1
         break
     fi
     sleep 0.1
 done
+if [ "$listening" -eq 0 ]; then
+    fail "kx-quote-server did not listen on 127.0.0.1:$port within 5 seconds"
+fi
 
-"$check" --port "$port" runtime
+"$check" --port "$port" runtime || fail "kx-quote-check could not log in to kx-quote-server or read its values"
 
 if [ "$check_only" -eq 1 ]; then
     exit 0
 fi
-if [ -n "${DISPLAY:-}" ]; then
-    # The client's own data folder: the built runtime (with the drawn skin)
-    # copied once, the server list pointing at this server; the user's files
-    # stay there between runs.
-    data="$build_dir/kxterminal-data"
-    mkdir -p "$data"
-    cp -rn "$build_dir/runtime/." "$data/"
-    sed -i "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$data/config/servers.xml"
-    echo "run-local: kx-quote-server serves 127.0.0.1:$port; starting kxterminal on $data"
-    "$build_dir/src/app/kxterminal" "$data"
-    exit 0
-fi
-echo "run-local: kx-quote-server serves 127.0.0.1:$port (no display for kxterminal); Ctrl-C stops it"
-wait "$server_pid"
+# The client's own data folder: the built runtime (with the drawn skin)
+# copied once, the server list pointing at this server; the user's files
+# stay there between runs.
+data="$build_dir/kxterminal-data"
+mkdir -p "$data"
+cp -rn "$build_dir/runtime/." "$data/"
+sed -i "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$data/config/servers.xml"
+echo "run-local: kx-quote-server serves 127.0.0.1:$port; starting kxterminal on $data"
+"$build_dir/src/app/kxterminal" "$data"

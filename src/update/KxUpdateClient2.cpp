@@ -15,6 +15,7 @@
 #include "update/UpdateInstaller.h"
 #include "update/UpdateLog.h"
 #include "update/UpdatePaths.h"
+#include "update/UpdateTexts.h"
 
 namespace client2 {
 namespace update {
@@ -285,13 +286,13 @@ void KxUpdateClient2::onReceiveFileList(std::vector<FileInfo> &list, std::int32_
     emit sigFileInfo(QStringLiteral("成功获取升级列表..."), 2);
     if (list.empty()) {
         logError(m_logger, "Receive empty file list.");
-        endUpdate(kExitServerError);
+        giveUpOnServer(unusableListText());
         return;
     }
     std::vector<FileInfo> needed;
     if (!acceptList(list)
         || m_store.pickupOutdateFiles(list, needed, m_ready) != TempFileStore::PickResult::Ok) {
-        endUpdate(kExitServerError);
+        giveUpOnServer(unusableListText());
         return;
     }
     m_session.start(std::move(needed));
@@ -346,7 +347,7 @@ void KxUpdateClient2::OnReceiveFile(const FileContent &piece)
         logError(m_logger,
                  boost::format("Downloaded files failed their check %1% times, update given up.")
                      % m_digestFailures);
-        endUpdate(kExitServerError);
+        giveUpOnServer(failedDigestsText());
         return;
     }
     logError(m_logger, "some file failed,retry.");
@@ -370,6 +371,15 @@ void KxUpdateClient2::FinishUpdate()
     }
     emit sigHideDlg();
     endUpdate(m_installer->install(list));
+}
+
+void KxUpdateClient2::giveUpOnServer(const QString &text)
+{
+    if (m_stage == Stage::Finished)
+        return;
+    if (m_showFlag == QLatin1String("true") && m_context->prompter)
+        m_context->prompter->inform(text);
+    endUpdate(kExitServerError);
 }
 
 void KxUpdateClient2::endUpdate(int exitCode)

@@ -93,6 +93,9 @@ private:
     bool acceptList(const std::vector<FileInfo> &list);
     // Ends the update with the code; nothing runs for this client afterwards.
     void endUpdate(int exitCode);
+    // The end when the server's answers cannot be used: a box first when the
+    // progress window is shown, so that it does not close without a word.
+    void giveUpOnServer(const QString &text);
 
     net::KxServiceConnection *m_connection = nullptr;
     QMutex m_connectionLock {QMutex::Recursive};

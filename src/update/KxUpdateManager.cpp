@@ -30,15 +30,33 @@ KxUpdateManager::~KxUpdateManager() = default;
 
 std::vector<KxEndpoint> KxUpdateManager::readServerList(const QString &path, const log4cxx::LoggerPtr &logger)
 {
+    // Each way of ending with no server says which, so that whoever set up
+    // the installation knows what to mend.
     std::vector<KxEndpoint> endpoints;
+    const std::string name = path.toStdString();
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists()) {
+        logError(logger, boost::format("Server list %1% not found.") % name);
         return endpoints;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        logError(logger,
+                 boost::format("Server list %1% cannot be read: %2%.") % name
+                     % file.errorString().toStdString());
+        return endpoints;
+    }
     QDomDocument document;
-    const bool parsed = document.setContent(&file);
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    const bool parsed = document.setContent(&file, &parseError, &line, &column);
     file.close();
-    if (!parsed)
+    if (!parsed) {
+        logError(logger,
+                 boost::format("Server list %1% is damaged: %2% at line %3%, column %4%.") % name
+                     % parseError.toStdString() % line % column);
         return endpoints;
+    }
 
     const QDomNodeList groups = document.elementsByTagName(QStringLiteral("servers"));
     for (int i = 0; i < groups.count(); ++i) {
@@ -69,6 +87,11 @@ std::vector<KxEndpoint> KxUpdateManager::readServerList(const QString &path, con
             }
         }
     }
+    if (endpoints.empty())
+        logError(logger,
+                 boost::format("Server list %1% names no update server: it needs "
+                               "<servers><update><agent ip=\"...\" port=\"...\"/></update></servers>.")
+                     % name);
     return endpoints;
 }
 

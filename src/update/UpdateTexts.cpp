@@ -18,6 +18,16 @@ QString restartQuestionText()
     return QStringLiteral("升级完成,是否重启客户端?");
 }
 
+QString unusableListText()
+{
+    return QStringLiteral("升级服务器返回的文件列表无效,请稍后再试.");
+}
+
+QString failedDigestsText()
+{
+    return QStringLiteral("下载的升级文件校验失败,请稍后再试.");
+}
+
 QString overallTipText(int count, int total, int done)
 {
     if (done == total)

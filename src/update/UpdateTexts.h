@@ -9,6 +9,10 @@ namespace update {
 QString updateBoxTitle();
 QString progressDialogTitle();
 QString restartQuestionText();
+// The boxes when the server's answers cannot be used: a file list that
+// cannot be installed, and files that keep failing their digests.
+QString unusableListText();
+QString failedDigestsText();
 
 // The progress dialog's lower line: count files, done and total bytes of the
 // whole update.

@@ -146,28 +146,49 @@ TEST_F(KxUpdateClient2Test, ListsThatCannotBeUsedEndTheUpdate)
         const char *what;
         std::vector<UpdatePeer::Entry> entries;
         const char *log;
+        const char *box;
     };
+    const char *listBox = "升级服务器返回的文件列表无效,请稍后再试.";
     UpdatePeer::Entry negative = UpdatePeer::entryOf("/a", "x");
     negative.size = -1;
+    UpdatePeer::Entry wrongDigest = UpdatePeer::entryOf("/a", "x");
+    wrongDigest.digest = QByteArray(20, '\x01');
     const Case cases[] = {
-        {"empty list", {}, "Receive empty file list."},
+        {"empty list", {}, "Receive empty file list.", listBox},
         {"parent step",
          {UpdatePeer::entryOf("/ok", "1"), UpdatePeer::entryOf("/../x", "2")},
-         "Refused file list"},
-        {"backslash", {UpdatePeer::entryOf("/..\\x", "2")}, "Refused file list"},
-        {"negative size", {negative}, "Refused file list"},
+         "Refused file list",
+         listBox},
+        {"backslash", {UpdatePeer::entryOf("/..\\x", "2")}, "Refused file list", listBox},
+        {"negative size", {negative}, "Refused file list", listBox},
+        {"digest that never matches",
+         {wrongDigest},
+         "failed their check",
+         "下载的升级文件校验失败,请稍后再试."},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        m_test.exitCodes->clear();
-        m_peer.frames().clearRecords();
-        m_peer.setEntries(c.entries);
-        auto client = makeClient({peerEndpoint()});
-        client->connectToServer("127.0.0.1", m_peer.port());
-        ASSERT_TRUE(waitFinished());
-        EXPECT_EQ(m_test.exitCode(), kExitServerError);
-        EXPECT_TRUE(m_log.contains(c.log));
-        EXPECT_TRUE(m_peer.frames().framesOfType(0x1103).empty());
+    m_test.context->settings.digestRetries = 1;
+    for (const char *showFlag : {"true", "false"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", shown " + showFlag);
+            m_test.exitCodes->clear();
+            m_test.prompter->informed.clear();
+            m_log.clear();
+            m_peer.frames().clearRecords();
+            m_peer.setEntries(c.entries);
+            QDir(dirPath() + "/install").removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(dirPath() + "/install"));
+            auto client = makeClient({peerEndpoint()}, showFlag);
+            client->connectToServer("127.0.0.1", m_peer.port());
+            ASSERT_TRUE(waitFinished());
+            EXPECT_EQ(m_test.exitCode(), kExitServerError);
+            EXPECT_TRUE(m_log.contains(c.log));
+            if (c.box == listBox) {
+                EXPECT_TRUE(m_peer.frames().framesOfType(0x1103).empty());
+            }
+            // A shown progress window never closes without a word.
+            const QStringList boxes = QString(showFlag) == "true" ? QStringList({c.box}) : QStringList();
+            EXPECT_EQ(m_test.prompter->informed, boxes);
+        }
     }
 }
 

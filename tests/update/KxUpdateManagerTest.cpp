@@ -79,6 +79,52 @@ TEST_F(KxUpdateManagerTest, ReadsTheAgentsOfUpdateGroupsDirectlyUnderServers)
     EXPECT_TRUE(KxUpdateManager::readServerList(filePath("none.xml"), nullptr).empty());
 }
 
+TEST_F(KxUpdateManagerTest, AListWithoutServersSaysWhatIsWrongWithIt)
+{
+    struct Case
+    {
+        const char *what;
+        const char *xml; // nullptr: no file
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "not found"},
+        {"damaged", "<servers><update><agent ip='a' port='1'/></update>", "is damaged: "},
+        {"empty file", "", "is damaged: "},
+        {"another root", "<list><update><agent ip='a' port='1'/></update></list>", "names no update server"},
+        {"no update group", "<servers><free><agent ip='a' port='1'/></free></servers>",
+         "names no update server"},
+        {"no agent", "<servers><update/></servers>", "names no update server"},
+        {"only unusable ports", "<servers><update><agent ip='a' port='70000'/></update></servers>",
+         "names no update server"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        QFile::remove(filePath("servers.xml"));
+        if (c.xml) {
+            ASSERT_TRUE(kxtest::writeFile(filePath("servers.xml"), c.xml));
+        }
+        EXPECT_TRUE(KxUpdateManager::readServerList(filePath("servers.xml"),
+                                                    log4cxx::Logger::getLogger(kUpdateLoggerName))
+                        .empty());
+        const std::vector<kxtest::CapturedEvent> lines = m_log.matching("Server list ");
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string &line = lines[0].message;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_NE(line.find(filePath("servers.xml").toStdString()), std::string::npos) << line;
+    }
+    // A usable list says nothing.
+    m_log.clear();
+    ASSERT_TRUE(kxtest::writeFile(filePath("servers.xml"),
+                                  "<servers><update><agent ip='a' port='1'/></update></servers>"));
+    EXPECT_EQ(KxUpdateManager::readServerList(filePath("servers.xml"),
+                                              log4cxx::Logger::getLogger(kUpdateLoggerName))
+                  .size(),
+              1u);
+    EXPECT_TRUE(m_log.matching("Server list ").empty());
+}
+
 TEST_F(KxUpdateManagerTest, EmptyServerListEndsTheUpdate)
 {
     for (const char *showFlag : {"true", "false"}) {

@@ -65,16 +65,19 @@ TEST_F(KxUpdateProgramTest, UnusableCommandLinesEndAtOnce)
         const char *what;
         QStringList arguments;
         bool logs;
+        const char *reason;
     };
     QStringList four = m_run->arguments();
     four.removeLast();
     QStringList six = m_run->arguments();
     six << "extra";
     const Case cases[] = {
-        {"four arguments", four, false},
-        {"six arguments", six, false},
-        {"show flag in capitals", m_run->arguments("TRUE"), true},
-        {"show flag as a digit", m_run->arguments("1"), true},
+        {"no arguments", {}, false, "five arguments expected, 0 given"},
+        {"four arguments", four, false, "five arguments expected, 4 given"},
+        {"six arguments", six, false, "five arguments expected, 6 given"},
+        {"show flag in capitals", m_run->arguments("TRUE"), true,
+         "the third argument must be \"true\" or \"false\", not \"TRUE\""},
+        {"show flag as a digit", m_run->arguments("1"), true, "not \"1\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,6 +87,10 @@ TEST_F(KxUpdateProgramTest, UnusableCommandLinesEndAtOnce)
         if (c.logs) {
             EXPECT_TRUE(m_run->log().contains("进度对话框显示标志错误。"));
         }
+        // The reason and the usage, for whoever started it by hand.
+        EXPECT_TRUE(m_run->errors().contains(c.reason)) << m_run->errors().toStdString();
+        EXPECT_TRUE(m_run->errors().contains("usage: ")) << m_run->errors().toStdString();
+        EXPECT_TRUE(m_run->errors().contains("true|false"));
     }
     EXPECT_EQ(m_peer.frames().connectionCount(), 0);
 }

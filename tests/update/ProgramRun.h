@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -65,7 +67,9 @@ public:
     void start(const QStringList &arguments)
     {
         m_process.setProcessEnvironment(m_environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Standard error is kept for the test and passed on after the run.
+        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_errors.clear();
         m_process.start(QStringLiteral(KX_UPDATE_PROGRAM), arguments);
     }
 
@@ -78,13 +82,20 @@ public:
 
     int wait(int timeoutMs = 30000)
     {
-        if (!m_process.waitForFinished(timeoutMs)) {
+        const bool finished = m_process.waitForFinished(timeoutMs);
+        if (!finished) {
             m_process.kill();
             m_process.waitForFinished();
-            return -1;
         }
+        m_errors = m_process.readAllStandardError();
+        std::fwrite(m_errors.constData(), 1, static_cast<std::size_t>(m_errors.size()), stderr);
+        if (!finished)
+            return -1;
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
+
+    // What the last run wrote to standard error.
+    QString errors() const { return QString::fromUtf8(m_errors); }
 
     QProcess &process() { return m_process; }
 
@@ -99,6 +110,7 @@ private:
     QString m_root;
     QProcessEnvironment m_environment;
     QProcess m_process;
+    QByteArray m_errors;
 };
 
 } // namespace kxtest

@@ -1,6 +1,7 @@
 // Renders the updater's windows into PNG files in the folder given as the
 // only argument: the progress dialog as it starts and while it downloads,
-// the restart question, and the release notes.
+// the restart question, the box of an unusable file list, and the release
+// notes.
 #include <cstdio>
 
 #include <QApplication>
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
                          QMessageBox::Yes | QMessageBox::No);
     question.setDefaultButton(QMessageBox::Yes);
     ok = save(question, folder, "restart-question") && ok;
+    QMessageBox unusable(QMessageBox::Information, updateBoxTitle(), unusableListText(), QMessageBox::Yes);
+    ok = save(unusable, folder, "unusable-list") && ok;
 
     QFile notes(scratch.path() + "/update.info");
     notes.open(QIODevice::WriteOnly);

@@ -50,6 +50,14 @@ public:
         --m_count;
         return true;
     }
+    // The operator under the top one.
+    bool second(char &op) const
+    {
+        if (m_count < 2)
+            return false;
+        op = m_items[m_count - 2];
+        return true;
+    }
 
 private:
     std::array<char, kStackCapacity> m_items {};
@@ -206,10 +214,18 @@ int toPostfix(const std::string &infix, std::string &postfix, std::string *error
             ++i;
         } else if (c == ',') {
             // Ends the first argument of p: what it holds is written before
-            // the second begins.
+            // the second begins. Anywhere else, or with no argument before
+            // it, a comma would silently drop an operand.
+            if (!afterOperand)
+                return fail(kExpressionError);
             if (const char *message = flushGroup())
                 return fail(message);
-            afterOperand = true;
+            char group = 0;
+            char function = 0;
+            if (!operators.top(group) || group != '(' || !operators.second(function) || function != 'p')
+                return fail(kExpressionError);
+            // The second argument starts afresh: a minus there negates.
+            afterOperand = false;
             ++i;
         } else if (c == '-' && !afterOperand) {
             // A unary minus negates what follows it, a number or a whole

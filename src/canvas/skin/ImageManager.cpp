@@ -53,6 +53,13 @@ int rotationAngle(int n)
     }
 }
 
+// Runs while the application object is destroyed: pixmaps may still be
+// released then, not after it, when the process-wide catalogue ends.
+void releaseProcessCatalogue()
+{
+    ImageManager::instance().clear();
+}
+
 } // namespace
 
 ImageManager &ImageManager::instance()
@@ -74,9 +81,12 @@ ImageManager::ImageManager(const QString &imageDirectory)
 ImageManager::~ImageManager()
 {
     // Pixmaps may only be released while the application object exists; the
-    // process-wide catalogue outlives it and leaves them to the system.
+    // process-wide catalogue has released its own when it went away.
     if (QCoreApplication::instance() != nullptr)
         clear();
+    else
+        for (auto &entry : m_pixmaps)
+            (void)entry.second.release();
 }
 
 QPixmap *ImageManager::pixmap(int id)
@@ -84,7 +94,7 @@ QPixmap *ImageManager::pixmap(int id)
     ensureRegistered();
     const auto found = m_pixmaps.find(id);
     if (found != m_pixmaps.end())
-        return found->second;
+        return found->second.get();
     // Once per id: a caller asking at every repaint must not flood the log.
     if (m_reportedIds.insert(id).second)
         KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "ImageManager: no picture %d in the catalogue",
@@ -137,8 +147,6 @@ int ImageManager::typeForImage(int imageId)
 
 void ImageManager::clear()
 {
-    for (auto &entry : m_pixmaps)
-        delete entry.second;
     m_pixmaps.clear();
     m_cardImages.clear();
     m_registered = false;
@@ -155,18 +163,21 @@ void ImageManager::registerImages()
     m_registered = true;
     if (m_fromPathManager)
         m_imageDirectory = ui::manager::PathManager::getInstance().imagePath();
+    if (this == &instance() && QCoreApplication::instance() != nullptr) {
+        qRemovePostRoutine(releaseProcessCatalogue);
+        qAddPostRoutine(releaseProcessCatalogue);
+    }
 
     for (const tagImg &entry : imageTable()) {
         const QString name = QString::fromUtf8(entry.name);
         // No extension: the reader tries those of the formats it supports.
-        auto *picture = new QPixmap(m_imageDirectory + name);
+        auto picture = std::make_unique<QPixmap>(m_imageDirectory + name);
         if (picture->isNull()) {
             KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
                                       "ImageManager: picture %d \"%s\" could not be loaded from %s", entry.id,
                                       entry.name, m_imageDirectory.toUtf8().constData());
         }
-        delete m_pixmaps[entry.id];
-        m_pixmaps[entry.id] = picture;
+        m_pixmaps[entry.id] = std::move(picture);
 
         if (entry.id == kBigJoker)
             m_cardImages[151] = entry.id;
@@ -186,28 +197,25 @@ void ImageManager::registerImages()
 
 void ImageManager::addTabStrip()
 {
-    auto *strip = new QPixmap(10, 2);
+    auto strip = std::make_unique<QPixmap>(10, 2);
     strip->fill(Qt::transparent);
-    const QPixmap *source = m_pixmaps[kSelectedTabImage];
+    const QPixmap *source = m_pixmaps[kSelectedTabImage].get();
     if (!source->isNull()) {
         const QRect area(static_cast<int>(source->width() * 0.2), static_cast<int>(source->height() * 0.6), 5,
                          2);
-        QPainter painter(strip);
+        QPainter painter(strip.get());
         painter.drawPixmap(QRect(0, 0, 10, 2), *source, area);
     }
-    delete m_pixmaps[kTabStripImage];
-    m_pixmaps[kTabStripImage] = strip;
+    m_pixmaps[kTabStripImage] = std::move(strip);
 }
 
 void ImageManager::addRotated(int sourceId, int n)
 {
-    const QPixmap *source = m_pixmaps[sourceId];
+    const QPixmap *source = m_pixmaps[sourceId].get();
     QTransform rotation;
     rotation.rotate(rotationAngle(n));
-    const int id = sourceId + n * 10000;
-    delete m_pixmaps[id];
-    m_pixmaps[id]
-        = new QPixmap(source->isNull() ? QPixmap() : source->transformed(rotation, Qt::FastTransformation));
+    m_pixmaps[sourceId + n * 10000] = std::make_unique<QPixmap>(
+        source->isNull() ? QPixmap() : source->transformed(rotation, Qt::FastTransformation));
 }
 
 QPixmap ImageManager::framePixmap(int kind, const QRect &rect) const

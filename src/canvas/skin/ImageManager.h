@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     // arrow down, 159 and 160 an arrow up; any other kind stays transparent.
     QPixmap framePixmap(int kind, const QRect &rect) const;
     // Deletes every loaded pixmap; the next request loads the table again.
+    // The process-wide catalogue does so itself when the application object
+    // goes away, the last moment a pixmap may be released.
     void clear();
 
 private:
@@ -62,7 +65,7 @@ private:
     QString m_imageDirectory;
     bool m_fromPathManager = false;
     bool m_registered = false;
-    std::map<int, QPixmap *> m_pixmaps;
+    std::map<int, std::unique_ptr<QPixmap>> m_pixmaps;
     std::map<int, int> m_cardImages;
     std::set<int> m_reportedIds;
 };

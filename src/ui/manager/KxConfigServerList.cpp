@@ -1,6 +1,8 @@
 #include "ui/manager/KxConfigServerList.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFileInfo>
 
 #include "kxlib/KxLogger.h"
 #include "ui/manager/ConfigFiles.h"
@@ -32,8 +34,7 @@ bool KxConfigServerList::load()
 
 bool KxConfigServerList::save()
 {
-    saveCheckedServers();
-    return true;
+    return saveCheckedServers();
 }
 
 bool KxConfigServerList::loadServers()
@@ -63,7 +64,11 @@ bool KxConfigServerList::loadCheckedServers()
 
 bool KxConfigServerList::saveCheckedServers()
 {
-    return writeServerFile(m_dataDir + QLatin1String(kCheckedFile), m_checkedServers);
+    const QString path = m_dataDir + QLatin1String(kCheckedFile);
+    // "users/" exists only once someone has logged in, and the login dialog
+    // may save the ticks before that.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeServerFile(path, m_checkedServers);
 }
 
 QVector<ServerItem> KxConfigServerList::getCheckedServers(const QString &group)

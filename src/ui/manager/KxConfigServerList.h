@@ -45,7 +45,7 @@ public:
 
     // Both files; true whatever they gave.
     bool load() override;
-    // The ticked servers; true whatever the write gave.
+    // The ticked servers; false when they could not be written.
     bool save() override;
 
     bool loadServers();
@@ -55,6 +55,7 @@ public:
     void setServers(const QString &group, const QVector<ServerItem> &servers);
 
     bool loadCheckedServers();
+    // Creates the "users/" folder when a fresh installation has none yet.
     bool saveCheckedServers();
     // A group not yet ticked is added empty, so the next save writes it.
     QVector<ServerItem> getCheckedServers(const QString &group);

@@ -46,6 +46,11 @@ TEST(ExpressionEvaluatorTest, ComputesFormulas)
         {"-e(0)", -1.0},
         {"e(-0)", 1.0},
         {"p(-2,2)", 4.0},
+        // A minus at the start of the second argument negates it too.
+        {"p(2,-3)", 0.125},
+        {"p(4, -0.5)", 0.5},
+        {"p(2,-(1+1))", 0.25},
+        {"p(-2,-1)*-4", 2.0},
         // The first argument of p is complete before the second begins.
         {"p(1+2,2)", 9.0},
         {"p(e(0),3)+p(2,1+1)", 5.0},
@@ -80,6 +85,16 @@ TEST(ExpressionEvaluatorTest, FailuresLeaveTheResultAndNameTheirReason)
         {"p(2)", "Stack is empty!"},
         {"2e", "expression error!"},
         {"2e(1)", "expression error!"},
+        // A comma belongs to p's argument list alone, after an argument.
+        {"1,-2", "expression error!"},
+        {"1,2", "expression error!"},
+        {"(1,2)", "expression error!"},
+        {"e(1,2)", "expression error!"},
+        {"p2,3", "expression error!"},
+        {"p(1+(2,3))", "expression error!"},
+        {"p(,3)", "expression error!"},
+        {"p(2,,3)", "expression error!"},
+        {"p(1,2,3)", "expression error!"},
         {"1.2.3", "expression error!"},
         {".", "expression error!"},
         {"1e999", "expression error!"},
@@ -139,6 +154,7 @@ TEST(ExpressionEvaluatorTest, PostfixForm)
         {"-(1+2)", "n1 n2 + m @"},
         {"2*-3", "n2 n3 m * @"},
         {"p(1+2,3)", "n1 n2 + n3 p @"},
+        {"p(2,-3)", "n2 n3 m p @"},
         {"e(1)+l(2)", "n1 e n2 l + @"},
         {"1.5e2", "n1.5e2 @"},
     };

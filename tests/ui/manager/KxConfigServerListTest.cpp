@@ -174,12 +174,32 @@ TEST_F(KxConfigServerListTest, MissingDamagedAndUnwritableFiles)
     EXPECT_TRUE(list.loadServers());
     EXPECT_EQ(names(list.getServers("free")), QStringList {"a"});
 
-    // No users directory to write into: the failure is reported.
+    // "users" taken by a plain file: no folder can be made, and both saves
+    // report the failure.
     log.clear();
+    ASSERT_TRUE(kxtest::writeFile(filePath("users"), "not a folder"));
     list.setCheckedServers("free", list.getServers("free"));
     EXPECT_FALSE(list.saveCheckedServers());
     EXPECT_TRUE(log.contains("checkedservers.xml could not be written"));
+    EXPECT_FALSE(list.save());
+}
+
+// A fresh installation has no "users/" folder before the first login; the
+// ticks are saved all the same.
+TEST_F(KxConfigServerListTest, TicksAreSavedBeforeTheFirstLogin)
+{
+    ASSERT_FALSE(QDir(filePath("users")).exists());
+    KxConfigServerList list(dataDir());
+    ServerItem ticked;
+    ticked.name = "local";
+    ticked.ip = "127.0.0.1";
+    ticked.checked = true;
+    list.setCheckedServers("free", {ticked});
     EXPECT_TRUE(list.save());
+
+    KxConfigServerList again(dataDir());
+    ASSERT_TRUE(again.loadCheckedServers());
+    EXPECT_EQ(names(again.getCheckedServers("free")), QStringList {"local"});
 }
 
 TEST_F(KxConfigServerListTest, TheInstalledListServesTheLocalServers)
