@@ -128,6 +128,23 @@ void CostCanvas::computeStats()
     m_concentrated = stats.concentrated;
 }
 
+double CostCanvas::selectedClose() const
+{
+    const std::vector<IndexPoint> *days = results(0);
+    if (!days || m_selectedDay < 0 || m_selectedDay >= static_cast<int>(days->size()))
+        return 0;
+    return (*days)[static_cast<size_t>(m_selectedDay)].at(3);
+}
+
+std::pair<QString, QString> CostCanvas::shareTexts() const
+{
+    const ChipBucket at = findBucket(selectedClose(), m_current);
+    if (std::fabs(at.price) <= 0.001)
+        return {};
+    return {QString::asprintf("%.2f%%", 100 - at.cumulative * 100),
+            QString::asprintf("%.2f%%", at.cumulative * 100)};
+}
+
 CostCanvas::Area CostCanvas::area() const
 {
     const QRect plot = getPlotRect();
@@ -166,7 +183,7 @@ void CostCanvas::paintChips(QPainter &painter)
     const QRect ref = m_refDrawer->owner()->getPlotRect();
     if (const index::DrawerPtr own = getDrawer())
         own->setRange(0, 0, nullptr);
-    const double close = (*days)[static_cast<size_t>(m_selectedDay)].at(3);
+    const double close = selectedClose();
     const double right = a.left + a.width;
     const double bottom = a.top + a.height;
     painter.setClipRect(plot);
@@ -187,7 +204,6 @@ void CostCanvas::paintChips(QPainter &painter)
                          truncated(right), row);
     }
 
-    const ChipBucket at = findBucket(close, m_current);
     const int closeRow = truncated(m_refDrawer->valueToPixel(close, ref));
     painter.setPen(QPen(Qt::cyan));
     painter.drawLine(truncated(a.left), closeRow, truncated(right), closeRow);
@@ -217,7 +233,8 @@ void CostCanvas::paintChips(QPainter &painter)
         painter.restore();
     }
 
-    if (std::fabs(at.price) <= 0.001)
+    const std::pair<QString, QString> shares = shareTexts();
+    if (shares.first.isEmpty())
         return;
     const int labelWidth = utils::painterTextWidth(painter, QString::fromUtf8(kLossLabel) + QLatin1Char(' '));
     const int h = QFontMetrics(painter.font()).height();
@@ -229,13 +246,11 @@ void CostCanvas::paintChips(QPainter &painter)
     painter.setPen(schemeColour(5));
     painter.drawText(QRect(left, plot.top(), labelWidth, h), align, QString::fromUtf8(kLossLabel));
     painter.setPen(schemeColour(1));
-    painter.drawText(QRect(valueX, plot.top(), valueWidth, 20), valueAlign,
-                     QString::asprintf("%.2f%%", 100 - at.cumulative * 100));
+    painter.drawText(QRect(valueX, plot.top(), valueWidth, 20), valueAlign, shares.first);
     painter.setPen(schemeColour(4));
     painter.drawText(QRect(left, plot.bottom() - h, labelWidth, h), align, QString::fromUtf8(kProfitLabel));
     painter.setPen(schemeColour(1));
-    painter.drawText(QRect(valueX, plot.bottom() - h, valueWidth, h), valueAlign,
-                     QString::asprintf("%.2f%%", at.cumulative * 100));
+    painter.drawText(QRect(valueX, plot.bottom() - h, valueWidth, h), valueAlign, shares.second);
 }
 
 void CostCanvas::drawOverlay(const QPoint &cursorPos)

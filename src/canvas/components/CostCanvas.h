@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QPoint>
 #include <QPolygon>
+#include <QString>
 
 #include "canvas/components/ChipDistribution.h"
 #include "canvas/index/IDrawer.h"
@@ -53,6 +55,9 @@ public:
     const std::vector<ChipBucket> &currentBuckets() const { return m_current; }
     const std::vector<ChipBucket> &earlierBuckets() const { return m_earlier; }
     float maxChips() const { return m_maxChips; }
+    // The shares at a loss and in profit at the selected day's close, as
+    // the labels show them; empty when the close has no bucket.
+    std::pair<QString, QString> shareTexts() const;
     bool isConcentrated() const { return m_concentrated; }
 
 public slots:
@@ -72,6 +77,8 @@ private:
     Area area() const;
     void paintChips(QPainter &painter);
     const std::vector<index::IndexPoint> *results(size_t position) const;
+    // The close of the selected day; 0 without one.
+    double selectedClose() const;
 
     index::DrawerPtr m_refDrawer;
     int m_selectedDate = 0;
