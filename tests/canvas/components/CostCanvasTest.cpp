@@ -16,7 +16,7 @@
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexDataSet.h"
 #include "canvas/skin/ColorManager.h"
-#include "ui/manager/Geometry.h"
+#include "ui/manager/WindowUtils.h"
 
 namespace {
 
