@@ -44,6 +44,8 @@ BeamChartPage::BeamChartPage(const std::vector<std::string> &sectors, const QSiz
     , panel(std::make_shared<canvas::PanelCanvas>())
 {
     panel->setPage(std::make_shared<Page>(kPage));
+    // A plain background: the panes' overlays erase their titles with it.
+    panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
     host->canvas()->setContent(panel);
     const auto &definitions = canvas::manager::IndexDefManager::getInstance();
     const auto &memberDesc = definitions.find("rt_magic_dlx_e");

@@ -30,6 +30,8 @@ CostChartPage::CostChartPage(const QSize &size, int costWidth)
     , panel(std::make_shared<canvas::PanelCanvas>())
 {
     panel->setPage(std::make_shared<Page>(kPage));
+    // A plain background: the panes' overlays erase their titles with it.
+    panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
     host->canvas()->setContent(panel);
 
     window = std::make_shared<canvas::index::IndexMain>();
@@ -51,13 +53,8 @@ CostChartPage::CostChartPage(const QSize &size, int costWidth)
     host->show();
     QApplication::processEvents();
 
-    // The cost chart's plot spans the price pane's rows.
     const canvas::index::IndexCanvasPtr price = pricePane();
-    const QRect plot = price->getPlotRect();
-    const QRect pane = price->geometry();
-    cost->DrawSpace::setMargins(
-        utils::rectFromEdges(2, plot.top() - pane.top(), 2, pane.bottom() - plot.bottom()));
-    cost->setGeometry(cost->geometry());
+    alignCost();
 
     QObject::connect(price.get(), &canvas::index::IndexCanvas::sigRefDrawer, cost.get(),
                      &canvas::components::CostCanvas::slotRefDrawer);
@@ -70,12 +67,23 @@ CostChartPage::CostChartPage(const QSize &size, int costWidth)
 
 CostChartPage::~CostChartPage() = default;
 
+void CostChartPage::alignCost()
+{
+    const QRect plot = pricePane()->getPlotRect();
+    const QRect pane = pricePane()->geometry();
+    const QRect margins = utils::rectFromEdges(2, plot.top() - pane.top(), 2, pane.bottom() - plot.bottom());
+    cost->setBaseMargins(margins);
+    cost->DrawSpace::setMargins(margins);
+    cost->setGeometry(QRect(cost->geometry().left(), pane.top(), cost->geometry().width(), pane.height()));
+}
+
 void CostChartPage::activate()
 {
     window->setVisible(true);
     window->activate();
     cost->setVisible(true);
     cost->activate();
+    alignCost();
 }
 
 void CostChartPage::deactivate()

@@ -25,6 +25,8 @@ public:
     // Shows both and starts their requests.
     void activate();
     void deactivate();
+    // Puts the cost chart's plot over the price pane's rows.
+    void alignCost();
 
     canvas::index::IndexCanvasPtr pricePane() const { return window->getMainCanvas(); }
 
