@@ -22,7 +22,7 @@ BeamLineIndex::~BeamLineIndex() = default;
 
 int BeamLineIndex::getMaxIndex() const
 {
-    return m_sliderLimit ? m_sliderLimit->limit : kNoMaxIndex;
+    return m_sliderLimit ? m_sliderLimit->position : kNoMaxIndex;
 }
 
 double BeamLineIndex::transformValue(const double *value) const

@@ -3,11 +3,13 @@
 namespace canvas {
 namespace index {
 
-// The largest bar index a beam chart lets its lines draw; owned by the
-// chart, shared with its lines.
+// The slider of a beam chart: the largest bar index its lines draw, and
+// whether it stands at the newest bar and follows newer ones. Owned by the
+// chart, shared with its lines and with the leader's chart.
 struct SliderLimit
 {
-    int limit = 0;
+    int position = 0;
+    bool atEnd = false;
 };
 
 } // namespace index

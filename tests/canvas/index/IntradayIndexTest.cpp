@@ -557,7 +557,7 @@ TEST(BeamLineIndexTest, MemberSignalsPositionRangeAndLimit)
 
     EXPECT_EQ(Index::kNoMaxIndex, member.getMaxIndex());
     auto limit = std::make_shared<SliderLimit>();
-    limit->limit = 120;
+    limit->position = 120;
     member.setSliderPos(limit);
     EXPECT_EQ(120, member.getMaxIndex());
 
@@ -637,7 +637,7 @@ TEST(BeamLineIndexTest, PaneWithSelectedMemberAndSplitNetLine)
 
     // Behind a slider limit of bar 8 the members end there.
     auto limit = std::make_shared<SliderLimit>();
-    limit->limit = 8;
+    limit->position = 8;
     image.fill(Qt::black);
     {
         QPainter painter(&image);
