@@ -299,7 +299,15 @@ bool CostCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 {
     const bool result = Canvas::mouseMove(buttons, pos);
     if (m_refDrawer) {
-        const int bar = truncated(m_refDrawer->pixelToIndexAt(pos.x()) + 0.5);
+        // The chart sits beside the price pane, so the pointer's x lies right
+        // of the pane's plot and would always name its last shown day: its
+        // place across this plot is taken as that place across the pane's.
+        const QRect plot = getPlotRect();
+        const QRect ref = m_refDrawer->owner()->getPlotRect();
+        double x = pos.x();
+        if (plot.width() > 1 && ref.width() > 1)
+            x = ref.left() + double(pos.x() - plot.left()) * (ref.width() - 1) / (plot.width() - 1);
+        const int bar = truncated(m_refDrawer->pixelToIndexAt(x) + 0.5);
         slotDateChange(manager::TimeAxisManager::getInstance().segmentLastDay(pageId(), bar));
     }
     drawOverlay(pos);

@@ -154,7 +154,7 @@ TEST_F(CostBeamDataPathTest, TheCostChartBesideThePricePaneShowsTheMarketsDays)
     }
 
     // The pointer over a day of the price pane selects it; moved across
-    // the cost chart, it selects the pane's last shown day.
+    // the cost chart, it walks the pane's shown days from first to last.
     const int shown = static_cast<int>(bars.size()) / 2;
     price->setRange(0, shown - 1, 1, static_cast<int>(bars.size()));
     const auto pointAt = [&](int bar) {
@@ -173,9 +173,19 @@ TEST_F(CostBeamDataPathTest, TheCostChartBesideThePricePaneShowsTheMarketsDays)
         EXPECT_EQ(days[static_cast<size_t>(bar)].time, cost->selectedDate());
     }
     const QRect costPlot = cost->getPlotRect();
+    const struct
+    {
+        int x;
+        int day;
+    } across[] = {{costPlot.left(), 0}, {costPlot.right(), shown - 1}};
+    for (const auto &at : across) {
+        cost->mouseMove(Qt::NoButton, QPoint(at.x, costPlot.center().y()));
+        cost->paintContent();
+        EXPECT_EQ(at.day, cost->selectedDay()) << at.x;
+    }
     cost->mouseMove(Qt::NoButton, costPlot.center());
     cost->paintContent();
-    EXPECT_EQ(shown - 1, cost->selectedDay());
+    EXPECT_NEAR(shown / 2, cost->selectedDay(), 1);
 
     // Today's distribution is computed at every paint, an older day's once.
     EXPECT_EQ(m_today, DataManager::getInstance().tradeDate("SH"));
