@@ -12,13 +12,13 @@
 #include "canvas/index/Drawer.h"
 #include "canvas/index/DrawerFactory.h"
 #include "canvas/index/IndexFactory.h"
-#include "canvas/index/PageTableStandIn.h"
 #include "canvas/index/ParamWizard.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/GetCode.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/NameIdMap.h"
+#include "canvas/manager/PageTable.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/TimeAxisManager.h"
@@ -859,10 +859,10 @@ void IndexCanvas::openF5Settings()
 {
     const int page = pageId();
     std::vector<popview::ParamItem> items;
-    for (int p : pagestandin::pagesOfGroup(page))
-        items.emplace_back(std::string(), pagestandin::pageTitle(p).toStdString(),
-                           static_cast<double>(pagestandin::isInF5Cycle(p)), 1);
-    popview::PopView *dialog = popview::createParamView(hostWidget(), items, pagestandin::f5ConfigKey(page));
+    for (int p : manager::pagesOfGroup(page))
+        items.emplace_back(std::string(), manager::pageTitle(p), static_cast<double>(manager::isInF5Cycle(p)),
+                           1);
+    popview::PopView *dialog = popview::createParamView(hostWidget(), items, manager::f5ConfigKey(page));
     if (!dialog)
         return;
     connect(dialog, &popview::PopView::sigCheckChange, this, &IndexCanvas::slotCheckChange);
@@ -921,7 +921,8 @@ void IndexCanvas::slotTestParam()
 
 void IndexCanvas::slotCheckChange(std::string key, std::vector<double> values)
 {
-    manager::UserConfManager::getInstance().page(-1).setDoubleList(key, values);
+    // The page table reads the F5 cycle back from the global page.
+    manager::UserConfManager::getInstance().page(manager::UserPage::kGlobalPage).setDoubleList(key, values);
 }
 
 void IndexCanvas::slotSelectSector(std::string code)
