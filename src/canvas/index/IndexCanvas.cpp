@@ -202,7 +202,9 @@ void IndexCanvas::addIndex(const IndexPtr &index)
 void IndexCanvas::bindIndex(const IndexPtr &index)
 {
     index->setDrawer(m_drawer);
-    index->setDays({}, manager::DataManager::getInstance().dayList(pageId()));
+    // The page's days are the new list, the index's own the old: with the new
+    // list empty nothing would happen and a multi-day chart kept one day.
+    index->setDays(manager::DataManager::getInstance().dayList(pageId()), index->dayList());
     index->setRequestValue(pageId());
     index->setViewRange(getViewRange());
 }
@@ -451,8 +453,10 @@ void IndexCanvas::recalc()
 void IndexCanvas::notifyData(const std::vector<int> &oldValues, const std::vector<int> &newValues)
 {
     Canvas::notifyData(oldValues, newValues);
+    // The index takes the new list first: the other way round a page's
+    // first day list (the old one empty) never reached the indices.
     for (const IndexPtr &index : m_indexes)
-        index->setDays(oldValues, newValues);
+        index->setDays(newValues, oldValues);
 }
 
 void IndexCanvas::pageChanged()
