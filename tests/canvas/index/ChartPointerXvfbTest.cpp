@@ -141,4 +141,44 @@ TEST(ChartPointerXvfbTest, RightClickOpensTheMenuAndAClickChoosesAnEntry)
     delete open.data();
 }
 
+// The strip over a gap of a shown host under the real pointer: a click on
+// the host leaves it; dragged, the press and release reach the strip's own
+// window, which moves sideways only and reports the distance at the release.
+TEST(ChartPointerXvfbTest, SplitterStripDraggedWithThePointerReportsTheDistance)
+{
+    kxtest::HostedPanel hosted(QSize(400, 300));
+    hosted.host->show();
+    hosted.host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+    auto *strip = new canvas::index::SpliterBar(hosted.host.get());
+    const QRect gap(hosted.host->mapToGlobal(QPoint(200, 20)), QSize(6, 240));
+    strip->attach(gap);
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip));
+    const QPointer<canvas::index::SpliterBar> open(strip);
+    QSignalSpy moved(strip, &canvas::index::SpliterBar::sigPosChange);
+
+    // A click on the host activates it and moves nothing: the strip stays.
+    QTest::mouseClick(hosted.host->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::qWait(50);
+    ASSERT_TRUE(open && strip->isVisible());
+    EXPECT_EQ(gap, strip->geometry());
+    moved.clear();
+
+    QWindow *window = strip->windowHandle();
+    const QPoint start = gap.center();
+    auto local = [&](const QPoint &global) { return global - strip->geometry().topLeft(); };
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, local(start));
+    ASSERT_TRUE(open && strip->isVisible()) << "the press keeps the strip";
+    for (int dx = 5; dx <= 30; dx += 5)
+        QTest::mouseMove(window, local(start + QPoint(dx, dx % 10)));
+    EXPECT_EQ(gap.x() + 30, strip->x());
+    EXPECT_EQ(gap.y(), strip->y()) << "never moved vertically";
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, local(start + QPoint(30, 0)));
+    ASSERT_EQ(1, moved.count());
+    EXPECT_EQ(30, moved[0][0].toInt());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 1000));
+    delete open.data();
+}
+
 } // namespace
