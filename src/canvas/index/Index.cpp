@@ -35,6 +35,12 @@ namespace index {
 
 namespace {
 
+const std::vector<IndexPoint> &noPoints()
+{
+    static const std::vector<IndexPoint> none;
+    return none;
+}
+
 constexpr double kMissing = IndexPoint::kMissing;
 
 Index::DialogRunner &dialogRunner()
@@ -511,9 +517,7 @@ int Index::paintLabel(QPainter *painter, QRect *area, QPoint *cursor)
     if (!m_label)
         return -1;
     int position = -1;
-    std::vector<IndexPoint> points;
-    if (cursor)
-        points = pointsAt(*cursor, position);
+    const std::vector<IndexPoint> &points = cursor ? pointsAt(*cursor, position) : noPoints();
     double reference = getRefValue();
     m_label->paint(painter, area, points, position, &reference, m_desc);
     return position;
@@ -687,11 +691,11 @@ int Index::pageId() const
     return m_drawer ? m_drawer->chartKey() : 0;
 }
 
-std::vector<IndexPoint> Index::pointsAt(const QPoint &point, int &position)
+const std::vector<IndexPoint> &Index::pointsAt(const QPoint &point, int &position)
 {
     position = -1;
     if (!m_drawer || !m_viewRange || !m_drawer->owner())
-        return {};
+        return noPoints();
     const QRect plot = m_drawer->owner()->getPlotRect();
     int bar = static_cast<int>(m_drawer->pixelToIndex(point.x(), plot) + 0.5);
     bar = std::clamp(bar, m_viewRange->first, std::max(m_viewRange->first, m_viewRange->last));
@@ -711,16 +715,18 @@ std::vector<IndexPoint> Index::pointsAt(const QPoint &point, int &position)
         else if (set.results.empty() && it == m_dataSets.begin())
             position = 0;
         if (position < 0)
-            return {};
+            return noPoints();
+        // Handed out, not copied: the label asks on every paint, and the
+        // list may hold a hundred thousand bars.
         return set.results;
     }
-    return {};
+    return noPoints();
 }
 
 double Index::hitTest(int firstKey, int lastKey, const QPoint &point)
 {
     int position = -1;
-    const std::vector<IndexPoint> points = pointsAt(point, position);
+    const std::vector<IndexPoint> &points = pointsAt(point, position);
     if (position < 0 || points.empty() || !m_drawer || !m_drawer->owner())
         return 10000;
     const QRect plot = m_drawer->owner()->getPlotRect();

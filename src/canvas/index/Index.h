@@ -117,8 +117,8 @@ public:
     double getRefValue();
     void addRequestToSet(const std::shared_ptr<data::DataRequest> &request);
     // The result list under the cursor and the position in it; empty and
-    // -1 when none.
-    std::vector<IndexPoint> pointsAt(const QPoint &point, int &position);
+    // -1 when none. Valid until the index's day sets change.
+    const std::vector<IndexPoint> &pointsAt(const QPoint &point, int &position);
     double hitTest(int firstKey, int lastKey, const QPoint &point);
 
     std::string stockParamKey() const;

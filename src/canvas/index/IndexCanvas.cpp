@@ -12,13 +12,13 @@
 #include "canvas/index/Drawer.h"
 #include "canvas/index/DrawerFactory.h"
 #include "canvas/index/IndexFactory.h"
-#include "canvas/index/PageTableStandIn.h"
 #include "canvas/index/ParamWizard.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/GetCode.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/NameIdMap.h"
+#include "canvas/manager/PageTable.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/TimeAxisManager.h"
@@ -202,7 +202,9 @@ void IndexCanvas::addIndex(const IndexPtr &index)
 void IndexCanvas::bindIndex(const IndexPtr &index)
 {
     index->setDrawer(m_drawer);
-    index->setDays({}, manager::DataManager::getInstance().dayList(pageId()));
+    // The page's days are the new list, the index's own the old: with the new
+    // list empty nothing would happen and a multi-day chart kept one day.
+    index->setDays(manager::DataManager::getInstance().dayList(pageId()), index->dayList());
     index->setRequestValue(pageId());
     index->setViewRange(getViewRange());
 }
@@ -451,8 +453,10 @@ void IndexCanvas::recalc()
 void IndexCanvas::notifyData(const std::vector<int> &oldValues, const std::vector<int> &newValues)
 {
     Canvas::notifyData(oldValues, newValues);
+    // The index takes the new list first: the other way round a page's
+    // first day list (the old one empty) never reached the indices.
     for (const IndexPtr &index : m_indexes)
-        index->setDays(oldValues, newValues);
+        index->setDays(newValues, oldValues);
 }
 
 void IndexCanvas::pageChanged()
@@ -859,10 +863,10 @@ void IndexCanvas::openF5Settings()
 {
     const int page = pageId();
     std::vector<popview::ParamItem> items;
-    for (int p : pagestandin::pagesOfGroup(page))
-        items.emplace_back(std::string(), pagestandin::pageTitle(p).toStdString(),
-                           static_cast<double>(pagestandin::isInF5Cycle(p)), 1);
-    popview::PopView *dialog = popview::createParamView(hostWidget(), items, pagestandin::f5ConfigKey(page));
+    for (int p : manager::pagesOfGroup(page))
+        items.emplace_back(std::string(), manager::pageTitle(p), static_cast<double>(manager::isInF5Cycle(p)),
+                           1);
+    popview::PopView *dialog = popview::createParamView(hostWidget(), items, manager::f5ConfigKey(page));
     if (!dialog)
         return;
     connect(dialog, &popview::PopView::sigCheckChange, this, &IndexCanvas::slotCheckChange);
@@ -921,7 +925,8 @@ void IndexCanvas::slotTestParam()
 
 void IndexCanvas::slotCheckChange(std::string key, std::vector<double> values)
 {
-    manager::UserConfManager::getInstance().page(-1).setDoubleList(key, values);
+    // The page table reads the F5 cycle back from the global page.
+    manager::UserConfManager::getInstance().page(manager::UserPage::kGlobalPage).setDoubleList(key, values);
 }
 
 void IndexCanvas::slotSelectSector(std::string code)

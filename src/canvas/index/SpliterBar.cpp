@@ -26,9 +26,15 @@ SpliterBar::~SpliterBar() = default;
 
 void SpliterBar::attach(const QRect &rect)
 {
-    if (auto *host = qobject_cast<WidgetCanvas *>(parentWidget())) {
-        connect(host, &WidgetCanvas::sigMousePress, this, &SpliterBar::slotMousePress, Qt::UniqueConnection);
-        connect(host, &WidgetCanvas::sigMouseRelease, this, &SpliterBar::slotMouseRelease,
+    // A real press on the strip goes to the strip's own window, and the
+    // release follows it there (the pointer stays grabbed by the window it
+    // pressed): both windows report, in global coordinates.
+    for (WidgetCanvas *source : {qobject_cast<WidgetCanvas *>(parentWidget()), widgetCanvas()}) {
+        if (!source)
+            continue;
+        connect(source, &WidgetCanvas::sigMousePress, this, &SpliterBar::slotMousePress,
+                Qt::UniqueConnection);
+        connect(source, &WidgetCanvas::sigMouseRelease, this, &SpliterBar::slotMouseRelease,
                 Qt::UniqueConnection);
     }
     setMoveAxes(1);

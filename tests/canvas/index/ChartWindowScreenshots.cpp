@@ -1,12 +1,15 @@
 // canvas-chart-window: chart windows over the local market (a day-bar
-// window of a stock and of SH 000001 with candles, MA and VOL, and an
-// intraday window), the pane's context menu and a zoom rectangle,
+// window of a stock and of SH 000001 with candles, MA and VOL, an intraday
+// window over two days and a minute-bar window), the pane's context menu
+// and a zoom rectangle,
 // into PNGs in the folder given as the only argument
 // (scripts/screenshots.sh).
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCursor>
@@ -126,7 +129,9 @@ Window openWindow(int page, const std::string &code, const IndexCanvas::Choices 
     const auto range = w.chart->getViewRange();
     if (page == 100) {
         range->setIntradayMode();
-        w.chart->getMainCanvas()->setRange(0, 240, 1, 240);
+        const int minutes
+            = 240 * std::max<int>(1, int(canvas::manager::DataManager::getInstance().dayList(page).size()));
+        w.chart->getMainCanvas()->setRange(0, minutes, 1, minutes);
     } else if (page == 102) {
         range->setMinuteBarMode();
     } else {
@@ -213,11 +218,6 @@ int main(int argc, char **argv)
     const IndexCanvas::Choices dayChoices {{"K线", "af_main_ds_quote"}, {"成交量", "af_dsi_vol"}};
     const IndexCanvas::Choices dayOverlays {{"MA", "af_main_dsi_ma"}, {"MACD", "af_dsi_macd"}};
     {
-        Window w = openWindow(100, "600000", {{"分时", "rt_main_ms_quote"}, {"成交量", "rt_ms_vol"}}, {});
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-intraday.png")) && ok;
-        w.chart->deactivate();
-    }
-    {
         Window w = openWindow(101, "600000", dayChoices, dayOverlays);
         ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-stock.png")) && ok;
 
@@ -243,6 +243,34 @@ int main(int argc, char **argv)
         Window w = openWindow(101, "000001", {{"K线", "af_main_di_quote"}, {"成交量", "af_main_di_vol"}},
                               dayOverlays);
         ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-index.png")) && ok;
+        w.chart->deactivate();
+    }
+    // The intraday window over two days, opened after the day-bar windows.
+    {
+        canvas::manager::DataManager::getInstance().rebuildDayList(100, 2);
+        Window w = openWindow(100, "600000", {{"分时", "rt_main_ms_quote"}, {"成交量", "rt_ms_vol"}}, {});
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-intraday.png")) && ok;
+        w.chart->deactivate();
+    }
+    // 1-minute bars over two days: the page's part first, its days and the
+    // stamps of their trading minutes.
+    {
+        auto &data = canvas::manager::DataManager::getInstance();
+        const std::vector<int> trade = data.tradeDays(102);
+        std::vector<int> days;
+        for (auto day = trade.rbegin(); day != trade.rend() && days.size() < 2; ++day)
+            days.push_back(*day);
+        data.setDayList(102, days);
+        std::vector<int> stamps;
+        for (auto day = days.rbegin(); day != days.rend(); ++day)
+            for (int k = 0; k < 240; ++k)
+                stamps.push_back(*day + (k < 120 ? 34200 + k * 60 : 46800 + (k - 120) * 60));
+        auto &axis = canvas::manager::TimeAxisManager::getInstance();
+        axis.setPeriodKind(102, 61);
+        axis.setDays(102, stamps);
+        Window w = openWindow(102, "600000", {{"K线", "mk_main_si_quote"}, {"成交量", "mk_main_si_vol"}},
+                              {{"MA", "mk_main_si_ma"}});
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-minute-bars.png")) && ok;
         w.chart->deactivate();
     }
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);

@@ -13,15 +13,19 @@
 #include "CanvasFixtures.h"
 #include "IndexFixtures.h"
 #include "canvas/index/IndexCanvas.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/button/CheckButton.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/popview/ReNameView.h"
 #include "canvas/manager/GetCode.h"
 #include "canvas/manager/IndexDefManager.h"
+#include "canvas/manager/PageTable.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/TimeAxisManager.h"
+#include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserIndex.h"
 #include "canvas/skin/ColorManager.h"
 #include "ui/manager/WindowUtils.h"
@@ -473,4 +477,50 @@ TEST(IndexCanvasTest, SavingTheStockToASectorChecksTheName)
         }
     }
     IndexCanvas::setDialogRunner(nullptr);
+}
+
+// "F5设置" lists the pages of the pane's group with the flags of the global
+// setting; the flags chosen are stored where the page table reads them.
+TEST(IndexCanvasTest, F5SettingsShowAndStoreTheGroupsCycle)
+{
+    auto &conf = canvas::manager::UserConfManager::getInstance();
+    const std::string key = canvas::manager::f5ConfigKey(101);
+    const std::string before = conf.globalValue(key);
+    conf.setGlobalValue(key, "1~0~1");
+    IndexCanvasPtr pane = makePane(101, {"af_main_ds_quote"});
+
+    std::vector<QString> texts;
+    std::vector<bool> checked;
+    IndexCanvas::setDialogRunner([&](canvas::popview::PopView *dialog) {
+        std::vector<std::shared_ptr<canvas::button::CheckButton>> checks;
+        for (const canvas::CanvasPtr &child : dialog->contentPanel()->children()) {
+            auto content = std::dynamic_pointer_cast<canvas::PanelCanvas>(child);
+            for (const canvas::CanvasPtr &row :
+                 content ? content->children() : std::vector<canvas::CanvasPtr>())
+                if (auto check = std::dynamic_pointer_cast<canvas::button::CheckButton>(row))
+                    checks.push_back(check);
+        }
+        for (const auto &check : checks) {
+            texts.push_back(check->text());
+            checked.push_back(check->isChecked());
+        }
+        if (checks.size() == 3u) {
+            emit checks[0]->sigClicked(0);
+            emit checks[1]->sigClicked(0);
+        }
+        dialog->slotClickedOk(0);
+        return 1;
+    });
+    pane->slotMenuSelect(23, true);
+    IndexCanvas::setDialogRunner(nullptr);
+
+    EXPECT_EQ(
+        (std::vector<QString> {QStringLiteral("个股分时"), QStringLiteral("分钟K"), QStringLiteral("日K")}),
+        texts);
+    EXPECT_EQ((std::vector<bool> {true, false, true}), checked);
+    // Menu order 100, 102, 101: the first two flags flipped.
+    EXPECT_EQ(0, canvas::manager::isInF5Cycle(100));
+    EXPECT_EQ(1, canvas::manager::isInF5Cycle(102));
+    EXPECT_EQ(1, canvas::manager::isInF5Cycle(101));
+    conf.setGlobalValue(key, before);
 }

@@ -18,8 +18,13 @@ void FirstFieldAlignment::align(const std::vector<StocklySeries> &list, StocklyS
     if (!mergeType) {
         m_axis.clear();
         m_axis.reserve(list.front().times.size());
-        for (const int time : list.front().times)
-            m_axis.push_back(alignmentBucket(time, m_granularity));
+        // A bucket may hold several points of the first field (a whole minute
+        // from history and a later quote of it): one axis tag for them all.
+        for (const int time : list.front().times) {
+            const int bucket = alignmentBucket(time, m_granularity);
+            if (m_axis.empty() || m_axis.back() != bucket)
+                m_axis.push_back(bucket);
+        }
         alignOntoAxis(list, m_axis, m_granularity, *out);
         return;
     }

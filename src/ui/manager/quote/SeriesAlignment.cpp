@@ -50,6 +50,10 @@ void alignOntoAxis(const std::vector<StocklySeries> &list, const std::vector<int
             while (cursor < count && alignmentBucket(series.times[cursor], granularity) < axis[i])
                 ++cursor;
             if (cursor < count && alignmentBucket(series.times[cursor], granularity) == axis[i]) {
+                // The latest point of the bucket stands for it.
+                while (cursor + 1 < count
+                       && alignmentBucket(series.times[cursor + 1], granularity) == axis[i])
+                    ++cursor;
                 if (values && cursor < values->size())
                     column[i] = (*values)[cursor];
                 ++cursor;

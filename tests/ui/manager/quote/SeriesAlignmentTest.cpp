@@ -79,6 +79,24 @@ TEST(SeriesAlignmentTest, FullAlignmentPutsEverySeriesOnTheFirstSeriesBuckets)
     EXPECT_EQ(alignment.axis(), out.times);
 }
 
+// A whole minute from history followed by a later quote of the same minute
+// (a cached newest point): one tag, every field's latest value of the
+// minute, no row left with a field missing.
+TEST(SeriesAlignmentTest, SeveralPointsOfOneBucketGiveOneRowWithTheLatestValues)
+{
+    FirstFieldAlignment alignment(60);
+    const std::vector<StocklySeries> list = {
+        series({at(93000), at(93030), at(93100)}, {20.89, 20.9, 21.0}),
+        series({at(93000), at(93100)}, {100, 200}),
+    };
+    StocklySeries out;
+    alignment.align(list, &out, nullptr);
+    EXPECT_EQ(out.times, (std::vector<int> {at(93000), at(93100)}));
+    ASSERT_EQ(out.columns.size(), 2u);
+    EXPECT_EQ(out.columns[0], (std::vector<QVariant> {20.9, 21.0}));
+    EXPECT_EQ(out.columns[1], (std::vector<QVariant> {100, 200}));
+}
+
 // Rounds against an axis whose last tag is 10:01: the merge type follows
 // the minute of the newest point; the point keeps its own time.
 TEST(SeriesAlignmentTest, FirstFieldRoundsUpdateAppendOrRefuseByMinute)
