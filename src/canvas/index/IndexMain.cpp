@@ -10,6 +10,7 @@
 #include "canvas/manager/UserPage.h"
 #include "canvas/index/Drawer.h"
 #include "canvas/skin/ButtonState.h"
+#include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
 #include "ui/manager/SecurityCodes.h"
 
@@ -223,6 +224,17 @@ void IndexMain::setGeometry(const QRect &rect)
     m_toggleButton->setGeometry(r);
     layoutCells();
     m_toggleButton->setGeometry(r);
+    // The button's picture also goes into the border overlay, so the window's
+    // background shows it where the button sits. After the cells' layout,
+    // which may rebuild that overlay.
+    const QRect area = geometry();
+    if (!area.isValid() || !r.isValid() || !image)
+        return;
+    if (!m_overlay) {
+        m_overlay = std::make_unique<QPixmap>(area.size());
+        m_overlay->fill(QColor(0, 0, 0, 0));
+    }
+    utils::drawNinePatchPixmap(m_overlay.get(), *image, r, area.topLeft(), QRect(0, 0, 1, 1));
 }
 
 } // namespace index

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "canvas/index/TimeBar.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPage.h"
+#include "canvas/skin/ImageManager.h"
 
 using canvas::index::IndexCanvas;
 using canvas::index::IndexMain;
@@ -97,6 +100,20 @@ TEST(IndexMainTest, ButtonSitsAtTheCornerOfThePaneBelowIt)
     window->slotClicked(0);
     const QRect hidden = window->toggleButton()->geometry();
     EXPECT_EQ(window->getMainCanvas()->getPlotRect().bottomRight() + QPoint(1, 0), hidden.bottomRight());
+
+    // Its picture is in the window's background too, at its place.
+    QImage background(window->geometry().size(), QImage::Format_ARGB32_Premultiplied);
+    background.fill(Qt::black);
+    {
+        QPainter painter(&background);
+        window->paintBackground(painter, window->geometry(), true);
+    }
+    const QPixmap *picture = canvas::manager::ImageManager::instance().pixmap(228);
+    ASSERT_NE(nullptr, picture);
+    const QImage expected = picture->toImage();
+    const QPoint centre(expected.width() / 2, expected.height() / 2);
+    ASSERT_EQ(255, qAlpha(expected.pixel(centre)));
+    EXPECT_EQ(expected.pixel(centre), background.pixel(hidden.topLeft() + centre));
 }
 
 TEST(IndexMainTest, OnlyTheMainPanesTradeListChangeIsRelayed)
