@@ -20,7 +20,7 @@
 namespace canvas {
 class SelectHelper;
 namespace manager {
-class IndexDesc;
+struct IndexDesc;
 class NameIdMap;
 struct UserIndex;
 } // namespace manager

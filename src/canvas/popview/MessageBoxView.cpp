@@ -18,7 +18,6 @@ constexpr int kInformationImage = 169;
 constexpr int kSmallSkinBorder = 12;
 constexpr int kMinimumWidth = 266;
 constexpr double kGolden = 0.618;
-constexpr int kSingleLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
 constexpr int kCentred = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
 
 int resetWidth()
