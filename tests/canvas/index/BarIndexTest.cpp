@@ -95,6 +95,17 @@ std::vector<int> timesOf(const std::vector<IndexPoint> &points)
     return times;
 }
 
+// The minutes as the market sends them: volume and amount (columns 4 and
+// 5) summed since the day's open.
+std::vector<IndexPoint> sinceOpen(std::vector<IndexPoint> minutes)
+{
+    for (std::size_t i = 1; i < minutes.size(); ++i)
+        if (utils::dayStartSeconds(minutes[i].time) == utils::dayStartSeconds(minutes[i - 1].time))
+            for (std::size_t c : {4, 5})
+                minutes[i].values[c] += minutes[i - 1].values[c];
+    return minutes;
+}
+
 void expectValues(const IndexPoint &point, const std::vector<double> &expected)
 {
     ASSERT_GE(point.values.size(), expected.size());
@@ -274,7 +285,8 @@ TEST_F(BarIndexTest, UpdatePlusAppendEqualsOneWholeComputation)
 }
 
 // Five-minute bars: 09:30 to 09:34 make the first bar, the lunch print joins
-// the morning's last, the close print the day's last.
+// the morning's last, the close print the day's last. Each minute trades 10
+// for 100; a bar's volume and amount are what its own minutes traded.
 TEST_F(BarIndexTest, MinutesFoldIntoFiveMinuteBars)
 {
     auto &axis = TimeAxisManager::getInstance();
@@ -295,7 +307,7 @@ TEST_F(BarIndexTest, MinutesFoldIntoFiveMinuteBars)
     ASSERT_EQ(axis.segments(kMinutePage).size(), 5u);
 
     Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-    const auto &bars = chart.feed(minutes);
+    const auto &bars = chart.feed(sinceOpen(minutes));
     ASSERT_EQ(bars.size(), 5u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(bars[i].key, i);
@@ -325,17 +337,17 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         std::vector<IndexPoint> minutes {minute(0, 10), minute(1, 10), minute(5, 10)};
         axis.setDays(kMinutePage, timesOf(minutes));
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-        ASSERT_EQ(chart.feed(minutes).size(), 2u);
+        ASSERT_EQ(chart.feed(sinceOpen(minutes)).size(), 2u);
         minutes.push_back(minute(6, 0));
         axis.setDays(kMinutePage, timesOf(minutes));
-        const auto &bars = chart.feed(minutes);
+        const auto &bars = chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 2u);
         expectValues(bars[1], {15, 16.5, 14.5, 16.2, 10, 200});
 
         SCOPED_TRACE("a newest minute without a price leaves the bars");
         minutes.push_back(minute(7, 10));
         minutes.back().values[3] = 0;
-        chart.feed(minutes);
+        chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 2u);
         EXPECT_EQ(bars[1].time, minutes[3].time);
     }
@@ -347,11 +359,11 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         axis.setDays(kMinutePage, timesOf(known));
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
         std::vector<IndexPoint> minutes {minute(0, 10), minute(3, 10)};
-        chart.feed(minutes);
+        chart.feed(sinceOpen(minutes));
         minutes.push_back(minute(5, 10));
-        chart.feed(minutes);
+        chart.feed(sinceOpen(minutes));
         minutes.push_back(minute(6, 10));
-        const auto &bars = chart.feed(minutes);
+        const auto &bars = chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 2u);
         EXPECT_EQ(bars[0].key, 0);
         EXPECT_EQ(bars[1].key, 1);
@@ -369,7 +381,7 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         axis.setDays(kMinutePage, timesOf(minutes));
         EXPECT_DOUBLE_EQ(axis.adjustFactor(kMinutePage, t0), 0.5);
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-        const auto &bars = chart.feed(minutes);
+        const auto &bars = chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 1u);
         expectValues(bars[0], {5, 5.5, 4.5, 5, 600, 3000});
     }

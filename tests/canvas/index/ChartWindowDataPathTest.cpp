@@ -249,10 +249,15 @@ TEST_F(ChartWindowDataPathTest, MinuteBarWindowShowsThePeersMinutes)
             const double price = asDouble(m_peer->fieldValue(kMinuteBar, 1, m_code, bar.time));
             ASSERT_TRUE(kxtest::nearlyEqual(price, bar.values[3])) << bar.time << " " << bar.values[3];
         }
+    // The market's minutes carry the volume since the open; a candle's is
+    // what its own minute traded.
     for (std::size_t i = 0; i < volume.size(); ++i) {
         EXPECT_EQ(yesterday[i].time, volume[i].time);
-        EXPECT_TRUE(kxtest::nearlyEqual(asDouble(m_peer->fieldValue(kMinuteBar, 2, m_code, volume[i].time)),
-                                        volume[i].values[0]))
+        const double before
+            = i == 0 ? 0 : asDouble(m_peer->fieldValue(kMinuteBar, 2, m_code, volume[i - 1].time));
+        EXPECT_TRUE(
+            kxtest::nearlyEqual(asDouble(m_peer->fieldValue(kMinuteBar, 2, m_code, volume[i].time)) - before,
+                                volume[i].values[0]))
             << i;
     }
     window->paint();
