@@ -31,6 +31,14 @@ bool isValid(double value)
     return value > -1e160 && value < 1e160;
 }
 
+// The period bars of a day set: the results of the plain kind, the
+// intermediate list of the kinds that compute on from them, whose results
+// are still to come (or stale) when the bars have just been folded.
+const std::vector<IndexPoint> &foldedBars(const IndexDataSet &set)
+{
+    return set.intermediate.empty() ? set.results : set.intermediate;
+}
+
 } // namespace
 
 MkIndex::~MkIndex() = default;
@@ -191,7 +199,7 @@ void MkIndex::syncRange(IndexDataSet &set)
 {
     if (!followsPane() || !m_viewRange)
         return;
-    if (set.dayNumber != 0 && !(set.dayNumber == 1 && findDataSet(0)->results.empty()))
+    if (set.dayNumber != 0 && !(set.dayNumber == 1 && foldedBars(*findDataSet(0)).empty()))
         return;
     DrawSpace *space = m_drawer->owner();
     if (!space)
@@ -200,8 +208,9 @@ void MkIndex::syncRange(IndexDataSet &set)
     const std::vector<manager::AxisSegment> &segments
         = manager::TimeAxisManager::getInstance().segments(page);
     int key = kMinimumBars;
-    if (!set.results.empty()) {
-        key = set.results.back().key;
+    const std::vector<IndexPoint> &bars = foldedBars(set);
+    if (!bars.empty()) {
+        key = bars.back().key;
     } else if (!segments.empty()) {
         const std::vector<int> days = manager::DataManager::getInstance().dayList(page);
         if (!days.empty()) {

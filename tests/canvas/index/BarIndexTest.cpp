@@ -435,6 +435,46 @@ TEST_F(BarIndexTest, MinuteChainRunsAcrossDaysOldestFirst)
     }
 }
 
+// A pane whose main index computes on from its bars (VOL with its averages,
+// MACD): the window follows the newest folded bar, also while the
+// calculators' results are still to come, as after a period change.
+TEST_F(BarIndexTest, MinuteChainPaneFollowsTheNewestBar)
+{
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kMinutePage, 61);
+    std::vector<int> stamps;
+    for (int d : {14, 15})
+        for (int k = 0; k < 240; ++k)
+            stamps.push_back(k < 120 ? clock(d, 9, 30) + k * 60 : clock(d, 13, 0) + (k - 120) * 60);
+    axis.setDays(kMinutePage, stamps);
+    auto minutes = [](int d, int count) {
+        std::vector<IndexPoint> day;
+        for (int m = 0; m < count; ++m) {
+            const double p = 10 + m % 7;
+            day.push_back(bar(clock(d, 9, 30) + m * 60, {p, p, p, p, 10.0 * (m + 1), 100.0 * (m + 1)}, 60));
+        }
+        return day;
+    };
+    Chart chart(kMinutePage, QString(kMinuteBars).arg(105).arg("1,1"));
+    chart.index->setDays({day(2, 15), day(2, 14)}, {});
+    const auto range = chart.pane.getViewRange();
+    chart.feed(minutes(14, 60), 1);
+    chart.feed(minutes(15, 3), 0);
+    // Today's third minute is bar 240 + 2 of the axis.
+    EXPECT_EQ(242, range->last);
+    EXPECT_EQ(242, range->dataEnd);
+    chart.feed(minutes(15, 5), 0);
+    EXPECT_EQ(244, range->last);
+    EXPECT_EQ(chart.index->getDataSet(0).results.back().key, range->last);
+
+    // A period change recomputes every day from the bars it keeps.
+    range->setBarRange(0, 100);
+    range->resetToStart();
+    chart.index->recalc();
+    EXPECT_EQ(244, range->last);
+    EXPECT_EQ(144, range->first);
+}
+
 // The day-bar back-test in units of ln 1.1: signals +1, +1, -1, -1 over
 // closes 10, 11, 11, 10.
 TEST_F(BarIndexTest, DayBarBackTest)
