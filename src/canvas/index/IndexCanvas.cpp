@@ -244,10 +244,15 @@ void IndexCanvas::toggleIndexKey(const std::string &key, bool add)
     auto &keys = m_indexEntry->indexs;
     const auto found = std::find(keys.begin(), keys.end(), key);
     if (add) {
+        // The menu's check state comes from the stored menu value, not from
+        // the panes: a pane that already shows the key keeps its one index.
+        const bool shown = found != keys.end()
+            && std::any_of(m_indexes.begin(), m_indexes.end(),
+                           [&](const IndexPtr &index) { return index->desc().id == key; });
         if (found == keys.end())
             keys.push_back(key);
-        const manager::IndexDesc &desc = manager::IndexDefManager::getInstance().find(key);
-        addIndex(createIndex(desc, {}));
+        if (!shown)
+            addIndex(createIndex(manager::IndexDefManager::getInstance().find(key), {}));
     } else if (found != keys.end()) {
         removeIndexAt(static_cast<int>(found - keys.begin()));
     }

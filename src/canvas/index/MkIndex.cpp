@@ -31,6 +31,14 @@ bool isValid(double value)
     return value > -1e160 && value < 1e160;
 }
 
+// The period bars of a day set: the results of the plain kind, the
+// intermediate list of the kinds that compute on from them, whose results
+// are still to come (or stale) when the bars have just been folded.
+const std::vector<IndexPoint> &foldedBars(const IndexDataSet &set)
+{
+    return set.intermediate.empty() ? set.results : set.intermediate;
+}
+
 } // namespace
 
 MkIndex::~MkIndex() = default;
@@ -114,6 +122,28 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
                 return false;
         return true;
     };
+    // A day's minutes carry volume and amount since the open: a column that
+    // a period sums takes each minute's own part, the difference to the
+    // minute before (the day's first minute against 0).
+    std::vector<bool> sinceOpen(input.back().values.size(), false);
+    for (std::size_t c = 0; c < sinceOpen.size(); ++c)
+        sinceOpen[c] = aggregator(static_cast<int>(c)) == manager::cycle::sum;
+    auto minuteShare = [&](std::vector<IndexPoint>::const_iterator minute, std::vector<double> &values) {
+        for (std::size_t c = 0; c < values.size() && c < sinceOpen.size(); ++c) {
+            if (!sinceOpen[c] || !isValid(values[c]))
+                continue;
+            const int day = utils::dayStartSeconds(minute->time);
+            for (auto before = minute; before != input.begin();) {
+                --before;
+                if (utils::dayStartSeconds(before->time) != day)
+                    break;
+                if (c < before->values.size() && isValid(before->values[c])) {
+                    values[c] -= before->values[c];
+                    break;
+                }
+            }
+        }
+    };
     std::vector<double> values;
     while (u != segments.end() && h != input.end()) {
         if (h->time < u->first || h->time >= u->end) {
@@ -132,6 +162,7 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
         }
         output.push_back(*h);
         IndexPoint &bar = output.back();
+        minuteShare(h, bar.values);
         filterSpike(bar.values, flags);
         bar.key = u->index;
         bar.time = u->last;
@@ -146,6 +177,7 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
             if (h->time >= u->end)
                 break;
             values = h->values;
+            minuteShare(h, values);
             filterSpike(values, flags);
             bar.time = h->time;
             const std::size_t columns = std::min(bar.values.size(), values.size());
@@ -167,7 +199,7 @@ void MkIndex::syncRange(IndexDataSet &set)
 {
     if (!followsPane() || !m_viewRange)
         return;
-    if (set.dayNumber != 0 && !(set.dayNumber == 1 && findDataSet(0)->results.empty()))
+    if (set.dayNumber != 0 && !(set.dayNumber == 1 && foldedBars(*findDataSet(0)).empty()))
         return;
     DrawSpace *space = m_drawer->owner();
     if (!space)
@@ -176,8 +208,9 @@ void MkIndex::syncRange(IndexDataSet &set)
     const std::vector<manager::AxisSegment> &segments
         = manager::TimeAxisManager::getInstance().segments(page);
     int key = kMinimumBars;
-    if (!set.results.empty()) {
-        key = set.results.back().key;
+    const std::vector<IndexPoint> &bars = foldedBars(set);
+    if (!bars.empty()) {
+        key = bars.back().key;
     } else if (!segments.empty()) {
         const std::vector<int> days = manager::DataManager::getInstance().dayList(page);
         if (!days.empty()) {

@@ -7,7 +7,8 @@ namespace index {
 
 // n-minute bars over several trading days: each day's minute points are
 // folded along the page's axis segments, with ex-rights scaling; keeps the
-// pane's view range at the newest bar.
+// pane's view range at the newest bar. The minutes carry volume and amount
+// since the open: a summed column folds each minute's own part.
 class MkIndex : public AfIndex
 {
 public:

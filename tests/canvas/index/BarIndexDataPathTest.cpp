@@ -364,8 +364,16 @@ TEST_F(BarIndexDataPathTest, FiveMinuteBarsFoldThePeersMinutesAndAPushMovesTheLa
         for (std::size_t b = 0; b < segments.size(); ++b) {
             double open = 0, high = -1e300, low = 1e300, close = 0, volume = 0;
             bool first = true;
+            // The minutes carry the volume since the open: a bar's volume
+            // is the day's volume at its last minute less that at the minute
+            // before its first.
+            double before = 0;
             for (const IndexPoint &m : set.merged) {
-                if (m.time < segments[b].first || m.time >= segments[b].end)
+                if (m.time < segments[b].first) {
+                    before = asDouble(m_peer->fieldValue(kMinuteBar, 2, code, m.time));
+                    continue;
+                }
+                if (m.time >= segments[b].end)
                     continue;
                 const double price = asDouble(m_peer->fieldValue(kMinuteBar, 1, code, m.time));
                 if (first)
@@ -374,7 +382,7 @@ TEST_F(BarIndexDataPathTest, FiveMinuteBarsFoldThePeersMinutesAndAPushMovesTheLa
                 high = std::max(high, price);
                 low = std::min(low, price);
                 close = price;
-                volume += asDouble(m_peer->fieldValue(kMinuteBar, 2, code, m.time));
+                volume = asDouble(m_peer->fieldValue(kMinuteBar, 2, code, m.time)) - before;
             }
             const IndexPoint &bar = set.results[b];
             EXPECT_EQ(bar.key, int(b));

@@ -95,6 +95,17 @@ std::vector<int> timesOf(const std::vector<IndexPoint> &points)
     return times;
 }
 
+// The minutes as the market sends them: volume and amount (columns 4 and
+// 5) summed since the day's open.
+std::vector<IndexPoint> sinceOpen(std::vector<IndexPoint> minutes)
+{
+    for (std::size_t i = 1; i < minutes.size(); ++i)
+        if (utils::dayStartSeconds(minutes[i].time) == utils::dayStartSeconds(minutes[i - 1].time))
+            for (std::size_t c : {4, 5})
+                minutes[i].values[c] += minutes[i - 1].values[c];
+    return minutes;
+}
+
 void expectValues(const IndexPoint &point, const std::vector<double> &expected)
 {
     ASSERT_GE(point.values.size(), expected.size());
@@ -274,7 +285,8 @@ TEST_F(BarIndexTest, UpdatePlusAppendEqualsOneWholeComputation)
 }
 
 // Five-minute bars: 09:30 to 09:34 make the first bar, the lunch print joins
-// the morning's last, the close print the day's last.
+// the morning's last, the close print the day's last. Each minute trades 10
+// for 100; a bar's volume and amount are what its own minutes traded.
 TEST_F(BarIndexTest, MinutesFoldIntoFiveMinuteBars)
 {
     auto &axis = TimeAxisManager::getInstance();
@@ -295,7 +307,7 @@ TEST_F(BarIndexTest, MinutesFoldIntoFiveMinuteBars)
     ASSERT_EQ(axis.segments(kMinutePage).size(), 5u);
 
     Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-    const auto &bars = chart.feed(minutes);
+    const auto &bars = chart.feed(sinceOpen(minutes));
     ASSERT_EQ(bars.size(), 5u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(bars[i].key, i);
@@ -325,17 +337,17 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         std::vector<IndexPoint> minutes {minute(0, 10), minute(1, 10), minute(5, 10)};
         axis.setDays(kMinutePage, timesOf(minutes));
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-        ASSERT_EQ(chart.feed(minutes).size(), 2u);
+        ASSERT_EQ(chart.feed(sinceOpen(minutes)).size(), 2u);
         minutes.push_back(minute(6, 0));
         axis.setDays(kMinutePage, timesOf(minutes));
-        const auto &bars = chart.feed(minutes);
+        const auto &bars = chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 2u);
         expectValues(bars[1], {15, 16.5, 14.5, 16.2, 10, 200});
 
         SCOPED_TRACE("a newest minute without a price leaves the bars");
         minutes.push_back(minute(7, 10));
         minutes.back().values[3] = 0;
-        chart.feed(minutes);
+        chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 2u);
         EXPECT_EQ(bars[1].time, minutes[3].time);
     }
@@ -347,11 +359,11 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         axis.setDays(kMinutePage, timesOf(known));
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
         std::vector<IndexPoint> minutes {minute(0, 10), minute(3, 10)};
-        chart.feed(minutes);
+        chart.feed(sinceOpen(minutes));
         minutes.push_back(minute(5, 10));
-        chart.feed(minutes);
+        chart.feed(sinceOpen(minutes));
         minutes.push_back(minute(6, 10));
-        const auto &bars = chart.feed(minutes);
+        const auto &bars = chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 2u);
         EXPECT_EQ(bars[0].key, 0);
         EXPECT_EQ(bars[1].key, 1);
@@ -369,7 +381,7 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         axis.setDays(kMinutePage, timesOf(minutes));
         EXPECT_DOUBLE_EQ(axis.adjustFactor(kMinutePage, t0), 0.5);
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-        const auto &bars = chart.feed(minutes);
+        const auto &bars = chart.feed(sinceOpen(minutes));
         ASSERT_EQ(bars.size(), 1u);
         expectValues(bars[0], {5, 5.5, 4.5, 5, 600, 3000});
     }
@@ -421,6 +433,46 @@ TEST_F(BarIndexTest, MinuteChainRunsAcrossDaysOldestFirst)
                 EXPECT_NEAR(results[m].values[1], ma(i, 2), 1e-9) << i;
         }
     }
+}
+
+// A pane whose main index computes on from its bars (VOL with its averages,
+// MACD): the window follows the newest folded bar, also while the
+// calculators' results are still to come, as after a period change.
+TEST_F(BarIndexTest, MinuteChainPaneFollowsTheNewestBar)
+{
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kMinutePage, 61);
+    std::vector<int> stamps;
+    for (int d : {14, 15})
+        for (int k = 0; k < 240; ++k)
+            stamps.push_back(k < 120 ? clock(d, 9, 30) + k * 60 : clock(d, 13, 0) + (k - 120) * 60);
+    axis.setDays(kMinutePage, stamps);
+    auto minutes = [](int d, int count) {
+        std::vector<IndexPoint> day;
+        for (int m = 0; m < count; ++m) {
+            const double p = 10 + m % 7;
+            day.push_back(bar(clock(d, 9, 30) + m * 60, {p, p, p, p, 10.0 * (m + 1), 100.0 * (m + 1)}, 60));
+        }
+        return day;
+    };
+    Chart chart(kMinutePage, QString(kMinuteBars).arg(105).arg("1,1"));
+    chart.index->setDays({day(2, 15), day(2, 14)}, {});
+    const auto range = chart.pane.getViewRange();
+    chart.feed(minutes(14, 60), 1);
+    chart.feed(minutes(15, 3), 0);
+    // Today's third minute is bar 240 + 2 of the axis.
+    EXPECT_EQ(242, range->last);
+    EXPECT_EQ(242, range->dataEnd);
+    chart.feed(minutes(15, 5), 0);
+    EXPECT_EQ(244, range->last);
+    EXPECT_EQ(chart.index->getDataSet(0).results.back().key, range->last);
+
+    // A period change recomputes every day from the bars it keeps.
+    range->setBarRange(0, 100);
+    range->resetToStart();
+    chart.index->recalc();
+    EXPECT_EQ(244, range->last);
+    EXPECT_EQ(144, range->first);
 }
 
 // The day-bar back-test in units of ln 1.1: signals +1, +1, -1, -1 over

@@ -76,7 +76,10 @@ protected:
                 codes.push_back(stock.code);
         ASSERT_GE(codes.size(), 3u);
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_code = codes[codes.size() - (name.find("Minute") != std::string::npos ? 2 : 1)];
+        std::size_t back = name.find("Minute") != std::string::npos ? 2 : 1;
+        if (name.find("Period") != std::string::npos)
+            back = 3;
+        m_code = codes[codes.size() - back];
         // The user configuration restores its stock selection when it
         // loads: load it before choosing the stock.
         canvas::manager::UserConfManager::getInstance();
@@ -249,10 +252,15 @@ TEST_F(ChartWindowDataPathTest, MinuteBarWindowShowsThePeersMinutes)
             const double price = asDouble(m_peer->fieldValue(kMinuteBar, 1, m_code, bar.time));
             ASSERT_TRUE(kxtest::nearlyEqual(price, bar.values[3])) << bar.time << " " << bar.values[3];
         }
+    // The market's minutes carry the volume since the open; a candle's is
+    // what its own minute traded.
     for (std::size_t i = 0; i < volume.size(); ++i) {
         EXPECT_EQ(yesterday[i].time, volume[i].time);
-        EXPECT_TRUE(kxtest::nearlyEqual(asDouble(m_peer->fieldValue(kMinuteBar, 2, m_code, volume[i].time)),
-                                        volume[i].values[0]))
+        const double before
+            = i == 0 ? 0 : asDouble(m_peer->fieldValue(kMinuteBar, 2, m_code, volume[i - 1].time));
+        EXPECT_TRUE(
+            kxtest::nearlyEqual(asDouble(m_peer->fieldValue(kMinuteBar, 2, m_code, volume[i].time)) - before,
+                                volume[i].values[0]))
             << i;
     }
     window->paint();
@@ -265,6 +273,54 @@ TEST_F(ChartWindowDataPathTest, MinuteBarWindowShowsThePeersMinutes)
             && kxtest::nearlyEqual(asDouble(m_peer->fieldValue(kMinuteBar, 1, m_code, today.back().time)),
                                    today.back().values[3]);
     })) << today.back().time;
+}
+
+// The minute-bar window with the averaged volume as its second pane, over
+// four days and a morning of trading: after a change to 5-minute bars,
+// recomputed as the indicator panel does, the window ends at today's newest
+// candle in both panes.
+TEST_F(ChartWindowDataPathTest, FiveMinutePeriodKeepsTheNewestBarInView)
+{
+    for (int i = 0; i < 90; ++i)
+        m_peer->pushRound();
+    TimeAxisManager::getInstance().setPeriodKind(kMinutePage, 61);
+    const auto window = open(kMinutePage, {{"K线", "mk_main_si_quote"}, {"VOL", "mk_si_vol"}});
+    const auto main = window->getMainCanvas();
+    const std::vector<int> trade = DataManager::getInstance().tradeDays(kMinutePage);
+    ASSERT_GE(trade.size(), 4u);
+    const std::vector<int> days(trade.rbegin(), trade.rbegin() + 4);
+    DataManager::getInstance().setDayList(kMinutePage, days);
+    std::vector<int> stamps;
+    for (auto day = days.rbegin(); day != days.rend(); ++day)
+        for (int k = 0; k < 240; ++k)
+            stamps.push_back(*day + (k < 120 ? 34200 + k * 60 : 46800 + (k - 120) * 60));
+    TimeAxisManager::getInstance().setDays(kMinutePage, stamps);
+    window->notifyData({}, days);
+    window->activate();
+
+    canvas::index::Index &candles = *main->getMainIndex();
+    canvas::index::Index &volume = *window->panes()[1]->getMainIndex();
+    const auto &today = candles.getDataSet(0).results;
+    const auto &averaged = volume.getDataSet(0).results;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return today.size() >= 10u && candles.getDataSet(3).results.size() == 240u
+                && averaged.size() == today.size();
+        },
+        10000))
+        << today.size() << " " << averaged.size();
+
+    main->slotMenuSelect(65, true);
+    window->clearPaneResults();
+    window->recalcPanes(nullptr);
+    ASSERT_EQ(48u, candles.getDataSet(1).results.size());
+    ASSERT_GE(today.size(), 2u);
+    ASSERT_EQ(today.size(), averaged.size());
+    const auto range = window->getViewRange();
+    EXPECT_EQ(today.back().key, range->last);
+    EXPECT_EQ(today.back().key, averaged.back().key);
+    EXPECT_GE(today.back().key - range->first, 100);
+    window->paint();
 }
 
 } // namespace

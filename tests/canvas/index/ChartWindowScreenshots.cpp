@@ -1,9 +1,8 @@
 // canvas-chart-window: chart windows over the local market (a day-bar
 // window of a stock and of SH 000001 with candles, MA and VOL, an intraday
-// window over two days and a minute-bar window), the pane's context menu
-// and a zoom rectangle,
-// into PNGs in the folder given as the only argument
-// (scripts/screenshots.sh).
+// window over two days and a minute-bar window in 1- and 5-minute bars), the
+// pane's context menu and a zoom rectangle, into PNGs in the folder given as
+// the only argument (scripts/screenshots.sh).
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -271,6 +270,15 @@ int main(int argc, char **argv)
         Window w = openWindow(102, "600000", {{"K线", "mk_main_si_quote"}, {"成交量", "mk_main_si_vol"}},
                               {{"MA", "mk_main_si_ma"}});
         ok = save(*w.host, out, QStringLiteral("canvas-chart-window-minute-bars.png")) && ok;
+        // The same window in 5-minute bars, chosen in the menu and
+        // recomputed as the indicator panel does.
+        w.chart->getMainCanvas()->slotMenuSelect(65, true);
+        w.chart->clearPaneResults();
+        w.chart->recalcPanes(nullptr);
+        waitFor([] { return false; }, 500);
+        w.host->canvas()->repaint();
+        QApplication::processEvents();
+        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-minute-bars-5.png")) && ok;
         w.chart->deactivate();
     }
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);

@@ -394,6 +394,26 @@ TEST(IndexCanvasTest, ChoosingAMainIndicatorReplacesTheOtherMenuChoice)
     IndexCanvas::setDialogRunner(nullptr);
 }
 
+// A page's stored panes may already hold an overlay whose menu value was
+// never stored: choosing it keeps the one index, and choosing it off then
+// removes it with its key.
+TEST(IndexCanvasTest, ChoosingAnOverlayThePaneHoldsAddsNoSecondIndex)
+{
+    IndexCanvasPtr pane = makePane(102, {"mk_main_si_quote", "mk_main_si_ma"}, {"", "5~10~20~60"});
+    pane->setMenuChoices({{"K线", "mk_main_si_quote"}, {"成交量", "mk_main_si_vol"}},
+                         {{"MA", "mk_main_si_ma"}});
+    pane->slotMenuSelect(30000, true);
+    EXPECT_EQ((std::vector<std::string> {"mk_main_si_quote", "mk_main_si_ma"}), keysOf(*pane));
+    EXPECT_EQ(keysOf(*pane), pane->getIndexEntry()->indexs);
+
+    pane->slotMenuSelect(30000, false);
+    EXPECT_EQ((std::vector<std::string> {"mk_main_si_quote"}), keysOf(*pane));
+    EXPECT_EQ(keysOf(*pane), pane->getIndexEntry()->indexs);
+    pane->slotMenuSelect(30000, true);
+    EXPECT_EQ((std::vector<std::string> {"mk_main_si_quote", "mk_main_si_ma"}), keysOf(*pane));
+    EXPECT_EQ(keysOf(*pane), pane->getIndexEntry()->indexs);
+}
+
 TEST(IndexCanvasTest, EachPaneAppliesItsOwnLatestParameterChange)
 {
     IndexCanvasPtr a = makePane(101, {"af_dsi_macd"});
