@@ -265,7 +265,9 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
     if (!readQuoteRequest(type, plain, request))
         return;
     request.connection = link.index();
-    if (MarketAnswers::isReferenceMeta(request.meta))
+    // A reference meta asked for as a series (the float-share records of a
+    // stock) is answered as one, like any history series.
+    if (MarketAnswers::isReferenceMeta(request.meta) && type != kStocklyRequest)
         answerReference(link, request);
     else
         answerData(link, request);
