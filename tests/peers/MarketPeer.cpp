@@ -265,9 +265,12 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
     if (!readQuoteRequest(type, plain, request))
         return;
     request.connection = link.index();
-    // A reference meta asked for as a series (the float-share records of a
-    // stock) is answered as one, like any history series.
-    if (MarketAnswers::isReferenceMeta(request.meta) && type != kStocklyRequest)
+    // The float-share records of a stock are a series of the previous-close
+    // meta, asked for by an intraday request, and answered as any history
+    // series; the other reference metas keep their own form whatever the
+    // request (the login asks for the trade dates by an intraday one).
+    const bool series = type == kStocklyRequest && request.meta == MarketValues::kPreClose;
+    if (MarketAnswers::isReferenceMeta(request.meta) && !series)
         answerReference(link, request);
     else
         answerData(link, request);
