@@ -265,7 +265,12 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
     if (!readQuoteRequest(type, plain, request))
         return;
     request.connection = link.index();
-    if (MarketAnswers::isReferenceMeta(request.meta))
+    // The float-share records of a stock are a series of the previous-close
+    // meta, asked for by an intraday request, and answered as any history
+    // series; the other reference metas keep their own form whatever the
+    // request (the login asks for the trade dates by an intraday one).
+    const bool series = type == kStocklyRequest && request.meta == MarketValues::kPreClose;
+    if (MarketAnswers::isReferenceMeta(request.meta) && !series)
         answerReference(link, request);
     else
         answerData(link, request);

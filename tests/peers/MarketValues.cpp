@@ -164,6 +164,21 @@ boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int
         }
         return generic();
     }
+    if (meta == kPreClose) {
+        // Field 6, the total shares, is the stock's and not the path's: it
+        // takes the generic value.
+        switch (field) {
+        case 1:
+            return typed(type, yuan(path.prevClose(day)));
+        case 2:
+            return typed(type, yuan(path.limitUp(day)));
+        case 3:
+            return typed(type, yuan(path.limitDown(day)));
+        case 7:
+            return typed(type, path.floatShares());
+        }
+        return generic();
+    }
     if (meta == kDayFactor) {
         switch (field) {
         case 1:

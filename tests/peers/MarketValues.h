@@ -51,6 +51,7 @@ public:
     static constexpr int kAskBook = 6;
     static constexpr int kTradeTicks = 84;
     static constexpr int kDayFactor = 10002;
+    static constexpr int kPreClose = 20001;
 
     MarketValues(std::shared_ptr<const SyntheticMarket> market,
                  boost::shared_ptr<const ::data::fast::XmlTemplateParser> parser);

@@ -95,7 +95,12 @@ void DataManager::requestDailyData(const ui::manager::DailyRequestParam &param,
     quotes->requestDaily(rows, param, this, &id, &complete);
     std::printf("%s %d %d\n", "canvas::manager::DataManager::requestDailyData", id, complete ? 1 : 0);
     addPending(id, request);
-    if (!rows.empty() && request) {
+    // What the store held goes on only when it is the whole table: answers of
+    // some fields may be in before the last field is asked for, and passed on
+    // as a complete answer that part would stand for the table (the sector
+    // tree is built once, from the first answer). The tree answers the whole
+    // table when its last field comes.
+    if (complete && !rows.empty() && request) {
         if (auto *receiver = dynamic_cast<ui::manager::IDailyReceiver *>(request.data()))
             receiver->onDailyData(id, ui::manager::DailyComplete, rows);
     }
@@ -111,6 +116,8 @@ void DataManager::requestStocklyData(const ui::manager::StocklyRequestParam &par
     bool complete = false;
     quotes->requestStockly(series, param, this, nullptr, &id, &complete);
     addPending(id, request);
+    // A part of the series is handed on: its receiver replaces its copy with
+    // the whole series when the tree completes.
     if (!series.empty() && request) {
         if (auto *receiver = dynamic_cast<ui::manager::IStocklyReceiver *>(request.data()))
             receiver->onStocklyData(id, ui::manager::MergeReplace, series);

@@ -86,6 +86,7 @@ protected:
         m_days = kxtest::weekdays(QDate(2012, 1, 2), QDate(2012, 2, 15));
         quotes().setDays(m_days);
         quotes().readyRows.clear();
+        quotes().readyRowsPartial = false;
         quotes().readySeries.clear();
         quotes().cancels.clear();
         DataManager::getInstance().setQuoteDataMgr(&quotes());
@@ -159,6 +160,30 @@ TEST_F(DataRequestTest, RowsAtHandArriveInsideTheRequest)
     request.request();
     ASSERT_EQ(notify->seen.size(), 1u);
     EXPECT_EQ(notify->seen[0].id, request.requestId());
+    EXPECT_EQ(m_owner->notified, 1);
+}
+
+// Part of a table (fields the store held while others are still asked for)
+// is no answer: it would stand for the whole table. The whole one comes from
+// the quote data manager later.
+TEST_F(DataRequestTest, PartOfATableAtHandIsNoAnswer)
+{
+    quotes().readyRows = {{"600000", {QVariant(1), QVariant()}}};
+    quotes().readyRowsPartial = true;
+    auto notify = std::make_shared<DailyNotify>();
+    DailyRequest request(m_owner);
+    request.setParam(2, "SH", nullptr);
+    request.setCodes({"600000"});
+    request.addSubRequest(10001, 1, 0, false);
+    request.addSubRequest(10001, 2, 0, false);
+    request.setNotify(notify);
+    request.request();
+    ASSERT_TRUE(request.isIssued());
+    EXPECT_TRUE(notify->seen.empty());
+    EXPECT_EQ(m_owner->notified, 0);
+
+    DataManager::getInstance().onDailyData(request.requestId(), 0, {{"600000", {QVariant(1), QVariant(2)}}});
+    ASSERT_EQ(notify->seen.size(), 1u);
     EXPECT_EQ(m_owner->notified, 1);
 }
 

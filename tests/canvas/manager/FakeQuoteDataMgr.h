@@ -45,6 +45,8 @@ public:
     // Handed back at once by the next requests.
     ui::manager::DailyRows readyRows;
     ui::manager::StocklySeries readySeries;
+    // The rows handed back are only what the store held of the table.
+    bool readyRowsPartial = false;
 
     int nextId = 0;
     std::vector<ui::manager::DailyRequestParam> dailyRequests;
@@ -60,7 +62,7 @@ public:
     {
         dailyRequests.push_back(param);
         *id = ++nextId;
-        *complete = !readyRows.empty();
+        *complete = !readyRows.empty() && !readyRowsPartial;
         rows = readyRows;
     }
     void requestStockly(ui::manager::StocklySeries &series, const ui::manager::StocklyRequestParam &param,

@@ -1,8 +1,11 @@
 // The main panel over the real commander logged in to the local quote peer:
 // its sector request brings the market's sector tree, the first answer shows
-// page 201 and the window once, and a ready notice asks again.
+// page 201 and the window once, and a ready notice asks again. The first
+// answer may come while the panel is being shown (a table the store already
+// holds whole is answered at once), so its signals are watched before that.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
+#include "data/KxData.h"
 #include "peers/MarketPeer.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
@@ -69,17 +73,54 @@ protected:
         QuoteServicesTest::TearDown();
     }
 
-    // The panel as the main window holds it: laid out, in a shown host.
-    void showPanel()
+    // The panel as the main window builds it, laid out; shown by showPanel.
+    void createPanel()
     {
         m_panel = std::make_shared<GlobalPanel>(m_center.get());
         m_panel->layout();
+    }
+
+    // The panel in a shown host: activating it issues its sector request.
+    void showPanel()
+    {
         m_host.reset(new canvas::WidgetCanvas);
         m_host->resize(1024, 768);
         m_host->canvas()->setContent(m_panel);
         m_host->canvas()->setVisible(true);
         m_host->show();
         m_host->canvas()->activate();
+    }
+
+    // Fetches fields of the sector table into the store through a request of
+    // its own, withdrawn once answered.
+    void fetchSectorFields(const std::vector<int> &fields)
+    {
+        struct Receiver : ui::manager::IDailyReceiver
+        {
+            void onDailyData(int, int backType, const ui::manager::DailyRows &) override
+            {
+                complete = complete || backType == ui::manager::DailyComplete;
+            }
+            bool complete = false;
+        } receiver;
+        ui::manager::DailyRequestParam param;
+        param.type = 3;
+        param.market = "BK";
+        param.codes = {"XXXXXX"};
+        for (const int field : fields) {
+            ui::manager::DailySubRequest sub;
+            sub.metaId = 10006;
+            sub.fieldId = field;
+            sub.date = DataManager::getInstance().tradeDate("BK");
+            sub.subscribe = true;
+            param.subRequests.push_back(sub);
+        }
+        ui::manager::DailyRows rows;
+        int id = -1;
+        bool complete = false;
+        m_mgr->requestDaily(rows, param, &receiver, &id, &complete);
+        EXPECT_TRUE(complete || waitUntil([&] { return receiver.complete; }));
+        m_mgr->cancelRequest(id);
     }
 
     int sectorRequests() const
@@ -98,8 +139,9 @@ protected:
 
 TEST_F(GlobalPanelTest, SectorAnswerLoadsTheMarketsTreeAndShowsPage201Once)
 {
-    showPanel();
+    createPanel();
     QSignalSpy shown(m_panel.get(), &GlobalPanel::sigShow);
+    showPanel();
     ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }, 10000));
     EXPECT_EQ(m_panel->currentPageId(), 201);
     EXPECT_EQ(sectorRequests(), 4); // one per field
@@ -135,6 +177,45 @@ TEST_F(GlobalPanelTest, SectorAnswerLoadsTheMarketsTreeAndShowsPage201Once)
     EXPECT_FALSE(m_panel->sectorRequest()->isIssued());
     QTest::qWait(100);
     EXPECT_EQ(m_panel->reconnectBox(), nullptr);
+}
+
+// The store already holds two of the four fields when the sector table is
+// asked for, as when the commander answers the first fields before the last
+// is asked for. That part is no answer: it would stand for the table, and the
+// sector tree is built once, from the first answer. The first answer is the
+// whole table.
+TEST_F(GlobalPanelTest, SectorFieldsAlreadyStoredDoNotStandForTheTable)
+{
+    const int day = DataManager::getInstance().tradeDate("BK");
+    m_controller->getDataCommander()->clearRTData(day, "BK");
+    fetchSectorFields({1, 2});
+
+    struct Receiver : ui::manager::IDailyReceiver
+    {
+        void onDailyData(int, int backType, const ui::manager::DailyRows &rows) override
+        {
+            if (backType == ui::manager::DailyComplete)
+                answers.push_back(rows);
+        }
+        std::vector<ui::manager::DailyRows> answers;
+    } receiver;
+    auto request = std::make_shared<canvas::data::DailyRequest>(std::weak_ptr<canvas::command::INotify>());
+    request->setParam(3, "BK", nullptr);
+    request->setCodes({"XXXXXX"});
+    for (int field = 1; field <= 4; ++field)
+        request->addSubRequest(10006, field, 0, true);
+    request->setReceiver(&receiver);
+    request->request();
+    ASSERT_TRUE(waitUntil([&] { return !receiver.answers.empty(); }));
+    const ui::manager::DailyRows &first = receiver.answers.front();
+    ASSERT_FALSE(first.empty());
+    for (const auto &row : first) {
+        SCOPED_TRACE(row.first);
+        ASSERT_EQ(row.second.size(), 4u);
+        for (const QVariant &value : row.second)
+            EXPECT_TRUE(value.isValid());
+    }
+    request->unrequest();
 }
 
 } // namespace

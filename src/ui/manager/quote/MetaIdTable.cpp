@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include <tinyxml.h>
 
 #include <QString>
 
 #include "data/KxDataHelper.h"
+#include "data/fast/StructDef.h"
 #include "data/fast/XmlTemplateParser.h"
 #include "kxlib/KxException.h"
 #include "kxlib/KxLogger.h"
@@ -63,11 +65,22 @@ int stockTypeAttribute(const TiXmlElement &element)
     return MetaIdTable::StockTypeAny;
 }
 
-// The field's position in the meta's definition plus 1; 0 for a name the
-// definition lacks. An unknown meta throws.
+// The id the meta's definition gives the named field (names compared without
+// regard to case); 0 for a name the definition lacks. Ids may leave gaps
+// (20001 has 1, 2, 3, 6, 7), so the position is not the id. An unknown meta
+// throws.
 int fieldIdOf(const ::data::fast::XmlTemplateParser &parser, int metaId, const char *name)
 {
-    return parser.getFieldIndex(metaId, name ? name : "", true) + 1;
+    const int index = parser.getFieldIndex(metaId, name ? name : "", true);
+    if (index < 0)
+        return 0;
+    for (const ::data::fast::StructDef &meta : parser.getStructs()) {
+        if (meta.getId() != metaId)
+            continue;
+        const std::vector<int> ids = meta.getFieldIds();
+        return std::size_t(index) < ids.size() ? ids[std::size_t(index)] : 0;
+    }
+    return 0;
 }
 
 } // namespace

@@ -115,6 +115,41 @@ TEST_F(MetaIdTableTest, LookupRulesOfCustomSpecialAndStockTypes)
     EXPECT_EQ(m_table.convert(10002, 3, false, 1234), QVariant(1234));
 }
 
+// A name turns into the id the definitions give the field, not its position:
+// the ids of 20001 leave a gap (1, 2, 3, 6, 7), on either side of a mapping.
+TEST_F(MetaIdTableTest, FieldNamesTurnIntoTheirIdsWhereIdsLeaveGaps)
+{
+    ASSERT_TRUE(m_table.loadFromText(R"(<Configs><Special>
+        <Item phMetaId="20001">
+            <Field rtMetaId="1" phField="FloatShares" rtField="Amount"/>
+            <Field rtMetaId="1" phField="totalshares" rtField="Low" factor="0.5"/>
+            <Field rtMetaId="1" phField="LimitDown" rtField="Open"/>
+        </Item>
+        <Item phMetaId="10001"><Field rtMetaId="20001" phField="Amount" rtField="FloatShares"/></Item>
+    </Special></Configs>)"));
+    struct Case
+    {
+        int meta;
+        int field;
+        std::pair<int, int> realTime;
+    };
+    const Case cases[] = {
+        {20001, 7, {1, 3}},
+        {20001, 6, {1, 7}},
+        {20001, 3, {1, 5}},
+        // Positions 4 and 5 name no field of 20001.
+        {20001, 4, {0, 0}},
+        {20001, 5, {0, 0}},
+        {10001, 6, {20001, 7}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "meta " << c.meta << " field " << c.field);
+        EXPECT_EQ(mapped(c.meta, c.field, false), c.realTime);
+    }
+    EXPECT_TRUE(kxtest::nearlyEqual(617.0, m_table.convert(20001, 6, false, 1234).toDouble()));
+    EXPECT_EQ(m_table.convert(20001, 5, false, 1234), QVariant(1234));
+}
+
 TEST_F(MetaIdTableTest, DocumentWithoutConfigsEmptiesTheTable)
 {
     ASSERT_TRUE(m_table.loadFromText(
