@@ -69,6 +69,10 @@ WidgetCanvas::~WidgetCanvas()
     // reach back into it.
     if (m_root)
         m_root->setHostWidget(nullptr);
+    // The pop-ups among the children say goodbye from their destructors,
+    // which QWidget runs after this object's own part is gone.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void WidgetCanvas::setTiming(const Timing &timing)

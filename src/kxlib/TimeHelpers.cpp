@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <locale>
 #include <mutex>
@@ -45,14 +46,14 @@ int secondsBetween(const pt::ptime &time, const pt::ptime &epoch)
 
 std::tm localTm(std::time_t seconds)
 {
-    std::tm tm{};
+    std::tm tm {};
     localtime_r(&seconds, &tm);
     return tm;
 }
 
 std::tm utcTm(std::time_t seconds)
 {
-    std::tm tm{};
+    std::tm tm {};
     gmtime_r(&seconds, &tm);
     return tm;
 }
@@ -71,7 +72,7 @@ struct TimerBase
 
 const TimerBase &timerBase()
 {
-    static const TimerBase base{platform::monotonicFrequency(), platform::monotonicCounter()};
+    static const TimerBase base {platform::monotonicFrequency(), platform::monotonicCounter()};
     return base;
 }
 
@@ -80,7 +81,8 @@ const TimerBase &timerBase()
 double elapsedSeconds()
 {
     const TimerBase &base = timerBase();
-    return static_cast<double>(platform::monotonicCounter() - base.base) / static_cast<double>(base.frequency);
+    return static_cast<double>(platform::monotonicCounter() - base.base)
+        / static_cast<double>(base.frequency);
 }
 
 double performanceCounter()
@@ -112,7 +114,8 @@ void sleepSeconds(double seconds)
 
 int dateTimeToSeconds(int time, int date)
 {
-    return civilToSeconds(date / 10000, date / 100 % 100, date % 100, time / 10000, time / 100 % 100, time % 100);
+    return civilToSeconds(date / 10000, date / 100 % 100, date % 100, time / 10000, time / 100 % 100,
+                          time % 100);
 }
 
 int civilToSeconds(int year, int month, int day, int hour, int minute, int second)
@@ -125,10 +128,11 @@ int civilToSeconds(int year, int month, int day, int hour, int minute, int secon
         month += 12;
         year -= 1;
     }
-    const std::uint32_t days = static_cast<std::uint32_t>(year / 4 - year / 100 + year / 400 + 367 * month / 12 + day)
+    const std::uint32_t days
+        = static_cast<std::uint32_t>(year / 4 - year / 100 + year / 400 + 367 * month / 12 + day)
         + static_cast<std::uint32_t>(year) * 365u;
-    const std::uint32_t total = ((days * 24u + static_cast<std::uint32_t>(hour)) * 60u
-                                 + static_cast<std::uint32_t>(minute)) * 60u
+    const std::uint32_t total
+        = ((days * 24u + static_cast<std::uint32_t>(hour)) * 60u + static_cast<std::uint32_t>(minute)) * 60u
         + static_cast<std::uint32_t>(second) - 2035200256u;
     return static_cast<std::int32_t>(total);
 }
@@ -140,8 +144,9 @@ int dateTimeNumberToSeconds(std::int64_t dateTime)
 
 int dateTimeTextToSeconds(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '-' || c == ' ' || c == ':'; }),
-               text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '-' || c == ' ' || c == ':'; }),
+        text.end());
     return dateTimeNumberToSeconds(boost::lexical_cast<std::int64_t>(text));
 }
 
@@ -149,7 +154,10 @@ int dayStartSeconds(const int &dateOrSeconds)
 {
     if (dateOrSeconds < kSecondsThreshold)
         return dateTimeToSeconds(0, dateOrSeconds);
-    return dateOrSeconds - (dateOrSeconds + kZoneOffsetSeconds) % kSecondsPerDay;
+    // Summed in 64 bits: the last seconds of the int range (a request's
+    // "up to now") would overflow with the zone's offset.
+    return dateOrSeconds
+        - static_cast<int>((static_cast<std::int64_t>(dateOrSeconds) + kZoneOffsetSeconds) % kSecondsPerDay);
 }
 
 bool isSameDay(const int &first, const int &second)

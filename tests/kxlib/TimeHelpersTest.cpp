@@ -25,12 +25,8 @@ TEST(TimeHelpersTest, FixedZoneConversionTable)
         int seconds;
     };
     const Case cases[] = {
-        {0, 19700101, -28800},
-        {80000, 19700101, 0},
-        {0, 20120101, 1325347200},
-        {80000, 20120101, 1325376000},
-        {235959, 20121231, 1356969599},
-        {93000, 20240229, 1709170200},
+        {0, 19700101, -28800},          {80000, 19700101, 0},           {0, 20120101, 1325347200},
+        {80000, 20120101, 1325376000},  {235959, 20121231, 1356969599}, {93000, 20240229, 1709170200},
         {150000, 20371231, 2145855600},
     };
     for (const Case &c : cases) {
@@ -58,6 +54,8 @@ TEST(TimeHelpersTest, DayStartsOfDatesAndSecondsAgree)
     EXPECT_EQ(utils::dayStartSeconds(eightOClock), 1325347200);
     EXPECT_EQ(utils::dayStartSeconds(lastSecond), 1325347200);
     EXPECT_EQ(utils::dayStartSeconds(lastSecond + 1), 1325433600);
+    // The int range's last second, which requests use for "up to now".
+    EXPECT_EQ(utils::dayStartSeconds(2147483647), 2147443200);
     EXPECT_TRUE(utils::isSameDay(date, eightOClock));
     EXPECT_FALSE(utils::isSameDay(date, lastSecond + 1));
 }
@@ -105,7 +103,7 @@ TEST(TimeHelpersTest, TradingSecondsOnAUtcPlus8Machine)
         int elapsed;
     };
     const Case cases[] = {
-        {90000, 0},    {91500, 0},        {101500, 3600},    {113000, 8100}, {120000, 8100},
+        {90000, 0},     {91500, 0},      {101500, 3600},  {113000, 8100},  {120000, 8100},
         {130000, 8100}, {140000, 11700}, {151500, 16200}, {160000, 16200},
     };
     for (const Case &c : cases) {
@@ -124,7 +122,7 @@ TEST(TimeHelpersTest, LocalConversionsFollowTheMachineZone)
 {
     const int seconds = 1325376000; // 2012-01-01 00:00 UTC
     std::time_t t = seconds;
-    std::tm tm{};
+    std::tm tm {};
     localtime_r(&t, &tm);
     const int expectedDate = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
     int date = 0;

@@ -74,6 +74,9 @@ public:
     }
     double valueToPixel(double value, const QRect &plot) const override
     {
+        // An empty range puts every value on the top row, as the real drawer does.
+        if (!(m_min < m_max))
+            return plot.top();
         return plot.bottom() - (value - m_min) * plot.height() / (m_max - m_min);
     }
     double pixelToIndex(double x, const QRect &plot) const override
