@@ -43,6 +43,9 @@ public:
     // Stores the user's sectors and the stock selection as global values,
     // then replaces the file (the previous one stays when that fails).
     void save() override;
+    // The same, telling whether the file now holds the pages: false when
+    // there is no user or the write failed.
+    bool saveFile();
     QString path() const { return m_path; }
 
 private:
