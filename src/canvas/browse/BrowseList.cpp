@@ -378,6 +378,10 @@ void BrowseList::loadStocks(const StockPairs &stocks, bool bySector, bool reset,
     }
     markColumnChanged(sortColumn());
     sortIfNeeded();
+    // The rows in view decide what is asked for: place the scroll bars for
+    // the new rows now rather than at the next paint.
+    if (reset && geometry().isValid())
+        GridCtrl::setGeometry(geometry());
 
     const StockPairs around = rowStocksAround(kRowMargin);
     const BrowseColumnDesc &sortDef = sortColumnDef();
@@ -559,6 +563,10 @@ StockPairs BrowseList::rowStocksAround(int margin) const
 
 void BrowseList::slotRequestVisableRow()
 {
+    if (isLayoutDirty() && geometry().isValid()) {
+        setLayoutDirty(false);
+        GridCtrl::setGeometry(geometry());
+    }
     const std::vector<int> old = m_requestedColumns;
     const std::vector<int> need = neededRequestColumns();
     const StockPairs visible = rowStocksAround(0);

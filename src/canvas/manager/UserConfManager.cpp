@@ -128,7 +128,7 @@ bool UserConfManager::saveFile()
     if (!isUsable(m_path)) {
         client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
                                                   "User page settings not saved: no user is logged in");
-        return false;
+        return true;
     }
     return writeUserPages(m_path, m_pages);
 }
