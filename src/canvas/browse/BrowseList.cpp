@@ -336,12 +336,13 @@ void BrowseList::loadStocks(const StockPairs &stocks, bool bySector, bool reset,
 
     StockPairs all = stocks;
     if (bySector && !stocks.empty()) {
-        std::set<StockPair> merged;
+        all.clear();
         for (const StockPair &sector : stocks) {
             const std::vector<StockPair> list = SectorManager::getInstance().stockList(sector.second);
-            merged.insert(list.begin(), list.end());
+            all.insert(all.end(), list.begin(), list.end());
         }
-        all.assign(merged.begin(), merged.end());
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
         bySector = stocks.front().first != "BK";
     }
 

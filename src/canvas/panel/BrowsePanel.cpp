@@ -136,6 +136,8 @@ void BrowsePanel::setGeometry(const QRect &rect)
     const double yFactor = fonts.yFactor(fontId());
     for (const LayoutItem &item : m_barButtons)
         item.canvas->setGeometry(computeLayoutRect(m_tabBar->geometry(), item, xFactor, yFactor));
+    // The tabs end before the buttons: lay them out again now they are placed.
+    m_tabBar->setGeometry(m_tabBar->geometry());
 }
 
 void BrowsePanel::reload()
