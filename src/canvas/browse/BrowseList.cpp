@@ -101,10 +101,13 @@ bool BrowseList::hasUsableGroups(const BrowseColumnDesc &definition, bool indexG
         return false;
     for (const std::vector<int> &group : groups) {
         if (group.size() < 4) {
-            client2::kxlib::KxLogger::logStandardFile(
-                client2::kxlib::LOG_WARN,
-                "Browse column %d not requested: a data group holds %d numbers, not 4", definition.id,
-                static_cast<int>(group.size()));
+            // Once per column: the list asks again on every scroll.
+            static std::set<int> logged;
+            if (logged.insert(definition.id).second)
+                client2::kxlib::KxLogger::logStandardFile(
+                    client2::kxlib::LOG_WARN,
+                    "Browse column %d not requested: a data group holds %d numbers, not 4", definition.id,
+                    static_cast<int>(group.size()));
             return false;
         }
     }

@@ -16,6 +16,7 @@
 
 #include "BrowseSessionFixture.h"
 #include "CanvasFixtures.h"
+#include "support/CapturingAppender.h"
 #include "canvas/browse/BrowseList.h"
 #include "canvas/browse/PowerStockList.h"
 #include "canvas/components/MutiGridDailyRequest.h"
@@ -254,7 +255,9 @@ TEST_F(BrowseListTest, ShortDataGroupRequestsNothing)
     canvas::manager::BrowseColumnDesc fine(9002, "好", 60, 0x82, 3);
     fine.requestcol = 9002;
     fine.data = {{1, 5, 0, -1}};
+    kxtest::LogCapture log;
     EXPECT_FALSE(BrowseList::hasUsableGroups(shortGroup, false));
+    EXPECT_EQ(log.matching("Browse column 9001 not requested").size(), 1u);
     EXPECT_TRUE(BrowseList::hasUsableGroups(fine, false));
     canvas::grid::BrowseDefManager::instance().insert(shortGroup);
     auto list = makeList();
@@ -263,6 +266,8 @@ TEST_F(BrowseListTest, ShortDataGroupRequestsNothing)
     list->requestColumn(shortGroup, list->loadedStocks(), {{"SH", "S00764"}}, true);
     for (const auto &entry : list->gridRequests())
         EXPECT_NE(entry.columnId, 9001);
+    // Logged once, not at every scroll.
+    EXPECT_EQ(log.matching("Browse column 9001 not requested").size(), 1u);
 }
 
 TEST_F(BrowseListTest, PowerListIgnoresTheListItShows)
