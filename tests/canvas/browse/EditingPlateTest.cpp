@@ -16,6 +16,8 @@
 #include "canvas/browse/UserSectorSaver.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/SelectItem.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/UserConfManager.h"
 #include "canvas/popview/TreeView.h"
 
 namespace {
@@ -184,6 +186,11 @@ TEST_F(EditingPlateTest, NewSectorFromTheResultShowsInTheTree)
     const std::vector<StockPair> saved = SectorManager::getInstance().stockList(code);
     EXPECT_EQ(StockSet(saved.begin(), saved.end()), m_x);
     EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), code));
+    // Written: a fresh start reads it from the file.
+    ASSERT_TRUE(kxtest::waitUntil([] { return !canvas::browse::UserSectorSaver::instance().isPending(); }));
+    canvas::manager::StockSelection selection;
+    canvas::manager::UserConfManager fresh(userFile(), &selection);
+    EXPECT_NE(fresh.globalValue("B00011").find(code + "%结果%"), std::string::npos);
 }
 
 TEST_F(EditingPlateTest, RefusedNamesAreToldAndLoseNothing)
