@@ -77,11 +77,6 @@ std::vector<std::string> codesOf(const StockPairs &list, const std::string &mark
     return codes;
 }
 
-bool startsWith(const std::string &text, const std::string &prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace
 
 void BrowseList::setDialogRunner(DialogRunner runner)

@@ -242,7 +242,8 @@ int main(int argc, char **argv)
     plate.layout();
     plate.setGeometry(QRect(QPoint(80, 60), plate.preferredSize()));
     plate.show();
-    QTest::qWaitForWindowExposed(&plate);
+    if (!QTest::qWaitForWindowExposed(&plate))
+        std::fprintf(stderr, "canvas-browse: the editor was not shown\n");
     const std::vector<kxpeer::SyntheticSector> &tree = peer.market().sectors("BK");
     auto checkOnly = [&](const std::vector<std::string> &codes) {
         plate.tree()->uncheckAll();
