@@ -123,6 +123,7 @@ TEST_F(BrowseListTest, AllSharesAreRequestedBySectorThenTheRowsInViewByCode)
     const auto requests = settle(before);
     std::set<std::pair<std::string, std::string>> sectorRequests;
     std::set<int> codeListMetas;
+    std::set<StockPair> openAskedFor;
     const StockPairs rows = list->requestedRows();
     ASSERT_FALSE(rows.empty());
     const std::size_t inView = std::size_t(list->visibleRows().second - list->visibleRows().first + 1);
@@ -136,19 +137,33 @@ TEST_F(BrowseListTest, AllSharesAreRequestedBySectorThenTheRowsInViewByCode)
         if (r.meta != 1)
             continue;
         codeListMetas.insert(r.field);
-        // Only rows in view and their margin, once the sort data ordered them.
+        // Only the rows in view and their margin: those of the final order,
+        // or of an order between the two markets' sort answers.
         EXPECT_LE(r.codes.size(), inView + 2 * BrowseList::kRowMargin) << r.market << " " << r.field;
-        for (const std::string &code : r.codes)
-            EXPECT_TRUE(std::binary_search(rows.begin(), rows.end(), StockPair(r.market, code))) << code;
+        if (r.field == 5) {
+            for (const std::string &code : r.codes)
+                openAskedFor.emplace(r.market, code);
+        }
     }
     EXPECT_EQ(sectorRequests,
               (std::set<std::pair<std::string, std::string>> {{"SH", "S00764"}, {"SZ", "S00930"}}));
     EXPECT_TRUE(codeListMetas.count(5)) << "今开";
     EXPECT_TRUE(codeListMetas.count(2)) << "成交量";
-    EXPECT_LT(rows.size(), expected.size());
+    for (const StockPair &row : rows)
+        EXPECT_TRUE(openAskedFor.count(row)) << row.second;
+    EXPECT_LT(openAskedFor.size(), expected.size() / 2);
 
     // The cells hold the market's values: prices of every row, the opening
-    // price of the rows around the view only.
+    // price of the rows around the view (and of none never asked for).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int r = list->visibleRows().first; r <= list->visibleRows().second; ++r) {
+                if (cellText(*list, r, kOpenColumn).empty())
+                    return false;
+            }
+            return true;
+        },
+        10000));
     int compared = 0;
     for (int r = 0; r < list->rowCount(); ++r) {
         const auto key = list->getRowKey(r);
@@ -158,7 +173,7 @@ TEST_F(BrowseListTest, AllSharesAreRequestedBySectorThenTheRowsInViewByCode)
         const bool around = std::binary_search(rows.begin(), rows.end(), StockPair("SH", key.second));
         if (around)
             EXPECT_EQ(cellText(*list, r, kOpenColumn), peerPrice(key.second, 5)) << key.second;
-        else
+        else if (!openAskedFor.count(StockPair("SH", key.second)))
             EXPECT_EQ(cellText(*list, r, kOpenColumn), "") << key.second;
         ++compared;
     }
