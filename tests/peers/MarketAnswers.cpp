@@ -385,8 +385,12 @@ std::vector<std::string> MarketAnswers::dailyCodes(const MarketRequest &request)
         if (seen.insert(code).second)
             codes.push_back(code);
     };
-    const std::vector<SyntheticSector> &own = m_market->sectors(request.market);
-    const std::vector<SyntheticSector> &tree = own.empty() ? m_market->sectors("BK") : own;
+    // The market's own lists, then BK's tree.
+    std::vector<SyntheticSector> tree = m_market->sectors(request.market);
+    if (request.market != "BK") {
+        const std::vector<SyntheticSector> &boards = m_market->sectors("BK");
+        tree.insert(tree.end(), boards.begin(), boards.end());
+    }
     for (const std::string &sector : request.codes) {
         if (sector == kWholeMarket) {
             for (const SyntheticStock &stock : m_market->stocks(request.market))

@@ -172,6 +172,10 @@ const std::vector<SyntheticStock> &SyntheticMarket::stocks(const std::string &ma
 
 const std::vector<SyntheticSector> &SyntheticMarket::sectors(const std::string &market) const
 {
+    if (market == "SH")
+        return m_shLists;
+    if (market == "SZ")
+        return m_szLists;
     return market == "BK" ? m_sectors : m_noSectors;
 }
 
@@ -456,6 +460,28 @@ void SyntheticMarket::build(const Options &options)
         quoteToday(quoted, *addPath("BK", sectorPath), today);
         m_bk.push_back(quoted);
     }
+    buildShareLists();
+}
+
+// The A-share lists the browse window opens with: every share (no index) of
+// the market, in the market's order.
+void SyntheticMarket::buildShareLists()
+{
+    SyntheticSector sh {"S00764", gbk("上证A股"), {}, {}};
+    for (const SyntheticStock &stock : m_sh) {
+        if (!stock.index)
+            sh.stocks.push_back(stock.code);
+    }
+    SyntheticSector sz {"S00930", gbk("深证A股"), {}, {}};
+    for (const SyntheticStock &stock : m_sz) {
+        if (!stock.index)
+            sz.stocks.push_back(stock.code);
+    }
+    // A server's lists run in code order.
+    std::sort(sh.stocks.begin(), sh.stocks.end());
+    std::sort(sz.stocks.begin(), sz.stocks.end());
+    m_shLists = {sh};
+    m_szLists = {sz};
 }
 
 } // namespace kxpeer

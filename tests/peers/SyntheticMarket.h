@@ -81,7 +81,8 @@ public:
     std::vector<qint32> tradeDaysBefore(const std::string &market, qint32 day) const;
     // Empty for a market it does not know.
     const std::vector<SyntheticStock> &stocks(const std::string &market) const;
-    // Only BK has sectors; the root sector comes first.
+    // BK's sector tree, the root sector first; SH and SZ each list their
+    // shares as one stock list ("S00764" in SH, "S00930" in SZ).
     const std::vector<SyntheticSector> &sectors(const std::string &market) const;
     std::size_t stockCount() const;
 
@@ -98,6 +99,7 @@ public:
 
 private:
     void build(const Options &options);
+    void buildShareLists();
     const PricePath *addPath(const std::string &market, std::shared_ptr<PricePath> path);
 
     qint32 m_currentDay = 0;
@@ -109,6 +111,9 @@ private:
     std::vector<SyntheticSector> m_sectors;
     std::vector<SyntheticStock> m_none;
     std::vector<SyntheticSector> m_noSectors;
+    // The A-share lists of SH and SZ.
+    std::vector<SyntheticSector> m_shLists;
+    std::vector<SyntheticSector> m_szLists;
     std::shared_ptr<const std::vector<qint32>> m_days;
     std::vector<std::shared_ptr<PricePath>> m_paths;
     std::map<std::pair<std::string, std::string>, const PricePath *> m_pathsByCode;

@@ -155,12 +155,22 @@ std::string SectorManager::sectorName(const std::string &code) const
         return sector(code)->fullName();
     if (!m_initData)
         return std::string();
-    const auto market = m_initData->sectorsByMarket.find("SH");
-    if (market == m_initData->sectorsByMarket.end())
-        return std::string();
-    const auto info = market->second.find(code);
+    // SH's lists first; a list that only one market holds (such as the SZ
+    // shares) is named by that market.
+    const auto named = [&](const std::string &market) -> const std::string * {
+        const auto lists = m_initData->sectorsByMarket.find(market);
+        if (lists == m_initData->sectorsByMarket.end())
+            return nullptr;
+        const auto info = lists->second.find(code);
+        return info == lists->second.end() ? nullptr : &info->second.name;
+    };
+    const std::string *name = named("SH");
+    for (const char *market : {"SZ", "IF"}) {
+        if (!name)
+            name = named(market);
+    }
     // The reference data keeps the server's GBK bytes.
-    return info == market->second.end() ? std::string() : utils::gbkToUtf8(info->second.name);
+    return name ? utils::gbkToUtf8(*name) : std::string();
 }
 
 std::set<StockPair> SectorManager::referenceSectorStocks(const std::string &code) const

@@ -116,6 +116,11 @@ std::string UserConfManager::globalValue(const std::string &key) const
 
 void UserConfManager::save()
 {
+    saveFile();
+}
+
+bool UserConfManager::saveFile()
+{
     sectors().saveUserSectors(*this);
     UserPage &global = globalPage();
     global.setBelongto(UserPage::kGlobalPage);
@@ -123,9 +128,9 @@ void UserConfManager::save()
     if (!isUsable(m_path)) {
         client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
                                                   "User page settings not saved: no user is logged in");
-        return;
+        return true;
     }
-    writeUserPages(m_path, m_pages);
+    return writeUserPages(m_path, m_pages);
 }
 
 } // namespace manager

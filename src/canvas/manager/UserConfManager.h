@@ -43,6 +43,9 @@ public:
     // Stores the user's sectors and the stock selection as global values,
     // then replaces the file (the previous one stays when that fails).
     void save() override;
+    // The same, false when the file could not be written (before a login
+    // there is no file to write, which is no failure).
+    bool saveFile();
     QString path() const { return m_path; }
 
 private:

@@ -176,6 +176,13 @@ TEST(BrowseDefManagerTest, ShippedDefinitionsAskOnlyForDataDefMetas)
                 EXPECT_NE(manager.getColumn(id).id, -1) << "default column " << id;
             continue;
         }
+        if (desc.id == -2) {
+            // The columns the browse window offers to add, all known.
+            ASSERT_FALSE(desc.data.empty());
+            for (int id : desc.data.front())
+                EXPECT_NE(manager.getColumn(id).id, -1) << "offered column " << id;
+            continue;
+        }
         EXPECT_TRUE(ids.insert(desc.id).second) << "duplicate id";
         EXPECT_FALSE(desc.name.empty());
         EXPECT_GT(desc.width, 0);

@@ -1,0 +1,96 @@
+#include "canvas/browse/UserSectorSaver.h"
+
+#include <QTimer>
+
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/popview/MessageBoxView.h"
+#include "kxlib/KxLogger.h"
+
+namespace canvas {
+namespace browse {
+
+namespace {
+
+UserSectorSaver::Notifier &notifier()
+{
+    static UserSectorSaver::Notifier shown;
+    return shown;
+}
+
+} // namespace
+
+UserSectorSaver &UserSectorSaver::instance()
+{
+    static UserSectorSaver saver;
+    return saver;
+}
+
+void UserSectorSaver::setNotifier(Notifier notify)
+{
+    notifier() = std::move(notify);
+}
+
+void UserSectorSaver::notify(QWidget *parent, const QString &text)
+{
+    if (notifier()) {
+        notifier()(parent, text);
+        return;
+    }
+    popview::MessageBoxView box(parent, text);
+    box.setButtons(3);
+    box.exec();
+}
+
+bool UserSectorSaver::acceptName(QWidget *parent, const std::string &name)
+{
+    if (manager::SectorManager::isValidSectorName(name))
+        return true;
+    notify(parent, QString::fromUtf8(kRefusedNameText));
+    return false;
+}
+
+UserSectorSaver::UserSectorSaver(manager::UserConfManager *conf, QObject *parent)
+    : QObject(parent)
+    , m_conf(conf)
+{
+}
+
+UserSectorSaver::~UserSectorSaver() = default;
+
+manager::UserConfManager &UserSectorSaver::conf() const
+{
+    return m_conf ? *m_conf : manager::UserConfManager::getInstance();
+}
+
+void UserSectorSaver::schedule()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending)
+            saveNow();
+    });
+}
+
+bool UserSectorSaver::saveNow()
+{
+    m_pending = false;
+    if (conf().saveFile()) {
+        m_told = false;
+        return true;
+    }
+    ++m_failures;
+    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                              "User sectors not written; kept in memory for the next write");
+    // Once per run of failures: every later change would repeat it.
+    if (!m_told) {
+        m_told = true;
+        notify(nullptr, QString::fromUtf8(kSaveFailedText));
+    }
+    return false;
+}
+
+} // namespace browse
+} // namespace canvas

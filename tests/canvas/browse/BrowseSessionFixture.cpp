@@ -1,0 +1,124 @@
+#include "BrowseSessionFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/browse/UserSectorSaver.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/panel/KeySmartMgr.h"
+#include "canvas/popview/ReNameView.h"
+#include "ui/manager/PathManager.h"
+
+namespace kxtest {
+
+using canvas::browse::BrowseList;
+using canvas::browse::UserSectorSaver;
+using canvas::manager::SectorManager;
+
+void BrowseSessionTest::SetUp()
+{
+    MarketSessionTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(login());
+    // The process keeps the date of every key; earlier tests left theirs.
+    canvas::manager::DataManager::getInstance().setCurrentDate(-1, m_today);
+    canvas::manager::DataManager::getInstance().setCurrentDate(1001, m_today);
+    // The main panel's sector request brings the tree with "B00011".
+    m_main = std::make_shared<canvas::panel::GlobalPanel>(m_center.get());
+    m_main->layout();
+    m_mainHost.reset(new canvas::WidgetCanvas);
+    m_mainHost->resize(1024, 768);
+    m_mainHost->canvas()->setContent(m_main);
+    m_mainHost->canvas()->setVisible(true);
+    m_mainHost->canvas()->activate();
+    ASSERT_TRUE(
+        waitUntil([] { return !SectorManager::getInstance().sector("B00011")->code.empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return !SectorManager::getInstance().sectorName("S00930").empty(); }, 10000));
+
+    m_selection.reset(new canvas::manager::StockSelection);
+    m_conf.reset(new canvas::manager::UserConfManager(userFile(), m_selection.get()));
+    UserSectorSaver::instance().setUserConfManager(m_conf.get());
+
+    BrowseList::setDialogRunner([this](QDialog &dialog) {
+        ++m_dialogs;
+        auto *rename = qobject_cast<canvas::popview::ReNameView *>(&dialog);
+        if (!rename)
+            return 1;
+        if (m_answers.empty())
+            return 0;
+        if (m_answers.front().index >= 0)
+            rename->combo()->setCurrentIndex(m_answers.front().index);
+        rename->combo()->setEditText(m_answers.front().text);
+        m_answers.erase(m_answers.begin());
+        return 1;
+    });
+    UserSectorSaver::setNotifier([this](QWidget *, const QString &text) { m_messages.push_back(text); });
+}
+
+void BrowseSessionTest::TearDown()
+{
+    // A write still waiting goes to this test's file, not after its user left.
+    if (UserSectorSaver::instance().isPending())
+        UserSectorSaver::instance().saveNow();
+    SectorManager &sectors = SectorManager::getInstance();
+    sectors.deleteSectors(sectors.userSectorList());
+    BrowseList::setDialogRunner(nullptr);
+    UserSectorSaver::setNotifier(nullptr);
+    UserSectorSaver::instance().setUserConfManager(nullptr);
+    m_conf.reset();
+    m_selection.reset();
+    m_host.reset();
+    m_mainHost.reset();
+    m_main.reset();
+    // The quick search is the process's; the message centre goes with the test.
+    canvas::popview::KeySmartMgr::getInstance().subscribe(nullptr);
+    MarketSessionTest::TearDown();
+}
+
+std::vector<canvas::browse::StockPair> BrowseSessionTest::shares(const std::string &market) const
+{
+    std::vector<canvas::browse::StockPair> stocks;
+    for (const kxpeer::SyntheticStock &stock : m_peer->market().stocks(market)) {
+        if (!stock.index)
+            stocks.emplace_back(market, stock.code);
+    }
+    return stocks;
+}
+
+std::string BrowseSessionTest::userSectorNamed(const std::string &name) const
+{
+    const SectorManager &sectors = SectorManager::getInstance();
+    for (const std::string &code : sectors.userSectorList()) {
+        if (sectors.sectorName(code) == name)
+            return code;
+    }
+    return std::string();
+}
+
+void BrowseSessionTest::host(const std::shared_ptr<canvas::Canvas> &canvas, const QSize &size)
+{
+    m_host.reset(new canvas::WidgetCanvas);
+    m_host->resize(size);
+    m_host->canvas()->setContent(canvas);
+    m_host->canvas()->setVisible(true);
+    m_host->show();
+    // The host lays its content out as it is shown, as a window is before
+    // anything is put in it.
+    QTest::qWait(20);
+}
+
+QString BrowseSessionTest::userFile() const
+{
+    return QDir(m_user->getUserPath()).filePath(QStringLiteral("index_user.xml"));
+}
+
+} // namespace kxtest

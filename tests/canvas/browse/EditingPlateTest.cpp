@@ -1,0 +1,261 @@
+// The sector editor over the local market's names: lists filled from the
+// checked sectors, the set operations, saving the result (unnamed stocks
+// included) and names the stored form cannot hold.
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BrowseSessionFixture.h"
+#include "CanvasFixtures.h"
+#include "canvas/browse/BrowseList.h"
+#include "canvas/browse/EditingPlate.h"
+#include "canvas/browse/UserSectorSaver.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/SelectItem.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/popview/TreeView.h"
+
+namespace {
+
+using canvas::browse::StockPair;
+using canvas::browse::StockPairs;
+using canvas::manager::SectorManager;
+using canvas::popview::EditingPlate;
+using StockSet = EditingPlate::StockSet;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+
+// A code the market does not know: it has no name.
+const StockPair kUnnamed {"SH", "699999"};
+
+class EditingPlateTest : public kxtest::BrowseSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowseSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const StockPairs sh = shares("SH");
+        const StockPairs sz = shares("SZ");
+        m_x = {sh[0], sh[1], sz[0]};
+        m_y = {sh[1], sz[0], sz[1]};
+    }
+
+    void TearDown() override
+    {
+        m_plate.reset();
+        BrowseSessionTest::TearDown();
+    }
+
+    void openEditor()
+    {
+        m_plate.reset(new EditingPlate(nullptr));
+        m_plate->layout();
+        m_plate->resize(m_plate->preferredSize());
+    }
+
+    // Checks exactly these sectors in the tree, as the user's clicks do.
+    void check(const std::vector<std::string> &codes)
+    {
+        m_plate->tree()->uncheckAll();
+        for (const std::string &code : codes)
+            m_plate->tree()->findItem(code)->checked = 1;
+        m_plate->slotCheck(0);
+    }
+
+    std::string sector(const std::string &code, const std::string &name, const StockSet &stocks)
+    {
+        SectorManager::getInstance().saveSector(code, name, {stocks.begin(), stocks.end()}, true);
+        return code;
+    }
+
+    // Whether the tree the editor shows holds the key.
+    static bool inTree(const std::shared_ptr<canvas::SelectItem> &node, const std::string &key)
+    {
+        if (!node)
+            return false;
+        if (node->key == key)
+            return true;
+        for (const auto &child : node->children) {
+            if (inTree(child, key))
+                return true;
+        }
+        return false;
+    }
+
+    // A board of the market's tree (no user sector).
+    std::string board() const { return m_peer->market().sectors("BK").back().code; }
+
+    StockSet m_x;
+    StockSet m_y;
+    std::unique_ptr<EditingPlate> m_plate;
+};
+
+TEST_F(EditingPlateTest, SetOperationsCombineTheListsAndTheResultIsSaved)
+{
+    const StockPairs sh = shares("SH");
+    const StockPairs sz = shares("SZ");
+    const StockSet x {sh[0], sh[1], sz[0]};
+    const StockSet y {sh[1], sz[0], sz[1]};
+    struct Case
+    {
+        const char *what;
+        StockSet a;
+        StockSet b;
+        int op;
+        StockSet expected;
+    };
+    const Case cases[] = {
+        {"identical lists meet in themselves", x, x, 3, x},
+        {"identical lists join into themselves", x, x, 4, x},
+        {"minus an empty list", x, {}, 5, x},
+        {"overlap", x, y, 3, {sh[1], sz[0]}},
+        {"union without duplicates", x, y, 4, {sh[0], sh[1], sz[0], sz[1]}},
+        {"an unnamed stock in A takes part", {sh[0], sz[0], kUnnamed}, y, 5, {sh[0], kUnnamed}},
+        {"an unnamed stock in both meets", {sh[0], kUnnamed}, {kUnnamed}, 3, {kUnnamed}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string a = sector("M0090" + std::to_string(n), "甲" + std::to_string(n), c.a);
+        const std::string b = sector("M0091" + std::to_string(n), "乙" + std::to_string(n), c.b);
+        ++n;
+        openEditor();
+        EXPECT_EQ(m_plate->destination(), EditingPlate::kListA);
+        check({a});
+        EXPECT_EQ(m_plate->stocks(EditingPlate::kListA), c.a);
+        // Every stock has its row; an unnamed one shows its code.
+        EXPECT_EQ(m_plate->list(EditingPlate::kListA)->rowCount(), int(c.a.size()));
+        m_plate->slotSelDst(EditingPlate::kListB);
+        check({b});
+        EXPECT_EQ(m_plate->stocks(EditingPlate::kListB), c.b);
+        EXPECT_EQ(m_plate->stocks(EditingPlate::kListA), c.a);
+        m_plate->slotSetSel(c.op);
+        EXPECT_EQ(m_plate->stocks(EditingPlate::kResultList), c.expected);
+        EXPECT_EQ(m_plate->list(EditingPlate::kResultList)->sortedRowStocks(),
+                  StockPairs(c.expected.begin(), c.expected.end()));
+
+        // Saved over A's sector: exactly the result, unnamed stocks included.
+        const std::vector<std::string> users = SectorManager::getInstance().userSectorList();
+        const int index = 1 + int(std::find(users.begin(), users.end(), a) - users.begin());
+        m_answers = {{QString::fromStdString(SectorManager::getInstance().sectorName(a)), index}};
+        m_plate->slotSave(9);
+        const std::vector<StockPair> saved = SectorManager::getInstance().stockList(a);
+        EXPECT_EQ(StockSet(saved.begin(), saved.end()), c.expected);
+        m_plate.reset();
+    }
+}
+
+TEST_F(EditingPlateTest, ResultGoesBackIntoAListAndTheOtherBecomesTheDestination)
+{
+    sector("M00801", "自选1", m_x);
+    sector("M00802", "自选2", m_y);
+    openEditor();
+    check({"M00801", "M00802"});
+    StockSet both = m_x;
+    both.insert(m_y.begin(), m_y.end());
+    EXPECT_EQ(m_plate->stocks(EditingPlate::kListA), both);
+    check({"M00802"});
+    EXPECT_EQ(m_plate->stocks(EditingPlate::kListA), m_y);
+    m_plate->slotSetSel(4);
+    m_plate->slotReturn(2);
+    EXPECT_EQ(m_plate->stocks(EditingPlate::kListA), m_y);
+    EXPECT_EQ(m_plate->destination(), EditingPlate::kListB);
+    EXPECT_TRUE(m_plate->stocks(EditingPlate::kListB).empty());
+    std::vector<std::string> checked;
+    m_plate->tree()->collectChecked(checked);
+    EXPECT_TRUE(checked.empty());
+}
+
+TEST_F(EditingPlateTest, NewSectorFromTheResultShowsInTheTree)
+{
+    sector("M00801", "自选1", m_x);
+    openEditor();
+    check({"M00801"});
+    m_plate->slotSetSel(4);
+    m_answers = {{QStringLiteral("结果")}};
+    m_plate->slotSave(9);
+    const std::string code = userSectorNamed("结果");
+    ASSERT_FALSE(code.empty());
+    const std::vector<StockPair> saved = SectorManager::getInstance().stockList(code);
+    EXPECT_EQ(StockSet(saved.begin(), saved.end()), m_x);
+    EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), code));
+    // Written: a fresh start reads it from the file.
+    ASSERT_TRUE(kxtest::waitUntil([] { return !canvas::browse::UserSectorSaver::instance().isPending(); }));
+    canvas::manager::StockSelection selection;
+    canvas::manager::UserConfManager fresh(userFile(), &selection);
+    EXPECT_NE(fresh.globalValue("B00011").find(code + "%结果%"), std::string::npos);
+}
+
+TEST_F(EditingPlateTest, RefusedNamesAreToldAndLoseNothing)
+{
+    sector("M00801", "自选1", m_x);
+    for (const char *bad : {"坏%名", "坏~名", "坏|名", "坏,名"}) {
+        SCOPED_TRACE(bad);
+        const std::vector<std::string> before = SectorManager::getInstance().userSectorList();
+        openEditor();
+        check({"M00801"});
+        m_plate->slotSetSel(4);
+
+        // Save: told, asked again; cancelled, nothing made, the result stays.
+        m_messages.clear();
+        m_answers = {{QString::fromUtf8(bad)}};
+        m_plate->slotSave(9);
+        EXPECT_EQ(m_messages, std::vector<QString> {QString::fromUtf8("板块名称不能包含 % ~ | , 等字符")});
+        EXPECT_EQ(SectorManager::getInstance().userSectorList(), before);
+        EXPECT_EQ(m_plate->stocks(EditingPlate::kResultList), m_x);
+        // Asked again, a good name saves the result.
+        m_answers = {{QString::fromUtf8(bad)}, {QStringLiteral("好名")}};
+        m_plate->slotSave(9);
+        const std::string made = userSectorNamed("好名");
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(SectorManager::getInstance().stockList(made).size(), m_x.size());
+        SectorManager::getInstance().deleteSectors({made});
+
+        // Rename: told; the sector keeps its name.
+        check({"M00801"});
+        m_messages.clear();
+        m_answers = {{QString::fromUtf8(bad)}};
+        m_plate->slotRename(8);
+        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(SectorManager::getInstance().sectorName("M00801"), "自选1");
+        m_plate.reset();
+    }
+}
+
+TEST_F(EditingPlateTest, RenameAndDeleteTakeCheckedUserSectorsOnly)
+{
+    sector("M00801", "自选1", m_x);
+    sector("M00802", "自选2", m_y);
+    openEditor();
+    // A system sector beside it does not count.
+    check({"M00801", board()});
+    m_answers = {{QStringLiteral("改过")}};
+    m_plate->slotRename(8);
+    EXPECT_EQ(SectorManager::getInstance().sectorName("M00801"), "改过");
+    EXPECT_EQ(m_plate->tree()->findItem("M00801")->text, QStringLiteral("改过"));
+
+    // Two checked: nothing renamed.
+    check({"M00801", "M00802"});
+    const int dialogs = m_dialogs;
+    m_answers = {{QStringLiteral("不该")}};
+    m_plate->slotRename(8);
+    EXPECT_EQ(m_dialogs, dialogs + 1); // the message box only
+    EXPECT_EQ(SectorManager::getInstance().sectorName("M00802"), "自选2");
+    m_answers.clear();
+
+    check({"M00802", board()});
+    m_plate->slotDelete(7);
+    EXPECT_EQ(SectorManager::getInstance().userSectorList(), std::vector<std::string> {"M00801"});
+    EXPECT_FALSE(inTree(m_plate->tree()->rootItem(), "M00802"));
+    EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), "M00801"));
+    EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), board()));
+}
+
+} // namespace
