@@ -79,7 +79,8 @@ private:
 struct SharedWindow
 {
     std::shared_ptr<SimpleCanvasEx> placeholder;
-    std::unique_ptr<WidgetCanvas> window;
+    // Embedded into the host widget, which deletes it when it goes.
+    QPointer<WidgetCanvas> window;
     std::shared_ptr<PanelCanvas> panel;
 };
 
@@ -379,7 +380,14 @@ void BasePanel::buildSharedWindow(bool magic)
     if (shared.placeholder)
         return;
     shared.placeholder = std::make_shared<SimpleCanvasEx>();
-    shared.window = std::make_unique<WidgetCanvas>();
+    shared.window = new WidgetCanvas;
+    // Made again by the next page that needs it once its host is gone.
+    QObject::connect(shared.window.data(), &QObject::destroyed, [&shared] {
+        if (shared.placeholder)
+            shared.placeholder->setSubWidget(nullptr, QSize(0, 0));
+        shared.placeholder.reset();
+        shared.panel.reset();
+    });
     shared.window->setWindowFlags(Qt::FramelessWindowHint);
     if (magic)
         shared.window->setBackgroundImage(199, QRect(14, 14, 1, 1));
@@ -387,14 +395,14 @@ void BasePanel::buildSharedWindow(bool magic)
         shared.window->setBackgroundImage(132, QRect(10, 10, 1, 1));
     if (!magic) {
         if (GlobalPanel *panel = GlobalPanel::instance())
-            connect(shared.window.get(), &WidgetCanvas::sigKeyPress, panel, &GlobalPanel::slotKeyPress);
+            connect(shared.window.data(), &WidgetCanvas::sigKeyPress, panel, &GlobalPanel::slotKeyPress);
     }
     // The money-flow panel and the browse panel come from their own rooms.
     shared.panel = std::make_shared<WindowPanelStandIn>(magic ? QString::fromUtf8("资金流向")
                                                               : QString::fromUtf8("浏览"));
     shared.panel->layout();
     shared.window->canvas()->setContent(shared.panel);
-    shared.placeholder->setSubWidget(shared.window.get(), QSize(0, 0));
+    shared.placeholder->setSubWidget(shared.window.data(), QSize(0, 0));
 }
 
 void BasePanel::buildChildren()
@@ -464,6 +472,11 @@ void BasePanel::buildChildren()
         m_indicatorToggle->setChecked(record.menuValue(5) != 0, false);
         connect(m_indicatorToggle.get(), &button::Button::sigClicked, this, &BasePanel::slotIndexShow);
         m_indicatorToggleWindow = new WidgetCanvas;
+        const std::weak_ptr<SimpleCanvasEx> holder = m_indicatorTogglePlaceholder;
+        connect(m_indicatorToggleWindow.data(), &QObject::destroyed, [holder] {
+            if (auto placeholder = holder.lock())
+                placeholder->setSubWidget(nullptr, QSize(0, 0));
+        });
         m_indicatorToggleWindow->setBackgroundImage(220, QRect(0, 0, 1, 1));
         m_indicatorToggleWindow->canvas()->setContent(m_indicatorToggle);
         m_indicatorTogglePlaceholder->setSubWidget(m_indicatorToggleWindow, QSize(0, 0));

@@ -128,7 +128,11 @@ void MkIndexPanel::onStocklyNotify(int id, const ui::manager::StocklySeries &mer
                                    const ui::manager::StocklySeries &, bool force)
 {
     const int rows = int(merged.times.size());
-    if (!force && rows == m_lastCount)
+    // The four fields may come in separate answers of the same length.
+    int filled = 0;
+    for (const auto &column : merged.columns)
+        filled += column.empty() ? 0 : 1;
+    if (!force && rows == m_lastCount && filled == m_lastFilled)
         return;
     bool ours = false;
     for (const auto &request : requests()) {
@@ -138,6 +142,7 @@ void MkIndexPanel::onStocklyNotify(int id, const ui::manager::StocklySeries &mer
     if (!ours)
         return;
     m_lastCount = rows;
+    m_lastFilled = filled;
     ++m_rebuilds;
 
     const int key = pageIdOfPanel();

@@ -43,6 +43,7 @@ public:
 private:
     std::shared_ptr<data::StocklyRequest> m_request;
     int m_lastCount = 0;
+    int m_lastFilled = 0;
     int m_rebuilds = 0;
 };
 

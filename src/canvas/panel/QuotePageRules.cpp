@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <QDateTime>
 
 #include "kxlib/TimeHelpers.h"
 #include "ui/manager/SecurityCodes.h"
@@ -23,7 +26,10 @@ int earliestPageDate()
 
 int dateOfPick(const QDate &day)
 {
-    return ktime::civilToSeconds(day.year(), day.month(), day.day(), 0, 0, 0);
+    // The calendar offers days whose seconds pass 2038: they stay the
+    // latest day rather than wrapping to a negative one.
+    const qint64 seconds = QDateTime(day, QTime(0, 0), Qt::OffsetFromUTC, 8 * 3600).toSecsSinceEpoch();
+    return int(std::clamp<qint64>(seconds, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int steppedTradeDate(int type, const std::vector<int> &tradeDates, int current, int tradeDate)
