@@ -95,9 +95,14 @@ private:
     QPointer<BasePanel> m_page;
 };
 
-QString hostOf(const QString &url)
+// Scheme, host and port: a page of the service host is one of this origin.
+QString originOf(const QUrl &url)
 {
-    return QUrl(url).host().toLower();
+    if (!url.isValid() || url.host().isEmpty())
+        return QString();
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+        + QString::number(port);
 }
 
 } // namespace
@@ -259,9 +264,9 @@ void PageServiceCalls::handleReply(const QUrl &, const QString &body)
 void PageServiceCalls::loginRequest(const std::string &account, const std::string &password, QObject *from)
 {
     auto *web = qobject_cast<popview::WebView *>(from);
-    const QString serviceHost = hostOf(hosts().webHost);
-    const QString pageHost = web && web->mainView() ? web->mainView()->url().host().toLower() : QString();
-    if (serviceHost.isEmpty() || pageHost != serviceHost) {
+    const QString service = originOf(QUrl(hosts().webHost));
+    const QString origin = web && web->mainView() ? originOf(web->mainView()->url()) : QString();
+    if (service.isEmpty() || origin != service) {
         kStdFileLog.warn(boost::format("Login request of a page off the service host ignored"));
         return;
     }
