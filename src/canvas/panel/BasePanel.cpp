@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QTimer>
 
@@ -146,6 +147,14 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
     , m_services(std::make_unique<PageServiceCalls>(this))
 {
     setFontId(18);
+    // The application object (a room above) relays the screenshot overlay
+    // and the share key; it is found by its signals.
+    QObject *application = QCoreApplication::instance();
+    const QMetaObject *meta = application ? application->metaObject() : nullptr;
+    if (meta && meta->indexOfSignal("sigVis(bool)") >= 0)
+        connect(this, SIGNAL(sigVis(bool)), application, SIGNAL(sigVis(bool)));
+    if (meta && meta->indexOfSignal("sigShare(bool)") >= 0)
+        connect(application, SIGNAL(sigShare(bool)), this, SLOT(slotShare(bool)));
 }
 
 BasePanel::~BasePanel()
