@@ -43,6 +43,8 @@ std::shared_ptr<index::BaseBar> AfStockPanel::createPeriodBar()
 std::shared_ptr<Canvas> AfStockPanel::createSidePanel()
 {
     auto side = std::make_shared<PanelCanvas>();
+    // The chart erases its overlays with the background under it.
+    side->setBackgroundImage(212, QRect(0, 0, 1, 1));
     auto cost = components::createCostCanvas();
     cost->setPage(page());
     cost->layout();

@@ -652,6 +652,10 @@ void BasePanel::relayMainChart(bool withDrawer)
             Qt::UniqueConnection);
     connect(chart.get(), &index::IndexCanvas::sigTradeListChange, this, &BasePanel::sigTradeListChange,
             Qt::UniqueConnection);
+    // The chart window announces the main pane's new trade lists too.
+    if (auto pane = mainPane())
+        connect(pane.get(), &index::IndexMain::sigTradeListChange, this, &BasePanel::sigTradeListChange,
+                Qt::UniqueConnection);
     chart->notifyRefDrawer();
 }
 
