@@ -89,6 +89,8 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
     auto panel = std::make_shared<GlobalPanel>(&center);
     auto host = std::make_unique<canvas::WidgetCanvas>();
     host->resize(1280, 800);
+    // The main window's frame under the pages, as the program shows them.
+    host->setBackgroundImage(117, QRect(17, 17, 17, 17));
     host->canvas()->setContent(panel);
     panel->layout();
     host->canvas()->setVisible(true);
