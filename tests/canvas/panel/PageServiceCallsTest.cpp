@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebView>
 
@@ -28,6 +29,7 @@
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
+#include "canvas/panel/PostMicroBlogging.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
 #include "peers/HttpPeer.h"
@@ -345,6 +347,25 @@ TEST_F(PageServiceCallsTest, AWebPageOfTheServiceHostOnlyFillsTheLoginDialog)
     EXPECT_FALSE(storedNames().contains("alice"));
     WebView::remove("o1");
     WebView::remove("w1");
+}
+
+TEST_F(PageServiceCallsTest, TheShareKeyOpensOnePostWindowAndTheOverlay)
+{
+    auto page = m_panel->currentPage();
+    QSignalSpy overlay(page.get(), &BasePanel::sigVis);
+    page->setVisible(false);
+    page->slotShare(true);
+    EXPECT_EQ(overlay.count(), 0);
+    page->setVisible(true);
+    page->slotShare(false);
+    EXPECT_EQ(overlay.count(), 0);
+    page->slotShare(true);
+    ASSERT_TRUE(BasePanel::postWindow());
+    canvas::popview::PostMicroBlogging *post = BasePanel::postWindow();
+    page->slotShare(true);
+    EXPECT_EQ(BasePanel::postWindow(), post);
+    EXPECT_EQ(overlay.count(), 2);
+    EXPECT_EQ(overlay.at(0).at(0).toBool(), true);
 }
 
 } // namespace

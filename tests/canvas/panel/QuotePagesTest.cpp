@@ -15,6 +15,7 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -30,6 +31,7 @@
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/IndexMain.h"
 #include "canvas/index/IndicatorsShowView.h"
+#include "canvas/index/SpliterBar.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/TimeAxisManager.h"
@@ -277,6 +279,9 @@ TEST_F(QuotePagesTest, DayBarPagesHoldTheMarketsBarsWithTheCostChartBeside)
         const std::string code = pageId == 101 ? "600000" : "000001";
         EXPECT_EQ(stockOf(pageId == 101 ? 1000 : 1), "SH" + code);
         EXPECT_EQ(page->rightWidth(), 234);
+        // Ex-rights mode "menu_id_11" 12 (the default): the time axis's mode 1.
+        EXPECT_EQ(canvas::manager::UserConfManager::getInstance().page(pageId).menuValue(11), 12);
+        EXPECT_EQ(canvas::manager::TimeAxisManager::getInstance().adjustMode(pageId), 1);
         const auto &bars = points(page);
         ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
         // The peer names the stock before the index of the same code.
@@ -293,6 +298,22 @@ TEST_F(QuotePagesTest, DayBarPagesHoldTheMarketsBarsWithTheCostChartBeside)
         EXPECT_GT(page->sidePart()->geometry().width(), 200);
         EXPECT_LT(page->mainPane()->geometry().right(), page->sidePart()->geometry().left());
         EXPECT_FALSE(page->sidePart()->children().empty());
+
+        // Between the chart and the side part the pointer is offered the
+        // splitter.
+        const QPoint gap((page->mainPane()->geometry().right() + page->sidePart()->geometry().left()) / 2,
+                         page->sidePart()->geometry().center().y());
+        page->mouseMove(Qt::NoButton, gap);
+        const auto splitters = [] {
+            int n = 0;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                n += qobject_cast<canvas::index::SpliterBar *>(widget) && widget->isVisible() ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(splitters(), 1);
+        page->mouseMove(Qt::NoButton, page->mainPane()->geometry().center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(splitters(), 0);
 
         // The splitter: 100 pixels to the left widens by about 100.
         const int pixels = page->sidePart()->geometry().width();
