@@ -21,6 +21,7 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/panel/BasePanel.h"
+#include "canvas/popview/PopView.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/GlobalPanelRect.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -104,6 +105,11 @@ class ShownPanel : public testing::Test
 protected:
     void SetUp() override
     {
+        // The pages' modal pop-ups (login dialog, message boxes) do not block.
+        canvas::panel::BasePanel::setDialogRunner([](canvas::popview::PopView *dialog) {
+            dialog->deleteLater();
+            return 0;
+        });
         m_panel = GlobalPanel::instance();
         ASSERT_NE(m_panel, nullptr);
         m_panel->onDailyData(0, 0, sectorAnswer());
@@ -182,23 +188,24 @@ TEST_F(ShownPanel, QuickSearchAndPageCommands)
         int page; // shown afterwards
         int indexGroupPage; // the index group's current page
         int channel; // where the stock went (-1: none)
-        const char *ranking; // the stock page's ranking sector
-        int pageCommand; // the command the shown page got
+        const char *ranking; // the shown page's stock-list sector
     };
+    // A page takes every code its filter accepts; the main panel routes the
+    // rest. Command 10 hands the page's list a sector code.
     const Case cases[] = {
-        {0, "SH", "600000", true, 100, 201, 1000, "", -1},
-        {1, "SH", "000001", true, 200, 200, 0, "", -1}, // in the seconds list
-        {0, "SH", "000001", true, 202, 202, 1, "", -1},
-        {1, "SH", "000300", true, 200, 200, 0, "", -1},
-        {12, "", "6", true, 100, 200, -1, "S00764", -1},
-        {12, "", "613", true, 100, 200, -1, "S00930", -1},
-        {12, "", "613", true, 100, 200, -1, "S00764", -1},
-        {12, "", "612", true, 100, 200, -1, "S00929", -1},
-        {12, "", "9999", true, 100, 200, -1, "S00929", -1}, // no entry: the list keeps its sector
-        {-110, "SZ", "000002", true, 100, 201, 1000, "S00929", 10},
-        {-1110, "SZ", "000002", true, 202, 202, 1, "", 10},
-        {-100, "SH", "600036", false, 100, 201, 1000, "S00929", 10}, // command 0: the page takes none
-        {5, "SH", "600000", false, 100, 201, -1, "S00929", 10},
+        {0, "SH", "600000", true, 100, 201, 1000, "S_HS_A"},
+        {1, "SH", "000001", true, 200, 200, 0, "S_HS_S"}, // in the seconds list
+        {0, "SH", "000001", true, 200, 200, 0, "S_HS_S"}, // the seconds page shows it itself
+        {1, "SH", "000300", true, 200, 200, 0, "S_HS_S"},
+        {12, "", "6", true, 100, 200, -1, "S00764"},
+        {12, "", "613", true, 100, 200, -1, "S00930"},
+        {12, "", "613", true, 100, 200, -1, "S00764"},
+        {12, "", "612", true, 100, 200, -1, "S00929"},
+        {12, "", "9999", true, 100, 200, -1, "S00929"}, // no entry: the list keeps its sector
+        {-110, "SZ", "000002", true, 100, 201, 1000, "S00929"},
+        {-1110, "SZ", "000002", true, 202, 202, 1, "000002"},
+        {-100, "SH", "600036", true, 100, 201, 1000, "S00929"},
+        {5, "SH", "600000", true, 100, 201, 1000, "S00929"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.code);
@@ -208,7 +215,6 @@ TEST_F(ShownPanel, QuickSearchAndPageCommands)
         if (c.channel >= 0)
             EXPECT_EQ(stockOf(c.channel), std::string(c.market) + c.code);
         EXPECT_EQ(m_panel->currentPage()->rankingSector(), c.ranking);
-        EXPECT_EQ(m_panel->currentPage()->lastCommand(), c.pageCommand);
     }
     // Every page made once and kept.
     EXPECT_EQ(m_panel->cachedPageCount(), 4u);

@@ -154,6 +154,16 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
     };
     EXPECT_TRUE(kxtest::waitUntil([&] { return asked("/soft/client/get_url?") && asked("/soft/get_token?"); },
                                   10000));
+    // The start-up page is the index intraday page on SH 000001, its series
+    // subscribed from the market.
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] {
+            for (const auto &open : market.openSubscriptions())
+                if (open.market == "SH" && open.meta == 2 && open.codes == std::vector<std::string> {"000001"})
+                    return true;
+            return false;
+        },
+        15000));
     if (mainShown)
         requestClose(connection, shown.front().id);
     else

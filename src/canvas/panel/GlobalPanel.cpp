@@ -13,6 +13,8 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/panel/BasePanel.h"
+#include "canvas/panel/QuotePageFactory.h"
+#include "canvas/panel/QuotePageRules.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/ServiceNotices.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -41,13 +43,13 @@ std::shared_ptr<BasePanel> makePage(int pageId, const manager::PageDefinition &d
 {
     if (g_pageFactory)
         return g_pageFactory(pageId, definition, channel);
-    return std::make_shared<BasePanel>(pageId, definition, channel);
+    return makeQuotePage(pageId, definition, channel);
 }
 
 BasePanel::CodeFilter codeFilterOf(int pageId)
 {
     if (manager::groupOf(pageId) == 100)
-        return &utils::isNonIndexCode;
+        return &isKnownNonIndexCode;
     if (pageId == 200) {
         return [](const QString &market, const QString &code) {
             return manager::isInSecondsList(market.toStdString(), code.toStdString());

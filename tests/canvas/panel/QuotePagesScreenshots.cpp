@@ -1,0 +1,235 @@
+// canvas-quote-pages: the seven quote pages in the main panel over the local
+// market, the side part's splitter, the date picker and the guest box, into
+// PNGs in the folder given as the only argument (scripts/screenshots.sh).
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <log4cxx/logger.h>
+
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/button/Button.h"
+#include "canvas/index/IndexMain.h"
+#include "canvas/index/IndexCanvas.h"
+#include "canvas/index/Index.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/panel/PageServiceCalls.h"
+#include "canvas/popview/PopView.h"
+#include "control/KxControlModule.h"
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteCommanderTiming.h"
+#include "data/KxDataHelper.h"
+#include "peers/MarketPeer.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/ServiceLinks.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/quote/KxQuoterBridge.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using canvas::panel::BasePanel;
+using canvas::panel::GlobalPanel;
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+bool save(QWidget &widget, const QString &dir, const QString &name)
+{
+    const QString path = QDir(dir).filePath(name);
+    const bool ok = widget.grab().save(path);
+    if (!ok)
+        std::fprintf(stderr, "canvas-quote-pages: cannot write %s\n", qPrintable(path));
+    return ok;
+}
+
+std::string readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMsgCenterMgr &center)
+{
+    auto panel = std::make_shared<GlobalPanel>(&center);
+    auto host = std::make_unique<canvas::WidgetCanvas>();
+    host->resize(1280, 800);
+    // The main window's frame under the pages, as the program shows them.
+    host->setBackgroundImage(117, QRect(17, 17, 17, 17));
+    host->canvas()->setContent(panel);
+    panel->layout();
+    host->canvas()->setVisible(true);
+    host->show();
+    host->canvas()->activate();
+    if (!waitFor([&] { return panel->currentPage() != nullptr; })) {
+        std::fprintf(stderr, "canvas-quote-pages: no sector answer\n");
+        return false;
+    }
+    const struct
+    {
+        int group;
+        int index;
+        const char *name;
+    } pages[] = {
+        {200, 1, "canvas-page-201-index-intraday.png"},   {200, 0, "canvas-page-200-index-seconds.png"},
+        {200, 2, "canvas-page-202-index-day-bars.png"},   {200, 3, "canvas-page-203-index-minute-bars.png"},
+        {100, 0, "canvas-page-100-stock-real-time.png"},  {100, 1, "canvas-page-101-stock-day-bars.png"},
+        {100, 2, "canvas-page-102-stock-minute-bars.png"}};
+    bool ok = true;
+    for (const auto &p : pages) {
+        panel->showPage(p.group, p.index);
+        panel->setGeometry(panel->geometry());
+        panel->setVisible(true);
+        panel->activate();
+        auto page = panel->currentPage();
+        // The stock page shows its side part.
+        if (page->rightToggle() && page->rightToggle()->isChecked())
+            page->slotRightShow(0);
+        for (int i = 0; i < 20; ++i) {
+            peer.pushRound();
+            settle(40);
+        }
+        host->canvas()->repaint();
+        // The day under the pointer, as the price chart announces it.
+        if (page->pageIdOfPanel() == 101 || page->pageIdOfPanel() == 202) {
+            emit page->sigDateChange(
+                canvas::manager::DataManager::getInstance().currentDate(page->pageIdOfPanel()));
+            host->canvas()->repaint();
+        }
+        ok = save(*host, out, QString::fromLatin1(p.name)) && ok;
+    }
+
+    // The side part widened by the splitter on the day-bar page.
+    panel->showPage(100, 1);
+    panel->setVisible(true);
+    auto day = panel->currentPage();
+    day->slotRightPosChange(-150);
+    emit day->sigDateChange(canvas::manager::DataManager::getInstance().currentDate(101));
+    settle(300);
+    host->canvas()->repaint();
+    ok = save(*host, out, QStringLiteral("canvas-page-101-splitter-wider.png")) && ok;
+
+    // The date picker.
+    day->slotMainProcess(9);
+    if (QCalendarWidget *picker = day->datePicker()) {
+        settle(100);
+        ok = save(*picker, out, QStringLiteral("canvas-page-date-picker.png")) && ok;
+        picker->close();
+    }
+
+    // The box a guest gets for the money-flow window.
+    canvas::panel::PageServiceCalls::setServices(
+        {nullptr, [] { return QStringLiteral("anonymous~00aabbccddee"); }, nullptr, nullptr});
+    BasePanel::setDialogRunner([&](canvas::popview::PopView *dialog) {
+        dialog->show();
+        settle(200);
+        ok = save(*dialog, out, QStringLiteral("canvas-page-guest-box.png")) && ok;
+        dialog->close();
+        return 0;
+    });
+    day->slotMagicShow(0);
+    BasePanel::setDialogRunner(nullptr);
+    canvas::panel::PageServiceCalls::setServices({});
+
+    host.reset();
+    panel.reset();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: canvas-quote-pages <output folder>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    QTemporaryDir temp;
+    const QString dataDir = temp.path() + "/";
+    const std::string dataDef = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
+
+    client2::control::KxControlModule::initControlModule(std::string(), dataDef);
+    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
+    client2::control::quote::QuoteCommanderTiming timing;
+    timing.reconnectBudget = 0;
+    controller->getQuoteCommander()->setTiming(timing);
+    controller->start();
+    ui::manager::KxMsgCenterMgr center;
+    ui::manager::UserContext user(dataDir);
+    ui::manager::ConfigRegistry registry(dataDir, &user, &center);
+    registry.loadAll();
+    ui::manager::ServiceLinks links;
+    links.msgCenter = [&] { return &center; };
+    links.userContext = [&] { return &user; };
+    links.configRegistry = [&] { return &registry; };
+
+    kxpeer::MarketPeer peer(std::make_shared<const kxpeer::SyntheticMarket>(), dataDef);
+    if (!peer.start()) {
+        std::fprintf(stderr, "canvas-quote-pages: the market peer does not start\n");
+        return 1;
+    }
+    ui::manager::KxQuoteDataMgrImp mgr(controller, dataDir.toStdString(), links);
+    QDir().mkpath(dataDir + "config");
+    QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
+                dataDir + "config/History2RealTimeRef_V2.xml");
+    user.setUser("trader", "secret");
+    int sender = 0;
+    ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
+                                            &sender);
+    center.sendMsg(&installed);
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(&mgr);
+    canvas::manager::UserConfManager::getInstance();
+    GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
+    mgr.loginQuoter("127.0.0.1", peer.port(), "trader", "secret");
+    const qint32 today = peer.market().currentDay();
+    if (!waitFor(
+            [&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
+        std::fprintf(stderr, "canvas-quote-pages: no login at the market peer\n");
+        return 1;
+    }
+    // An hour of trading.
+    for (int i = 0; i < 360; ++i)
+        peer.pushRound();
+    const bool ok = renderPages(out, peer, center);
+    GlobalPanel::setDisplayUserSource(nullptr);
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
+    return ok ? 0 : 1;
+}

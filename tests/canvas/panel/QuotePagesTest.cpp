@@ -1,0 +1,513 @@
+// The quote pages in the main panel over the real commander logged in to the
+// local market: what their charts hold is what the market holds, a stock
+// switch leaves the new stock's subscriptions only, a held PageDown asks for
+// the last stock only, and the pages' toggles, splitter and keys.
+#include <algorithm>
+#include <iomanip>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <boost/any.hpp>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QTest>
+
+#include "CanvasFixtures.h"
+#include "MarketSessionFixture.h"
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/button/Button.h"
+#include "canvas/index/BaseBar.h"
+#include "canvas/index/Index.h"
+#include "canvas/index/IndexCanvas.h"
+#include "canvas/index/IndexMain.h"
+#include "canvas/index/IndicatorsShowView.h"
+#include "canvas/index/SpliterBar.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/TimeAxisManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserPage.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/panel/KeySmartMgr.h"
+#include "canvas/panel/MkIndexPanel.h"
+#include "canvas/panel/PageServiceCalls.h"
+#include "canvas/popview/PopView.h"
+#include "kxlib/TimeHelpers.h"
+#include "platform/KeyState.h"
+
+namespace {
+
+using canvas::manager::DataManager;
+using canvas::manager::StockSelection;
+using canvas::panel::BasePanel;
+using canvas::panel::GlobalPanel;
+using kxtest::waitUntil;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+
+double asDouble(const boost::any &value)
+{
+    if (value.type() == typeid(int))
+        return boost::any_cast<int>(value);
+    if (value.type() == typeid(long long))
+        return double(boost::any_cast<long long>(value));
+    if (value.type() == typeid(double))
+        return boost::any_cast<double>(value);
+    return 0;
+}
+
+bool nearlyEqual(double a, double b)
+{
+    // Prices travel as single precision.
+    return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(a));
+}
+
+class QuotePagesTest : public kxtest::MarketSessionTest
+{
+protected:
+    QuotePagesTest() { installHistoryTable(); }
+
+    void SetUp() override
+    {
+        MarketSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        login();
+        if (HasFatalFailure())
+            return;
+        GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
+        BasePanel::setDialogRunner([this](canvas::popview::PopView *dialog) {
+            ++m_dialogs;
+            dialog->deleteLater();
+            return 0;
+        });
+        canvas::panel::PageServiceCalls::setServices(
+            {nullptr, [] { return QStringLiteral("trader"); }, nullptr, [](const QUrl &) { return true; }});
+        m_panel = std::make_shared<GlobalPanel>(m_center.get());
+        m_panel->layout();
+        m_host.reset(new canvas::WidgetCanvas);
+        m_host->resize(1024, 768);
+        m_host->canvas()->setContent(m_panel);
+        m_host->canvas()->setVisible(true);
+        m_host->show();
+        m_host->canvas()->activate();
+        // The market's sector tree (the stock lists' sectors) first.
+        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }, 10000));
+    }
+
+    void TearDown() override
+    {
+        m_host.reset();
+        m_panel.reset();
+        canvas::popview::KeySmartMgr::getInstance().subscribe(nullptr);
+        GlobalPanel::setDisplayUserSource(nullptr);
+        BasePanel::setDialogRunner(nullptr);
+        canvas::panel::PageServiceCalls::setServices({});
+        MarketSessionTest::TearDown();
+    }
+
+    std::shared_ptr<BasePanel> show(int pageId)
+    {
+        m_panel->showPage(pageId - pageId % 100, pageId % 100);
+        m_panel->setGeometry(m_panel->geometry());
+        m_panel->setVisible(true);
+        m_panel->activate();
+        auto page = m_panel->currentPage();
+        EXPECT_EQ(page->pageIdOfPanel(), pageId);
+        return page;
+    }
+
+    static const std::vector<canvas::index::IndexPoint> &points(const std::shared_ptr<BasePanel> &page)
+    {
+        return page->mainChart()->getMainIndex()->getDataSet(0).results;
+    }
+
+    std::string stockOf(int channel) const
+    {
+        const auto stock = StockSelection::getInstance().stock(channel);
+        return stock ? stock->market() + stock->code() : std::string();
+    }
+
+    std::vector<std::string> plainStocks(std::size_t n) const
+    {
+        std::vector<std::string> codes;
+        for (const auto &stock : m_peer->market().stocks("SH"))
+            if (!stock.index && codes.size() < n)
+                codes.push_back(stock.code);
+        return codes;
+    }
+
+    std::shared_ptr<GlobalPanel> m_panel;
+    std::unique_ptr<canvas::WidgetCanvas> m_host;
+    int m_dialogs = 0;
+};
+
+TEST_F(QuotePagesTest, RealTimeStockPageHoldsTheMarketsSeriesAndSwitchesCleanly)
+{
+    const std::vector<std::string> codes = plainStocks(2);
+    ASSERT_EQ(codes.size(), 2u);
+    StockSelection::getInstance().setStock(1000, "SH", codes[0]);
+    auto page = show(100);
+    const auto &series = points(page);
+    const std::pair<int, int> metaField = DataManager::stocklyMetaPair("SH", codes[0]);
+    ASSERT_TRUE(waitUntil([&] { return !series.empty(); }, 10000));
+    // From the open, every point the market's value at its time.
+    EXPECT_EQ(series.front().time, m_today + 9 * 3600 + 30 * 60);
+    for (const auto &point : series) {
+        const double market
+            = asDouble(m_peer->fieldValue(metaField.first, metaField.second, codes[0], point.time, "SH"));
+        ASSERT_TRUE(nearlyEqual(market, point.values[0])) << point.time;
+    }
+
+    // A push round moves the last point with the market.
+    const int before = series.back().time;
+    bool followed = false;
+    for (int i = 0; i < 30 && !followed; ++i) {
+        m_peer->pushRound();
+        followed = waitUntil(
+            [&] {
+                const auto &last = series.back();
+                return last.time > before
+                    && nearlyEqual(asDouble(m_peer->fieldValue(metaField.first, metaField.second, codes[0],
+                                                               last.time, "SH")),
+                                   last.values[0]);
+            },
+            500);
+    }
+    EXPECT_TRUE(followed);
+
+    std::set<std::pair<int, int>> oldKinds;
+    for (const auto &open : m_peer->openSubscriptions())
+        if (std::find(open.codes.begin(), open.codes.end(), codes[0]) != open.codes.end())
+            oldKinds.insert({open.meta, open.field});
+    ASSERT_FALSE(oldKinds.empty());
+    // Another stock, then three days: the market keeps the new stock's
+    // subscriptions only, none twice.
+    page->setStock(0, {"SH", codes[1]});
+    ASSERT_TRUE(waitUntil([&] { return !page->pendingActivation(); }));
+    page->periodBar()->setCurrentId(46);
+    page->onBarSelect(page->periodBar()->indexOfId(46), 46);
+    EXPECT_EQ(page->dayList().size(), 3u);
+    EXPECT_EQ(canvas::manager::UserConfManager::getInstance().page(100).menuValue(44), 46);
+    ASSERT_TRUE(waitUntil([&] {
+        bool newOnes = false;
+        for (const auto &open : m_peer->openSubscriptions())
+            newOnes
+                = newOnes || std::find(open.codes.begin(), open.codes.end(), codes[1]) != open.codes.end();
+        return newOnes;
+    }));
+    QTest::qWait(300);
+    // The same kinds of subscription as for the first stock. (The price
+    // header and the chart each hold their own 1/1 subscription.)
+    std::set<std::pair<int, int>> newKinds;
+    for (const auto &open : m_peer->openSubscriptions()) {
+        EXPECT_EQ(std::find(open.codes.begin(), open.codes.end(), codes[0]), open.codes.end())
+            << "meta " << open.meta << " still subscribed for the first stock";
+        if (std::find(open.codes.begin(), open.codes.end(), codes[1]) != open.codes.end())
+            newKinds.insert({open.meta, open.field});
+    }
+    EXPECT_EQ(newKinds, oldKinds);
+}
+
+TEST_F(QuotePagesTest, HeldPageDownAsksForTheLastStockOnly)
+{
+    const std::vector<std::string> codes = plainStocks(21);
+    ASSERT_EQ(codes.size(), 21u);
+    StockSelection::getInstance().setStock(1000, "SH", codes[0]);
+    auto page = show(100);
+    ASSERT_TRUE(waitUntil([&] { return !points(page).empty(); }, 10000));
+    GlobalPanel::StockList browse;
+    for (const auto &code : codes)
+        browse.emplace_back("SH", code);
+    m_panel->setBrowseStocks(browse);
+    const std::size_t requestsBefore = m_peer->quoteRequests().size();
+
+    QWidget target;
+    platform::KeyState &keys = platform::KeyState::instance();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &down);
+    ASSERT_TRUE(keys.isDown(0x22));
+    const QPoint inChart = page->mainPane()->geometry().center();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(page->keyPress(Qt::Key_PageDown, QString(), 0, 0, inChart, i > 0));
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(stockOf(1000), "SH" + codes[20]);
+    EXPECT_TRUE(page->pendingActivation());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &up);
+    page->keyRelease(Qt::Key_PageDown, 0, 0, inChart, false);
+    EXPECT_FALSE(page->pendingActivation());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto requests = m_peer->quoteRequests();
+        for (std::size_t i = requestsBefore; i < requests.size(); ++i)
+            if (std::find(requests[i].codes.begin(), requests[i].codes.end(), codes[20])
+                != requests[i].codes.end())
+                return true;
+        return false;
+    }));
+    const auto requests = m_peer->quoteRequests();
+    for (std::size_t i = requestsBefore; i < requests.size(); ++i)
+        for (int k = 1; k < 20; ++k)
+            EXPECT_EQ(std::find(requests[i].codes.begin(), requests[i].codes.end(), codes[k]),
+                      requests[i].codes.end())
+                << "asked for " << codes[k] << " passed over";
+    // At the end of the list nothing moves on.
+    page->keyPress(Qt::Key_PageDown, QString(), 0, 0, inChart, false);
+    EXPECT_EQ(stockOf(1000), "SH" + codes[20]);
+}
+
+TEST_F(QuotePagesTest, DayBarPagesHoldTheMarketsBarsWithTheCostChartBeside)
+{
+    StockSelection::getInstance().setStock(1000, "SH", "600000");
+    StockSelection::getInstance().setStock(1, "SH", "000001");
+    for (int pageId : {101, 202}) {
+        SCOPED_TRACE(pageId);
+        auto page = show(pageId);
+        const std::string code = pageId == 101 ? "600000" : "000001";
+        EXPECT_EQ(stockOf(pageId == 101 ? 1000 : 1), "SH" + code);
+        EXPECT_EQ(page->rightWidth(), 234);
+        // Ex-rights mode "menu_id_11" 12 (the default): the time axis's mode 1.
+        EXPECT_EQ(canvas::manager::UserConfManager::getInstance().page(pageId).menuValue(11), 12);
+        EXPECT_EQ(canvas::manager::TimeAxisManager::getInstance().adjustMode(pageId), 1);
+        const auto &bars = points(page);
+        ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
+        // The peer names the stock before the index of the same code.
+        if (pageId == 101)
+            for (const auto &bar : bars)
+                ASSERT_TRUE(
+                    nearlyEqual(asDouble(m_peer->dayBarValue(10001, 4, code, bar.time)), bar.values[3]))
+                    << bar.time;
+        // The side part holds the cost chart, right of the main pane.
+        ASSERT_TRUE(page->rightToggle());
+        if (page->rightToggle()->isChecked())
+            page->slotRightShow(0);
+        ASSERT_TRUE(page->isPlaced(page->sidePart()));
+        EXPECT_GT(page->sidePart()->geometry().width(), 200);
+        EXPECT_LT(page->mainPane()->geometry().right(), page->sidePart()->geometry().left());
+        EXPECT_FALSE(page->sidePart()->children().empty());
+
+        // Between the chart and the side part the pointer is offered the
+        // splitter.
+        const QPoint gap((page->mainPane()->geometry().right() + page->sidePart()->geometry().left()) / 2,
+                         page->sidePart()->geometry().center().y());
+        page->mouseMove(Qt::NoButton, gap);
+        const auto splitters = [] {
+            int n = 0;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                n += qobject_cast<canvas::index::SpliterBar *>(widget) && widget->isVisible() ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(splitters(), 1);
+        page->mouseMove(Qt::NoButton, page->mainPane()->geometry().center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(splitters(), 0);
+
+        // The splitter: 100 pixels to the left widens by about 100.
+        const int pixels = page->sidePart()->geometry().width();
+        page->slotRightPosChange(-100);
+        EXPECT_NEAR(page->sidePart()->geometry().width(), pixels + 100, 2);
+        page->slotRightPosChange(100);
+        EXPECT_NEAR(page->sidePart()->geometry().width(), pixels, 2);
+    }
+}
+
+TEST_F(QuotePagesTest, MinuteBarPageBuildsItsMinuteAxisFromTheDayRecords)
+{
+    // A stock no other chart asked for yet: the commander answers a day
+    // series it holds in part with the missing fields empty.
+    const std::string code = plainStocks(6)[5];
+    StockSelection::getInstance().setStock(1000, "SH", code);
+    auto page = std::dynamic_pointer_cast<canvas::panel::MkIndexPanel>(show(102));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->rebuilds() > 0 && !page->dayList().empty(); }, 10000));
+    const std::vector<int> days = page->dayList();
+    const std::vector<int> stamps = canvas::panel::MkIndexPanel::minuteStamps(days);
+    ASSERT_EQ(stamps.size(), days.size() * 240);
+    // 09:30, 11:29, 13:00 and 14:59 of each day, at UTC+8.
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const int start = utils::dayStartSeconds(days[d]);
+        EXPECT_EQ(stamps[d * 240], start + 9 * 3600 + 30 * 60);
+        EXPECT_EQ(stamps[d * 240 + 119], start + 11 * 3600 + 29 * 60);
+        EXPECT_EQ(stamps[d * 240 + 120], start + 13 * 3600);
+        EXPECT_EQ(stamps[d * 240 + 239], start + 14 * 3600 + 59 * 60);
+    }
+    // The factor records are the market's: factor and close of each day.
+    auto &axis = canvas::manager::TimeAxisManager::getInstance();
+    const std::vector<int> factorTimes = axis.factorTimes(102);
+    ASSERT_FALSE(factorTimes.empty());
+    EXPECT_EQ(factorTimes.back(), m_today);
+    for (int t : {factorTimes.front(), factorTimes.back()}) {
+        const std::vector<double> values = axis.factorValuesAt(102, t);
+        ASSERT_GE(values.size(), 2u);
+        EXPECT_TRUE(nearlyEqual(asDouble(m_peer->dayBarValue(10002, 9, code, t)), values[0]));
+        EXPECT_TRUE(nearlyEqual(asDouble(m_peer->dayBarValue(10002, 2, code, t)), values[1]))
+            << std::setprecision(12) << asDouble(m_peer->dayBarValue(10002, 2, code, t)) << " " << values[1];
+    }
+
+    // A stock with the same row count rebuilds all the same.
+    const int rebuilds = page->rebuilds();
+    const int rows = page->lastCount();
+    page->setStock(0, {"SH", plainStocks(7)[6]});
+    ASSERT_TRUE(waitUntil([&] { return page->rebuilds() > rebuilds; }, 10000));
+    EXPECT_EQ(page->lastCount(), rows);
+}
+
+TEST_F(QuotePagesTest, SecondsPageStartsAtScale60AndUpDownStepIt)
+{
+    auto page = show(200);
+    const auto bar = page->periodBar();
+    EXPECT_EQ(bar->currentId(), 60);
+    EXPECT_EQ(canvas::manager::UserConfManager::getInstance().page(200).value("scale"), "60");
+    EXPECT_FALSE(page->isPlaced(page->sectorNameBox()));
+    const std::vector<int> ids = bar->getIds();
+    ASSERT_GT(ids.size(), 2u);
+    const QPoint inChart = page->mainPane()->geometry().center();
+    const int at = bar->indexOfId(60);
+    // Down on the last item keeps it; Up steps back.
+    const int down = std::min<int>(at + 1, int(ids.size()) - 1);
+    EXPECT_TRUE(page->keyPress(Qt::Key_Down, QString(), 0, 0, inChart, false));
+    EXPECT_EQ(bar->currentId(), ids[down]);
+    EXPECT_TRUE(page->keyPress(Qt::Key_Up, QString(), 0, 0, inChart, false));
+    EXPECT_TRUE(page->keyPress(Qt::Key_Up, QString(), 0, 0, inChart, false));
+    EXPECT_EQ(bar->currentId(), ids[std::max(down - 2, 0)]);
+    EXPECT_EQ(canvas::manager::UserConfManager::getInstance().page(200).value("scale"),
+              std::to_string(bar->currentId()));
+    // Outside the chart the page leaves the keys alone.
+    EXPECT_FALSE(page->keyPress(Qt::Key_Up, QString(), 0, 0, QPoint(-5, -5), false));
+}
+
+TEST_F(QuotePagesTest, SetStockRoutesByTheCodeFilter)
+{
+    auto page = show(100);
+    struct Case
+    {
+        int command;
+        const char *market;
+        const char *code;
+        int shownPage; // after the command
+        const char *stock100; // channel 1000 afterwards
+    };
+    StockSelection::getInstance().setStock(1000, "SH", "600000");
+    const Case cases[] = {
+        {0, "SH", "600001", 100, "SH600001"}, // the page's own
+        {0, "SH", "000001", 202, "SH600001"}, // an index: the main panel's (-100), to the index day bars
+        {0, "SZ", "399001", 202, "SH600001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        page = show(100);
+        page->setStock(c.command, {c.market, c.code});
+        EXPECT_EQ(m_panel->currentPageId(), c.shownPage);
+        EXPECT_EQ(stockOf(1000), c.stock100);
+        if (c.shownPage == 202)
+            EXPECT_EQ(stockOf(1), std::string(c.market) + c.code);
+    }
+    // Command 10 with a sector: the list shows it and its first row goes to
+    // the page, or to the main panel as -110 / -1110.
+    page = show(100);
+    if (page->indexListToggle()->isChecked())
+        page->slotIndexListShow(0);
+    ASSERT_TRUE(page->stockList()->isVisible());
+    EXPECT_TRUE(page->execCommand(10, "", "S_HS_S"));
+    EXPECT_EQ(page->rankingSector(), "S_HS_S");
+    EXPECT_EQ(m_panel->currentPageId(), 202); // -1110: an index row
+    std::string board;
+    for (const kxpeer::SyntheticSector &sector : m_peer->market().sectors("BK"))
+        if (board.empty() && sector.code != kxpeer::SyntheticMarket::kRootSector && !sector.stocks.empty())
+            board = sector.code;
+    ASSERT_FALSE(board.empty());
+    page = show(100);
+    EXPECT_TRUE(page->execCommand(10, "", board));
+    EXPECT_EQ(page->rankingSector(), board);
+    EXPECT_EQ(m_panel->currentPageId(), 100);
+    EXPECT_EQ(stockOf(1000), page->stockList()->rowStock(0).first + page->stockList()->rowStock(0).second);
+}
+
+TEST_F(QuotePagesTest, TogglesAreStoredSurviveARelayoutAndExcludeEachOther)
+{
+    auto page = show(101);
+    auto &record = canvas::manager::UserConfManager::getInstance().page(101);
+    page->slotIndexListShow(0);
+    const bool listHidden = page->indexListToggle()->isChecked();
+    EXPECT_EQ(record.menuValue(4), listHidden ? 1 : 0);
+    EXPECT_EQ(page->isPlaced(page->stockList()), !listHidden);
+    // The period bar follows the list: 17sx + 27sy or 17sx + 283sy.
+    const canvas::LayoutItem *period = page->placement(page->periodBar());
+    ASSERT_TRUE(period);
+    EXPECT_EQ(period->left.xCoef(), 17);
+    EXPECT_EQ(period->left.yCoef(), listHidden ? 27 : 283);
+    page->slotRightShow(0);
+    EXPECT_EQ(record.menuValue(22), page->rightToggle()->isChecked() ? 1 : 0);
+    page->slotIndexShow(0);
+    EXPECT_EQ(record.menuValue(5), page->indicatorToggle()->isChecked() ? 1 : 0);
+
+    // A relayout keeps them.
+    const bool right = page->rightToggle()->isChecked();
+    page->buildChildren();
+    page->setGeometry(page->geometry());
+    EXPECT_EQ(page->indexListToggle()->isChecked(), listHidden);
+    EXPECT_EQ(page->rightToggle()->isChecked(), right);
+    EXPECT_EQ(page->isPlaced(page->sidePart()), !right);
+
+    // The money-flow and browse windows exclude each other and replace the
+    // content; the chrome stays.
+    page->slotBrowseShow(0);
+    EXPECT_TRUE(page->isBrowseChecked());
+    EXPECT_TRUE(page->isPlaced(BasePanel::browsePlaceholder()));
+    EXPECT_FALSE(page->isPlaced(page->chartView()));
+    page->slotMagicShow(0);
+    EXPECT_TRUE(page->isMagicChecked());
+    EXPECT_FALSE(page->isBrowseChecked());
+    EXPECT_TRUE(page->isPlaced(BasePanel::magicPlaceholder()));
+    EXPECT_FALSE(page->isPlaced(BasePanel::browsePlaceholder()));
+    EXPECT_EQ(page->setMagicChecked(false), 0);
+    EXPECT_TRUE(page->isPlaced(page->chartView()));
+    EXPECT_FALSE(page->isPlaced(BasePanel::magicPlaceholder()));
+
+    // A guest gets the box instead of the money-flow window.
+    canvas::panel::PageServiceCalls::setServices(
+        {nullptr, [] { return QStringLiteral("anonymous~0011aabbccdd"); }, nullptr, nullptr});
+    const int dialogs = m_dialogs;
+    page->slotMagicShow(0);
+    EXPECT_FALSE(page->isMagicChecked());
+    EXPECT_EQ(page->lastGuestText(), QString::fromUtf8("查看魔方请用注册帐号登录"));
+    EXPECT_EQ(m_dialogs, dialogs + 1);
+}
+
+TEST_F(QuotePagesTest, DateStepsOnAPage)
+{
+    auto page = show(101);
+    DataManager &data = DataManager::getInstance();
+    const std::vector<int32_t> dates = m_mgr->getTradeDates("SH");
+    ASSERT_GT(dates.size(), 3u);
+    page->slotMainProcess(-10);
+    EXPECT_EQ(data.currentDate(101), dates.back());
+    page->slotMainProcess(7);
+    EXPECT_EQ(data.currentDate(101), dates[dates.size() - 2]);
+    page->slotMainProcess(7);
+    EXPECT_EQ(data.currentDate(101), dates[dates.size() - 3]);
+    page->slotMainProcess(8);
+    EXPECT_EQ(data.currentDate(101), dates[dates.size() - 2]);
+    // A day after the last trade day: the last trade day, not an empty page.
+    page->slotDateClicked(QDate(2099, 1, 1));
+    EXPECT_EQ(data.currentDate(101), dates.back());
+    page->slotMainProcess(9);
+    ASSERT_TRUE(page->datePicker());
+    EXPECT_TRUE(page->datePicker()->isVisible());
+    page->datePicker()->close();
+}
+
+} // namespace
