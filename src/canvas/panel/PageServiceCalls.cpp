@@ -58,7 +58,7 @@ QTimer &noticeTimer()
 // The HTTP manager keeps the receiver until the answer comes, on one of its
 // threads; the page may be gone by then. One relay per request passes the
 // answer to the page on the GUI thread while it lives.
-class PageReplyRelay : public ui::manager::IHttpReceive
+class PageReplyRelay final : public ui::manager::IHttpReceive
 {
 public:
     explicit PageReplyRelay(BasePanel *page)
