@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include "canvas/skin/DrawingUtils.h"
+
 namespace canvas {
 namespace index {
 
@@ -32,7 +34,7 @@ void CommonDrawer::paint(QPainter &painter, const QRect &plot, int flags)
     paintFrame(painter, plot);
     painter.setPen(QPen(listColor(2), 1));
     for (const QLine &line : m_lines)
-        painter.drawLine(line);
+        utils::drawStraightLine(painter, line);
     paintAxisTexts(painter, plot, listColor(0), false, m_pivot);
     painter.restore();
 }

@@ -1,10 +1,12 @@
 #include "canvas/skin/DrawingUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
@@ -33,7 +35,74 @@ void drawSlice(QPainter &painter, const QImage &image, const QRect &target, cons
     painter.drawImage(target, image, source);
 }
 
+// Whether the painter's pen puts the same pixels as a filled one-pixel
+// rectangle on a horizontal or vertical line.
+bool fillsStraightLines(const QPainter &painter)
+{
+    const QPen &pen = painter.pen();
+    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.widthF() > 1
+        || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+        return false;
+    if (painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0)
+        return false;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+}
+
+QRect lineCells(const QLine &line)
+{
+    return QRect(QPoint(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
+                 QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
+}
+
 } // namespace
+
+void drawStraightLines(QPainter &painter, const QLine *lines, int count)
+{
+    if (count <= 0)
+        return;
+    if (!fillsStraightLines(painter)) {
+        painter.drawLines(lines, count);
+        return;
+    }
+    const QColor colour = painter.pen().color();
+    QVarLengthArray<QLine, 32> slanted;
+    for (int i = 0; i < count; ++i) {
+        const QLine &line = lines[i];
+        if (line.x1() == line.x2() || line.y1() == line.y2())
+            painter.fillRect(lineCells(line), colour);
+        else
+            slanted.append(line);
+    }
+    if (!slanted.isEmpty())
+        painter.drawLines(slanted.constData(), slanted.size());
+}
+
+void drawStraightLine(QPainter &painter, const QLine &line)
+{
+    drawStraightLines(painter, &line, 1);
+}
+
+void drawRectOutline(QPainter &painter, const QRect &rect)
+{
+    if (painter.brush().style() != Qt::NoBrush || rect.width() <= 0 || rect.height() <= 0
+        || !fillsStraightLines(painter)) {
+        painter.drawRect(rect);
+        return;
+    }
+    // drawRect puts the outline's right and bottom edges one pixel outside.
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = left + rect.width();
+    const int bottom = top + rect.height();
+    const QLine edges[] = {QLine(left, top, right, top), QLine(left, bottom, right, bottom),
+                           QLine(left, top, left, bottom), QLine(right, top, right, bottom)};
+    drawStraightLines(painter, edges, 4);
+}
 
 void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &target, const QRect &border,
                         bool sourceOver)
@@ -160,14 +229,17 @@ bool drawBorderLines(QPainter &painter, const QRect &rect, const QRect &edges)
 {
     if (!rect.isValid() || edges == nullEdges)
         return false;
+    QLine lines[4];
+    int count = 0;
     if (edges.left() > 0)
-        painter.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom());
+        lines[count++] = QLine(rect.left(), rect.top(), rect.left(), rect.bottom());
     if (edges.right() > 0)
-        painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+        lines[count++] = QLine(rect.right(), rect.top(), rect.right(), rect.bottom());
     if (edges.top() > 0)
-        painter.drawLine(rect.left(), rect.top(), rect.right(), rect.top());
+        lines[count++] = QLine(rect.left(), rect.top(), rect.right(), rect.top());
     if (edges.bottom() > 0)
-        painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+        lines[count++] = QLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    drawStraightLines(painter, lines, count);
     return true;
 }
 

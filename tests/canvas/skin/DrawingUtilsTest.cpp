@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,71 @@ TEST(DrawingUtilsTest, BorderLinesFollowTheEdgesThatAreSet)
     EXPECT_FALSE(utils::paintBorderLines(&untouched, rect, utils::nullEdges));
     EXPECT_FALSE(utils::paintBorderLines(&untouched, QRect(5, 5, 0, 10), utils::rectFromEdges(1, 1, 1, 1)));
     EXPECT_EQ(untouched, ground(40, 40));
+}
+
+// The straight-line shortcut must put exactly the pixels QPainter's own
+// stroking puts, for the pens it takes and for those it leaves to QPainter.
+TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
+{
+    const QLine lines[] = {
+        QLine(2, 3, 30, 3),   QLine(30, 6, 2, 6),    QLine(4, 1, 4, 35),   QLine(8, 35, 8, 1),
+        QLine(10, 10, 10, 10), QLine(-5, 12, 50, 12), QLine(12, -5, 12, 50), QLine(3, 20, 25, 33),
+        QLine(0, 39, 39, 39), QLine(39, 0, 39, 39),   QLine(50, 5, 60, 5),
+    };
+    const QRect rects[] = {QRect(5, 5, 20, 10), QRect(0, 0, 40, 40), QRect(10, 10, 1, 1), QRect(30, 30, 20, 20),
+                           QRect(3, 3, 0, 5)};
+    struct Case
+    {
+        const char *name;
+        QPen pen;
+        QPoint shift;
+        QRect clip;
+        bool antialiased;
+        QPainter::CompositionMode mode;
+    };
+    const Case cases[] = {
+        {"pen width 1", QPen(QColor(200, 10, 10), 1), {}, {}, false, QPainter::CompositionMode_SourceOver},
+        {"cosmetic pen", QPen(QColor(10, 200, 10), 0), {}, {}, false, QPainter::CompositionMode_SourceOver},
+        {"whole-pixel shift", QPen(QColor(10, 10, 200)), {3, -2}, {}, false,
+         QPainter::CompositionMode_SourceOver},
+        {"clipped", QPen(QColor(200, 200, 10)), {}, QRect(6, 4, 15, 20), false,
+         QPainter::CompositionMode_SourceOver},
+        {"source mode", QPen(QColor(10, 200, 200)), {}, {}, false, QPainter::CompositionMode_Source},
+        {"translucent", QPen(QColor(200, 10, 200, 100)), {}, {}, false, QPainter::CompositionMode_SourceOver},
+        {"dashed", QPen(QColor(200, 10, 10), 1, Qt::DashLine), {}, {}, false,
+         QPainter::CompositionMode_SourceOver},
+        {"flat cap", QPen(QColor(200, 10, 10), 1, Qt::SolidLine, Qt::FlatCap), {}, {}, false,
+         QPainter::CompositionMode_SourceOver},
+        {"two pixels wide", QPen(QColor(200, 10, 10), 2), {}, {}, false, QPainter::CompositionMode_SourceOver},
+        {"antialiased", QPen(QColor(200, 10, 10), 1), {}, {}, true, QPainter::CompositionMode_SourceOver},
+    };
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const Case &c : cases) {
+            auto draw = [&](bool ours) {
+                QImage image(40, 40, format);
+                image.fill(QColor(20, 30, 40, 200));
+                QPainter painter(&image);
+                painter.setPen(c.pen);
+                painter.setCompositionMode(c.mode);
+                painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
+                painter.translate(c.shift);
+                if (c.clip.isValid())
+                    painter.setClipRect(c.clip);
+                if (ours) {
+                    utils::drawStraightLines(painter, lines, int(std::size(lines)));
+                    for (const QRect &rect : rects)
+                        utils::drawRectOutline(painter, rect);
+                } else {
+                    painter.drawLines(lines, int(std::size(lines)));
+                    for (const QRect &rect : rects)
+                        painter.drawRect(rect);
+                }
+                painter.end();
+                return image;
+            };
+            EXPECT_EQ(draw(true), draw(false)) << c.name << " on format " << format;
+        }
+    }
 }
 
 TEST(DrawingUtilsTest, LabelBoxAndCrossLinesUseTheSkinColours)
