@@ -88,6 +88,7 @@ void GridCanvas::layoutCells()
         return;
     setFlag(FlagOverlayStale, false);
     m_overlay.reset();
+    m_overlayArea = QRegion();
     const QRect rect = geometry();
     if (!rect.isValid())
         return;
@@ -104,8 +105,10 @@ void GridCanvas::layoutCells()
                 drawn = true;
         }
     }
-    if (drawn)
+    if (drawn) {
+        utils::pixmapToRegion(*overlay, m_overlayArea, 0);
         m_overlay = std::move(overlay);
+    }
 }
 
 void GridCanvas::paintBackground(QPainter &painter, const QRect &rect, bool atOrigin)
@@ -114,7 +117,16 @@ void GridCanvas::paintBackground(QPainter &painter, const QRect &rect, bool atOr
     if (!m_overlay)
         return;
     const QRect source = rect.translated(-geometry().topLeft());
-    painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_overlay, source);
+    const QPoint target = atOrigin ? QPoint(0, 0) : rect.topLeft();
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        painter.drawPixmap(target, *m_overlay, source);
+        return;
+    }
+    // Drawn over, fully transparent pixels leave what lies below as it is:
+    // drawing only the lines gives the same picture without blending the
+    // whole area.
+    for (const QRect &part : m_overlayArea.intersected(source))
+        painter.drawPixmap(target + (part.topLeft() - source.topLeft()), *m_overlay, part);
 }
 
 } // namespace grid

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QPixmap>
+#include <QRegion>
 
 #include "canvas/BufferCanvas.h"
 #include "canvas/grid/CellLayout.h"
@@ -52,6 +53,9 @@ protected:
     std::vector<CanvasPtr> m_cells;
     std::uint8_t m_overlap = 1;
     std::unique_ptr<QPixmap> m_overlay;
+    // The overlay's pixels that are not fully transparent: only they change
+    // what the overlay is drawn over.
+    QRegion m_overlayArea;
 };
 
 } // namespace grid
