@@ -29,7 +29,7 @@ void CommonDrawer::paint(QPainter &painter, const QRect &plot, int flags)
     painter.save();
     const int centre = plot.center().y();
     painter.setPen(QPen(listColor(1), 1, Qt::DashLine));
-    painter.drawLine(plot.left(), centre, plot.right(), centre);
+    utils::drawStraightLine(painter, QLine(plot.left(), centre, plot.right(), centre));
     painter.setPen(QPen(listColor(1), 1));
     paintFrame(painter, plot);
     painter.setPen(QPen(listColor(2), 1));

@@ -202,9 +202,9 @@ void Drawer::paint(QPainter &painter, const QRect &plot, int flags)
         }
         painter.setPen(QPen(frame, 1, Qt::DashLine));
         for (int row : m_ticks)
-            painter.drawLine(plot.left(), row, plot.right(), row);
+            utils::drawStraightLine(painter, QLine(plot.left(), row, plot.right(), row));
         for (const QLine &line : m_vLines)
-            painter.drawLine(line);
+            utils::drawStraightLine(painter, line);
         painter.setPen(QPen(frame, 1));
         paintFrame(painter, plot);
         for (const QLine &line : m_lines)

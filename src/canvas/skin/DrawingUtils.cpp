@@ -37,10 +37,10 @@ void drawSlice(QPainter &painter, const QImage &image, const QRect &target, cons
 
 // Whether the painter's pen puts the same pixels as a filled one-pixel
 // rectangle on a horizontal or vertical line.
-bool fillsStraightLines(const QPainter &painter)
+bool fillsStraightLines(const QPainter &painter, Qt::PenStyle style = Qt::SolidLine)
 {
     const QPen &pen = painter.pen();
-    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.widthF() > 1
+    if (pen.style() != style || pen.capStyle() != Qt::SquareCap || pen.widthF() > 1
         || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
         return false;
     if (painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0)
@@ -59,6 +59,41 @@ QRect lineCells(const QLine &line)
                  QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
 }
 
+// The cells in the pen's colour, the pen and brush kept.
+void fillCells(QPainter &painter, const QRect *cells, int count)
+{
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pen.color());
+    painter.drawRects(cells, count);
+    painter.setBrush(brush);
+    painter.setPen(pen);
+}
+
+// A dashed line as QPainter puts it when nothing cuts it: four pixels on and
+// two off from its first point. A cut line starts its pattern elsewhere.
+bool fillDashedLine(QPainter &painter, const QLine &line)
+{
+    if ((line.x1() != line.x2() && line.y1() != line.y2()) || !fillsStraightLines(painter, Qt::DashLine)
+        || painter.pen().dashOffset() != 0 || painter.hasClipping() || !painter.device())
+        return false;
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    if (!device.contains(painter.deviceTransform().mapRect(lineCells(line))))
+        return false;
+    const int dx = line.x2() > line.x1() ? 1 : (line.x2() < line.x1() ? -1 : 0);
+    const int dy = line.y2() > line.y1() ? 1 : (line.y2() < line.y1() ? -1 : 0);
+    const int length = std::max(std::abs(line.x2() - line.x1()), std::abs(line.y2() - line.y1())) + 1;
+    QVarLengthArray<QRect, 256> dashes;
+    for (int k = 0; k < length; k += 6) {
+        const int last = std::min(k + 3, length - 1);
+        dashes.append(lineCells(QLine(line.x1() + dx * k, line.y1() + dy * k, line.x1() + dx * last,
+                                      line.y1() + dy * last)));
+    }
+    fillCells(painter, dashes.constData(), dashes.size());
+    return true;
+}
+
 } // namespace
 
 void drawStraightLines(QPainter &painter, const QLine *lines, int count)
@@ -69,21 +104,27 @@ void drawStraightLines(QPainter &painter, const QLine *lines, int count)
         painter.drawLines(lines, count);
         return;
     }
-    const QColor colour = painter.pen().color();
-    QVarLengthArray<QLine, 32> slanted;
+    QVarLengthArray<QRect, 64> cells;
+    QVarLengthArray<QLine, 16> slanted;
     for (int i = 0; i < count; ++i) {
         const QLine &line = lines[i];
         if (line.x1() == line.x2() || line.y1() == line.y2())
-            painter.fillRect(lineCells(line), colour);
+            cells.append(lineCells(line));
         else
             slanted.append(line);
     }
+    // One call for all: filling them one by one costs more in calls than in
+    // pixels.
+    if (!cells.isEmpty())
+        fillCells(painter, cells.constData(), cells.size());
     if (!slanted.isEmpty())
         painter.drawLines(slanted.constData(), slanted.size());
 }
 
 void drawStraightLine(QPainter &painter, const QLine &line)
 {
+    if (painter.pen().style() == Qt::DashLine && fillDashedLine(painter, line))
+        return;
     drawStraightLines(painter, &line, 1);
 }
 

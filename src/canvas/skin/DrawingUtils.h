@@ -48,7 +48,9 @@ void imageToRegion(const QImage &image, QRegion &region, int alpha);
 // pixel as QPainter draws them. Horizontal and vertical lines of a solid,
 // opaque pen one pixel wide, without antialiasing and with no more than a
 // whole-pixel shift, are filled as one-pixel rectangles: the raster engine
-// strokes them a pixel at a time at many times the cost.
+// strokes them a pixel at a time at many times the cost. drawStraightLine
+// does the same for a dashed pen's pattern when the line is not cut by the
+// device's edge or a clip.
 void drawStraightLines(QPainter &painter, const QLine *lines, int count);
 void drawStraightLine(QPainter &painter, const QLine &line);
 void drawRectOutline(QPainter &painter, const QRect &rect);

@@ -253,7 +253,8 @@ TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
     const QLine lines[] = {
         QLine(2, 3, 30, 3),   QLine(30, 6, 2, 6),    QLine(4, 1, 4, 35),   QLine(8, 35, 8, 1),
         QLine(10, 10, 10, 10), QLine(-5, 12, 50, 12), QLine(12, -5, 12, 50), QLine(3, 20, 25, 33),
-        QLine(0, 39, 39, 39), QLine(39, 0, 39, 39),   QLine(50, 5, 60, 5),
+        QLine(0, 39, 39, 39), QLine(39, 0, 39, 39),   QLine(50, 5, 60, 5),   QLine(5, 15, 9, 15),
+        QLine(14, 22, 20, 22), QLine(37, 30, 37, 22), QLine(36, 2, 22, 2),   QLine(2, 38, 2, 31),
     };
     const QRect rects[] = {QRect(5, 5, 20, 10), QRect(0, 0, 40, 40), QRect(10, 10, 1, 1), QRect(30, 30, 20, 20),
                            QRect(3, 3, 0, 5)};
@@ -277,6 +278,15 @@ TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
         {"translucent", QPen(QColor(200, 10, 200, 100)), {}, {}, false, QPainter::CompositionMode_SourceOver},
         {"dashed", QPen(QColor(200, 10, 10), 1, Qt::DashLine), {}, {}, false,
          QPainter::CompositionMode_SourceOver},
+        {"dashed cosmetic shifted", QPen(QColor(200, 10, 10), 0, Qt::DashLine), {2, 3}, {}, false,
+         QPainter::CompositionMode_SourceOver},
+        {"dashed clipped", QPen(QColor(200, 10, 10), 1, Qt::DashLine), {}, QRect(6, 4, 15, 20), false,
+         QPainter::CompositionMode_SourceOver},
+        {"dashed with offset", [] {
+             QPen pen(QColor(200, 10, 10), 1, Qt::DashLine);
+             pen.setDashOffset(3);
+             return pen;
+         }(), {}, {}, false, QPainter::CompositionMode_SourceOver},
         {"flat cap", QPen(QColor(200, 10, 10), 1, Qt::SolidLine, Qt::FlatCap), {}, {}, false,
          QPainter::CompositionMode_SourceOver},
         {"two pixels wide", QPen(QColor(200, 10, 10), 2), {}, {}, false, QPainter::CompositionMode_SourceOver},
@@ -284,7 +294,7 @@ TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
     };
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
         for (const Case &c : cases) {
-            auto draw = [&](bool ours) {
+            auto draw = [&](bool ours, bool single) {
                 QImage image(40, 40, format);
                 image.fill(QColor(20, 30, 40, 200));
                 QPainter painter(&image);
@@ -294,7 +304,15 @@ TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
                 painter.translate(c.shift);
                 if (c.clip.isValid())
                     painter.setClipRect(c.clip);
-                if (ours) {
+                if (single) {
+                    // One at a time a dashed pattern starts afresh on each line.
+                    for (const QLine &line : lines) {
+                        if (ours)
+                            utils::drawStraightLine(painter, line);
+                        else
+                            painter.drawLine(line);
+                    }
+                } else if (ours) {
                     utils::drawStraightLines(painter, lines, int(std::size(lines)));
                     for (const QRect &rect : rects)
                         utils::drawRectOutline(painter, rect);
@@ -306,7 +324,8 @@ TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
                 painter.end();
                 return image;
             };
-            EXPECT_EQ(draw(true), draw(false)) << c.name << " on format " << format;
+            EXPECT_EQ(draw(true, false), draw(false, false)) << c.name << " on format " << format;
+            EXPECT_EQ(draw(true, true), draw(false, true)) << c.name << " one by one on format " << format;
         }
     }
 }
