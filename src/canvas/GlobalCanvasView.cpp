@@ -74,9 +74,9 @@ void GlobalCanvasView::paintBackground(QPainter &painter, const QRect &rect, boo
     QRgb pixel = 0;
     if (device && device->devType() == QInternal::Pixmap
         && static_cast<const QPixmap *>(device)->hasAlphaChannel() && device->depth() == 32
-        && painter.opacity() == 1.0 && pixmap->rect().contains(rect) && transform.type() <= QTransform::TxTranslate
-        && transform.dx() == std::floor(transform.dx()) && transform.dy() == std::floor(transform.dy())
-        && flatBackground(*pixmap, pixel))
+        && painter.opacity() == 1.0 && pixmap->rect().contains(rect)
+        && transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy()) && flatBackground(*pixmap, pixel))
         painter.fillRect(QRect(at, rect.size()), QColor::fromRgba(pixel));
     else
         painter.drawPixmap(at, *pixmap, rect);

@@ -464,7 +464,8 @@ TEST_F(HostedTree, ErasingPutsTheHostsBackgroundPixelsFlatOrNot)
         QPainter(host->backBuffer()).fillRect(host->backBuffer()->rect(), QColor(255, 0, 255));
         host->canvas()->eraseBackground(area);
         const QImage erased = backBuffer();
-        EXPECT_EQ(erased.copy(area), background.toImage().convertToFormat(erased.format()).copy(area)) << c.name;
+        EXPECT_EQ(erased.copy(area), background.toImage().convertToFormat(erased.format()).copy(area))
+            << c.name;
         EXPECT_PIXEL(erased, area.left() - 1, area.top(), QColor(255, 0, 255));
     }
 }

@@ -242,8 +242,8 @@ void IndexMain::eraseBackground(const QRect &rect)
     }
     QRegion rest(rect);
     for (const CanvasPtr &child : children()) {
-        const bool selfErasing = child == m_timeBar
-            || std::find(m_panes.begin(), m_panes.end(), child) != m_panes.end();
+        const bool selfErasing
+            = child == m_timeBar || std::find(m_panes.begin(), m_panes.end(), child) != m_panes.end();
         if (selfErasing && child->isVisible() && child->geometry().isValid())
             rest -= child->geometry();
     }

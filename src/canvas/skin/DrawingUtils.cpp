@@ -87,8 +87,8 @@ bool fillDashedLine(QPainter &painter, const QLine &line)
     QVarLengthArray<QRect, 256> dashes;
     for (int k = 0; k < length; k += 6) {
         const int last = std::min(k + 3, length - 1);
-        dashes.append(lineCells(QLine(line.x1() + dx * k, line.y1() + dy * k, line.x1() + dx * last,
-                                      line.y1() + dy * last)));
+        dashes.append(lineCells(
+            QLine(line.x1() + dx * k, line.y1() + dy * k, line.x1() + dx * last, line.y1() + dy * last)));
     }
     fillCells(painter, dashes.constData(), dashes.size());
     return true;

@@ -251,13 +251,13 @@ TEST(DrawingUtilsTest, BorderLinesFollowTheEdgesThatAreSet)
 TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
 {
     const QLine lines[] = {
-        QLine(2, 3, 30, 3),   QLine(30, 6, 2, 6),    QLine(4, 1, 4, 35),   QLine(8, 35, 8, 1),
+        QLine(2, 3, 30, 3),    QLine(30, 6, 2, 6),    QLine(4, 1, 4, 35),    QLine(8, 35, 8, 1),
         QLine(10, 10, 10, 10), QLine(-5, 12, 50, 12), QLine(12, -5, 12, 50), QLine(3, 20, 25, 33),
-        QLine(0, 39, 39, 39), QLine(39, 0, 39, 39),   QLine(50, 5, 60, 5),   QLine(5, 15, 9, 15),
+        QLine(0, 39, 39, 39),  QLine(39, 0, 39, 39),  QLine(50, 5, 60, 5),   QLine(5, 15, 9, 15),
         QLine(14, 22, 20, 22), QLine(37, 30, 37, 22), QLine(36, 2, 22, 2),   QLine(2, 38, 2, 31),
     };
-    const QRect rects[] = {QRect(5, 5, 20, 10), QRect(0, 0, 40, 40), QRect(10, 10, 1, 1), QRect(30, 30, 20, 20),
-                           QRect(3, 3, 0, 5)};
+    const QRect rects[] = {QRect(5, 5, 20, 10), QRect(0, 0, 40, 40), QRect(10, 10, 1, 1),
+                           QRect(30, 30, 20, 20), QRect(3, 3, 0, 5)};
     struct Case
     {
         const char *name;
@@ -267,30 +267,24 @@ TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
         bool antialiased;
         QPainter::CompositionMode mode;
     };
+    const auto over = QPainter::CompositionMode_SourceOver;
+    const QColor red(200, 10, 10);
+    QPen offsetDashes(red, 1, Qt::DashLine);
+    offsetDashes.setDashOffset(3);
     const Case cases[] = {
-        {"pen width 1", QPen(QColor(200, 10, 10), 1), {}, {}, false, QPainter::CompositionMode_SourceOver},
-        {"cosmetic pen", QPen(QColor(10, 200, 10), 0), {}, {}, false, QPainter::CompositionMode_SourceOver},
-        {"whole-pixel shift", QPen(QColor(10, 10, 200)), {3, -2}, {}, false,
-         QPainter::CompositionMode_SourceOver},
-        {"clipped", QPen(QColor(200, 200, 10)), {}, QRect(6, 4, 15, 20), false,
-         QPainter::CompositionMode_SourceOver},
+        {"pen width 1", QPen(red, 1), {}, {}, false, over},
+        {"cosmetic pen", QPen(QColor(10, 200, 10), 0), {}, {}, false, over},
+        {"whole-pixel shift", QPen(QColor(10, 10, 200)), {3, -2}, {}, false, over},
+        {"clipped", QPen(QColor(200, 200, 10)), {}, QRect(6, 4, 15, 20), false, over},
         {"source mode", QPen(QColor(10, 200, 200)), {}, {}, false, QPainter::CompositionMode_Source},
-        {"translucent", QPen(QColor(200, 10, 200, 100)), {}, {}, false, QPainter::CompositionMode_SourceOver},
-        {"dashed", QPen(QColor(200, 10, 10), 1, Qt::DashLine), {}, {}, false,
-         QPainter::CompositionMode_SourceOver},
-        {"dashed cosmetic shifted", QPen(QColor(200, 10, 10), 0, Qt::DashLine), {2, 3}, {}, false,
-         QPainter::CompositionMode_SourceOver},
-        {"dashed clipped", QPen(QColor(200, 10, 10), 1, Qt::DashLine), {}, QRect(6, 4, 15, 20), false,
-         QPainter::CompositionMode_SourceOver},
-        {"dashed with offset", [] {
-             QPen pen(QColor(200, 10, 10), 1, Qt::DashLine);
-             pen.setDashOffset(3);
-             return pen;
-         }(), {}, {}, false, QPainter::CompositionMode_SourceOver},
-        {"flat cap", QPen(QColor(200, 10, 10), 1, Qt::SolidLine, Qt::FlatCap), {}, {}, false,
-         QPainter::CompositionMode_SourceOver},
-        {"two pixels wide", QPen(QColor(200, 10, 10), 2), {}, {}, false, QPainter::CompositionMode_SourceOver},
-        {"antialiased", QPen(QColor(200, 10, 10), 1), {}, {}, true, QPainter::CompositionMode_SourceOver},
+        {"translucent", QPen(QColor(200, 10, 200, 100)), {}, {}, false, over},
+        {"dashed", QPen(red, 1, Qt::DashLine), {}, {}, false, over},
+        {"dashed cosmetic shifted", QPen(red, 0, Qt::DashLine), {2, 3}, {}, false, over},
+        {"dashed clipped", QPen(red, 1, Qt::DashLine), {}, QRect(6, 4, 15, 20), false, over},
+        {"dashed with offset", offsetDashes, {}, {}, false, over},
+        {"flat cap", QPen(red, 1, Qt::SolidLine, Qt::FlatCap), {}, {}, false, over},
+        {"two pixels wide", QPen(red, 2), {}, {}, false, over},
+        {"antialiased", QPen(red, 1), {}, {}, true, over},
     };
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
         for (const Case &c : cases) {
