@@ -34,11 +34,8 @@ void BufferCanvas::paint()
         QPainter painter(&m_buffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(QPoint(0, 0), *device, geometry());
-        // The copy back would be a plain blit of the same pixels.
-        m_deviceHoldsBuffer = m_buffer.depth() == device->depth();
     }
     drawOverlay(screenshotMode() ? QPoint(kOffscreenCursor, kOffscreenCursor) : cursorPos());
-    m_deviceHoldsBuffer = false;
 }
 
 void BufferCanvas::repaintArea(const QRect &rect)
@@ -46,10 +43,6 @@ void BufferCanvas::repaintArea(const QRect &rect)
     QPixmap *device = paintDevice();
     if (!geometry().isValid() || testFlag(FlagBufferStale) || !device || m_buffer.isNull()) {
         paint();
-        return;
-    }
-    if (m_deviceHoldsBuffer) {
-        m_deviceHoldsBuffer = false;
         return;
     }
     QPainter painter(device);

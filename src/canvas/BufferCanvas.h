@@ -34,9 +34,6 @@ public:
 
 private:
     QPixmap m_buffer;
-    // Set from the buffer copy in paint until the overlay's first restore:
-    // the device still holds the buffer's pixels, nothing to copy back.
-    bool m_deviceHoldsBuffer = false;
 };
 
 } // namespace canvas
