@@ -1,5 +1,9 @@
 #include "canvas/GlobalCanvasView.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
 #include <QPainter>
 
 #include "canvas/WidgetCanvas.h"
@@ -62,8 +66,43 @@ void GlobalCanvasView::paintBackground(QPainter &painter, const QRect &rect, boo
     // Erasing replaces what was painted before, also where the background is
     // transparent.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *pixmap, rect);
+    const QPoint at = atOrigin ? QPoint(0, 0) : rect.topLeft();
+    // A flat background is written as a fill: the same pixels without
+    // reading the whole background on every erase.
+    const QPaintDevice *device = painter.device();
+    const QTransform transform = painter.deviceTransform();
+    QRgb pixel = 0;
+    if (device && device->devType() == QInternal::Pixmap
+        && static_cast<const QPixmap *>(device)->hasAlphaChannel() && device->depth() == 32
+        && painter.opacity() == 1.0 && pixmap->rect().contains(rect)
+        && transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy()) && flatBackground(*pixmap, pixel))
+        painter.fillRect(QRect(at, rect.size()), QColor::fromRgba(pixel));
+    else
+        painter.drawPixmap(at, *pixmap, rect);
     painter.restore();
+}
+
+bool GlobalCanvasView::flatBackground(const QPixmap &pixmap, QRgb &pixel)
+{
+    if (pixmap.cacheKey() != m_flatKey) {
+        m_flatKey = pixmap.cacheKey();
+        m_flat = false;
+        const QImage image = pixmap.toImage();
+        if (image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull()) {
+            const QRgb first = reinterpret_cast<const QRgb *>(image.constScanLine(0))[0];
+            // Premultiplied values a colour gives back exactly.
+            bool flat = first == 0 || qAlpha(first) == 255;
+            for (int y = 0; flat && y < image.height(); ++y) {
+                const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                flat = std::all_of(line, line + image.width(), [first](QRgb p) { return p == first; });
+            }
+            m_flat = flat;
+            m_flatPixel = first;
+        }
+    }
+    pixel = m_flatPixel;
+    return m_flat;
 }
 
 bool GlobalCanvasView::keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,

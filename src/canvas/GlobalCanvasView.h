@@ -37,6 +37,14 @@ signals:
 
 private:
     WidgetCanvas *host() const;
+    // Whether the host's background is one transparent or opaque value all
+    // over, which erasing can then fill instead of copying; remembered for
+    // the pixmap's cache key.
+    bool flatBackground(const QPixmap &pixmap, QRgb &pixel);
+
+    qint64 m_flatKey = 0;
+    bool m_flat = false;
+    QRgb m_flatPixel = 0;
 };
 
 } // namespace canvas

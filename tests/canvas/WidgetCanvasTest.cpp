@@ -1,5 +1,7 @@
 #include "canvas/WidgetCanvas.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -434,6 +436,39 @@ public:
     }
     QPoint overlayAt;
 };
+
+// A background of one transparent or opaque value is filled rather than
+// copied: the pixels must be the copy's, and a changed background is seen.
+TEST_F(HostedTree, ErasingPutsTheHostsBackgroundPixelsFlatOrNot)
+{
+    const QRect area(50, 40, 120, 90);
+    struct Case
+    {
+        const char *name;
+        std::function<void(QPixmap &)> make;
+    };
+    const Case cases[] = {
+        {"transparent", [](QPixmap &p) { p.fill(Qt::transparent); }},
+        {"opaque", [](QPixmap &p) { p.fill(QColor(10, 20, 30)); }},
+        {"translucent", [](QPixmap &p) { p.fill(QColor(10, 20, 30, 128)); }},
+        {"two colours",
+         [](QPixmap &p) {
+             p.fill(QColor(10, 20, 30));
+             QPainter(&p).fillRect(QRect(100, 100, 20, 20), QColor(200, 0, 0));
+         }},
+        {"transparent again", [](QPixmap &p) { p.fill(Qt::transparent); }},
+    };
+    for (const Case &c : cases) {
+        QPixmap &background = *host->getBackDC();
+        c.make(background);
+        QPainter(host->backBuffer()).fillRect(host->backBuffer()->rect(), QColor(255, 0, 255));
+        host->canvas()->eraseBackground(area);
+        const QImage erased = backBuffer();
+        EXPECT_EQ(erased.copy(area), background.toImage().convertToFormat(erased.format()).copy(area))
+            << c.name;
+        EXPECT_PIXEL(erased, area.left() - 1, area.top(), QColor(255, 0, 255));
+    }
+}
 
 TEST_F(HostedTree, BufferedCanvasesKeepTheOverlayOutOfTheirBufferAndOutOfScreenshots)
 {

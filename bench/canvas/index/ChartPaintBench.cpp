@@ -361,6 +361,10 @@ void BM_PaintAgainstQCustomPlot(benchmark::State &state)
     timing.run([&] { ours.paint(); }, [&] { peer.paint(); });
     timing.reportCalls(1);
     kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 1.0);
+    // Our picture, for comparing it before and after a change of the paint path.
+    const QByteArray dump = qgetenv("KX_CHART_PAINT_DUMP");
+    if (!dump.isEmpty())
+        ours.host->backBuffer()->save(QString::fromLocal8Bit(dump));
 }
 BENCHMARK(BM_PaintAgainstQCustomPlot)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,9 @@
 #include "canvas/grid/GridCanvas.h"
 
+#include <map>
+#include <utility>
+
+#include <QImage>
 #include <QPainter>
 
 #include "canvas/skin/ColorManager.h"
@@ -8,6 +12,48 @@
 
 namespace canvas {
 namespace grid {
+
+namespace {
+
+// The pixels a source-over drawing of the pixmap can change, as rectangles
+// that do not overlap: all but the zero ones of a premultiplied picture, the
+// whole of any other. A run repeated in the next row (a vertical line) grows
+// its rectangle.
+std::vector<QRect> nonZeroParts(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage();
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return {image.rect()};
+    std::vector<QRect> parts;
+    std::map<std::pair<int, int>, std::size_t> open;
+    std::map<std::pair<int, int>, std::size_t> next;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        next.clear();
+        for (int x = 0; x < image.width();) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && row[x] != 0)
+                ++x;
+            const std::pair<int, int> run(start, x - start);
+            const auto above = open.find(run);
+            if (above != open.end()) {
+                parts[above->second].setBottom(y);
+                next[run] = above->second;
+            } else {
+                parts.emplace_back(start, y, x - start, 1);
+                next[run] = parts.size() - 1;
+            }
+        }
+        open.swap(next);
+    }
+    return parts;
+}
+
+} // namespace
 
 GridCanvas::GridCanvas()
 {
@@ -114,7 +160,23 @@ void GridCanvas::paintBackground(QPainter &painter, const QRect &rect, bool atOr
     if (!m_overlay)
         return;
     const QRect source = rect.translated(-geometry().topLeft());
-    painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_overlay, source);
+    const QPoint target = atOrigin ? QPoint(0, 0) : rect.topLeft();
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        painter.drawPixmap(target, *m_overlay, source);
+        return;
+    }
+    // Drawn over, fully transparent pixels leave what lies below as it is:
+    // drawing only the others gives the same picture without blending the
+    // whole area.
+    if (m_overlay->cacheKey() != m_overlayPartsKey) {
+        m_overlayParts = nonZeroParts(*m_overlay);
+        m_overlayPartsKey = m_overlay->cacheKey();
+    }
+    for (const QRect &part : m_overlayParts) {
+        const QRect drawn = part.intersected(source);
+        if (!drawn.isEmpty())
+            painter.drawPixmap(target + (drawn.topLeft() - source.topLeft()), *m_overlay, drawn);
+    }
 }
 
 } // namespace grid

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QPixmap>
+#include <QRect>
 
 #include "canvas/BufferCanvas.h"
 #include "canvas/grid/CellLayout.h"
@@ -52,6 +53,11 @@ protected:
     std::vector<CanvasPtr> m_cells;
     std::uint8_t m_overlap = 1;
     std::unique_ptr<QPixmap> m_overlay;
+    // The overlay's non-zero pixels as rectangles, for the overlay's cache
+    // key: only they change what the overlay is drawn over. Derived canvases
+    // paint into the overlay as well.
+    std::vector<QRect> m_overlayParts;
+    qint64 m_overlayPartsKey = 0;
 };
 
 } // namespace grid

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include "canvas/skin/DrawingUtils.h"
+
 namespace canvas {
 namespace index {
 
@@ -27,12 +29,12 @@ void CommonDrawer::paint(QPainter &painter, const QRect &plot, int flags)
     painter.save();
     const int centre = plot.center().y();
     painter.setPen(QPen(listColor(1), 1, Qt::DashLine));
-    painter.drawLine(plot.left(), centre, plot.right(), centre);
+    utils::drawStraightLine(painter, QLine(plot.left(), centre, plot.right(), centre));
     painter.setPen(QPen(listColor(1), 1));
     paintFrame(painter, plot);
     painter.setPen(QPen(listColor(2), 1));
     for (const QLine &line : m_lines)
-        painter.drawLine(line);
+        utils::drawStraightLine(painter, line);
     paintAxisTexts(painter, plot, listColor(0), false, m_pivot);
     painter.restore();
 }

@@ -202,13 +202,13 @@ void Drawer::paint(QPainter &painter, const QRect &plot, int flags)
         }
         painter.setPen(QPen(frame, 1, Qt::DashLine));
         for (int row : m_ticks)
-            painter.drawLine(plot.left(), row, plot.right(), row);
+            utils::drawStraightLine(painter, QLine(plot.left(), row, plot.right(), row));
         for (const QLine &line : m_vLines)
-            painter.drawLine(line);
+            utils::drawStraightLine(painter, line);
         painter.setPen(QPen(frame, 1));
         paintFrame(painter, plot);
         for (const QLine &line : m_lines)
-            painter.drawLine(line);
+            utils::drawStraightLine(painter, line);
         paintAxisTexts(painter, plot, listColor(0), true, m_pivot);
     }
     painter.restore();
@@ -216,8 +216,8 @@ void Drawer::paint(QPainter &painter, const QRect &plot, int flags)
 
 void Drawer::paintFrame(QPainter &painter, const QRect &plot)
 {
-    painter.drawRect(
-        QRect(plot.left() - 1, plot.top(), plot.width() + 2, plot.height()).adjusted(0, 0, -1, -1));
+    utils::drawRectOutline(
+        painter, QRect(plot.left() - 1, plot.top(), plot.width() + 2, plot.height()).adjusted(0, 0, -1, -1));
 }
 
 QColor Drawer::listColor(std::size_t i) const

@@ -1,5 +1,9 @@
 #include "canvas/index/IndexMain.h"
 
+#include <algorithm>
+
+#include <QRegion>
+
 #include "canvas/button/Button.h"
 #include "canvas/grid/CellLayout.h"
 #include "canvas/index/TimeBar.h"
@@ -235,6 +239,28 @@ void IndexMain::setGeometry(const QRect &rect)
         m_overlay->fill(QColor(0, 0, 0, 0));
     }
     utils::drawNinePatchPixmap(m_overlay.get(), *image, r, area.topLeft(), QRect(0, 0, 1, 1));
+}
+
+void IndexMain::eraseBackground(const QRect &rect)
+{
+    // The panes and the time bar erase their own rectangles when they paint
+    // next, with the host's background copied over what lies there: erasing
+    // them here as well would only be overwritten. Without that background
+    // (never so under a host) the erase blends, and everything is erased.
+    const QPixmap *hostBackground = background();
+    if (!hostBackground || hostBackground->isNull() || !hostBackground->rect().contains(rect)) {
+        SplitCanvas::eraseBackground(rect);
+        return;
+    }
+    QRegion rest(rect);
+    for (const CanvasPtr &child : children()) {
+        const bool selfErasing
+            = child == m_timeBar || std::find(m_panes.begin(), m_panes.end(), child) != m_panes.end();
+        if (selfErasing && child->isVisible() && child->geometry().isValid())
+            rest -= child->geometry();
+    }
+    for (const QRect &part : rest)
+        SplitCanvas::eraseBackground(part);
 }
 
 } // namespace index

@@ -49,6 +49,7 @@ public:
     void setVisible(bool visible) override;
     bool refreshRequests() override;
     void setGeometry(const QRect &rect) override;
+    void eraseBackground(const QRect &rect) override;
 
 signals:
     void sigTradeListChange(canvas::index::Index *index);

@@ -4,6 +4,7 @@
 #include <QPen>
 
 #include "canvas/index/DrawSpace.h"
+#include "canvas/skin/DrawingUtils.h"
 
 namespace canvas {
 namespace index {
@@ -39,7 +40,7 @@ void KLineDrawer::paint(QPainter &painter, const QRect &plot, int flags)
     painter.save();
     painter.setPen(QPen(listColor(1), 1, Qt::DashLine));
     for (const QLine &line : m_hLines)
-        painter.drawLine(line);
+        utils::drawStraightLine(painter, line);
     painter.setPen(QPen(listColor(1), 1));
     paintFrame(painter, plot);
     paintAxisTexts(painter, plot, listColor(0), false, m_pivot);

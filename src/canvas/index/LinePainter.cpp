@@ -133,7 +133,7 @@ void flushLines(QPainter *painter, std::vector<QLine> &lines, const QColor &colo
     if (!lines.empty()) {
         QPen pen(colour, 0);
         painter->setPen(pen);
-        painter->drawLines(lines.data(), static_cast<int>(lines.size()));
+        utils::drawStraightLines(*painter, lines.data(), static_cast<int>(lines.size()));
     }
     lines.clear();
 }
@@ -338,7 +338,7 @@ void signSticks(QPainter *painter, QRect *plot, IDrawer *drawer, const Sets &set
             const QColor colour = colourOf(colourAt(colours, list == &other ? 1 : 0));
             if (!list->empty()) {
                 painter->setPen(QPen(colour));
-                painter->drawLines(list->data(), static_cast<int>(list->size()));
+                utils::drawStraightLines(*painter, list->data(), static_cast<int>(list->size()));
             }
             list->clear();
         }

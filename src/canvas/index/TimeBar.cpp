@@ -165,7 +165,7 @@ void TimeBar::paintContent()
             }
         } else if (days.size() < 2) {
             for (size_t i = 0; i + 1 < m_tickMarks.size(); i += 2)
-                painter.drawLine(m_tickMarks[i], m_tickMarks[i + 1]);
+                utils::drawStraightLine(painter, QLine(m_tickMarks[i], m_tickMarks[i + 1]));
             painter.setPen(colour(range->isDayBarMode() ? 0 : 1));
             const std::vector<double> &grid = s->getGridLines();
             const int n = static_cast<int>(grid.size());
@@ -194,7 +194,7 @@ void TimeBar::paintContent()
             for (int i = 0; i < n; ++i) {
                 const int day = days[static_cast<size_t>(n - 1 - i)];
                 const int x = static_cast<int>(axis.left() + static_cast<double>(axis.width()) * i / n);
-                painter.drawLine(x, top, x, top + 3);
+                utils::drawStraightLine(painter, QLine(x, top, x, top + 3));
                 QString text;
                 utils::formatDateDots(day, text);
                 const QRect box(x, top, utils::painterTextWidth(painter, text), bottom - top);

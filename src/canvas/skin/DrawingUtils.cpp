@@ -1,10 +1,12 @@
 #include "canvas/skin/DrawingUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
@@ -33,7 +35,115 @@ void drawSlice(QPainter &painter, const QImage &image, const QRect &target, cons
     painter.drawImage(target, image, source);
 }
 
+// Whether the painter's pen puts the same pixels as a filled one-pixel
+// rectangle on a horizontal or vertical line.
+bool fillsStraightLines(const QPainter &painter, Qt::PenStyle style = Qt::SolidLine)
+{
+    const QPen &pen = painter.pen();
+    if (pen.style() != style || pen.capStyle() != Qt::SquareCap || pen.widthF() > 1
+        || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+        return false;
+    if (painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0)
+        return false;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+}
+
+QRect lineCells(const QLine &line)
+{
+    return QRect(QPoint(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
+                 QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
+}
+
+// The cells in the pen's colour, the pen and brush kept.
+void fillCells(QPainter &painter, const QRect *cells, int count)
+{
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pen.color());
+    painter.drawRects(cells, count);
+    painter.setBrush(brush);
+    painter.setPen(pen);
+}
+
+// A dashed line as QPainter puts it when nothing cuts it: four pixels on and
+// two off from its first point. A cut line starts its pattern elsewhere.
+bool fillDashedLine(QPainter &painter, const QLine &line)
+{
+    if ((line.x1() != line.x2() && line.y1() != line.y2()) || !fillsStraightLines(painter, Qt::DashLine)
+        || painter.pen().dashOffset() != 0 || painter.hasClipping() || !painter.device())
+        return false;
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    if (!device.contains(painter.deviceTransform().mapRect(lineCells(line))))
+        return false;
+    const int dx = line.x2() > line.x1() ? 1 : (line.x2() < line.x1() ? -1 : 0);
+    const int dy = line.y2() > line.y1() ? 1 : (line.y2() < line.y1() ? -1 : 0);
+    const int length = std::max(std::abs(line.x2() - line.x1()), std::abs(line.y2() - line.y1())) + 1;
+    QVarLengthArray<QRect, 256> dashes;
+    for (int k = 0; k < length; k += 6) {
+        const int last = std::min(k + 3, length - 1);
+        dashes.append(lineCells(
+            QLine(line.x1() + dx * k, line.y1() + dy * k, line.x1() + dx * last, line.y1() + dy * last)));
+    }
+    fillCells(painter, dashes.constData(), dashes.size());
+    return true;
+}
+
 } // namespace
+
+void drawStraightLines(QPainter &painter, const QLine *lines, int count)
+{
+    if (count <= 0)
+        return;
+    if (!fillsStraightLines(painter)) {
+        painter.drawLines(lines, count);
+        return;
+    }
+    QVarLengthArray<QRect, 64> cells;
+    QVarLengthArray<QLine, 16> slanted;
+    for (int i = 0; i < count; ++i) {
+        const QLine &line = lines[i];
+        if (line.x1() == line.x2() || line.y1() == line.y2())
+            cells.append(lineCells(line));
+        else
+            slanted.append(line);
+    }
+    // One call for all: filling them one by one costs more in calls than in
+    // pixels.
+    if (!cells.isEmpty())
+        fillCells(painter, cells.constData(), cells.size());
+    if (!slanted.isEmpty())
+        painter.drawLines(slanted.constData(), slanted.size());
+}
+
+void drawStraightLine(QPainter &painter, const QLine &line)
+{
+    if (painter.pen().style() == Qt::DashLine && fillDashedLine(painter, line))
+        return;
+    drawStraightLines(painter, &line, 1);
+}
+
+void drawRectOutline(QPainter &painter, const QRect &rect)
+{
+    if (painter.brush().style() != Qt::NoBrush || rect.width() <= 0 || rect.height() <= 0
+        || !fillsStraightLines(painter)) {
+        painter.drawRect(rect);
+        return;
+    }
+    // drawRect puts the outline's right and bottom edges one pixel outside.
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = left + rect.width();
+    const int bottom = top + rect.height();
+    const QLine edges[] = {QLine(left, top, right, top), QLine(left, bottom, right, bottom),
+                           QLine(left, top, left, bottom), QLine(right, top, right, bottom)};
+    drawStraightLines(painter, edges, 4);
+}
 
 void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &target, const QRect &border,
                         bool sourceOver)
@@ -160,14 +270,17 @@ bool drawBorderLines(QPainter &painter, const QRect &rect, const QRect &edges)
 {
     if (!rect.isValid() || edges == nullEdges)
         return false;
+    QLine lines[4];
+    int count = 0;
     if (edges.left() > 0)
-        painter.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom());
+        lines[count++] = QLine(rect.left(), rect.top(), rect.left(), rect.bottom());
     if (edges.right() > 0)
-        painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+        lines[count++] = QLine(rect.right(), rect.top(), rect.right(), rect.bottom());
     if (edges.top() > 0)
-        painter.drawLine(rect.left(), rect.top(), rect.right(), rect.top());
+        lines[count++] = QLine(rect.left(), rect.top(), rect.right(), rect.top());
     if (edges.bottom() > 0)
-        painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+        lines[count++] = QLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    drawStraightLines(painter, lines, count);
     return true;
 }
 

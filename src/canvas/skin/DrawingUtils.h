@@ -44,6 +44,16 @@ void drawPixmapStretched(QPixmap &target, const QPixmap &source);
 void pixmapToRegion(const QPixmap &pixmap, QRegion &region, int alpha);
 void imageToRegion(const QImage &image, QRegion &region, int alpha);
 
+// Lines and drawRect's outline in the painter's pen and brush, pixel for
+// pixel as QPainter draws them. Horizontal and vertical lines of a solid,
+// opaque pen one pixel wide, without antialiasing and with no more than a
+// whole-pixel shift, are filled as one-pixel rectangles: the raster engine
+// strokes them a pixel at a time at many times the cost. drawStraightLine
+// does the same for a dashed pen's pattern when the line is not cut by the
+// device's edge or a clip.
+void drawStraightLines(QPainter &painter, const QLine *lines, int count);
+void drawStraightLine(QPainter &painter, const QLine &line);
+void drawRectOutline(QPainter &painter, const QRect &rect);
 // One-pixel lines in the painter's pen along the edges of rect whose value
 // in edges is above 0; false, nothing drawn, for nullEdges or an invalid
 // rect.

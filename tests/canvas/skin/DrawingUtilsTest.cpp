@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,84 @@ TEST(DrawingUtilsTest, BorderLinesFollowTheEdgesThatAreSet)
     EXPECT_FALSE(utils::paintBorderLines(&untouched, rect, utils::nullEdges));
     EXPECT_FALSE(utils::paintBorderLines(&untouched, QRect(5, 5, 0, 10), utils::rectFromEdges(1, 1, 1, 1)));
     EXPECT_EQ(untouched, ground(40, 40));
+}
+
+// The straight-line shortcut must put exactly the pixels QPainter's own
+// stroking puts, for the pens it takes and for those it leaves to QPainter.
+TEST(DrawingUtilsTest, StraightLinesAndRectOutlinesMatchThePainterPixelForPixel)
+{
+    const QLine lines[] = {
+        QLine(2, 3, 30, 3),    QLine(30, 6, 2, 6),    QLine(4, 1, 4, 35),    QLine(8, 35, 8, 1),
+        QLine(10, 10, 10, 10), QLine(-5, 12, 50, 12), QLine(12, -5, 12, 50), QLine(3, 20, 25, 33),
+        QLine(0, 39, 39, 39),  QLine(39, 0, 39, 39),  QLine(50, 5, 60, 5),   QLine(5, 15, 9, 15),
+        QLine(14, 22, 20, 22), QLine(37, 30, 37, 22), QLine(36, 2, 22, 2),   QLine(2, 38, 2, 31),
+    };
+    const QRect rects[] = {QRect(5, 5, 20, 10), QRect(0, 0, 40, 40), QRect(10, 10, 1, 1),
+                           QRect(30, 30, 20, 20), QRect(3, 3, 0, 5)};
+    struct Case
+    {
+        const char *name;
+        QPen pen;
+        QPoint shift;
+        QRect clip;
+        bool antialiased;
+        QPainter::CompositionMode mode;
+    };
+    const auto over = QPainter::CompositionMode_SourceOver;
+    const QColor red(200, 10, 10);
+    QPen offsetDashes(red, 1, Qt::DashLine);
+    offsetDashes.setDashOffset(3);
+    const Case cases[] = {
+        {"pen width 1", QPen(red, 1), {}, {}, false, over},
+        {"cosmetic pen", QPen(QColor(10, 200, 10), 0), {}, {}, false, over},
+        {"whole-pixel shift", QPen(QColor(10, 10, 200)), {3, -2}, {}, false, over},
+        {"clipped", QPen(QColor(200, 200, 10)), {}, QRect(6, 4, 15, 20), false, over},
+        {"source mode", QPen(QColor(10, 200, 200)), {}, {}, false, QPainter::CompositionMode_Source},
+        {"translucent", QPen(QColor(200, 10, 200, 100)), {}, {}, false, over},
+        {"dashed", QPen(red, 1, Qt::DashLine), {}, {}, false, over},
+        {"dashed cosmetic shifted", QPen(red, 0, Qt::DashLine), {2, 3}, {}, false, over},
+        {"dashed clipped", QPen(red, 1, Qt::DashLine), {}, QRect(6, 4, 15, 20), false, over},
+        {"dashed with offset", offsetDashes, {}, {}, false, over},
+        {"flat cap", QPen(red, 1, Qt::SolidLine, Qt::FlatCap), {}, {}, false, over},
+        {"two pixels wide", QPen(red, 2), {}, {}, false, over},
+        {"antialiased", QPen(red, 1), {}, {}, true, over},
+    };
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const Case &c : cases) {
+            auto draw = [&](bool ours, bool single) {
+                QImage image(40, 40, format);
+                image.fill(QColor(20, 30, 40, 200));
+                QPainter painter(&image);
+                painter.setPen(c.pen);
+                painter.setCompositionMode(c.mode);
+                painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
+                painter.translate(c.shift);
+                if (c.clip.isValid())
+                    painter.setClipRect(c.clip);
+                if (single) {
+                    // One at a time a dashed pattern starts afresh on each line.
+                    for (const QLine &line : lines) {
+                        if (ours)
+                            utils::drawStraightLine(painter, line);
+                        else
+                            painter.drawLine(line);
+                    }
+                } else if (ours) {
+                    utils::drawStraightLines(painter, lines, int(std::size(lines)));
+                    for (const QRect &rect : rects)
+                        utils::drawRectOutline(painter, rect);
+                } else {
+                    painter.drawLines(lines, int(std::size(lines)));
+                    for (const QRect &rect : rects)
+                        painter.drawRect(rect);
+                }
+                painter.end();
+                return image;
+            };
+            EXPECT_EQ(draw(true, false), draw(false, false)) << c.name << " on format " << format;
+            EXPECT_EQ(draw(true, true), draw(false, true)) << c.name << " one by one on format " << format;
+        }
+    }
 }
 
 TEST(DrawingUtilsTest, LabelBoxAndCrossLinesUseTheSkinColours)
