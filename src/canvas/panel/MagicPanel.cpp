@@ -36,6 +36,7 @@
 #include "canvas/panel/MoneyFlowRanking.h"
 #include "canvas/popview/SliderBar.h"
 #include "canvas/skin/ImageManager.h"
+#include "kxlib/GbkCodec.h"
 #include "kxlib/TimeHelpers.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/SecurityCodes.h"
@@ -164,10 +165,11 @@ manager::IndexDesc MagicPanel::magicIndexDesc() const
 
 void MagicPanel::setupBeamView(const std::shared_ptr<BeamView> &chart, const manager::IndexDesc &desc, int n)
 {
+    chart->setPage(m_page);
+    // The description brings the chart's drawer.
+    chart->addIndexDesc(desc);
     if (!chart->getDrawer())
         return;
-    chart->setPage(m_page);
-    chart->addIndexDesc(desc);
     const index::ViewRangePtr range = chart->getViewRange();
     range->setIntradayMode();
     chart->setViewRange(range);
@@ -393,7 +395,8 @@ void MagicPanel::collectText(const QRect &globalRect, QString &text)
         utils::formatWithUnit(value, out, 2);
         return out;
     };
-    text += QStringLiteral("资金净流入:") + number(m_pie[0]->value() + m_pie[1]->value()) + QStringLiteral(" ");
+    text += QStringLiteral("资金净流入:") + number(m_pie[0]->value() + m_pie[1]->value())
+        + QStringLiteral(" ");
     text += QStringLiteral("多头:") + number(m_pie[0]->value()) + QStringLiteral(" ");
     text += QStringLiteral("空头:") + number(m_pie[1]->value()) + QStringLiteral(" ");
     text += m_beam[0]->rangeTitle();
@@ -417,7 +420,7 @@ void MagicPanel::onDailyData(int, int backType, const ui::manager::DailyRows &ro
     const int current = m_sectorBar->currentId();
     m_sectorBar->clearItems();
     for (const char *code : kClasses)
-        m_sectorBar->addTextItem(QString::fromStdString(sectors.sector(code)->name),
+        m_sectorBar->addTextItem(utils::fromGbkString(sectors.sector(code)->name),
                                  SectorManager::sectorId(code), true);
     m_sectorBar->setCurrentId(current);
     m_sectorBar->ensureCurrentId();
@@ -441,7 +444,8 @@ void MagicPanel::showSector(const std::string &code)
     m_beam[1]->removeIndex(nullptr);
     if (m_aggregate)
         disconnect(m_aggregate.get(), nullptr, this, nullptr);
-    const manager::IndexDesc &aggregateDesc = manager::IndexDefManager::getInstance().find("rt_magic_dlx_e_1");
+    const manager::IndexDesc &aggregateDesc
+        = manager::IndexDefManager::getInstance().find("rt_magic_dlx_e_1");
     m_aggregate = std::dynamic_pointer_cast<index::BeamLineIndex>(
         index::createIndex(aggregateDesc, std::vector<int>(3, kFirstChannel)));
     if (m_aggregate) {
@@ -499,10 +503,12 @@ void MagicPanel::slotProcess(int)
     const MoneyFlowRanking ranking = rankMoneyFlow(figures);
     const auto node = classNode(*m_sectorBar);
     const auto childCode = [&](int p) {
-        return p >= 0 && p < static_cast<int>(node->children.size()) ? node->children[p]->code : std::string();
+        return p >= 0 && p < static_cast<int>(node->children.size()) ? node->children[p]->code
+                                                                     : std::string();
     };
     const auto childName = [&](int p) {
-        return p >= 0 && p < static_cast<int>(node->children.size()) ? node->children[p]->name : std::string();
+        return p >= 0 && p < static_cast<int>(node->children.size()) ? node->children[p]->name
+                                                                     : std::string();
     };
     const auto childType = [&](int p) {
         return p >= 0 && p < static_cast<int>(node->children.size()) ? node->children[p]->imageId : 0;
@@ -522,7 +528,7 @@ void MagicPanel::slotProcess(int)
         list.setFlag(GridCtrl::FlagUserScrolled, scrolled);
         for (const MoneyFlowRow &row : *rows[i]) {
             auto cell = std::make_shared<gridItem::PokerItem>();
-            cell->setCard(QString::fromStdString(childName(row.position)), childType(row.position), row.rank,
+            cell->setCard(utils::fromGbkString(childName(row.position)), childType(row.position), row.rank,
                           row.figure);
             cell->setTextFlags(list.columnTextFlagsAt(0));
             list.setCellAt(RowKey(0, childCode(row.position)), 0, cell);
@@ -558,7 +564,7 @@ void MagicPanel::slotSelectChange(int origin, RowKey key)
         list->setFlag(FlagDirty, true);
     }
     const auto sector = SectorManager::getInstance().sector(key.second);
-    m_sectorButton->setText(QString::fromStdString(sector->name), true);
+    m_sectorButton->setText(utils::fromGbkString(sector->name), true);
     m_stockList->setStocks(browse::StockPairs(sector->stocks.begin(), sector->stocks.end()));
     m_stockList->resetScrollAndSort(m_cashList[0]->getSelectedKeys().empty() ? 0 : 1, 5);
     pageChanged();
