@@ -11,7 +11,6 @@
 #include "data/cache/TDailyCache.h"
 #include "data/cache/TStocklyCache.h"
 #include "data/disk/KxDisk.h"
-#include "kxlib/KxException.h"
 #include "data/fast/DataType.h"
 
 namespace client2 {
@@ -169,15 +168,7 @@ template<typename T> ICache *KxData::cacheOf(bool stockly) const
 
 ICache *KxData::cacheFor(const RequestParam &param) const
 {
-    ::data::fast::DataType type;
-    try {
-        type = m_helper->getDataType(param.metaId, param.fieldId);
-    } catch (const kxexception::KxException &) {
-        // A meta the data definitions lack (a column of an older file) has
-        // no cache: nothing to request, rather than an exception through
-        // the caller's event loop.
-        return nullptr;
-    }
+    const ::data::fast::DataType type = m_helper->getDataType(param.metaId, param.fieldId);
     const auto found = m_caches.find(CacheKey(param.type == STOCKLY, type.category));
     return found == m_caches.end() ? nullptr : found->second.get();
 }
