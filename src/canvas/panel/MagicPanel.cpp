@@ -159,7 +159,7 @@ manager::IndexDesc MagicPanel::magicIndexDesc() const
 {
     manager::IndexDesc desc = manager::IndexDefManager::getInstance().find("rt_magic_dlx_e");
     desc.titles.clear();
-    desc.clrs = {1, 1, 1};
+    desc.drawerDesc.clrs = {1, 1, 1};
     return desc;
 }
 
@@ -219,6 +219,7 @@ void MagicPanel::layout()
     m_sectorBar->layout();
     m_sectorBar->setTabImages(137, 138);
     m_sectorBar->setEditable(false);
+    m_sectorBar->setClosable(false);
     m_sectorBar->setMargins(0, 0);
     addItem(LayoutItem(m_sectorBar, layoutmode::BottomRight, {sy(450), sy(30), 0, 0, 0, sy(245)}));
     addBackgroundPiece(LayoutItem(nullptr, layoutmode::BottomRight, {sy(450), 2, 0, 0, 0, sy(245)}), 65535,
@@ -258,7 +259,10 @@ void MagicPanel::layout()
 
     m_timeBar = std::make_shared<index::TimeBar>();
     m_timeBar->layout();
+    // It labels the upper chart's bars and leaves that chart's layout alone.
+    m_timeBar->setFlag(index::TimeBar::FlagLayoutSpace, false);
     m_timeBar->setDrawer(m_beam[0]->getDrawer());
+    m_timeBar->setFlag(index::TimeBar::FlagPassive, true);
     addItem(LayoutItem(m_beam[0], layoutmode::Bottom, {0, 0, 0, 0, sy(452, 2), sy(403, 5)}));
     addItem(LayoutItem(m_timeBar, layoutmode::Bottom, {0, sy(25), 0, 0, sy(452, 2), sy(378, 4)}));
 
@@ -288,12 +292,13 @@ void MagicPanel::layout()
     connect(m_summaryBar.get(), &index::BaseBar::sigSelect, this, &MagicPanel::slotSummary);
     m_summaryBar->setTabImages(137, 138);
     m_summaryBar->setEditable(false);
-    m_summaryBar->addTextItem(QStringLiteral("汇总"), 0, true);
+    m_summaryBar->setClosable(false);
+    m_summaryBar->addTextItem(QStringLiteral("汇总"), 0, false);
     const auto &indexes = summaryIndexes();
     for (std::size_t i = 0; i < indexes.size(); ++i)
         m_summaryBar->addTextItem(
             manager::DataManager::getInstance().stockName(indexes[i].first, indexes[i].second),
-            static_cast<int>(i) + 1, true);
+            static_cast<int>(i) + 1, false);
     m_summaryBar->setMargins(0, 0);
     m_summaryBar->setCurrentId(0);
     addItem(LayoutItem(m_summaryBar, layoutmode::Bottom, {0, sy(30), 10, 0, sy(452, 12), sy(245)}));
@@ -421,7 +426,7 @@ void MagicPanel::onDailyData(int, int backType, const ui::manager::DailyRows &ro
     m_sectorBar->clearItems();
     for (const char *code : kClasses)
         m_sectorBar->addTextItem(utils::fromGbkString(sectors.sector(code)->name),
-                                 SectorManager::sectorId(code), true);
+                                 SectorManager::sectorId(code), false);
     m_sectorBar->setCurrentId(current);
     m_sectorBar->ensureCurrentId();
     m_sectorBar->setGeometry(m_sectorBar->geometry());
