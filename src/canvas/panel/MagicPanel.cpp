@@ -6,7 +6,6 @@
 
 #include <QCalendarWidget>
 #include <QCursor>
-#include <QDateTime>
 #include <QTimer>
 #include <QWidget>
 
@@ -631,12 +630,13 @@ void MagicPanel::slotMainProcess(int n)
         if (it != days.end() && it + 1 != days.end())
             d = *(it + 1);
     } else if (n == 9) {
-        m_calendar.reset(new QCalendarWidget, [](QCalendarWidget *calendar) { calendar->close(); });
+        m_calendar = new QCalendarWidget;
         m_calendar->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-        m_calendar->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_calendar->setAttribute(Qt::WA_DeleteOnClose, true);
         m_calendar->move(QCursor::pos() - QPoint(347, 145));
-        connect(m_calendar.get(), &QCalendarWidget::clicked, this, &MagicPanel::slotDateClicked);
-        m_calendar->setSelectedDate(QDateTime::fromSecsSinceEpoch(data.currentDate(kPageId)).date());
+        connect(m_calendar.data(), &QCalendarWidget::clicked, this, &MagicPanel::slotDateClicked);
+        const int current = utils::secondsToDate(data.currentDate(kPageId));
+        m_calendar->setSelectedDate(QDate(current / 10000, current / 100 % 100, current % 100));
         m_calendar->show();
         return;
     }
@@ -663,7 +663,7 @@ void MagicPanel::applyDate(int date, bool force, bool reactivate)
 void MagicPanel::slotDateClicked(const QDate &date)
 {
     if (m_calendar)
-        m_calendar->hide();
+        m_calendar->close();
     manager::DataManager &data = manager::DataManager::getInstance();
     int t = utils::dateTimeToSeconds(0, date.year() * 10000 + date.month() * 100 + date.day());
     const std::vector<int> days = data.tradeDays(kPageId);

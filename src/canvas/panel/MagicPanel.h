@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDate>
+#include <QPointer>
 
 #include "canvas/Layout.h"
 #include "canvas/PanelCanvas.h"
@@ -132,7 +133,8 @@ private:
     std::shared_ptr<index::ImageBar> m_summaryBar;
     std::shared_ptr<index::ImageBar> m_sectorBar;
     std::shared_ptr<index::BeamLineIndex> m_aggregate;
-    std::shared_ptr<QCalendarWidget> m_calendar;
+    // The last date picker; it deletes itself when closed.
+    QPointer<QCalendarWidget> m_calendar;
     int m_summaryIndex = 0;
     LayoutSpec m_lowerChartSpec;
     popview::SliderBar *m_slider = nullptr;

@@ -12,6 +12,7 @@
 
 #include <boost/any.hpp>
 
+#include <QDate>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -36,6 +37,7 @@
 #include "canvas/panel/MoneyFlowRanking.h"
 #include "canvas/popview/SliderBar.h"
 #include "kxlib/GbkCodec.h"
+#include "kxlib/TimeHelpers.h"
 #include "ui/manager/Formatting.h"
 
 namespace {
@@ -212,7 +214,12 @@ TEST_F(MagicPanelTest, ListsAndPiesRankThePeersSectorValuesAndFollowPushesSlider
     ASSERT_NO_FATAL_FAILURE(expectRanked());
 
     // The slider dragged back, then the beam moved.
-    m_panel->beam(0)->moveSliderToBar(m_panel->beam(0)->sliderPos() - 3);
+    const auto drawer = m_panel->beam(0)->getDrawer();
+    const int barWidth = std::max(1, static_cast<int>(drawer->indexToPixelAt(1) - drawer->indexToPixelAt(0)));
+    const int atEnd = m_panel->beam(0)->sliderPos();
+    emit m_panel->slider()->sigPosChange(-3 * barWidth);
+    EXPECT_LT(m_panel->beam(0)->sliderPos(), atEnd);
+    EXPECT_NEAR(m_panel->beam(0)->getSliderX(), m_panel->slider()->geometry().center().x(), 1);
     ASSERT_NO_FATAL_FAILURE(expectRanked());
     m_panel->beam(0)->dragBeamTo(5);
     ASSERT_EQ(5, m_panel->beam(0)->beamPos());
@@ -295,6 +302,30 @@ TEST_F(MagicPanelTest, DatesStepOverTradeDaysAndFallBackToTheCurrentTradeDate)
         m_panel->slotMainProcess(c.n);
         EXPECT_EQ(c.to, data.currentDate(MagicPanel::kPageId)) << c.n << " from " << c.from;
     }
+    // A picked day off the market is its next trade day, or the last one.
+    // Quote days start at midnight of the market's zone.
+    const auto dateOf = [](int seconds) {
+        const int date = utils::secondsToDate(seconds);
+        return QDate(date / 10000, date / 100 % 100, date % 100);
+    };
+    std::size_t gap = 0;
+    while (gap + 1 < days.size() && dateOf(days[gap]).daysTo(dateOf(days[gap + 1])) < 2)
+        ++gap;
+    ASSERT_LT(gap + 1, days.size());
+    const struct
+    {
+        QDate picked;
+        int to;
+    } picks[] = {{dateOf(days[gap]).addDays(1), days[gap + 1]},
+                 {dateOf(days.back()).addDays(3), days.back()},
+                 {dateOf(days[1]), days[1]}};
+    for (const auto &p : picks) {
+        data.setCurrentDate(MagicPanel::kPageId, today);
+        m_panel->slotDateClicked(p.picked);
+        EXPECT_EQ(p.to, data.currentDate(MagicPanel::kPageId)) << p.picked.toString().toStdString();
+    }
+    data.setCurrentDate(MagicPanel::kPageId, today);
+
     // An unchanged date reloads only on the main panel's -10.
     cleared.clear();
     m_panel->slotMainProcess(0);
