@@ -225,6 +225,32 @@ TEST_F(MagicPanelTest, ListsAndPiesRankThePeersSectorValuesAndFollowPushesSlider
     ASSERT_EQ(5, m_panel->beam(0)->beamPos());
     ASSERT_NO_FATAL_FAILURE(expectRanked());
 
+    // A pie slice selects its sector in the lists without echoing to the
+    // pies; a list row does echo, with the sector's position; positions
+    // outside the class change nothing.
+    const auto node = shownClass();
+    QSignalSpy pieSelect(m_panel.get(), &MagicPanel::sigPieSelect);
+    const std::string firstOut = m_panel->cashList(1)->rowCount() > 0
+        ? m_panel->cashList(1)->getRowKey(0).second
+        : m_panel->cashList(0)->getRowKey(0).second;
+    m_panel->slotPieSelect(2);
+    EXPECT_EQ(RowKey(0, node->children[2]->code), m_panel->selectedKey());
+    EXPECT_EQ(utils::fromGbkString(node->children[2]->name), m_panel->sectorButton()->text());
+    EXPECT_EQ(0, pieSelect.count());
+    for (int outside : {-1, static_cast<int>(node->children.size())}) {
+        m_panel->slotPieSelect(outside);
+        m_panel->slotBeamSelect(outside);
+        EXPECT_EQ(RowKey(0, node->children[2]->code), m_panel->selectedKey()) << outside;
+    }
+    EXPECT_EQ(0, pieSelect.count());
+    emit m_panel->cashList(1)->sigSelectChange(0, RowKey(0, firstOut));
+    EXPECT_EQ(RowKey(0, firstOut), m_panel->selectedKey());
+    ASSERT_EQ(1, pieSelect.count());
+    const int position = pieSelect.front().front().toInt();
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(firstOut, node->children.at(static_cast<std::size_t>(position))->code);
+    EXPECT_EQ(position, m_panel->pie(0)->selectedSlice());
+
     // The screen text: the pies' sums and the chart's range.
     QString text;
     m_panel->collectText(QRect(m_host->mapToGlobal(QPoint(0, 0)), QSize(100, 100)), text);
