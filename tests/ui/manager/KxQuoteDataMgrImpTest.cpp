@@ -470,4 +470,23 @@ TEST_F(QuoteDataMgrTest, RequestsShareOneIdCounterAndReferenceDataAreAnnounced)
     EXPECT_EQ(m_mgr->initData(), init);
 }
 
+TEST_F(QuoteDataMgrTest, ADailyRequestForAMetaTheDefinitionsLackAsksNothingAndThrowsNothing)
+{
+    // Meta 99 is a list column of another data definition.
+    NullReceiver receiver;
+    ui::manager::DailyRows rows;
+    ui::manager::DailyRequestParam daily;
+    daily.type = 3;
+    daily.market = "SH";
+    daily.codes = {"600000"};
+    ui::manager::DailySubRequest unknown;
+    unknown.metaId = 99;
+    unknown.fieldId = 1;
+    daily.subRequests.push_back(unknown);
+    int id = -1;
+    EXPECT_NO_THROW(m_mgr->requestDaily(rows, daily, &receiver, &id, nullptr));
+    EXPECT_TRUE(rows.empty());
+    m_mgr->cancelRequest(id);
+}
+
 } // namespace

@@ -252,7 +252,16 @@ void KxQuoterBridge::reissueRefused()
 
 std::vector<client2::data::RequestParam> KxQuoterBridge::genRequestParam(const RequestParam &param)
 {
-    return m_dataStore ? m_dataStore->genRequestParam(param) : std::vector<RequestParam>();
+    if (!m_dataStore)
+        return {};
+    try {
+        return m_dataStore->genRequestParam(param);
+    } catch (const kxexception::KxException &) {
+        // A meta the definitions lack (a list column of another data
+        // definition) asks nothing; thrown on, it would end the program
+        // from the event loop.
+        return {};
+    }
 }
 
 void KxQuoterBridge::pullStocklyRows(const RequestParam &param, StocklySeries &out)

@@ -1,0 +1,169 @@
+// canvas-money-flow: the money-flow window over the local market (sector
+// lines, the class aggregate, the ranked lists and pies, the picked sector's
+// stocks), into a PNG in the folder given as the only argument
+// (scripts/screenshots.sh).
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+#include <log4cxx/logger.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/browse/PowerStockList.h"
+#include "canvas/components/BeamView.h"
+#include "canvas/index/BeamLineIndex.h"
+#include "canvas/index/IndexDataSet.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserPage.h"
+#include "canvas/panel/MagicPanel.h"
+#include "canvas/popview/SliderBar.h"
+#include "control/KxControlModule.h"
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteCommanderTiming.h"
+#include "data/KxDataHelper.h"
+#include "peers/MarketPeer.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/ServiceLinks.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/quote/KxQuoterBridge.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+std::string readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+bool renderPanel(const QString &out)
+{
+    using canvas::panel::MagicPanel;
+    auto panel = std::make_shared<MagicPanel>();
+    canvas::WidgetCanvas host;
+    host.resize(1280, 800);
+    host.canvas()->setContent(panel);
+    panel->layout();
+    panel->setVisible(true);
+    host.show();
+    panel->activate();
+    const auto filled = [&] {
+        const auto &members = panel->beam(0)->indexes();
+        if (members.empty())
+            return false;
+        for (const auto &member : members)
+            if (member->getDataSet(0).results.size() < 60)
+                return false;
+        return panel->cashList(0)->rowCount() + panel->cashList(1)->rowCount() > 0
+            && panel->stockList()->rowCount() > 0;
+    };
+    if (!waitFor(filled)) {
+        std::fprintf(stderr, "canvas-money-flow: no sector lines\n");
+        return false;
+    }
+    // The beam an hour back, the slider ten minutes before the newest bar.
+    panel->beam(0)->dragBeamTo(std::max(0, panel->beam(0)->maxSeq() - 70));
+    panel->beam(0)->moveSliderToBar(panel->beam(0)->maxSeq() - 10);
+    panel->slider()->slotXPox(panel->beam(0)->getSliderX());
+    waitFor([] { return false; }, 1500);
+    host.canvas()->repaint();
+    host.canvas()->repaint();
+    const QString path = QDir(out).filePath(QStringLiteral("canvas-money-flow.png"));
+    if (!host.grab().save(path)) {
+        std::fprintf(stderr, "canvas-money-flow: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    panel->deactivate();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: canvas-money-flow <output folder>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    QTemporaryDir temp;
+    const QString dataDir = temp.path() + "/";
+    const std::string dataDef = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
+
+    client2::control::KxControlModule::initControlModule(std::string(), dataDef);
+    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
+    client2::control::quote::QuoteCommanderTiming timing;
+    timing.reconnectBudget = 0;
+    controller->getQuoteCommander()->setTiming(timing);
+    controller->start();
+    ui::manager::KxMsgCenterMgr center;
+    ui::manager::UserContext user(dataDir);
+    ui::manager::ConfigRegistry registry(dataDir, &user, &center);
+    registry.loadAll();
+    ui::manager::ServiceLinks links;
+    links.msgCenter = [&] { return &center; };
+    links.userContext = [&] { return &user; };
+    links.configRegistry = [&] { return &registry; };
+
+    kxpeer::MarketPeer peer(std::make_shared<const kxpeer::SyntheticMarket>(), dataDef);
+    if (!peer.start()) {
+        std::fprintf(stderr, "canvas-money-flow: the market peer does not start\n");
+        return 1;
+    }
+    ui::manager::KxQuoteDataMgrImp mgr(controller, dataDir.toStdString(), links);
+    QDir().mkpath(dataDir + "config");
+    QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
+                dataDir + "config/History2RealTimeRef_V2.xml");
+    user.setUser("trader", "secret");
+    int sender = 0;
+    ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
+                                            &sender);
+    center.sendMsg(&installed);
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(&mgr);
+    // The user configuration restores a stock selection when it loads.
+    canvas::manager::UserConfManager::getInstance();
+    mgr.loginQuoter("127.0.0.1", peer.port(), "trader", "secret");
+    const qint32 today = peer.market().currentDay();
+    if (!waitFor(
+            [&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
+        std::fprintf(stderr, "canvas-money-flow: no login at the market peer\n");
+        return 1;
+    }
+    // Two hours of trading, so the sectors have long lines.
+    for (int i = 0; i < 720; ++i)
+        peer.pushRound();
+    canvas::manager::DataManager::getInstance().setCurrentDate(canvas::panel::MagicPanel::kPageId, today);
+    const bool ok = renderPanel(out);
+    canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
+    return ok ? 0 : 1;
+}
