@@ -38,7 +38,8 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPage.h"
 #include "canvas/panel/BasePanel.h"
-#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/browse/BrowseList.h"
+#include "canvas/panel/BrowsePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/MkIndexPanel.h"
@@ -46,6 +47,7 @@
 #include "canvas/popview/PopView.h"
 #include "kxlib/TimeHelpers.h"
 #include "platform/KeyState.h"
+#include "ui/manager/SecurityCodes.h"
 
 namespace {
 
@@ -433,7 +435,8 @@ TEST_F(QuotePagesTest, SetStockRoutesByTheCodeFilter)
     EXPECT_TRUE(page->execCommand(10, "", board));
     EXPECT_EQ(page->rankingSector(), board);
     EXPECT_EQ(m_panel->currentPageId(), 100);
-    EXPECT_EQ(stockOf(1000), page->stockList()->rowStock(0).first + page->stockList()->rowStock(0).second);
+    const canvas::grid::RowKey first = page->stockList()->getRowKey(0);
+    EXPECT_EQ(stockOf(1000), utils::marketName(first.first).toStdString() + first.second);
 }
 
 TEST_F(QuotePagesTest, TogglesAreStoredSurviveARelayoutAndExcludeEachOther)
