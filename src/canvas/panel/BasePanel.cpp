@@ -802,8 +802,8 @@ void BasePanel::refreshStock()
     auto stock = manager::StockSelection::getInstance().stock(m_stockChannel);
     refreshRequests();
     if (m_stockList && stock)
-        m_stockList->selectAndShow(
-            {utils::marketId(QString::fromStdString(stock->market())), stock->code()}, true);
+        m_stockList->selectAndShow({utils::marketId(QString::fromStdString(stock->market())), stock->code()},
+                                   true);
 }
 
 void BasePanel::setStock(int origin, const Stock &stock)
