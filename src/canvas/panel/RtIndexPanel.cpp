@@ -26,7 +26,7 @@ RtIndexPanel::~RtIndexPanel() = default;
 std::shared_ptr<browse::BrowseList> RtIndexPanel::createBrowseList()
 {
     auto list = BasePanel::createBrowseList();
-    // A plain list, not the sector, in its own order.
+    // A plain list of the system list, not by sector.
     list->loadStocks(manager::DataManager::getInstance().defaultStockList(), false, true, -1);
     list->setSort(0, 0);
     return list;
