@@ -228,11 +228,6 @@ std::shared_ptr<Canvas> BasePanel::browsePlaceholder()
     return browseWindow().placeholder;
 }
 
-popview::PopView *BasePanel::sectorEditor() const
-{
-    return m_sectorEditor.data();
-}
-
 std::shared_ptr<PanelCanvas> BasePanel::magicWindowPanel()
 {
     return magicWindow().panel;
@@ -1210,7 +1205,6 @@ void BasePanel::slotEditSector(int)
         frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
         plate->move(frame.topLeft());
     }
-    m_sectorEditor = plate;
     plate->dimParent();
     runDialog(plate);
     // Nothing of the editor outlives its run.

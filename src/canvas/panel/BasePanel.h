@@ -151,8 +151,6 @@ public:
     const std::vector<int> &dayList() const { return m_dayList; }
     QRect titleStrip() const { return m_titleStrip; }
     QCalendarWidget *datePicker() const { return m_datePicker; }
-    // The user-sector editor of the last edit entry, while it exists.
-    popview::PopView *sectorEditor() const;
     // Whether the item's canvas is placed in the page now.
     bool isPlaced(const std::shared_ptr<Canvas> &canvas) const;
     const LayoutItem *placement(const std::shared_ptr<Canvas> &canvas) const;
@@ -276,7 +274,6 @@ private:
     std::shared_ptr<button::Button> m_sectorNameBox;
     std::shared_ptr<button::Button> m_nonoButton;
     std::shared_ptr<browse::BrowseList> m_stockList;
-    QPointer<popview::PopView> m_sectorEditor;
     std::shared_ptr<button::Button> m_rightToggle;
     std::shared_ptr<Canvas> m_sidePart;
     std::shared_ptr<button::Button> m_indicatorToggle;
