@@ -11,7 +11,7 @@
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserIndex.h"
 #include "canvas/manager/UserPage.h"
-#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/browse/BrowseList.h"
 #include "canvas/panel/QuotePageRules.h"
 #include "ui/manager/SecurityCodes.h"
 
@@ -28,7 +28,7 @@ AfStockPanel::AfStockPanel(int pageId, manager::PageDefinition definition, int s
 
 AfStockPanel::~AfStockPanel() = default;
 
-std::shared_ptr<BrowseListStandIn> AfStockPanel::createBrowseList()
+std::shared_ptr<browse::BrowseList> AfStockPanel::createBrowseList()
 {
     auto list = BasePanel::createBrowseList();
     list->setSector(pageIdOfPanel() < 200 ? "S_HS_A" : "S_HS_S");
@@ -80,7 +80,7 @@ void AfStockPanel::layout()
     BasePanel::layout();
     buildChildren();
     if (stockList())
-        connect(stockList().get(), &BrowseListStandIn::sigSelectChange, this, &BasePanel::slotSelectChange,
+        connect(stockList().get(), &browse::BrowseList::sigSelectChange, this, &BasePanel::slotSelectChange,
                 Qt::UniqueConnection);
     connect(periodBar().get(), &index::BaseBar::sigSelect, this, &BasePanel::slotSelect,
             Qt::UniqueConnection);

@@ -27,6 +27,8 @@
 #include "canvas/index/PeriodSelection.h"
 #include "canvas/index/PriceIndex.h"
 #include "canvas/index/SpliterBar.h"
+#include "canvas/browse/BrowseList.h"
+#include "canvas/browse/EditingPlate.h"
 #include "canvas/index/TimeBar.h"
 #include "canvas/index/ViewRange.h"
 #include "canvas/manager/DataManager.h"
@@ -36,7 +38,7 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPage.h"
 #include "canvas/manager/VersionText.h"
-#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/panel/BrowsePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/PageServiceCalls.h"
@@ -95,6 +97,24 @@ SharedWindow &browseWindow()
 {
     static auto *window = new SharedWindow;
     return *window;
+}
+
+// The money-flow window's panel, laid out; a stand-in until the money-flow
+// panel is built, and the one place that picks it.
+std::shared_ptr<PanelCanvas> createMagicPanel()
+{
+    auto panel = std::make_shared<WindowPanelStandIn>(QString::fromUtf8("资金流向"));
+    panel->layout();
+    return panel;
+}
+
+// The list's row as (market text, code); empty past the last row.
+std::pair<std::string, std::string> rowStock(const browse::BrowseList &list, int row)
+{
+    if (row < 0 || row >= list.rowCount())
+        return {};
+    const grid::RowKey key = list.getRowKey(row);
+    return {utils::marketName(key.first).toStdString(), key.second};
 }
 
 QSize imageSize(int imageId)
@@ -206,6 +226,16 @@ std::shared_ptr<Canvas> BasePanel::magicPlaceholder()
 std::shared_ptr<Canvas> BasePanel::browsePlaceholder()
 {
     return browseWindow().placeholder;
+}
+
+std::shared_ptr<PanelCanvas> BasePanel::magicWindowPanel()
+{
+    return magicWindow().panel;
+}
+
+std::shared_ptr<PanelCanvas> BasePanel::browseWindowPanel()
+{
+    return browseWindow().panel;
 }
 
 const LayoutItem *BasePanel::placement(const std::shared_ptr<Canvas> &canvas) const
@@ -406,10 +436,8 @@ void BasePanel::buildSharedWindow(bool magic)
         if (GlobalPanel *panel = GlobalPanel::instance())
             connect(shared.window.data(), &WidgetCanvas::sigKeyPress, panel, &GlobalPanel::slotKeyPress);
     }
-    // The money-flow panel and the browse panel come from their own rooms.
-    shared.panel = std::make_shared<WindowPanelStandIn>(magic ? QString::fromUtf8("资金流向")
-                                                              : QString::fromUtf8("浏览"));
-    shared.panel->layout();
+    // The browse panel is one for the process and laid out once.
+    shared.panel = magic ? createMagicPanel() : std::static_pointer_cast<PanelCanvas>(BrowsePanel::shared());
     shared.window->canvas()->setContent(shared.panel);
     shared.placeholder->setSubWidget(shared.window.data(), QSize(0, 0));
 }
@@ -462,7 +490,7 @@ void BasePanel::buildChildren()
         m_stockList = createBrowseList();
         m_sectorNameBox = button::createButton(-1, -1, -1);
         m_sectorNameBox->setText(QString::fromUtf8("板块"));
-        connect(m_stockList.get(), &BrowseListStandIn::sigSectorNameChange, m_sectorNameBox.get(),
+        connect(m_stockList.get(), &browse::BrowseList::sigSectorNameChange, m_sectorNameBox.get(),
                 &button::Button::slotTxtChange);
         connect(m_sectorNameBox.get(), &button::Button::sigClicked, this, &BasePanel::slotSectorSelect);
         m_stockList->onRowsChanged();
@@ -580,9 +608,10 @@ void BasePanel::buildChildren()
     manager::TimeAxisManager::getInstance().setSolidUpCandles(m_pageId, record.menuValue(20) == 0 ? 1 : 0);
 }
 
-std::shared_ptr<BrowseListStandIn> BasePanel::createBrowseList()
+std::shared_ptr<browse::BrowseList> BasePanel::createBrowseList()
 {
-    auto list = std::make_shared<BrowseListStandIn>();
+    auto list = std::make_shared<browse::BrowseList>();
+    list->setColumns({4, 1, 2}, 132, 45, 32);
     list->setSector("S_HS_S");
     return list;
 }
@@ -768,7 +797,8 @@ void BasePanel::refreshStock()
     auto stock = manager::StockSelection::getInstance().stock(m_stockChannel);
     refreshRequests();
     if (m_stockList && stock)
-        m_stockList->selectAndShow({stock->market(), stock->code()});
+        m_stockList->selectAndShow({utils::marketId(QString::fromStdString(stock->market())), stock->code()},
+                                   true);
 }
 
 void BasePanel::setStock(int origin, const Stock &stock)
@@ -818,7 +848,7 @@ bool BasePanel::execCommand(int command, const std::string &market, const std::s
         setStock(0, {market, code});
         if (m_stockList) {
             m_stockList->setFlag(0x200000, false);
-            m_stockList->selectAndShow({market, code});
+            m_stockList->selectAndShow({utils::marketId(QString::fromStdString(market)), code}, true);
         }
         return true;
     }
@@ -826,7 +856,7 @@ bool BasePanel::execCommand(int command, const std::string &market, const std::s
         m_stockList->setSector(code);
         m_stockList->setGeometry(m_stockList->geometry());
         m_stockList->refreshRequests();
-        const Stock first = m_stockList->rowStock(0);
+        const Stock first = rowStock(*m_stockList, 0);
         if (accepts(first.first, first.second)) {
             m_stockList->activate();
             m_stockList->update();
@@ -1086,14 +1116,14 @@ void BasePanel::showRanking(bool hidden, const std::string &sector)
 
 std::string BasePanel::rankingSector() const
 {
-    return m_stockList ? m_stockList->sector() : std::string();
+    return m_stockList ? m_stockList->sectorCode() : std::string();
 }
 
 std::string BasePanel::nextRankingSector(const std::vector<std::string> &sectors) const
 {
     if (!m_stockList || sectors.empty())
         return std::string();
-    const auto it = std::find(sectors.begin(), sectors.end(), m_stockList->sector());
+    const auto it = std::find(sectors.begin(), sectors.end(), m_stockList->sectorCode());
     if (it == sectors.end())
         return std::string();
     return it + 1 == sectors.end() ? sectors.front() : *(it + 1);
@@ -1157,8 +1187,29 @@ void BasePanel::slotSectorSelect(int)
 
 void BasePanel::slotEditSector(int)
 {
-    // The user-sector editor comes with the browse room.
     emit sigCloseTip();
+    QWidget *host = hostWidget();
+    QPointer<popview::EditingPlate> plate = new popview::EditingPlate(host);
+    if (auto *canvasHost = qobject_cast<WidgetCanvas *>(host))
+        connect(plate.data(), &popview::PopView::sigFocusChild, canvasHost, &WidgetCanvas::slotFocusChild);
+    if (WidgetCanvas *browse = browseWindow().window.data())
+        connect(plate.data(), &popview::PopView::sigFocusChild, browse, &WidgetCanvas::slotFocusChild);
+    plate->layout();
+    plate->resize(plate->preferredSize());
+    if (host) {
+        // Centred on the host and kept inside it.
+        const QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
+        QRect frame(QPoint(0, 0), plate->size());
+        frame.moveCenter(area.center());
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+        plate->move(frame.topLeft());
+    }
+    plate->dimParent();
+    runDialog(plate);
+    // Nothing of the editor outlives its run.
+    if (plate)
+        plate->deleteLater();
 }
 
 void BasePanel::slotSelect(int position, int id)

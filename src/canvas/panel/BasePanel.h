@@ -23,6 +23,9 @@
 
 namespace canvas {
 class SimpleCanvasEx;
+namespace browse {
+class BrowseList;
+}
 class TitleCanvas;
 namespace button {
 class Button;
@@ -46,7 +49,6 @@ class PriceIndex;
 
 namespace panel {
 
-class BrowseListStandIn;
 class PageServiceCalls;
 
 // The place of the small indicator-list toggle window: the size of its
@@ -124,7 +126,7 @@ public:
     void placePeriodBar(const std::shared_ptr<Canvas> &item, int leftWidth, int otherWidth);
 
     // The parts, for the main panel and the tests.
-    std::shared_ptr<BrowseListStandIn> stockList() const { return m_stockList; }
+    std::shared_ptr<browse::BrowseList> stockList() const { return m_stockList; }
     std::shared_ptr<index::IndicatorsShowView> chartView() const { return m_chartView; }
     std::shared_ptr<index::IndexMain> mainPane() const;
     std::shared_ptr<index::IndexCanvas> mainChart() const;
@@ -139,6 +141,9 @@ public:
     std::shared_ptr<Canvas> sectorNameBox() const;
     static std::shared_ptr<Canvas> magicPlaceholder();
     static std::shared_ptr<Canvas> browsePlaceholder();
+    // The panels the two shared windows show (empty until first opened).
+    static std::shared_ptr<PanelCanvas> magicWindowPanel();
+    static std::shared_ptr<PanelCanvas> browseWindowPanel();
     PageServiceCalls &serviceCalls() const { return *m_services; }
     int rightWidth() const { return m_rightWidth; }
     int pageFlags() const { return m_pageFlags; }
@@ -169,7 +174,7 @@ public:
     void recvHttpError(QUrl url, int error) override;
 
     virtual void buildChildren();
-    virtual std::shared_ptr<BrowseListStandIn> createBrowseList();
+    virtual std::shared_ptr<browse::BrowseList> createBrowseList();
     virtual std::shared_ptr<Canvas> createSidePanel();
     virtual std::shared_ptr<index::IndicatorsShowView> createIndicatorsView();
     virtual std::shared_ptr<index::BaseBar> createPeriodBar();
@@ -268,7 +273,7 @@ private:
     std::shared_ptr<button::Button> m_indexListToggle;
     std::shared_ptr<button::Button> m_sectorNameBox;
     std::shared_ptr<button::Button> m_nonoButton;
-    std::shared_ptr<BrowseListStandIn> m_stockList;
+    std::shared_ptr<browse::BrowseList> m_stockList;
     std::shared_ptr<button::Button> m_rightToggle;
     std::shared_ptr<Canvas> m_sidePart;
     std::shared_ptr<button::Button> m_indicatorToggle;

@@ -14,7 +14,7 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserPage.h"
-#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/browse/BrowseList.h"
 #include "canvas/panel/QuotePageRules.h"
 #include "kxlib/TimeHelpers.h"
 #include "ui/manager/SecurityCodes.h"
@@ -59,7 +59,7 @@ std::vector<int> MkIndexPanel::minuteStamps(const std::vector<int> &days)
     return stamps;
 }
 
-std::shared_ptr<BrowseListStandIn> MkIndexPanel::createBrowseList()
+std::shared_ptr<browse::BrowseList> MkIndexPanel::createBrowseList()
 {
     auto list = BasePanel::createBrowseList();
     list->setSector(pageIdOfPanel() < 200 ? "S_HS_A" : "S_HS_S");
@@ -90,7 +90,7 @@ void MkIndexPanel::layout()
     BasePanel::layout();
     buildChildren();
     if (stockList())
-        connect(stockList().get(), &BrowseListStandIn::sigSelectChange, this, &BasePanel::slotSelectChange,
+        connect(stockList().get(), &browse::BrowseList::sigSelectChange, this, &BasePanel::slotSelectChange,
                 Qt::UniqueConnection);
     connect(periodBar().get(), &index::BaseBar::sigSelect, this, &BasePanel::slotSelect,
             Qt::UniqueConnection);

@@ -9,7 +9,7 @@
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserPage.h"
-#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/browse/BrowseList.h"
 #include "ui/manager/SecurityCodes.h"
 
 namespace canvas {
@@ -23,10 +23,12 @@ RtIndexPanel::RtIndexPanel(int pageId, manager::PageDefinition definition, int s
 
 RtIndexPanel::~RtIndexPanel() = default;
 
-std::shared_ptr<BrowseListStandIn> RtIndexPanel::createBrowseList()
+std::shared_ptr<browse::BrowseList> RtIndexPanel::createBrowseList()
 {
     auto list = BasePanel::createBrowseList();
-    list->loadStocks(manager::DataManager::getInstance().defaultStockList());
+    // A plain list of the system list, not by sector.
+    list->loadStocks(manager::DataManager::getInstance().defaultStockList(), false, true, -1);
+    list->setSort(0, 0);
     return list;
 }
 
@@ -40,7 +42,7 @@ void RtIndexPanel::layout()
     BasePanel::layout();
     buildChildren();
     if (stockList())
-        connect(stockList().get(), &BrowseListStandIn::sigSelectChange, this, &BasePanel::slotSelectChange,
+        connect(stockList().get(), &browse::BrowseList::sigSelectChange, this, &BasePanel::slotSelectChange,
                 Qt::UniqueConnection);
     connect(periodBar().get(), &index::BaseBar::sigSelect, this, &BasePanel::slotSelect,
             Qt::UniqueConnection);

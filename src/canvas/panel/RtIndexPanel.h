@@ -19,7 +19,7 @@ public:
     bool keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
                   const QPoint &cursorPos, bool autoRepeat) override;
     void layout() override;
-    std::shared_ptr<BrowseListStandIn> createBrowseList() override;
+    std::shared_ptr<browse::BrowseList> createBrowseList() override;
 };
 
 } // namespace panel

@@ -13,7 +13,7 @@ RtMIndexPanel::RtMIndexPanel(int pageId, manager::PageDefinition definition, int
 
 RtMIndexPanel::~RtMIndexPanel() = default;
 
-std::shared_ptr<BrowseListStandIn> RtMIndexPanel::createBrowseList()
+std::shared_ptr<browse::BrowseList> RtMIndexPanel::createBrowseList()
 {
     return BasePanel::createBrowseList();
 }

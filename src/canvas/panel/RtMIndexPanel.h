@@ -14,7 +14,7 @@ public:
     RtMIndexPanel(int pageId, manager::PageDefinition definition, int stockChannel);
     ~RtMIndexPanel() override;
 
-    std::shared_ptr<BrowseListStandIn> createBrowseList() override;
+    std::shared_ptr<browse::BrowseList> createBrowseList() override;
     std::shared_ptr<Canvas> createSidePanel() override;
     void setDefaultStock() override;
 };

@@ -14,7 +14,7 @@
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserPage.h"
-#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/browse/BrowseList.h"
 
 namespace canvas {
 namespace panel {
@@ -39,7 +39,7 @@ void RtStockPanel::setDefaultStock()
     manager::StockSelection::getInstance().setStockIfUnset(stockChannel(), "SH", "600000");
 }
 
-std::shared_ptr<BrowseListStandIn> RtStockPanel::createBrowseList()
+std::shared_ptr<browse::BrowseList> RtStockPanel::createBrowseList()
 {
     auto list = BasePanel::createBrowseList();
     list->setSector("S_HS_A");
@@ -91,7 +91,7 @@ void RtStockPanel::layout()
     BasePanel::layout();
     buildChildren();
     if (stockList())
-        connect(stockList().get(), &BrowseListStandIn::sigSelectChange, this, &BasePanel::slotSelectChange,
+        connect(stockList().get(), &browse::BrowseList::sigSelectChange, this, &BasePanel::slotSelectChange,
                 Qt::UniqueConnection);
     connect(periodBar().get(), &index::BaseBar::sigSelect, this, &BasePanel::slotSelect,
             Qt::UniqueConnection);

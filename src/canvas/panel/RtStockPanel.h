@@ -18,7 +18,7 @@ public:
     bool keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
                   const QPoint &cursorPos, bool autoRepeat) override;
     void layout() override;
-    std::shared_ptr<BrowseListStandIn> createBrowseList() override;
+    std::shared_ptr<browse::BrowseList> createBrowseList() override;
     std::shared_ptr<Canvas> createSidePanel() override;
     std::shared_ptr<index::BaseBar> createPeriodBar() override;
     void onBarSelect(int position, int id) override;

@@ -7,9 +7,9 @@
 namespace canvas {
 namespace panel {
 
-// STAND-IN for the money-flow panel and the browse panel until their rooms
-// land: the content of the process-wide window a page's toggle opens, a
-// panel that names what it stands for.
+// STAND-IN for the money-flow panel until it lands: the content of the
+// process-wide window the page's money-flow toggle opens, a panel that names
+// what it stands for.
 class WindowPanelStandIn : public PanelCanvas
 {
     Q_OBJECT

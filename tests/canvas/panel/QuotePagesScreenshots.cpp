@@ -152,6 +152,33 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
         picker->close();
     }
 
+    // The browse window on the stock page, over the market's shares.
+    panel->showPage(100, 0);
+    panel->setGeometry(panel->geometry());
+    panel->setVisible(true);
+    panel->activate();
+    auto live = panel->currentPage();
+    live->slotBrowseShow(0);
+    for (int i = 0; i < 10; ++i) {
+        peer.pushRound();
+        settle(40);
+    }
+    host->canvas()->repaint();
+    ok = save(*host, out, QStringLiteral("canvas-page-100-browse-window.png")) && ok;
+    live->setBrowseChecked(false);
+    live->setGeometry(live->geometry());
+
+    // The user-sector editor the page's edit button opens.
+    BasePanel::setDialogRunner([&](canvas::popview::PopView *dialog) {
+        dialog->show();
+        settle(300);
+        ok = save(*dialog, out, QStringLiteral("canvas-page-sector-editor.png")) && ok;
+        dialog->close();
+        return 0;
+    });
+    live->slotEditSector(0);
+    BasePanel::setDialogRunner(nullptr);
+
     // The box a guest gets for the money-flow window.
     canvas::panel::PageServiceCalls::setServices(
         {nullptr, [] { return QStringLiteral("anonymous~00aabbccddee"); }, nullptr, nullptr});

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QTest>
 
@@ -38,7 +39,9 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPage.h"
 #include "canvas/panel/BasePanel.h"
-#include "canvas/panel/BrowseListStandIn.h"
+#include "canvas/browse/BrowseList.h"
+#include "canvas/browse/EditingPlate.h"
+#include "canvas/panel/BrowsePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/MkIndexPanel.h"
@@ -46,6 +49,7 @@
 #include "canvas/popview/PopView.h"
 #include "kxlib/TimeHelpers.h"
 #include "platform/KeyState.h"
+#include "ui/manager/SecurityCodes.h"
 
 namespace {
 
@@ -147,6 +151,73 @@ protected:
             if (!stock.index && codes.size() < n)
                 codes.push_back(stock.code);
         return codes;
+    }
+
+    // Holds PageDown over the page for that many presses, then lets it go.
+    static void holdPageDown(const std::shared_ptr<BasePanel> &page, int presses)
+    {
+        QWidget target;
+        platform::KeyState &keys = platform::KeyState::instance();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &down);
+        ASSERT_TRUE(keys.isDown(0x22));
+        const QPoint inChart = page->mainPane()->geometry().center();
+        for (int i = 0; i < presses; ++i) {
+            EXPECT_TRUE(page->keyPress(Qt::Key_PageDown, QString(), 0, 0, inChart, i > 0));
+            QTest::qWait(10);
+        }
+        EXPECT_TRUE(page->pendingActivation());
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &up);
+        page->keyRelease(Qt::Key_PageDown, 0, 0, inChart, false);
+        EXPECT_FALSE(page->pendingActivation());
+    }
+
+    // Waits until the peer has had no new request for a while: the answers
+    // to the page's last switch have come and gone.
+    void settle() const
+    {
+        std::size_t seen = m_peer->quoteRequests().size();
+        for (int quiet = 0, rounds = 0; quiet < 4 && rounds < 100; ++rounds) {
+            QTest::qWait(50);
+            const std::size_t now = m_peer->quoteRequests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+    }
+
+    // After the request count `before`, the page asks the market for the
+    // stock it stopped at and for none it passed over. The stock lists'
+    // column data (several codes a request) are the lists' own business.
+    void expectAskedForTheLastOnly(std::size_t before, const std::vector<std::string> &passed,
+                                   const std::string &last) const
+    {
+        const auto asksFor = [](const kxpeer::MarketPeer::QuoteRequest &request, const std::string &code) {
+            return request.codes.size() == 1 && request.codes.front() == code;
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            const auto requests = m_peer->quoteRequests();
+            for (std::size_t i = before; i < requests.size(); ++i)
+                if (asksFor(requests[i], last))
+                    return true;
+            return false;
+        })) << "never asked for "
+            << last;
+        const auto requests = m_peer->quoteRequests();
+        for (std::size_t i = before; i < requests.size(); ++i)
+            for (const std::string &code : passed)
+                EXPECT_FALSE(asksFor(requests[i], code)) << "asked for " << code << " passed over";
+    }
+
+    static canvas::browse::StockPairs shares(const kxpeer::SyntheticMarket &market)
+    {
+        canvas::browse::StockPairs stocks;
+        for (const char *name : {"SH", "SZ"})
+            for (const auto &stock : market.stocks(name))
+                if (!stock.index)
+                    stocks.emplace_back(name, stock.code);
+        std::sort(stocks.begin(), stocks.end());
+        return stocks;
     }
 
     std::shared_ptr<GlobalPanel> m_panel;
@@ -267,6 +338,136 @@ TEST_F(QuotePagesTest, HeldPageDownAsksForTheLastStockOnly)
     // At the end of the list nothing moves on.
     page->keyPress(Qt::Key_PageDown, QString(), 0, 0, inChart, false);
     EXPECT_EQ(stockOf(1000), "SH" + codes[20]);
+}
+
+TEST_F(QuotePagesTest, HeldPageDownInThePagesOwnListAsksForTheLastStockOnly)
+{
+    auto page = show(100);
+    // The page's list is the real browse list, over the page's sector.
+    auto list = std::dynamic_pointer_cast<canvas::browse::BrowseList>(page->stockList());
+    ASSERT_TRUE(list);
+    if (page->indexListToggle()->isChecked())
+        page->slotIndexListShow(0);
+    EXPECT_EQ(list->sectorCode(), "S_HS_A");
+    ASSERT_GE(list->rowCount(), 21);
+    const canvas::grid::RowKey first = list->getRowKey(0);
+    ASSERT_TRUE(page->execCommand(0, utils::marketName(first.first).toStdString(), first.second));
+    ASSERT_EQ(list->getSelectedKeys(), std::vector<canvas::grid::RowKey> {first});
+    // No browse stocks: the list's own selection moves.
+    ASSERT_TRUE(m_panel->browseStocks().empty());
+    ASSERT_TRUE(waitUntil([&] { return !page->pendingActivation() && !points(page).empty(); }, 10000));
+    settle();
+    std::vector<canvas::grid::RowKey> stepped;
+    QObject::connect(list.get(), &canvas::grid::GridCtrl::sigSelectChange,
+                     [&stepped](int, canvas::grid::RowKey key) { stepped.push_back(key); });
+    const std::size_t before = m_peer->quoteRequests().size();
+
+    holdPageDown(page, 20);
+    ASSERT_EQ(stepped.size(), 20u);
+    EXPECT_EQ(std::set<canvas::grid::RowKey>(stepped.begin(), stepped.end()).size(), 20u);
+    EXPECT_EQ(stockOf(1000), utils::marketName(stepped.back().first).toStdString() + stepped.back().second);
+    EXPECT_EQ(list->getSelectedKeys(), std::vector<canvas::grid::RowKey> {stepped.back()});
+    std::vector<std::string> passed;
+    for (std::size_t k = 0; k + 1 < stepped.size(); ++k)
+        passed.push_back(stepped[k].second);
+    expectAskedForTheLastOnly(before, passed, stepped.back().second);
+}
+
+TEST_F(QuotePagesTest, BrowseWindowShowsTheMarketsRowsAndExcludesTheMoneyFlowWindow)
+{
+    auto page = show(100);
+    page->slotBrowseShow(0);
+    ASSERT_TRUE(page->isBrowseChecked());
+    auto browse = std::dynamic_pointer_cast<canvas::panel::BrowsePanel>(BasePanel::browseWindowPanel());
+    ASSERT_TRUE(browse);
+    EXPECT_EQ(browse, canvas::panel::BrowsePanel::shared());
+    EXPECT_TRUE(page->isPlaced(BasePanel::browsePlaceholder()));
+    EXPECT_FALSE(page->isPlaced(page->chartView()));
+    EXPECT_FALSE(page->isPlaced(page->stockList()));
+    EXPECT_TRUE(browse->isVisible());
+    // All shares of the market, in the tab of all A shares.
+    const canvas::browse::StockPairs all = shares(m_peer->market());
+    ASSERT_TRUE(waitUntil([&] { return int(browse->list()->rowCount()) == int(all.size()); }, 10000));
+    canvas::browse::StockPairs rows = browse->list()->rowStocks();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, all);
+
+    // The money-flow window takes the place and unchecks the browse toggle,
+    // and the other way round.
+    page->slotMagicShow(0);
+    EXPECT_TRUE(page->isMagicChecked());
+    EXPECT_FALSE(page->isBrowseChecked());
+    EXPECT_TRUE(page->isPlaced(BasePanel::magicPlaceholder()));
+    EXPECT_FALSE(page->isPlaced(BasePanel::browsePlaceholder()));
+    EXPECT_FALSE(browse->isVisible());
+    page->slotBrowseShow(0);
+    EXPECT_TRUE(page->isBrowseChecked());
+    EXPECT_FALSE(page->isMagicChecked());
+    EXPECT_TRUE(page->isPlaced(BasePanel::browsePlaceholder()));
+    EXPECT_FALSE(page->isPlaced(BasePanel::magicPlaceholder()));
+    EXPECT_TRUE(browse->isVisible());
+    EXPECT_EQ(BasePanel::browseWindowPanel(), browse); // one for the process
+    EXPECT_EQ(page->setBrowseChecked(false), 0);
+    EXPECT_TRUE(page->isPlaced(page->chartView()));
+    EXPECT_FALSE(page->isPlaced(BasePanel::browsePlaceholder()));
+}
+
+TEST_F(QuotePagesTest, HeldPageDownOverTheBrowseWindowsRowsAsksForTheLastStockOnly)
+{
+    auto page = show(100);
+    page->slotBrowseShow(0);
+    auto browse = std::dynamic_pointer_cast<canvas::panel::BrowsePanel>(BasePanel::browseWindowPanel());
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(waitUntil([&] { return browse->list()->rowCount() >= 21; }, 10000));
+    // A double click on the first row opens it on the stock page and hands
+    // the window's rows to the main panel as the browse stocks.
+    browse->slotSelectStock(0, browse->list()->getRowKey(0));
+    const canvas::browse::StockPairs rows = browse->list()->rowStocks();
+    ASSERT_EQ(m_panel->browseStocks(), rows);
+    ASSERT_EQ(m_panel->currentPageId(), 100);
+    page = m_panel->currentPage();
+    page->setBrowseChecked(false);
+    ASSERT_EQ(stockOf(1000), rows[0].first + rows[0].second);
+    ASSERT_TRUE(waitUntil([&] { return !page->pendingActivation() && !points(page).empty(); }, 10000));
+    settle();
+    const std::size_t before = m_peer->quoteRequests().size();
+
+    holdPageDown(page, 20);
+    EXPECT_EQ(stockOf(1000), rows[20].first + rows[20].second);
+    EXPECT_EQ(m_panel->browseStocks(), rows); // stepping keeps them
+    std::vector<std::string> passed;
+    for (int k = 1; k < 20; ++k)
+        passed.push_back(rows[k].second);
+    expectAskedForTheLastOnly(before, passed, rows[20].second);
+}
+
+TEST_F(QuotePagesTest, SectorEditButtonRunsTheUserSectorEditorCentredOnTheWindow)
+{
+    auto page = show(100);
+    canvas::popview::PopView *shown = nullptr;
+    QRect frame;
+    BasePanel::setDialogRunner([&](canvas::popview::PopView *dialog) {
+        ++m_dialogs;
+        shown = dialog;
+        frame = dialog->frameGeometry();
+        return 0;
+    });
+    const int dialogs = m_dialogs;
+    page->slotEditSector(0);
+    EXPECT_EQ(m_dialogs, dialogs + 1);
+    ASSERT_TRUE(shown);
+    auto *plate = qobject_cast<canvas::popview::EditingPlate *>(shown);
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(plate->parentWidget(), m_host.get());
+    EXPECT_EQ(frame.size(), plate->preferredSize());
+    const QRect host(m_host->mapToGlobal(QPoint(0, 0)), m_host->size());
+    EXPECT_TRUE(host.contains(frame));
+    EXPECT_LE((frame.center() - host.center()).manhattanLength(), 2);
+    EXPECT_TRUE(plate->list(canvas::popview::EditingPlate::kListA));
+    // Nothing of it outlives the run.
+    QPointer<QObject> gone(plate);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
 }
 
 TEST_F(QuotePagesTest, DayBarPagesHoldTheMarketsBarsWithTheCostChartBeside)
@@ -433,7 +634,8 @@ TEST_F(QuotePagesTest, SetStockRoutesByTheCodeFilter)
     EXPECT_TRUE(page->execCommand(10, "", board));
     EXPECT_EQ(page->rankingSector(), board);
     EXPECT_EQ(m_panel->currentPageId(), 100);
-    EXPECT_EQ(stockOf(1000), page->stockList()->rowStock(0).first + page->stockList()->rowStock(0).second);
+    const canvas::grid::RowKey first = page->stockList()->getRowKey(0);
+    EXPECT_EQ(stockOf(1000), utils::marketName(first.first).toStdString() + first.second);
 }
 
 TEST_F(QuotePagesTest, TogglesAreStoredSurviveARelayoutAndExcludeEachOther)
