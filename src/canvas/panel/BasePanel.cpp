@@ -41,13 +41,13 @@
 #include "canvas/panel/BrowsePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
+#include "canvas/panel/MagicPanel.h"
 #include "canvas/panel/PageServiceCalls.h"
 #include "canvas/panel/PostMicroBlogging.h"
 #include "canvas/panel/ServiceNotices.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "ui/view/loginview/LoginView.h"
 #include "canvas/panel/QuotePageRules.h"
-#include "canvas/panel/WindowPanelStandIn.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/skin/ImageManager.h"
 #include "kxlib/TimeHelpers.h"
@@ -99,11 +99,10 @@ SharedWindow &browseWindow()
     return *window;
 }
 
-// The money-flow window's panel, laid out; a stand-in until the money-flow
-// panel is built, and the one place that picks it.
+// The money-flow window's panel, laid out.
 std::shared_ptr<PanelCanvas> createMagicPanel()
 {
-    auto panel = std::make_shared<WindowPanelStandIn>(QString::fromUtf8("资金流向"));
+    auto panel = std::make_shared<MagicPanel>();
     panel->layout();
     return panel;
 }

@@ -66,7 +66,7 @@ public:
 
     // The process's panel; null before it is made and after it is gone.
     static GlobalPanel *instance();
-    // Where pages come from (the stand-in page unless set); an empty
+    // Where pages come from (the quote pages unless set); an empty
     // function restores that.
     static void setPageFactory(PageFactory factory);
     // The account the greeting names (the user context's unless set).
