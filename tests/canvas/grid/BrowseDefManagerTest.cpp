@@ -1,7 +1,9 @@
 // The browse column definitions: the built-in columns, the file's elements
 // over them, the keys and the select tree, and the definitions shipped with
 // the client, whose data all come from the metas of the shipped DataDef.xml.
+#include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,28 @@ TEST(BrowseDefManagerTest, ShippedDefinitionsAskOnlyForDataDefMetas)
             const auto meta = metas.find(source[0]);
             ASSERT_NE(meta, metas.end()) << "meta " << source[0];
             EXPECT_EQ(meta->second.count(source[1]), 1u) << "field " << source[1] << " of " << source[0];
+        }
+        // The cell is one the data fills (a coloured value or a number), and
+        // every result's inputs are among the groups' values, one per group,
+        // as many as its formula uses.
+        EXPECT_TRUE(desc.type == 1 || desc.type == 3) << "type " << desc.type;
+        ASSERT_GE(desc.fields.size(), desc.exprs.size());
+        for (std::size_t e = 0; e < desc.exprs.size(); ++e) {
+            const std::vector<canvas::manager::IntPair> &inputs = desc.fields[e];
+            EXPECT_FALSE(inputs.empty()) << "result " << e;
+            for (const auto &input : inputs)
+                EXPECT_LT(std::size_t(input.second), desc.data.size()) << "result " << e;
+            std::size_t used = 0;
+            const std::string &formula = desc.exprs[e];
+            for (std::size_t at = formula.find('%'); at != std::string::npos;
+                 at = formula.find('%', at + 1)) {
+                const std::size_t close = formula.find('%', at + 1);
+                if (close == std::string::npos)
+                    break;
+                used = std::max(used, std::size_t(std::stoul(formula.substr(at + 1, close - at - 1))));
+                at = close;
+            }
+            EXPECT_LE(used, inputs.size()) << formula;
         }
     }
     EXPECT_GE(ids.size(), 10u);
