@@ -12,6 +12,7 @@
 #include "data/fast/DataType.h"
 #include "kxlib/KxException.h"
 #include "kxlib/KxLogger.h"
+#include "kxlib/TimeHelpers.h"
 #include "ui/manager/quote/IDailyDataNotifiedObject.h"
 #include "ui/manager/quote/IStocklyDataNotifiedObject.h"
 #include "ui/manager/quote/MetaIdTable.h"
@@ -180,9 +181,11 @@ int KxQuoterBridge::liveness(const RequestSubParam &param) const
 
 std::string KxQuoterBridge::seriesKey(const RequestSubParam &param)
 {
+    // The day keeps a subscription of a day gone from standing for the
+    // next day's.
     const std::string code = param.codes.empty() ? std::string() : param.codes.front();
     return param.market + "=" + code + "=" + std::to_string(param.metaId) + "="
-        + std::to_string(param.fieldId);
+        + std::to_string(param.fieldId) + "=" + std::to_string(utils::dayStartSeconds(param.end));
 }
 
 int KxQuoterBridge::requestStockly(const RequestSubParam &param, IStocklyDataNotifiedObject *waiter, int *seq)

@@ -97,7 +97,7 @@ private:
     };
 
     // One real-time subscription per live series (market, code, meta,
-    // field), whatever ranges its holders ask: the first holder subscribes,
+    // field, day), whatever ranges its holders ask: the first holder subscribes,
     // later ones fetch their history once and share its pushes; the
     // subscription ends with its last holder.
     struct SharedSeries
