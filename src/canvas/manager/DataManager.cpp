@@ -116,9 +116,11 @@ void DataManager::requestStocklyData(const ui::manager::StocklyRequestParam &par
     bool complete = false;
     quotes->requestStockly(series, param, this, nullptr, &id, &complete);
     addPending(id, request);
-    // A part of the series is handed on: its receiver replaces its copy with
-    // the whole series when the tree completes.
-    if (!series.empty() && request) {
+    // What the store held goes on only when it is the whole series: with some
+    // fields still asked for, their columns would be empty and read as 0, and
+    // a receiver may act on the first answer it gets. The tree answers the
+    // whole series when its last part comes.
+    if (complete && !series.empty() && request) {
         if (auto *receiver = dynamic_cast<ui::manager::IStocklyReceiver *>(request.data()))
             receiver->onStocklyData(id, ui::manager::MergeReplace, series);
     }

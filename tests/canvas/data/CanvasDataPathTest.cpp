@@ -16,6 +16,7 @@
 #include "canvas/manager/GetCode.h"
 #include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
+#include "support/FloatCompare.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
 
@@ -67,6 +68,17 @@ public:
     StocklySeries series;
 };
 
+// An owner that keeps every series its request hands it.
+struct SeriesLog : canvas::command::INotify, canvas::command::IStocklyNotify
+{
+    void notify() override { }
+    void onStocklyNotify(int, const StocklySeries &merged, const StocklySeries &, bool) override
+    {
+        answers.push_back(merged);
+    }
+    std::vector<StocklySeries> answers;
+};
+
 class CanvasDataPathTest : public kxtest::QuoteServicesTest
 {
 protected:
@@ -87,6 +99,14 @@ protected:
         m_mgr.reset();
         m_peer.reset();
         QuoteServicesTest::TearDown();
+    }
+
+    void login()
+    {
+        m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
+        ASSERT_TRUE(waitUntil([&] { return m_mgr->isWorking() == 1; }));
+        client2::data::KxDataHelper *helper = m_mgr->bridge()->dataHelper();
+        ASSERT_TRUE(waitUntil([&] { return helper->getDate("SH") == m_today; }));
     }
 
     std::unique_ptr<MarketPeer> m_peer;
@@ -165,6 +185,44 @@ TEST_F(CanvasDataPathTest, AHostedCanvasIsAnsweredRepaintedAndWithdrawnWithItsRe
     EXPECT_EQ(DataManager::getInstance().pendingCount(), pendingBefore);
     EXPECT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().empty(); }));
     EXPECT_FALSE(m_peer->cancels().empty());
+}
+
+// One chart asks for the day's factor records with the factor alone, a
+// second one for the factor and the close: every answer the second one gets,
+// the first included, holds the market's closes, none that the store lacked.
+TEST_F(CanvasDataPathTest, FieldsTheStoreLacksAreNeverAnsweredEmpty)
+{
+    ASSERT_NO_FATAL_FAILURE(login());
+    auto factorRequest = [&](const std::shared_ptr<SeriesLog> &log, const std::vector<int> &fields) {
+        auto request = std::make_shared<StocklyRequest>(std::weak_ptr<canvas::command::INotify>(log), true);
+        request->setNotify(std::weak_ptr<canvas::command::IStocklyNotify>(log));
+        request->setTimeRange(2, 3);
+        for (const int field : fields)
+            request->addSubRequest(10002, field, false, std::make_shared<GetCode>("SH", kCode));
+        request->request();
+        return request;
+    };
+    auto factorOnly = std::make_shared<SeriesLog>();
+    auto first = factorRequest(factorOnly, {9});
+    ASSERT_TRUE(waitUntil([&] { return !factorOnly->answers.empty(); }));
+
+    auto withClose = std::make_shared<SeriesLog>();
+    auto second = factorRequest(withClose, {9, 2});
+    ASSERT_TRUE(waitUntil([&] { return !withClose->answers.empty(); }));
+    waitUntil([] { return false; }, 200);
+    for (const StocklySeries &answer : withClose->answers) {
+        ASSERT_EQ(answer.columns.size(), 2u);
+        ASSERT_FALSE(answer.times.empty());
+        ASSERT_EQ(answer.columns[1].size(), answer.times.size());
+        for (std::size_t i = 0; i < answer.times.size(); ++i) {
+            const boost::any close = m_peer->fieldValue(10002, 2, kCode, answer.times[i]);
+            ASSERT_EQ(close.type(), typeid(double));
+            EXPECT_TRUE(answer.columns[1][i].isValid()) << answer.times[i];
+            EXPECT_NEARLY(boost::any_cast<double>(close), answer.columns[1][i].toDouble()) << answer.times[i];
+        }
+    }
+    first->unrequest();
+    second->unrequest();
 }
 
 } // namespace

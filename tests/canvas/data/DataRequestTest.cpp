@@ -88,6 +88,7 @@ protected:
         quotes().readyRows.clear();
         quotes().readyRowsPartial = false;
         quotes().readySeries.clear();
+        quotes().readySeriesPartial = false;
         quotes().cancels.clear();
         DataManager::getInstance().setQuoteDataMgr(&quotes());
         m_owner = std::make_shared<Owner>();
@@ -354,6 +355,38 @@ TEST(StocklyMerge, ByMergeType)
         EXPECT_EQ(cache.times, c.merged.times);
         EXPECT_EQ(cache.columns, c.merged.columns);
         EXPECT_EQ(series.columns, c.received.columns);
+    }
+}
+
+// A series at hand goes to the request only when it is the whole one: a part
+// (fields still asked for left empty) is no answer. The whole one comes from
+// the quote data manager later.
+TEST_F(DataRequestTest, PartOfASeriesAtHandIsNoAnswer)
+{
+    struct Case
+    {
+        bool partial;
+        std::size_t answersAtOnce;
+    };
+    for (const Case &c : {Case {false, 1}, Case {true, 0}}) {
+        SCOPED_TRACE(c.partial);
+        quotes().readySeries = seriesOf({1, 2}, {{1, 2}, {QVariant(), QVariant()}});
+        quotes().readySeriesPartial = c.partial;
+        auto notify = std::make_shared<StocklyNotify>();
+        StocklyRequest request(m_owner, false);
+        request.setTimeRange(0, 0);
+        request.addSubRequest(10002, 9, false, std::make_shared<GetCode>("SH", "600000"));
+        request.addSubRequest(10002, 2, false, std::make_shared<GetCode>("SH", "600000"));
+        request.setNotify(notify);
+        request.request();
+        ASSERT_TRUE(request.isIssued());
+        EXPECT_EQ(notify->seen.size(), c.answersAtOnce);
+
+        StocklySeries whole = seriesOf({1, 2}, {{1, 2}, {3, 4}});
+        DataManager::getInstance().onStocklyData(request.requestId(), 0, whole);
+        ASSERT_EQ(notify->seen.size(), c.answersAtOnce + 1);
+        EXPECT_EQ(notify->seen.back().merged.columns, whole.columns);
+        request.unrequest();
     }
 }
 

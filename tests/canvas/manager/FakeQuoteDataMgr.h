@@ -47,6 +47,8 @@ public:
     ui::manager::StocklySeries readySeries;
     // The rows handed back are only what the store held of the table.
     bool readyRowsPartial = false;
+    // The series handed back is only what the store held of it.
+    bool readySeriesPartial = false;
 
     int nextId = 0;
     std::vector<ui::manager::DailyRequestParam> dailyRequests;
@@ -71,7 +73,7 @@ public:
     {
         stocklyRequests.push_back(param);
         *id = ++nextId;
-        *complete = !readySeries.empty();
+        *complete = !readySeries.empty() && !readySeriesPartial;
         series = readySeries;
     }
     void cancelRequest(int id) override { cancels.push_back(id); }

@@ -280,14 +280,17 @@ TEST_F(QuotePagesTest, RealTimeStockPageHoldsTheMarketsSeriesAndSwitchesCleanly)
         return newOnes;
     }));
     QTest::qWait(300);
-    // The same kinds of subscription as for the first stock. (The price
-    // header and the chart each hold their own 1/1 subscription.)
+    // The same kinds of subscription as for the first stock, each once: the
+    // price header and the chart share one subscription of the same series.
     std::set<std::pair<int, int>> newKinds;
     for (const auto &open : m_peer->openSubscriptions()) {
         EXPECT_EQ(std::find(open.codes.begin(), open.codes.end(), codes[0]), open.codes.end())
             << "meta " << open.meta << " still subscribed for the first stock";
-        if (std::find(open.codes.begin(), open.codes.end(), codes[1]) != open.codes.end())
-            newKinds.insert({open.meta, open.field});
+        if (std::find(open.codes.begin(), open.codes.end(), codes[1]) == open.codes.end())
+            continue;
+        EXPECT_TRUE(newKinds.insert({open.meta, open.field}).second)
+            << "meta " << open.meta << " field " << open.field << " subscribed twice (start " << open.start
+            << ", end " << open.end << ")";
     }
     EXPECT_EQ(newKinds, oldKinds);
 }

@@ -12,6 +12,7 @@
 #include "data/fast/DataType.h"
 #include "kxlib/KxException.h"
 #include "kxlib/KxLogger.h"
+#include "kxlib/TimeHelpers.h"
 #include "ui/manager/quote/IDailyDataNotifiedObject.h"
 #include "ui/manager/quote/IStocklyDataNotifiedObject.h"
 #include "ui/manager/quote/MetaIdTable.h"
@@ -170,15 +171,58 @@ void KxQuoterBridge::track(int seq, const RequestSubParam &param, bool daily)
     issued.refused = false;
 }
 
+int KxQuoterBridge::liveness(const RequestSubParam &param) const
+{
+    client2::data::KxDataHelper *helper = dataHelper();
+    if (!helper)
+        return -1;
+    return helper->isRTMeta(param.metaId) && helper->isRealTime(param.market, param.end) ? 1 : 0;
+}
+
+std::string KxQuoterBridge::seriesKey(const RequestSubParam &param)
+{
+    // The day keeps a subscription of a day gone from standing for the
+    // next day's.
+    const std::string code = param.codes.empty() ? std::string() : param.codes.front();
+    return param.market + "=" + code + "=" + std::to_string(param.metaId) + "="
+        + std::to_string(param.fieldId) + "=" + std::to_string(utils::dayStartSeconds(param.end));
+}
+
 int KxQuoterBridge::requestStockly(const RequestSubParam &param, IStocklyDataNotifiedObject *waiter, int *seq)
 {
-    const int number = send(param, false);
+    RequestSubParam sent = param;
+    std::string key;
+    bool follower = false;
+    if (param.issub && seq && waiter) {
+        const int live = liveness(param);
+        if (live == 0) {
+            // A day that is over gets no pushes; its subscription would only
+            // stay open at the server.
+            sent.issub = false;
+        } else if (live == 1) {
+            key = seriesKey(param);
+            const auto shared = m_series.find(key);
+            follower = shared != m_series.end() && !shared->second.holders.empty();
+            if (follower)
+                sent.issub = false;
+        }
+    }
+    const int number = send(sent, false);
     if (seq) {
         *seq = number;
         if (waiter) {
             m_stocklyWaiters[number] = waiter;
-            track(number, param, false);
+            track(number, sent, false);
         }
+    }
+    if (!key.empty() && number != -1) {
+        SharedSeries &shared = m_series[key];
+        if (!follower) {
+            shared.subscription = number;
+            m_subscriptions[number] = key;
+        }
+        shared.holders.insert(number);
+        m_seriesOf[number] = key;
     }
     return number;
 }
@@ -197,6 +241,31 @@ void KxQuoterBridge::requestDaily(const RequestSubParam &param, IDailyDataNotifi
 
 void KxQuoterBridge::cancel(int seq)
 {
+    m_stocklyWaiters.erase(seq);
+    m_dailyWaiters.erase(seq);
+    const auto held = m_seriesOf.find(seq);
+    if (held != m_seriesOf.end()) {
+        const auto shared = m_series.find(held->second);
+        m_seriesOf.erase(held);
+        if (shared != m_series.end()) {
+            shared->second.holders.erase(seq);
+            const int subscription = shared->second.subscription;
+            if (shared->second.holders.empty()) {
+                m_subscriptions.erase(subscription);
+                m_series.erase(shared);
+                if (subscription != seq)
+                    unsubscribe(subscription);
+            } else if (subscription == seq) {
+                // Other holders still hear its pushes.
+                return;
+            }
+        }
+    }
+    unsubscribe(seq);
+}
+
+void KxQuoterBridge::unsubscribe(int seq)
+{
     int current = seq;
     const auto issued = m_issued.find(seq);
     if (issued != m_issued.end()) {
@@ -206,8 +275,17 @@ void KxQuoterBridge::cancel(int seq)
     }
     if (m_commander)
         m_commander->asyncUnscribe(current);
-    m_stocklyWaiters.erase(seq);
-    m_dailyWaiters.erase(seq);
+}
+
+std::vector<int> KxQuoterBridge::stocklyTargets(int number) const
+{
+    const auto subscription = m_subscriptions.find(number);
+    if (subscription == m_subscriptions.end())
+        return {number};
+    const auto shared = m_series.find(subscription->second);
+    if (shared == m_series.end())
+        return {number};
+    return std::vector<int>(shared->second.holders.begin(), shared->second.holders.end());
 }
 
 int KxQuoterBridge::waiterSeq(int commanderSeq) const
@@ -381,10 +459,11 @@ void KxQuoterBridge::dispatchStockly(const RealTimeRecord &data)
         return;
     const std::vector<int> seqs = data->seqs;
     for (const int seq : seqs) {
-        const int number = waiterSeq(seq);
-        const auto waiter = m_stocklyWaiters.find(number);
-        if (waiter != m_stocklyWaiters.end() && waiter->second)
-            waiter->second->onValue(number, time, value);
+        for (const int number : stocklyTargets(waiterSeq(seq))) {
+            const auto waiter = m_stocklyWaiters.find(number);
+            if (waiter != m_stocklyWaiters.end() && waiter->second)
+                waiter->second->onValue(number, time, value);
+        }
     }
 }
 
@@ -438,10 +517,11 @@ void KxQuoterBridge::slotRealtimeMetaComplete(std::set<qint32> seqs)
 {
     const int round = ++m_metaRound;
     for (const qint32 seq : seqs) {
-        const int number = waiterSeq(seq);
-        const auto waiter = m_stocklyWaiters.find(number);
-        if (waiter != m_stocklyWaiters.end() && waiter->second)
-            waiter->second->onNotify(number, round);
+        for (const int number : stocklyTargets(waiterSeq(seq))) {
+            const auto waiter = m_stocklyWaiters.find(number);
+            if (waiter != m_stocklyWaiters.end() && waiter->second)
+                waiter->second->onNotify(number, round);
+        }
     }
 }
 

@@ -41,7 +41,8 @@ class MetaIdTable;
 // queued connections in the GUI thread and go to the leaf waiting under
 // each number. A request the commander refuses because it is not working
 // yet is sent again once it works; the leaf keeps the number it was given.
-// GUI thread only.
+// Leaves of different trees asking for the same live series share one
+// subscription at the server. GUI thread only.
 class KxQuoterBridge : public QObject, public IStocklyDataNotifier
 {
     Q_OBJECT
@@ -95,7 +96,25 @@ private:
         bool refused = false;
     };
 
+    // One real-time subscription per live series (market, code, meta,
+    // field, day), whatever ranges its holders ask: the first holder subscribes,
+    // later ones fetch their history once and share its pushes; the
+    // subscription ends with its last holder.
+    struct SharedSeries
+    {
+        int subscription = -1;
+        std::set<int> holders;
+    };
+
     int send(const RequestSubParam &param, bool daily);
+    // 1: a series of a real-time meta reaching the current trade day; 0: a
+    // subscription that can get no pushes; -1: unknown (no store).
+    int liveness(const RequestSubParam &param) const;
+    static std::string seriesKey(const RequestSubParam &param);
+    // Who hears a push or a round under the number: every holder when it
+    // carries a shared subscription, else the number itself.
+    std::vector<int> stocklyTargets(int number) const;
+    void unsubscribe(int seq);
     void track(int seq, const RequestSubParam &param, bool daily);
     // The number the waiter knows for a number of the commander.
     int waiterSeq(int commanderSeq) const;
@@ -113,6 +132,10 @@ private:
     std::map<int, IDailyDataNotifiedObject *> m_dailyWaiters;
     std::map<int, Issued> m_issued;
     std::map<int, int> m_aliases;
+    std::map<std::string, SharedSeries> m_series;
+    // holder -> series key; subscription number -> series key
+    std::map<int, std::string> m_seriesOf;
+    std::map<int, std::string> m_subscriptions;
 };
 
 } // namespace manager

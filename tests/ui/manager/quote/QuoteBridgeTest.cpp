@@ -402,6 +402,63 @@ TEST_F(QuoteBridgeTest, IntradayRealTimeSeriesOnTheMinuteAxis)
     EXPECT_TRUE(sameValue(peerValue(1, 2, code, time), point.series.columns[1][0]));
 }
 
+// A price header's last point and a chart's day of the same series hold
+// one subscription at the server; a past day of it subscribes nothing. Both
+// holders hear its pushes, and the one left after the other is withdrawn
+// keeps hearing them until it goes too.
+TEST_F(QuoteBridgeTest, OneSeriesOverSeveralRangesHoldsOneSubscription)
+{
+    login();
+    for (int i = 0; i < 5; ++i)
+        m_peer->pushRound();
+    const std::string code = "600005";
+    auto seriesParam = [&](int start, int end) {
+        StocklyRequestParam param;
+        param.start = start;
+        param.end = end;
+        param.subParams.push_back({"SH", code, 1, 1, true});
+        return param;
+    };
+    const int chart = requestStockly(seriesParam(m_today, m_today + 86399));
+    ASSERT_TRUE(waitUntil([&] { return stocklyOf(chart).size() == 1; }));
+    const int header = requestStockly(seriesParam(-1, m_today + 86399));
+    const int earlier = requestStockly(seriesParam(pastDay(), pastDay() + 86399));
+    ASSERT_TRUE(waitUntil([&] { return stocklyOf(header).size() == 1 && stocklyOf(earlier).size() == 1; }));
+    settle();
+    EXPECT_EQ(m_peer->openSubscriptions().size(), 1u);
+    ASSERT_EQ(stocklyOf(header)[0].series.times.size(), 1u);
+    const int lastTime = stocklyOf(header)[0].series.times[0];
+    EXPECT_TRUE(sameValue(peerValue(1, 1, code, lastTime), stocklyOf(header)[0].series.columns[0][0]));
+
+    auto pushReaches = [&](const std::vector<int> &ids) {
+        std::vector<std::size_t> before;
+        for (int id : ids)
+            before.push_back(stocklyOf(id).size());
+        const int round = m_peer->pushRound();
+        const qint32 time = m_peer->tickTime(round);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (!waitUntil([&] { return stocklyOf(ids[i]).size() > before[i]; }))
+                return false;
+            const StocklySeries point = stocklyOf(ids[i]).back().series;
+            if (point.times != std::vector<int> {time} && point.times != std::vector<int> {time / 60 * 60})
+                return false;
+            if (!sameValue(peerValue(1, 1, code, time), point.columns[0][0]))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(pushReaches({chart, header}));
+
+    EXPECT_TRUE(m_stockly->cancelRequest(chart));
+    settle();
+    EXPECT_EQ(m_peer->openSubscriptions().size(), 1u);
+    EXPECT_TRUE(pushReaches({header}));
+
+    EXPECT_TRUE(m_stockly->cancelRequest(header));
+    EXPECT_TRUE(m_stockly->cancelRequest(earlier));
+    ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().empty(); }));
+}
+
 // Requests made before the commander works are refused there; once it
 // works they go out again, are answered, and their cancels carry the
 // numbers the peer knows.
