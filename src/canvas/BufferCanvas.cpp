@@ -34,8 +34,12 @@ void BufferCanvas::paint()
         QPainter painter(&m_buffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(QPoint(0, 0), *device, geometry());
+        painter.end();
+        // Copying the buffer back would put the same pixels where they are.
+        m_deviceHoldsBuffer = m_buffer.depth() == device->depth();
     }
     drawOverlay(screenshotMode() ? QPoint(kOffscreenCursor, kOffscreenCursor) : cursorPos());
+    m_deviceHoldsBuffer = false;
 }
 
 void BufferCanvas::repaintArea(const QRect &rect)
@@ -43,6 +47,10 @@ void BufferCanvas::repaintArea(const QRect &rect)
     QPixmap *device = paintDevice();
     if (!geometry().isValid() || testFlag(FlagBufferStale) || !device || m_buffer.isNull()) {
         paint();
+        return;
+    }
+    if (m_deviceHoldsBuffer) {
+        m_deviceHoldsBuffer = false;
         return;
     }
     QPainter painter(device);

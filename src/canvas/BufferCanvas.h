@@ -34,6 +34,9 @@ public:
 
 private:
     QPixmap m_buffer;
+    // From the buffer's save in paint until the overlay's first restore or
+    // the overlay's end: the device still holds the buffer's pixels.
+    bool m_deviceHoldsBuffer = false;
 };
 
 } // namespace canvas

@@ -495,6 +495,54 @@ TEST_F(HostedTree, BufferedCanvasesKeepTheOverlayOutOfTheirBufferAndOutOfScreens
     EXPECT_PIXEL(backBuffer(), 211, 31, QColor(Qt::blue));
 }
 
+// Restores its saved pixels before its overlay, as the chart panes do.
+class RestoringCanvas : public canvas::BufferCanvas
+{
+public:
+    void drawContent() override
+    {
+        QPainter painter(paintDevice());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(geometry(), fill);
+        painter.fillRect(geometry().adjusted(10, 5, -10, -5), inner);
+    }
+    void drawOverlay(const QPoint &) override { repaintArea(geometry()); }
+    QColor fill;
+    QColor inner;
+};
+
+// Right after the save, the overlay's restore is left out: the pixels must
+// be the ones a copy back from the buffer gives, also where they are not
+// opaque.
+TEST_F(HostedTree, TheRestoreRightAfterTheSaveLeavesThePixelsACopyBackGives)
+{
+    auto canvas = std::make_shared<RestoringCanvas>();
+    content->addItem(LayoutItem(canvas, 0, {40, 40, 200, 20, 0, 0}));
+    content->setGeometry(content->geometry());
+    canvas->setVisible(true);
+    const struct
+    {
+        QColor fill;
+        QColor inner;
+    } cases[] = {
+        {QColor(10, 20, 30), QColor(200, 0, 0)},
+        {Qt::transparent, QColor(200, 0, 0)},
+        {QColor(10, 20, 30, 128), QColor(0, 200, 0, 1)},
+        {Qt::transparent, QColor(255, 255, 255, 254)},
+    };
+    for (const auto &c : cases) {
+        canvas->fill = c.fill;
+        canvas->inner = c.inner;
+        canvas->paint();
+        const QImage painted = backBuffer();
+        // Else the restore was not left out.
+        ASSERT_EQ(canvas->buffer().depth(), host->backBuffer()->depth());
+        canvas->setFlag(Canvas::FlagBufferStale, false);
+        canvas->repaintArea(canvas->geometry());
+        EXPECT_EQ(backBuffer(), painted) << c.fill.name(QColor::HexArgb).toStdString();
+    }
+}
+
 TEST(EditCanvasTest, AKeyTakenByTheFilterIsStillTypedButTakesNoFocus)
 {
     QWidget window;

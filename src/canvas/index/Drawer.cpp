@@ -54,14 +54,13 @@ double Drawer::valueToPixel(double value, const QRect &plot) const
 
 double Drawer::pixelToIndex(double x, const QRect &plot) const
 {
-    const ViewRangePtr range = m_owner->getViewRange();
-    return index::pixelToIndex(x, range->first, range->last, plot);
+    return index::pixelToIndex(x, m_owner->getFirst(), m_owner->getLast(), plot);
 }
 
 double Drawer::indexToPixel(double index, const QRect &plot) const
 {
-    const ViewRangePtr range = m_owner->getViewRange();
-    return index::indexToPixel(index, range->first, range->last, plot);
+    // Called per point: the bounds without copying the shared range.
+    return index::indexToPixel(index, m_owner->getFirst(), m_owner->getLast(), plot);
 }
 
 void Drawer::setRange(double min, double max, const double *pivot)

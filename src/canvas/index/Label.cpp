@@ -68,7 +68,7 @@ void Label::paint(QPainter *painter, QRect *area, const std::vector<IndexPoint> 
     const auto &fonts = manager::FontManager::instance();
     auto draw = [&](const QString &text) {
         painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text);
-        box.setLeft(box.left() + utils::painterTextWidth(*painter, text) + 5);
+        box.setLeft(box.left() + m_widths.width(*painter, text) + 5);
     };
     if (!desc.name.empty() && desc.drawname != 0) {
         painter->setPen(colours.color(1));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "canvas/index/IndexPoint.h"
+#include "canvas/index/TextWidthCache.h"
 #include "canvas/manager/IndexDesc.h"
 #include "canvas/manager/IndexTitleItem.h"
 
@@ -48,6 +49,7 @@ private:
     std::vector<manager::IndexTitleItem> m_titles;
     QString m_text;
     Canvas *m_canvas = nullptr;
+    TextWidthCache m_widths;
 };
 
 } // namespace index

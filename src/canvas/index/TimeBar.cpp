@@ -155,7 +155,7 @@ void TimeBar::paintContent()
                     firstLabel = false;
                     QString text;
                     utils::formatDateWithWeekday(day, text);
-                    QRect box(x, top, utils::painterTextWidth(painter, text), bottom - top);
+                    QRect box(x, top, m_widths.width(painter, text), bottom - top);
                     utils::moveRectInside(axis, box);
                     if (box.left() > lastRight) {
                         lastRight = box.right() + axis.height();
@@ -175,7 +175,7 @@ void TimeBar::paintContent()
                 const double x = grid[static_cast<size_t>(i)];
                 const int index = static_cast<int>(m_drawer->pixelToIndexAt(x) + 0.5);
                 const QString text = m_drawer->getTimeText(index);
-                const int w = utils::painterTextWidth(painter, text);
+                const int w = m_widths.width(painter, text);
                 QRect box(static_cast<int>(x - w * 0.5), top, w, bottom - top);
                 utils::moveRectInside(axis, box);
                 if (box.left() > lastRight && shown[static_cast<size_t>(i)]) {
@@ -197,7 +197,7 @@ void TimeBar::paintContent()
                 utils::drawStraightLine(painter, QLine(x, top, x, top + 3));
                 QString text;
                 utils::formatDateDots(day, text);
-                const QRect box(x, top, utils::painterTextWidth(painter, text), bottom - top);
+                const QRect box(x, top, m_widths.width(painter, text), bottom - top);
                 if (box.left() > lastRight && shown[static_cast<size_t>(i)]) {
                     lastRight = box.right();
                     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);

@@ -8,6 +8,7 @@
 #include "canvas/BufferCanvas.h"
 #include "canvas/grid/CursorHold.h"
 #include "canvas/index/IDrawer.h"
+#include "canvas/index/TextWidthCache.h"
 
 namespace canvas {
 namespace button {
@@ -81,6 +82,7 @@ private:
     std::shared_ptr<button::Button> m_leftButton;
     std::shared_ptr<button::Button> m_rightButton;
     std::vector<QPoint> m_tickMarks;
+    TextWidthCache m_widths;
     grid::CursorHold m_cursorHold;
 };
 

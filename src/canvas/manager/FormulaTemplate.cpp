@@ -1,7 +1,6 @@
 #include "canvas/manager/FormulaTemplate.h"
 
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 namespace canvas {
 namespace manager {
@@ -9,8 +8,6 @@ namespace manager {
 bool fillTemplate(const std::string &pattern, const std::vector<double> &values, std::string &text)
 {
     text.clear();
-    std::ostringstream number;
-    number.imbue(std::locale::classic());
     std::size_t highest = 0;
     std::size_t i = 0;
     while (i < pattern.size()) {
@@ -36,9 +33,12 @@ bool fillTemplate(const std::string &pattern, const std::vector<double> &values,
         if (i == start || n == 0 || i >= pattern.size() || pattern[i] != '%')
             return false;
         ++i;
-        number.str(std::string());
-        number << values[n - 1];
-        text += number.str();
+        // As a classic-locale stream writes it (six significant digits),
+        // without building a stream per label.
+        char number[32];
+        const auto written
+            = std::to_chars(number, number + sizeof number, values[n - 1], std::chars_format::general, 6);
+        text.append(number, written.ptr);
         if (n > highest)
             highest = n;
     }
