@@ -130,13 +130,12 @@ void loadSectors(const kxpeer::SyntheticMarket &market)
             continue;
         }
         const bool group = std::find(top.begin(), top.end(), sector.code) != top.end();
-        canvas::manager::SectorRow row {
-            sector.code, utils::gbkToUtf8(sector.name), sector.children, {}, group ? 1 : 2};
+        canvas::manager::SectorRow row {sector.code, sector.name, sector.children, {}, group ? 1 : 2};
         for (const std::string &code : sector.stocks)
             row.stocks.push_back((code[0] == '6' ? "SH" : "SZ") + code);
         rows.push_back(row);
     }
-    rows.push_back({"B00011", "自选", {}, {}, 1});
+    rows.push_back({"B00011", utils::utf8ToGbk("自选"), {}, {}, 1});
     sectors.loadSectors(rows);
 }
 

@@ -69,9 +69,10 @@ protected:
         // The sector tree as the main panel loads it, with the recently browsed list.
         static const bool sectorsLoaded = [] {
             auto &sectors = canvas::manager::SectorManager::getInstance();
-            sectors.loadSectors({{"B00001", "行业", {"B00100"}, {}, 1},
-                                 {"B00011", "自选", {}, {}, 1},
-                                 {"B00100", "银行", {}, {"SH600000"}, 2}});
+            // Names in GBK, as the server sends them.
+            sectors.loadSectors({{"B00001", utils::utf8ToGbk("行业"), {"B00100"}, {}, 1},
+                                 {"B00011", utils::utf8ToGbk("自选"), {}, {}, 1},
+                                 {"B00100", utils::utf8ToGbk("银行"), {}, {"SH600000"}, 2}});
             return sectors.saveSector("S_SELF", std::string(), {{"SH", "600000"}}, false);
         }();
         ASSERT_TRUE(sectorsLoaded);
