@@ -189,6 +189,14 @@ TEST_F(KeySmartMgrTest, ListingsFollowKindOrderAndIgnoreCase)
         const QString cell = m_search->list()->cellAt(m_search->list()->findRow(key), 1)->text();
         EXPECT_TRUE(cell.contains(QString::fromUtf8("银行"))) << cell.toStdString();
     }
+    // The server's GBK sector name is found by its characters and its
+    // initials, and shown decoded.
+    const RowKey bankSector {KeySmartEntries::kKindSector, "B00100"};
+    ASSERT_TRUE(contains(banks, bankSector));
+    EXPECT_TRUE(contains(listed("YH"), bankSector));
+    listed(QString::fromUtf8("银行"));
+    EXPECT_EQ(m_search->list()->cellAt(m_search->list()->findRow(bankSector), 1)->text(),
+              QString::fromUtf8("银行"));
 
     // Empty input: everything, stocks first, the first row selected.
     const std::vector<RowKey> all = listed(QString());
