@@ -26,6 +26,7 @@
 #include "canvas/popview/GlobalPanelRect.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/skin/ImageManager.h"
+#include "kxlib/GbkCodec.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
@@ -84,15 +85,15 @@ const testing::Environment *const g_environment = testing::AddGlobalTestEnvironm
 // The panel's tests come first: once a test has ended the application's
 // event loop (the window's closing), modal loops return at once.
 
-// The sector answer as the quote data hand it over: name, child sectors,
-// stocks, level.
+// The sector answer as the quote data hand it over: name (GBK), child
+// sectors, stocks, level.
 ui::manager::DailyRows sectorAnswer()
 {
     using ui::manager::toQuoteValue;
     using Texts = std::vector<std::string>;
     auto row = [](const char *code, const char *name, Texts children, Texts stocks, int level) {
         return ui::manager::DailyRow(code,
-                                     {toQuoteValue(std::string(name)), toQuoteValue(children),
+                                     {toQuoteValue(utils::utf8ToGbk(name)), toQuoteValue(children),
                                       toQuoteValue(stocks), toQuoteValue(level)});
     };
     return {row("B00001", "行业", {"B00100"}, {}, 1), row("B00011", "自选", {}, {}, 1),

@@ -15,6 +15,7 @@ public:
     void updateColor() override { }
 
     void setCard(const QString &name, int cardKey, int number, double value);
+    const QString &name() const { return m_name; }
 
 private:
     int m_cardKey = 0;

@@ -372,8 +372,10 @@ void SectorManager::loadSectors(const std::vector<SectorRow> &rows)
         m_root = std::make_shared<SectorNode>();
         m_root->code = kRootCode;
         m_nodes[kRootCode] = m_root;
+        // The tree holds UTF-8 only: the server's names are decoded here,
+        // once, and the user's own names are UTF-8 already.
         for (const SectorRow &row : rows)
-            addSector(row.code, row.name, row.children, row.stocks, row.level);
+            addSector(row.code, utils::gbkToUtf8(row.name), row.children, row.stocks, row.level);
         loadUserSectors();
     }
     saveSector(kIndexList, std::string(),

@@ -30,6 +30,7 @@ class UserConfManager;
 // One row of the sector answer (market "BK", meta 10006): a sector, its
 // name, the codes of the sectors below it, its stocks (market and code in
 // one text, such as "SH600000") and its level (1 directly below the root).
+// The name is as the server sends it, in GBK.
 struct SectorRow
 {
     std::string code;
@@ -43,7 +44,8 @@ struct SectorRow
 // client's own lists ("S_HS_S" the index list, "S_SELF" the recently
 // browsed stocks) and the user's sectors ("M" and five digits) below
 // "B00011". Answers names and stock lists, changes user sectors, keeps them
-// in the user's page settings and announces every change. GUI thread only.
+// in the user's page settings and announces every change. Every name it
+// holds or answers is UTF-8. GUI thread only.
 class SectorManager : public QObject
 {
     Q_OBJECT

@@ -35,7 +35,6 @@
 #include "canvas/panel/MoneyFlowRanking.h"
 #include "canvas/popview/SliderBar.h"
 #include "canvas/skin/ImageManager.h"
-#include "kxlib/GbkCodec.h"
 #include "kxlib/TimeHelpers.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/SecurityCodes.h"
@@ -424,7 +423,7 @@ void MagicPanel::onDailyData(int, int backType, const ui::manager::DailyRows &ro
     const int current = m_sectorBar->currentId();
     m_sectorBar->clearItems();
     for (const char *code : kClasses)
-        m_sectorBar->addTextItem(utils::fromGbkString(sectors.sector(code)->name),
+        m_sectorBar->addTextItem(QString::fromStdString(sectors.sector(code)->name),
                                  SectorManager::sectorId(code), false);
     m_sectorBar->setCurrentId(current);
     m_sectorBar->ensureCurrentId();
@@ -532,7 +531,7 @@ void MagicPanel::slotProcess(int)
         list.setFlag(GridCtrl::FlagUserScrolled, scrolled);
         for (const MoneyFlowRow &row : *rows[i]) {
             auto cell = std::make_shared<gridItem::PokerItem>();
-            cell->setCard(utils::fromGbkString(childName(row.position)), childType(row.position), row.rank,
+            cell->setCard(QString::fromStdString(childName(row.position)), childType(row.position), row.rank,
                           row.figure);
             cell->setTextFlags(list.columnTextFlagsAt(0));
             list.setCellAt(RowKey(0, childCode(row.position)), 0, cell);
@@ -568,7 +567,7 @@ void MagicPanel::slotSelectChange(int origin, RowKey key)
         list->setFlag(FlagDirty, true);
     }
     const auto sector = SectorManager::getInstance().sector(key.second);
-    m_sectorButton->setText(utils::fromGbkString(sector->name), true);
+    m_sectorButton->setText(QString::fromStdString(sector->name), true);
     m_stockList->setStocks(browse::StockPairs(sector->stocks.begin(), sector->stocks.end()));
     m_stockList->resetScrollAndSort(m_cashList[0]->getSelectedKeys().empty() ? 0 : 1, 5);
     pageChanged();

@@ -88,7 +88,7 @@ void ReNameView::createUi()
 
 std::string ReNameView::currentText() const
 {
-    return m_combo ? m_combo->currentText().toLocal8Bit().toStdString() : std::string();
+    return m_combo ? m_combo->currentText().toUtf8().toStdString() : std::string();
 }
 
 int ReNameView::currentIndex() const

@@ -33,6 +33,7 @@ public:
     // Builds and places the dialog; once, after the names are set.
     void createUi();
 
+    // The typed text in UTF-8, the encoding of the names it is given.
     std::string currentText() const;
     int currentIndex() const;
     QComboBox *combo() const { return m_combo; }

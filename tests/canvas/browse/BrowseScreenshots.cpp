@@ -2,6 +2,7 @@
 // values, its header menu and its context menu, and the sector editor with
 // lists A, B and their intersection, into PNGs in the folder given as the
 // only argument (scripts/screenshots.sh).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -130,13 +131,18 @@ void loadSectors(const kxpeer::SyntheticMarket &market)
             continue;
         }
         const bool group = std::find(top.begin(), top.end(), sector.code) != top.end();
-        canvas::manager::SectorRow row {
-            sector.code, utils::gbkToUtf8(sector.name), sector.children, {}, group ? 1 : 2};
+        canvas::manager::SectorRow row {sector.code, sector.name, sector.children, {}, group ? 1 : 2};
         for (const std::string &code : sector.stocks)
             row.stocks.push_back((code[0] == '6' ? "SH" : "SZ") + code);
         rows.push_back(row);
     }
-    rows.push_back({"B00011", "自选", {}, {}, 1});
+    rows.push_back({"B00011", utils::utf8ToGbk("自选"), {}, {}, 1});
+    // Ascending by code, as the server sends them: a row naming a sector as
+    // a child blanks its name until that sector's own row comes.
+    std::sort(rows.begin(), rows.end(),
+              [](const canvas::manager::SectorRow &a, const canvas::manager::SectorRow &b) {
+                  return a.code < b.code;
+              });
     sectors.loadSectors(rows);
 }
 

@@ -19,6 +19,7 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/popview/TreeView.h"
+#include "kxlib/GbkCodec.h"
 
 namespace {
 
@@ -191,6 +192,25 @@ TEST_F(EditingPlateTest, NewSectorFromTheResultShowsInTheTree)
     canvas::manager::StockSelection selection;
     canvas::manager::UserConfManager fresh(userFile(), &selection);
     EXPECT_NE(fresh.globalValue("B00011").find(code + "%结果%"), std::string::npos);
+}
+
+// The market names its boards in GBK; the tree shows every one of them
+// decoded, next to a user sector named in Chinese.
+TEST_F(EditingPlateTest, TreeShowsTheMarketsChineseNamesAndTheUsersAlike)
+{
+    sector("M00802", "钢铁精选", m_x);
+    openEditor();
+    int boards = 0;
+    for (const auto &board : m_peer->market().sectors("BK")) {
+        const std::shared_ptr<canvas::SelectItem> item = m_plate->tree()->findItem(board.code);
+        if (!item)
+            continue;
+        ++boards;
+        EXPECT_EQ(item->text, utils::fromGbkString(board.name)) << board.code;
+    }
+    EXPECT_GE(boards, 17);
+    EXPECT_EQ(m_plate->tree()->findItem("B10005")->text, QString::fromUtf8("钢铁"));
+    EXPECT_EQ(m_plate->tree()->findItem("M00802")->text, QString::fromUtf8("钢铁精选"));
 }
 
 TEST_F(EditingPlateTest, RefusedNamesAreToldAndLoseNothing)

@@ -28,6 +28,7 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserIndex.h"
 #include "canvas/skin/ColorManager.h"
+#include "kxlib/GbkCodec.h"
 #include "ui/manager/WindowUtils.h"
 
 using canvas::index::createIndexCanvas;
@@ -450,7 +451,7 @@ TEST(IndexCanvasTest, SavingTheStockToASectorChecksTheName)
 {
     auto &sectors = canvas::manager::SectorManager::getInstance();
     // The group the user's sectors hang below, as the server lists it.
-    sectors.loadSectors({{"B00011", "自选", {}, {}, 1}});
+    sectors.loadSectors({{"B00011", utils::utf8ToGbk("自选"), {}, {}, 1}});
     IndexCanvasPtr pane = makePane(101, {"af_main_ds_quote"});
     const auto stock = pane->getMainIndex()->firstStockRef();
     ASSERT_TRUE(stock);

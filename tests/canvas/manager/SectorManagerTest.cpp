@@ -1,5 +1,6 @@
 #include "canvas/manager/SectorManager.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -133,6 +134,44 @@ TEST_F(SectorManagerTest, TreeFromTheServerRowsHasItsLevelsFixedListsAndCardImag
     EXPECT_EQ(m_sectors.sector("B00002")->imageId, 302);
     EXPECT_EQ(m_sectors.sector("B00011")->imageId, 303);
     EXPECT_EQ(m_sectors.sector("S_HS_S")->imageId, 301);
+}
+
+// The server names its sectors in GBK, the user types UTF-8: the tree holds
+// UTF-8 only, so no reader has to guess.
+TEST_F(SectorManagerTest, EveryNameIsUtf8AfterTheServersGbkAnswerAndTheUsersOwnSectors)
+{
+    m_conf->setGlobalValue("B00011", "M00001%我的%2%%SH%600000");
+    m_sectors.loadSectors(kxtest::fixtureSectorRows());
+    ASSERT_TRUE(m_sectors.saveSector("M00002", "钢铁", {{"SH", "600036"}}, false));
+
+    const struct
+    {
+        const char *code;
+        const char *name;
+    } expected[] = {
+        {"B00001", "行业"},     {"B00002", "概念主营"},  {"B00011", "自选"}, {"B00100", "银行"},
+        {"B00101", "地产"},     {"B00200", "芯片_主营"}, {"M00001", "我的"}, {"M00002", "钢铁"},
+        {"S_HS_S", "沪深秒指"}, {"S00764", "沪深300"},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.code);
+        EXPECT_EQ(m_sectors.sectorName(e.code), e.name);
+    }
+    std::function<void(const canvas::SelectItem &)> walkItems = [&](const canvas::SelectItem &item) {
+        EXPECT_FALSE(item.text.contains(QChar::ReplacementCharacter)) << item.key;
+        for (const auto &child : item.children)
+            walkItems(*child);
+    };
+    walkItems(*m_sectors.buildSelectTree("", "", ""));
+    std::function<void(const SectorNode &)> walk = [&](const SectorNode &node) {
+        const std::string name = node.fullName();
+        EXPECT_EQ(QString::fromUtf8(name.data(), static_cast<int>(name.size())).toStdString(), name)
+            << node.code;
+        for (const auto &child : node.children)
+            walk(*child);
+    };
+    walk(*m_sectors.sector("B00000"));
+    EXPECT_EQ(m_sectors.userSectorNames(), (std::vector<std::string> {"我的", "钢铁"}));
 }
 
 TEST_F(SectorManagerTest, NamesAndStocksComeFromTheTreeTheFixedNamesOrTheReferenceData)
@@ -341,7 +380,7 @@ TEST_F(SectorManagerTest, SecondLoadKeepsTheTreeButRecomputesValuesAndImages)
     m_sectors.saveSector("M00001", "甲", {}, false);
     m_sectors.setCardImages({401, 402});
     auto rows = kxtest::fixtureSectorRows();
-    rows[0].name = "不会用到";
+    rows[0].name = utils::utf8ToGbk("不会用到");
     m_sectors.loadSectors(rows);
     EXPECT_EQ(m_sectors.sectorName("B00001"), "行业");
     EXPECT_EQ(m_sectors.userSectorList(), (std::vector<std::string> {"M00001"}));
@@ -356,10 +395,10 @@ TEST_F(SectorManagerTest, SecondLoadKeepsTheTreeButRecomputesValuesAndImages)
 TEST_F(SectorManagerTest, MalformedServerRowsNeitherHangNorThrow)
 {
     std::vector<SectorRow> rows {
-        {"B00001", "甲", {"B00002"}, {"S", "", "SH"}, 1},
-        {"B00002", "乙", {"B00001", "B00002"}, {}, 2},
-        {"B00011", "自选", {}, {}, 1},
-        {"B00300", "无父", {}, {}, 2},
+        {"B00001", utils::utf8ToGbk("甲"), {"B00002"}, {"S", "", "SH"}, 1},
+        {"B00002", utils::utf8ToGbk("乙"), {"B00001", "B00002"}, {}, 2},
+        {"B00011", utils::utf8ToGbk("自选"), {}, {}, 1},
+        {"B00300", utils::utf8ToGbk("无父"), {}, {}, 2},
     };
     m_sectors.loadSectors(rows);
     const std::shared_ptr<canvas::SelectItem> tree = m_sectors.buildSelectTree("", "", "");

@@ -137,6 +137,30 @@ TEST_F(UserConfManagerTest, LoadChangeSaveAndReloadKeepEveryValue)
     EXPECT_LT(text.indexOf("belongto=\"203\""), text.indexOf("belongto=\"4095\""));
 }
 
+// The file holds UTF-8; a user sector named in Chinese is written as typed
+// and a load and save of the file changes none of its bytes.
+TEST_F(UserConfManagerTest, ChineseUserSectorNamesKeepTheirBytesThroughSaveAndReload)
+{
+    const QString path = copyFixture();
+    QByteArray saved;
+    {
+        Session first(path);
+        first.sectors.loadSectors(kxtest::fixtureSectorRows());
+        ASSERT_TRUE(first.sectors.saveSector("M00002", "钢铁银行", {{"SH", "600036"}}, false));
+        ASSERT_TRUE(first.conf->saveFile());
+        saved = kxtest::readFile(path);
+    }
+    EXPECT_TRUE(saved.contains(QByteArray("M00001%我的%2%%SH%600000%SZ%000002")));
+    EXPECT_TRUE(saved.contains(QByteArray("M00002%钢铁银行%2%%SH%600036")));
+
+    Session second(path);
+    second.sectors.loadSectors(kxtest::fixtureSectorRows());
+    EXPECT_EQ(second.sectors.sectorName("M00001"), "我的");
+    EXPECT_EQ(second.sectors.sectorName("M00002"), "钢铁银行");
+    ASSERT_TRUE(second.conf->saveFile());
+    EXPECT_EQ(kxtest::readFile(path), saved);
+}
+
 TEST_F(UserConfManagerTest, GlobalPageIsWrittenAlsoWhenTheFileHadNone)
 {
     struct Case

@@ -157,6 +157,21 @@ TEST_F(BrowsePanelTest, DoubleClickOpensTheStockThroughTheMainPanelWithTheRows)
     EXPECT_EQ(m_main->browseStocks(), (canvas::panel::GlobalPanel::StockList {{"SH", "000001"}}));
 }
 
+// Tabs of the market's boards carry the names the market gave, decoded.
+TEST_F(BrowsePanelTest, TabOfAMarketBoardShowsItsChineseName)
+{
+    showPanel();
+    for (const char *code : {"B10005", "B10001", "B20004"}) {
+        SCOPED_TRACE(code);
+        m_panel->slotMenuSelectSector(code);
+        EXPECT_EQ(m_panel->tabBar()->items().back().getId(), SectorManager::sectorId(code));
+    }
+    const std::vector<std::string> texts = tabTexts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()),
+              (std::vector<std::string> {"钢铁", "银行", "高铁"}));
+}
+
 TEST_F(BrowsePanelTest, RenamedTabRenamesTheSectorAndIsWrittenAndRefusedNameKeepsTheOld)
 {
     SectorManager &sectors = SectorManager::getInstance();

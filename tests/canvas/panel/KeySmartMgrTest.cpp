@@ -69,9 +69,10 @@ protected:
         // The sector tree as the main panel loads it, with the recently browsed list.
         static const bool sectorsLoaded = [] {
             auto &sectors = canvas::manager::SectorManager::getInstance();
-            sectors.loadSectors({{"B00001", "行业", {"B00100"}, {}, 1},
-                                 {"B00011", "自选", {}, {}, 1},
-                                 {"B00100", "银行", {}, {"SH600000"}, 2}});
+            // Names in GBK, as the server sends them.
+            sectors.loadSectors({{"B00001", utils::utf8ToGbk("行业"), {"B00100"}, {}, 1},
+                                 {"B00011", utils::utf8ToGbk("自选"), {}, {}, 1},
+                                 {"B00100", utils::utf8ToGbk("银行"), {}, {"SH600000"}, 2}});
             return sectors.saveSector("S_SELF", std::string(), {{"SH", "600000"}}, false);
         }();
         ASSERT_TRUE(sectorsLoaded);
@@ -188,6 +189,14 @@ TEST_F(KeySmartMgrTest, ListingsFollowKindOrderAndIgnoreCase)
         const QString cell = m_search->list()->cellAt(m_search->list()->findRow(key), 1)->text();
         EXPECT_TRUE(cell.contains(QString::fromUtf8("银行"))) << cell.toStdString();
     }
+    // The server's GBK sector name is found by its characters and its
+    // initials, and shown decoded.
+    const RowKey bankSector {KeySmartEntries::kKindSector, "B00100"};
+    ASSERT_TRUE(contains(banks, bankSector));
+    EXPECT_TRUE(contains(listed("YH"), bankSector));
+    listed(QString::fromUtf8("银行"));
+    EXPECT_EQ(m_search->list()->cellAt(m_search->list()->findRow(bankSector), 1)->text(),
+              QString::fromUtf8("银行"));
 
     // Empty input: everything, stocks first, the first row selected.
     const std::vector<RowKey> all = listed(QString());

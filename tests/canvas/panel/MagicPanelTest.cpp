@@ -27,6 +27,7 @@
 #include "canvas/index/BeamLineIndex.h"
 #include "canvas/index/ImageBar.h"
 #include "canvas/index/IndexDataSet.h"
+#include "canvas/grid/PokerItem.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/GetCode.h"
 #include "canvas/manager/SectorManager.h"
@@ -138,6 +139,16 @@ protected:
 
     // The lists and pies are the ranking of the peer's values at the beam's
     // and the slider's bars.
+    // The name of a sector as the peer sends it, decoded on this side.
+    QString peerSectorName(const std::string &code) const
+    {
+        for (const auto &sector : m_peer->market().sectors("BK")) {
+            if (sector.code == code)
+                return utils::fromGbkString(sector.name);
+        }
+        return QString();
+    }
+
     void expectRanked()
     {
         const auto beam = m_panel->beam(0);
@@ -158,6 +169,11 @@ protected:
             ASSERT_EQ(static_cast<int>(rows[list]->size()), grid.rowCount()) << "list " << list;
             for (std::size_t r = 0; r < rows[list]->size(); ++r) {
                 const auto &row = (*rows[list])[r];
+                // The card carries the name the market gave, decoded.
+                const auto card = std::dynamic_pointer_cast<canvas::gridItem::PokerItem>(
+                    grid.cellAt(static_cast<int>(r), 0));
+                ASSERT_TRUE(card);
+                EXPECT_EQ(peerSectorName(node->children[row.position]->code), card->name());
                 EXPECT_EQ(RowKey(0, node->children[row.position]->code), grid.getRowKey(static_cast<int>(r)));
                 EXPECT_NEAR(row.figure, m_panel->pie(list)->findSlice(row.position).value, 1e-6);
             }
@@ -176,11 +192,12 @@ TEST_F(MagicPanelTest, ListsAndPiesRankThePeersSectorValuesAndFollowPushesSlider
     ASSERT_NO_FATAL_FAILURE(showPanel());
     // The class bar: the market's three classes, the first shown.
     const auto &items = m_panel->sectorBar()->items();
+    // The market names them in GBK; the bar shows them decoded.
     const char *const classes[] = {"B00101", "B00100", "B00103"};
+    const char *const classNames[] = {"行业", "概念", "地域"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(SectorManager::sectorId(classes[i]), items[i].getId());
-        EXPECT_EQ(utils::fromGbkString(SectorManager::getInstance().sectorName(classes[i])),
-                  items[i].getText());
+        EXPECT_EQ(QString::fromUtf8(classNames[i]), items[i].getText());
     }
     EXPECT_EQ("B00101", shownClass()->code);
     ASSERT_GE(shownClass()->children.size(), 3u);
@@ -197,7 +214,7 @@ TEST_F(MagicPanelTest, ListsAndPiesRankThePeersSectorValuesAndFollowPushesSlider
     ASSERT_NO_FATAL_FAILURE(expectRanked());
     EXPECT_EQ(RowKey(0, m_largest), m_panel->selectedKey());
     const auto sector = SectorManager::getInstance().sector(m_largest);
-    EXPECT_EQ(utils::fromGbkString(sector->name), m_panel->sectorButton()->text());
+    EXPECT_EQ(QString::fromStdString(sector->name), m_panel->sectorButton()->text());
     auto listed = m_panel->stockList()->rowStocks();
     auto stocks = canvas::browse::StockPairs(sector->stocks.begin(), sector->stocks.end());
     std::sort(listed.begin(), listed.end());
@@ -235,7 +252,7 @@ TEST_F(MagicPanelTest, ListsAndPiesRankThePeersSectorValuesAndFollowPushesSlider
         : m_panel->cashList(0)->getRowKey(0).second;
     m_panel->slotPieSelect(2);
     EXPECT_EQ(RowKey(0, node->children[2]->code), m_panel->selectedKey());
-    EXPECT_EQ(utils::fromGbkString(node->children[2]->name), m_panel->sectorButton()->text());
+    EXPECT_EQ(QString::fromStdString(node->children[2]->name), m_panel->sectorButton()->text());
     EXPECT_EQ(0, pieSelect.count());
     for (int outside : {-1, static_cast<int>(node->children.size())}) {
         m_panel->slotPieSelect(outside);
