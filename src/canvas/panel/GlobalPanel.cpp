@@ -9,6 +9,7 @@
 #include "canvas/TitleCanvas.h"
 #include "canvas/data/DailyRequest.h"
 #include "canvas/manager/DataManager.h"
+#include "canvas/manager/SectorAnswer.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
@@ -62,39 +63,6 @@ bool isTablePage(int group, int index)
 {
     const std::vector<int> pages = manager::pagesOfGroup(group);
     return std::find(pages.begin(), pages.end(), group + index) != pages.end();
-}
-
-std::string textOf(const QVariant &value)
-{
-    return value.canConvert<std::string>() ? value.value<std::string>() : value.toString().toStdString();
-}
-
-std::vector<std::string> textsOf(const QVariant &value)
-{
-    if (value.canConvert<std::vector<std::string>>())
-        return value.value<std::vector<std::string>>();
-    return {};
-}
-
-// The sector answer's fields 1 to 4: name, child sectors, stocks, level.
-std::vector<manager::SectorRow> sectorRows(const ui::manager::DailyRows &rows)
-{
-    std::vector<manager::SectorRow> sectors;
-    for (const auto &row : rows) {
-        manager::SectorRow sector;
-        sector.code = row.first;
-        const auto &values = row.second;
-        if (values.size() > 0)
-            sector.name = textOf(values[0]);
-        if (values.size() > 1)
-            sector.children = textsOf(values[1]);
-        if (values.size() > 2)
-            sector.stocks = textsOf(values[2]);
-        if (values.size() > 3)
-            sector.level = values[3].toInt();
-        sectors.push_back(std::move(sector));
-    }
-    return sectors;
 }
 
 // The quick search's ranking entries: number, name, sector.
@@ -515,7 +483,7 @@ void GlobalPanel::showReconnectBox(const QString &reason)
 
 void GlobalPanel::onDailyData(int, int, const ui::manager::DailyRows &rows)
 {
-    manager::SectorManager::getInstance().loadSectors(sectorRows(rows));
+    manager::SectorManager::getInstance().loadSectors(manager::sectorRowsOf(rows));
     if (!m_currentPage)
         showFirstPage();
     popview::KeySmartMgr::getInstance().registerTarget(true, shared_from_this());

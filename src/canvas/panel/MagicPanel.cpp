@@ -27,6 +27,7 @@
 #include "canvas/index/ViewRange.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/IndexDefManager.h"
+#include "canvas/manager/SectorAnswer.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
@@ -73,34 +74,6 @@ QRect nine(int n)
 
 const QRect kUnit(0, 0, 1, 1);
 const QRect kHeaderBorder(13, 13, 1, -12);
-
-// The sector answer's fields 1 to 4: name, child sectors, stocks, level.
-std::vector<manager::SectorRow> sectorRows(const ui::manager::DailyRows &rows)
-{
-    const auto text = [](const QVariant &value) {
-        return value.canConvert<std::string>() ? value.value<std::string>() : value.toString().toStdString();
-    };
-    const auto texts = [](const QVariant &value) {
-        return value.canConvert<std::vector<std::string>>() ? value.value<std::vector<std::string>>()
-                                                            : std::vector<std::string>();
-    };
-    std::vector<manager::SectorRow> sectors;
-    for (const auto &row : rows) {
-        manager::SectorRow sector;
-        sector.code = row.first;
-        const auto &values = row.second;
-        if (values.size() > 0)
-            sector.name = text(values[0]);
-        if (values.size() > 1)
-            sector.children = texts(values[1]);
-        if (values.size() > 2)
-            sector.stocks = texts(values[2]);
-        if (values.size() > 3)
-            sector.level = values[3].toInt();
-        sectors.push_back(std::move(sector));
-    }
-    return sectors;
-}
 
 std::shared_ptr<const manager::SectorNode> classNode(const index::ImageBar &bar)
 {
@@ -419,7 +392,7 @@ void MagicPanel::onDailyData(int, int backType, const ui::manager::DailyRows &ro
     if (m_slider)
         m_slider->show();
     SectorManager &sectors = SectorManager::getInstance();
-    sectors.loadSectors(sectorRows(rows));
+    sectors.loadSectors(manager::sectorRowsOf(rows));
     const int current = m_sectorBar->currentId();
     m_sectorBar->clearItems();
     for (const char *code : kClasses)
