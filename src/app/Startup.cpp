@@ -10,7 +10,6 @@
 #include "app/MainWidget.h"
 #include "app/MyApp.h"
 #include "app/ScreenShotsView.h"
-#include "app/ScreenshotShareStandIn.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/skin/ImageManager.h"
 #include "ui/manager/ConfigRegistry.h"
@@ -78,10 +77,6 @@ int runKxterminal(int &argc, char **argv)
     QObject::connect(application.get(), &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
     QObject::connect(mainWidget.get(), &MainWidget::sigVis, overlay.get(), &ScreenShotsView::slotVis);
     QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application.get(), &MyApp::sigComplete);
-    ScreenshotShareStandIn share(mainWidget.get());
-    QObject::connect(application.get(), &MyApp::sigShare, &share, &ScreenshotShareStandIn::slotShare);
-    QObject::connect(&share, &ScreenshotShareStandIn::sigVis, application.get(), &MyApp::sigVis);
-    QObject::connect(application.get(), &MyApp::sigComplete, &share, &ScreenshotShareStandIn::slotComplete);
 
     const int result = application->exec();
 

@@ -1,7 +1,6 @@
 // The screenshot overlay offscreen, over a replaced window-rectangle provider
 // and desktop picture: what it does without a desktop, where the frozen
-// picture lands, the snap list, a second show, the mouse filter, and the
-// share stand-in that shows the capture as a thumbnail.
+// picture lands, the snap list, a second show and the mouse filter.
 #include "app/ScreenShotsView.h"
 
 #include <memory>
@@ -16,16 +15,13 @@
 #include <QTest>
 
 #include "FixedWindowRects.h"
-#include "app/ScreenshotShareStandIn.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/components/MarqueeView.h"
-#include "canvas/popview/ThumbnailsView.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 
 namespace {
 
-using app::ScreenshotShareStandIn;
 using app::ScreenShotsView;
 
 // Every row a colour of its own, so a picture drawn a few rows off shows.
@@ -193,35 +189,6 @@ TEST_F(Overlay, WhileShownTheProgramsOtherWidgetsGetNoMouseMoves)
     overlay.slotVis(false);
     sendMove(&other);
     EXPECT_EQ(other.moves, 2);
-}
-
-TEST_F(Overlay, TheShareStandInShowsTheCaptureAsAThumbnail)
-{
-    QWidget window;
-    window.setGeometry(0, 0, 500, 400);
-    ScreenShotsView overlay(&window);
-    place(overlay);
-    ScreenshotShareStandIn share(&window);
-    QObject::connect(&share, &ScreenshotShareStandIn::sigVis, &overlay, &ScreenShotsView::slotVis);
-    QObject::connect(&overlay, &ScreenShotsView::sigComplete, &share, &ScreenshotShareStandIn::slotComplete);
-
-    share.slotShare(true);
-    ASSERT_TRUE(overlay.isVisible());
-    const QPoint inSecond = kWindows[1].center() - overlay.mapToGlobal(QPoint(0, 0));
-    overlay.marquee()->mouseMove(Qt::NoButton, inSecond);
-    QSignalSpy complete(&overlay, &ScreenShotsView::sigComplete);
-    overlay.marquee()->rightPress(Qt::RightButton, inSecond);
-    EXPECT_FALSE(overlay.isVisible());
-    EXPECT_EQ(complete.count(), 1); // the capture's own end only
-    ASSERT_TRUE(share.thumbnail());
-    EXPECT_TRUE(share.thumbnail()->isVisible());
-    EXPECT_EQ(share.thumbnail()->size(), canvas::popview::ThumbnailsView::viewSizeFor(kWindows[1].size()));
-
-    // Cancelled or failed captures bring no thumbnail.
-    share.thumbnail()->hide();
-    platform::setWindowRectProvider(std::make_shared<kxtest::FixedWindowRects>(kWindows, 0));
-    share.slotShare(true);
-    EXPECT_FALSE(share.thumbnail()->isVisible());
 }
 
 } // namespace

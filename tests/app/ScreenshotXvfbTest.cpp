@@ -1,5 +1,5 @@
 // The screenshot path on a real X display: Ctrl+Alt+Q through the
-// application object and the share stand-in opens the overlay, which
+// application object opens the overlay, as the shown quote page asks, which
 // freezes the desktop through the window-rectangle provider; a window of a
 // known colour shows lightened in place and is a snap target; Esc ends it.
 #include <memory>
@@ -14,10 +14,8 @@
 
 #include "app/MyApp.h"
 #include "app/ScreenShotsView.h"
-#include "app/ScreenshotShareStandIn.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/components/MarqueeView.h"
-#include "canvas/popview/ThumbnailsView.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
@@ -79,26 +77,24 @@ protected:
 
         overlay = std::make_unique<ScreenShotsView>(&window);
         overlay->setGeometry(utils::availableDesktopRect());
-        share = std::make_unique<app::ScreenshotShareStandIn>(&window);
         auto *application = qobject_cast<MyApp *>(qApp);
         ASSERT_TRUE(application);
         QObject::connect(application, &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
         QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application, &MyApp::sigComplete);
-        QObject::connect(application, &MyApp::sigShare, share.get(), &app::ScreenshotShareStandIn::slotShare);
-        QObject::connect(share.get(), &app::ScreenshotShareStandIn::sigVis, application, &MyApp::sigVis);
-        QObject::connect(application, &MyApp::sigComplete, share.get(),
-                         &app::ScreenshotShareStandIn::slotComplete);
+        // The share key asks for the overlay, as the shown quote page answers it.
+        QObject::connect(application, &MyApp::sigShare, application, [application](bool on) {
+            if (on)
+                emit application->sigVis(true);
+        });
     }
     void TearDown() override
     {
-        share.reset();
         overlay.reset();
         ui::manager::PathManager::getInstance().setUserContext(nullptr);
     }
 
     QWidget window;
     std::unique_ptr<ScreenShotsView> overlay;
-    std::unique_ptr<app::ScreenshotShareStandIn> share;
 
 private:
     QTemporaryDir m_dataDir;
@@ -144,10 +140,9 @@ TEST_F(Screenshot, TheWindowShowsLightenedInPlaceAndEscEndsTheCapture)
     EXPECT_FALSE(canvas::screenshotMode());
     ASSERT_EQ(complete.count(), 1);
     EXPECT_FALSE(complete[0][0].toBool());
-    EXPECT_FALSE(share->thumbnail());
 }
 
-TEST_F(Screenshot, ARightClickOnTheWindowSavesItAndShowsTheThumbnail)
+TEST_F(Screenshot, ARightClickOnTheWindowSavesIt)
 {
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(overlay->isVisible());
@@ -166,8 +161,6 @@ TEST_F(Screenshot, ARightClickOnTheWindowSavesItAndShowsTheThumbnail)
     ASSERT_EQ(saved.size(), kWindowRect.size());
     EXPECT_TRUE(near(saved.pixelColor(0, 0), kWindowColour, 0));
     EXPECT_TRUE(near(saved.pixelColor(299, 199), kWindowColour, 0));
-    ASSERT_TRUE(share->thumbnail());
-    EXPECT_TRUE(share->thumbnail()->isVisible());
 }
 
 } // namespace
