@@ -18,10 +18,8 @@
 #include "canvas/index/Shape.h"
 
 namespace canvas {
-class SelectHelper;
 namespace manager {
 struct IndexDesc;
-class NameIdMap;
 struct UserIndex;
 } // namespace manager
 namespace popview {
@@ -30,6 +28,7 @@ class PopView;
 } // namespace popview
 namespace index {
 
+class IndexCanvasMenu;
 class RefIndex;
 
 // One chart pane: a buffered canvas and a draw space at once, holding its
@@ -157,11 +156,6 @@ public slots:
 
 private:
     void openSettingsOrMenu();
-    void chooseMainIndex(int id, bool checked);
-    void openStrategyParams(int id);
-    void openF5Settings();
-    void resetView();
-    void repaintNow();
 
     BarCanvasPtr m_titleBar;
     DrawerPtr m_drawer;
@@ -179,8 +173,7 @@ private:
     std::vector<double> m_pendingParams;
     // Each pane waits for its own changes only.
     QTimer m_paramTimer;
-    std::shared_ptr<manager::NameIdMap> m_idRegistry;
-    std::shared_ptr<SelectHelper> m_selectHelper;
+    std::unique_ptr<IndexCanvasMenu> m_menu;
 };
 
 using IndexCanvasPtr = std::shared_ptr<IndexCanvas>;
