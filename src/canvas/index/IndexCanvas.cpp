@@ -11,6 +11,7 @@
 #include "canvas/index/Drawer.h"
 #include "canvas/index/DrawerFactory.h"
 #include "canvas/index/IndexCanvasMenu.h"
+#include "canvas/index/IndexCanvasParams.h"
 #include "canvas/index/IndexFactory.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/manager/DataManager.h"
@@ -25,7 +26,6 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
-#include "kxlib/KxLogger.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/Geometry.h"
 
@@ -33,8 +33,6 @@ namespace canvas {
 namespace index {
 
 namespace {
-
-using client2::kxlib::KxLogger;
 
 IndexCanvas::DialogRunner &dialogRunner()
 {
@@ -53,11 +51,9 @@ constexpr int kFlagHovered = 16;
 } // namespace
 
 IndexCanvas::IndexCanvas()
-    : m_menu(std::make_unique<IndexCanvasMenu>(*this))
+    : m_params(std::make_unique<IndexCanvasParams>(*this))
+    , m_menu(std::make_unique<IndexCanvasMenu>(*this))
 {
-    m_paramTimer.setSingleShot(true);
-    m_paramTimer.setInterval(kParamDelayMs);
-    connect(&m_paramTimer, &QTimer::timeout, this, &IndexCanvas::slotTestParam);
 }
 
 IndexCanvas::~IndexCanvas()
@@ -736,52 +732,22 @@ void IndexCanvas::slotMenuSelect(int id, bool checked)
 
 void IndexCanvas::slotParamChange(std::string key, std::vector<double> values)
 {
-    if (m_paramTimer.isActive())
-        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
-                                  "Chart pane: parameter change of %s replaced by %s",
-                                  m_pendingParamKey.c_str(), key.c_str());
-    m_pendingParamKey = std::move(key);
-    m_pendingParams = std::move(values);
-    m_paramTimer.start();
+    m_params->change(std::move(key), std::move(values));
 }
 
 void IndexCanvas::slotTestParam()
 {
-    if (m_pendingParamKey.empty())
-        return;
-    if (!isVisible()) {
-        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
-                                  "Chart pane: parameter change of %s skipped, pane hidden",
-                                  m_pendingParamKey.c_str());
-        return;
-    }
-    const std::string key = m_pendingParamKey;
-    const std::vector<double> params = m_pendingParams;
-    m_pendingParamKey.clear();
-    for (const IndexPtr &index : m_indexes) {
-        if (index->desc().id != key)
-            continue;
-        index->savePeriodParams(params);
-        index->setParams(params);
-        setFlag(kFlagDirty, true);
-        if (isVisible())
-            invalidate(geometry(), 1);
-    }
-    if (!m_indexEntry)
-        return;
-    if (m_indexEntry->confs.size() < m_indexes.size())
-        m_indexEntry->confs.resize(m_indexes.size());
-    for (size_t i = 0; i < m_indexes.size(); ++i) {
-        const IndexPtr &index = m_indexes[i];
-        const std::vector<double> &current = index->desc().params;
-        manager::joinDoubleList(current, m_indexEntry->confs[i], "~");
-        std::string piped;
-        manager::joinDoubleList(current, piped, "|");
-        Index::Properties properties = index->properties();
-        properties["param" + index->stockParamKey()] = piped;
-        index->setProperties(properties);
-        index->saveProperties();
-    }
+    m_params->apply();
+}
+
+QTimer &IndexCanvas::paramTimer()
+{
+    return m_params->timer();
+}
+
+const std::string &IndexCanvas::pendingParamKey() const
+{
+    return m_params->pendingKey();
 }
 
 void IndexCanvas::slotCheckChange(std::string key, std::vector<double> values)

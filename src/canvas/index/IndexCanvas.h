@@ -29,6 +29,7 @@ class PopView;
 namespace index {
 
 class IndexCanvasMenu;
+class IndexCanvasParams;
 class RefIndex;
 
 // One chart pane: a buffered canvas and a draw space at once, holding its
@@ -126,8 +127,8 @@ public:
     ShapePtr rubberBand() const { return m_rubberBand; }
     BarCanvasPtr titleBar() const { return m_titleBar; }
     QRect titleRect() const { return m_titleRect; }
-    QTimer &paramTimer() { return m_paramTimer; }
-    const std::string &pendingParamKey() const { return m_pendingParamKey; }
+    QTimer &paramTimer();
+    const std::string &pendingParamKey() const;
 
     // IIndexPane.
     void saveIndexProperties(const IndexWeakPtr &index,
@@ -169,10 +170,7 @@ private:
     bool m_minSpan = false;
     bool m_sharedScale = false;
     ShapePtr m_rubberBand;
-    std::string m_pendingParamKey;
-    std::vector<double> m_pendingParams;
-    // Each pane waits for its own changes only.
-    QTimer m_paramTimer;
+    std::unique_ptr<IndexCanvasParams> m_params;
     std::unique_ptr<IndexCanvasMenu> m_menu;
 };
 
