@@ -6,36 +6,26 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "canvas/SelectHelper.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/index/AfIndex.h"
 #include "canvas/index/Drawer.h"
 #include "canvas/index/DrawerFactory.h"
+#include "canvas/index/IndexCanvasMenu.h"
+#include "canvas/index/IndexCanvasParams.h"
 #include "canvas/index/IndexFactory.h"
-#include "canvas/index/ParamWizard.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/manager/DataManager.h"
-#include "canvas/manager/GetCode.h"
 #include "canvas/manager/IndexDefManager.h"
-#include "canvas/manager/NameIdMap.h"
-#include "canvas/manager/PageTable.h"
-#include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserGroup.h"
 #include "canvas/manager/UserIndex.h"
 #include "canvas/manager/UserPage.h"
-#include "canvas/popview/MenuView.h"
-#include "canvas/popview/MessageBoxView.h"
-#include "canvas/popview/ParamItem.h"
-#include "canvas/popview/ParamView.h"
-#include "canvas/popview/ReNameView.h"
-#include "canvas/popview/SelectView.h"
+#include "canvas/popview/PopView.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
-#include "kxlib/KxLogger.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/Geometry.h"
 
@@ -43,8 +33,6 @@ namespace canvas {
 namespace index {
 
 namespace {
-
-using client2::kxlib::KxLogger;
 
 IndexCanvas::DialogRunner &dialogRunner()
 {
@@ -63,10 +51,9 @@ constexpr int kFlagHovered = 16;
 } // namespace
 
 IndexCanvas::IndexCanvas()
+    : m_params(std::make_unique<IndexCanvasParams>(*this))
+    , m_menu(std::make_unique<IndexCanvasMenu>(*this))
 {
-    m_paramTimer.setSingleShot(true);
-    m_paramTimer.setInterval(kParamDelayMs);
-    connect(&m_paramTimer, &QTimer::timeout, this, &IndexCanvas::slotTestParam);
 }
 
 IndexCanvas::~IndexCanvas()
@@ -730,242 +717,47 @@ void IndexCanvas::slotClicked(int action)
 
 void IndexCanvas::openSettingsOrMenu()
 {
-    const IndexPtr main = getMainIndex();
-    if (!main)
-        return;
-    emit sigCloseChild(0);
-    if (main->desc().setting != 1) {
-        popview::PopView *dialog = createParamWizard(hostWidget(), m_indexes, main->desc().id);
-        if (!dialog)
-            return;
-        connect(dialog, &popview::PopView::sigParamChange, this, &IndexCanvas::slotParamChange);
-        connect(this, &IndexCanvas::sigCloseChild, dialog, &popview::PopView::slotForceClose);
-        runDialog(dialog);
-        return;
-    }
-    openContextMenu();
+    m_menu->openSettingsOrMenu();
 }
 
 popview::MenuView *IndexCanvas::openContextMenu()
 {
-    auto *menu = new popview::MenuView(hostWidget());
-    m_idRegistry = std::make_shared<manager::NameIdMap>();
-    menu->setIdRegistry(m_idRegistry);
-    m_selectHelper = std::make_shared<SelectHelper>();
-    connect(m_selectHelper.get(), &SelectHelper::sigNotifySelect, this, &IndexCanvas::slotSelectSector);
-    menu->setNotifyTarget(m_selectHelper);
-    menu->addChartItems(hostWidget(), pageId(), m_mainChoices, m_overlayChoices);
-    connect(menu, &popview::MenuView::sigMenuSelect, this, &IndexCanvas::slotMenuSelect);
-    connect(this, &IndexCanvas::sigCloseChild, menu, &popview::PopView::slotForceClose);
-    menu->showAndRaise();
-    return menu;
-}
-
-void IndexCanvas::resetView()
-{
-    getViewRange()->setBarRange(0, 100);
-    getViewRange()->resetToStart();
-}
-
-void IndexCanvas::repaintNow()
-{
-    setFlag(kFlagDirty, true);
-    repaint();
+    return m_menu->openContextMenu();
 }
 
 void IndexCanvas::slotMenuSelect(int id, bool checked)
 {
-    auto &axis = manager::TimeAxisManager::getInstance();
-    const int page = pageId();
-    if (id == 0) {
-        getViewRange()->crossHair = checked;
-    } else if (id == 1) {
-        emit sigVolVisual(1);
-    } else if (id == 3) {
-        m_minSpan = checked;
-        repaintNow();
-    } else if (id >= 7 && id <= 10) {
-        emit sigMainProcess(id);
-    } else if (id >= 11 && id <= 13) {
-        axis.setAdjustMode(page, id - 11);
-        emit sigTradeListChange(nullptr);
-    } else if (id >= 14 && id <= 19) {
-        axis.setPeriodKind(page, id - 4);
-        resetView();
-        emit sigTradeListChange(nullptr);
-    } else if (id == 20 || id == 21) {
-        axis.setSolidUpCandles(page, id == 21 ? 1 : 0);
-        getViewRange()->notifyOwner();
-    } else if (id == 23) {
-        openF5Settings();
-    } else if (id == 24) {
-        m_sharedScale = checked;
-        repaintNow();
-    } else if (id == 60) {
-        axis.setFillCandles(page, checked ? 1 : 0);
-        getViewRange()->notifyOwner();
-    } else if (id == 61 || id == 65 || id == 70 || id == 75 || id == 90 || id == 120) {
-        axis.setPeriodKind(page, id);
-        resetView();
-        emit sigTradeListChange(nullptr);
-    } else if (id >= 10000 && id <= 19999) {
-        chooseMainIndex(id, checked);
-    } else if (id >= 20000 && id <= 20999) {
-        openStrategyParams(id);
-    } else if (id >= 30000 && id <= 39999) {
-        const size_t position = static_cast<size_t>(id - 30000);
-        if (position < m_overlayChoices.size())
-            toggleIndexKey(m_overlayChoices[position].second, checked);
-    } else {
-        emit sigMenuSelect(id, checked);
-    }
-}
-
-void IndexCanvas::chooseMainIndex(int id, bool checked)
-{
-    const size_t entry = static_cast<size_t>(id - 10000 + 2);
-    if (entry >= m_mainChoices.size())
-        return;
-    const std::string key = m_mainChoices[entry].second;
-    if (!checked) {
-        toggleIndexKey(key, false);
-        return;
-    }
-    // Another main indicator of the menu gives way to the chosen one.
-    std::vector<IndexPtr> collected;
-    for (size_t i = 1; i < m_indexes.size(); ++i) {
-        const std::string &descId = m_indexes[i]->desc().id;
-        for (size_t j = 2; j < m_mainChoices.size(); ++j) {
-            if (m_mainChoices[j].second != key && m_mainChoices[j].second == descId) {
-                collected.push_back(m_indexes[i]);
-                break;
-            }
-        }
-    }
-    for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
-        const auto found = std::find(m_indexes.begin(), m_indexes.end(), *it);
-        if (found != m_indexes.end())
-            removeIndexAt(static_cast<int>(found - m_indexes.begin()));
-    }
-    toggleIndexKey(key, true);
-    if (manager::IndexDefManager::getInstance().find(key).hasSettings())
-        slotMenuSelect(id + 10000, true);
-}
-
-void IndexCanvas::openStrategyParams(int id)
-{
-    const size_t entry = static_cast<size_t>(id - 20000 + 2);
-    if (entry >= m_mainChoices.size())
-        return;
-    popview::PopView *dialog = createParamWizard(hostWidget(), m_indexes, m_mainChoices[entry].second);
-    if (!dialog)
-        return;
-    connect(dialog, &popview::PopView::sigParamChange, this, &IndexCanvas::slotParamChange);
-    runDialog(dialog);
-}
-
-void IndexCanvas::openF5Settings()
-{
-    const int page = pageId();
-    std::vector<popview::ParamItem> items;
-    for (int p : manager::pagesOfGroup(page))
-        items.emplace_back(std::string(), manager::pageTitle(p), static_cast<double>(manager::isInF5Cycle(p)),
-                           1);
-    popview::PopView *dialog = popview::createParamView(hostWidget(), items, manager::f5ConfigKey(page));
-    if (!dialog)
-        return;
-    connect(dialog, &popview::PopView::sigCheckChange, this, &IndexCanvas::slotCheckChange);
-    runDialog(dialog);
+    m_menu->menuSelect(id, checked);
 }
 
 void IndexCanvas::slotParamChange(std::string key, std::vector<double> values)
 {
-    if (m_paramTimer.isActive())
-        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
-                                  "Chart pane: parameter change of %s replaced by %s",
-                                  m_pendingParamKey.c_str(), key.c_str());
-    m_pendingParamKey = std::move(key);
-    m_pendingParams = std::move(values);
-    m_paramTimer.start();
+    m_params->change(std::move(key), std::move(values));
 }
 
 void IndexCanvas::slotTestParam()
 {
-    if (m_pendingParamKey.empty())
-        return;
-    if (!isVisible()) {
-        KxLogger::logStandardFile(client2::kxlib::LOG_DEBUG,
-                                  "Chart pane: parameter change of %s skipped, pane hidden",
-                                  m_pendingParamKey.c_str());
-        return;
-    }
-    const std::string key = m_pendingParamKey;
-    const std::vector<double> params = m_pendingParams;
-    m_pendingParamKey.clear();
-    for (const IndexPtr &index : m_indexes) {
-        if (index->desc().id != key)
-            continue;
-        index->savePeriodParams(params);
-        index->setParams(params);
-        setFlag(kFlagDirty, true);
-        if (isVisible())
-            invalidate(geometry(), 1);
-    }
-    if (!m_indexEntry)
-        return;
-    if (m_indexEntry->confs.size() < m_indexes.size())
-        m_indexEntry->confs.resize(m_indexes.size());
-    for (size_t i = 0; i < m_indexes.size(); ++i) {
-        const IndexPtr &index = m_indexes[i];
-        const std::vector<double> &current = index->desc().params;
-        manager::joinDoubleList(current, m_indexEntry->confs[i], "~");
-        std::string piped;
-        manager::joinDoubleList(current, piped, "|");
-        Index::Properties properties = index->properties();
-        properties["param" + index->stockParamKey()] = piped;
-        index->setProperties(properties);
-        index->saveProperties();
-    }
+    m_params->apply();
+}
+
+QTimer &IndexCanvas::paramTimer()
+{
+    return m_params->timer();
+}
+
+const std::string &IndexCanvas::pendingParamKey() const
+{
+    return m_params->pendingKey();
 }
 
 void IndexCanvas::slotCheckChange(std::string key, std::vector<double> values)
 {
-    // The page table reads the F5 cycle back from the global page.
-    manager::UserConfManager::getInstance().page(manager::UserPage::kGlobalPage).setDoubleList(key, values);
+    m_menu->checkChange(key, values);
 }
 
 void IndexCanvas::slotSelectSector(std::string code)
 {
-    const IndexPtr main = getMainIndex();
-    std::vector<manager::StockPair> stocks;
-    if (main) {
-        if (const auto stock = main->firstStockRef())
-            stocks.emplace_back(stock->market(), stock->code());
-    }
-    auto &sectors = manager::SectorManager::getInstance();
-    if (code == "save2sector") {
-        std::string newCode;
-        std::string name;
-        sectors.newSectorCode(newCode, name);
-        auto *rename = new popview::ReNameView(hostWidget(), QStringLiteral("请输入名称"),
-                                               QString::fromStdString(name));
-        rename->createUi();
-        if (runDialog(rename) == 1) {
-            const std::string entered = rename->currentText();
-            if (!manager::SectorManager::isValidSectorName(entered)) {
-                auto *box = new popview::MessageBoxView(hostWidget(),
-                                                        QStringLiteral("板块名称不能包含 %、~、| 或 , 字符"));
-                box->setButtons(popview::MessageBoxView::ButtonOk);
-                box->createUi();
-                runDialog(box);
-            } else {
-                sectors.saveSector(newCode, entered, stocks, false);
-            }
-        }
-    } else {
-        sectors.saveSector(code, std::string(), stocks, false);
-    }
-    emit sigCloseChild(0);
+    m_menu->selectSector(code);
 }
 
 } // namespace index

@@ -18,10 +18,8 @@
 #include "canvas/index/Shape.h"
 
 namespace canvas {
-class SelectHelper;
 namespace manager {
 struct IndexDesc;
-class NameIdMap;
 struct UserIndex;
 } // namespace manager
 namespace popview {
@@ -30,6 +28,8 @@ class PopView;
 } // namespace popview
 namespace index {
 
+class IndexCanvasMenu;
+class IndexCanvasParams;
 class RefIndex;
 
 // One chart pane: a buffered canvas and a draw space at once, holding its
@@ -127,8 +127,8 @@ public:
     ShapePtr rubberBand() const { return m_rubberBand; }
     BarCanvasPtr titleBar() const { return m_titleBar; }
     QRect titleRect() const { return m_titleRect; }
-    QTimer &paramTimer() { return m_paramTimer; }
-    const std::string &pendingParamKey() const { return m_pendingParamKey; }
+    QTimer &paramTimer();
+    const std::string &pendingParamKey() const;
 
     // IIndexPane.
     void saveIndexProperties(const IndexWeakPtr &index,
@@ -157,11 +157,6 @@ public slots:
 
 private:
     void openSettingsOrMenu();
-    void chooseMainIndex(int id, bool checked);
-    void openStrategyParams(int id);
-    void openF5Settings();
-    void resetView();
-    void repaintNow();
 
     BarCanvasPtr m_titleBar;
     DrawerPtr m_drawer;
@@ -175,12 +170,8 @@ private:
     bool m_minSpan = false;
     bool m_sharedScale = false;
     ShapePtr m_rubberBand;
-    std::string m_pendingParamKey;
-    std::vector<double> m_pendingParams;
-    // Each pane waits for its own changes only.
-    QTimer m_paramTimer;
-    std::shared_ptr<manager::NameIdMap> m_idRegistry;
-    std::shared_ptr<SelectHelper> m_selectHelper;
+    std::unique_ptr<IndexCanvasParams> m_params;
+    std::unique_ptr<IndexCanvasMenu> m_menu;
 };
 
 using IndexCanvasPtr = std::shared_ptr<IndexCanvas>;
