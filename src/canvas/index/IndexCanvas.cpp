@@ -45,7 +45,6 @@ bool isKLinePage(int page)
     return page == 101 || page == 202 || page == 102 || page == 203;
 }
 
-constexpr int kFlagDirty = 1;
 constexpr int kFlagHovered = 16;
 
 } // namespace
@@ -362,7 +361,7 @@ void IndexCanvas::slotOver(bool on, IndexWeakPtr index)
         addReference(index, {21, 22});
     else
         removeReference(index);
-    setFlag(kFlagDirty, true);
+    setFlag(Canvas::FlagDirty, true);
 }
 
 void IndexCanvas::slotRedraw()

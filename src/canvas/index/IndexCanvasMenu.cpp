@@ -25,7 +25,6 @@ namespace index {
 
 namespace {
 
-constexpr int kFlagDirty = 1;
 
 } // namespace
 
@@ -78,7 +77,7 @@ void IndexCanvasMenu::resetView()
 
 void IndexCanvasMenu::repaintNow()
 {
-    m_pane.setFlag(kFlagDirty, true);
+    m_pane.setFlag(Canvas::FlagDirty, true);
     m_pane.repaint();
 }
 

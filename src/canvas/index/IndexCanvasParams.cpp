@@ -14,7 +14,6 @@ namespace {
 
 using client2::kxlib::KxLogger;
 
-constexpr int kFlagDirty = 1;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void IndexCanvasParams::apply()
             continue;
         index->savePeriodParams(params);
         index->setParams(params);
-        m_pane.setFlag(kFlagDirty, true);
+        m_pane.setFlag(Canvas::FlagDirty, true);
         if (m_pane.isVisible())
             m_pane.invalidate(m_pane.geometry(), 1);
     }
