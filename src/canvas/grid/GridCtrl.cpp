@@ -53,107 +53,14 @@ GridCtrl::~GridCtrl() = default;
 
 // ---- rows and cells
 
-std::size_t GridCtrl::findSlot(const RowKey &key, int position) const
-{
-    if (m_rowIndex.empty())
-        return kNoSlot;
-    const std::uint64_t hash = RowKeyHash()(key);
-    const std::size_t mask = m_rowIndex.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const RowSlot &slot = m_rowIndex[i];
-        if (slot.tagIndex == 0)
-            return kNoSlot;
-        if ((slot.tagIndex >> 32) == (hash >> 32)) {
-            if (position >= 0 && slot.cellsSeen) {
-                __builtin_prefetch(reinterpret_cast<const void *>(slot.rowSeen));
-                __builtin_prefetch(reinterpret_cast<const void *>(
-                    slot.cellsSeen + static_cast<std::uintptr_t>(position) * sizeof(BaseItemPtr)));
-            }
-            if (m_rowRecords[(slot.tagIndex & 0xffffffffu) - 1].key == key)
-                return i;
-        }
-    }
-}
-
-const GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
-{
-    const std::size_t slot = findSlot(key, -1);
-    if (slot == kNoSlot)
-        return nullptr;
-    return &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
-}
-
-GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key)
-{
-    return const_cast<RowEntry *>(static_cast<const GridCtrl *>(this)->findEntry(key));
-}
-
-GridCtrl::RowEntry &GridCtrl::insertEntry(const RowKey &key, const GridRowPtr &row)
-{
-    if (RowEntry *entry = findEntry(key)) {
-        *entry = RowEntry {1, row};
-        return *entry;
-    }
-    m_rowRecords.push_back(RowRecord {key, RowEntry {1, row}});
-    RowEntry &entry = m_rowRecords.back().entry;
-    m_rowMap.emplace(key, &entry);
-    const std::size_t count = m_rowRecords.size();
-    if (count * 10 > m_rowIndex.size() * 7)
-        rebuildRowIndex();
-    else
-        indexRecord(RowKeyHash()(key), count - 1);
-    return entry;
-}
-
-void GridCtrl::indexRecord(std::size_t hash, std::size_t record)
-{
-    const std::size_t mask = m_rowIndex.size() - 1;
-    std::size_t i = hash & mask;
-    while (m_rowIndex[i].tagIndex != 0)
-        i = (i + 1) & mask;
-    m_rowIndex[i] = RowSlot {(static_cast<std::uint64_t>(hash) >> 32 << 32) | (record + 1), 0, 0};
-}
-
-void GridCtrl::rebuildRowIndex()
-{
-    std::size_t size = 16;
-    while (size * 7 < m_rowRecords.size() * 10)
-        size *= 2;
-    m_rowIndex.assign(size, RowSlot());
-    for (std::size_t r = 0; r < m_rowRecords.size(); ++r)
-        indexRecord(RowKeyHash()(m_rowRecords[r].key), r);
-}
-
 // The row of a key, made and listed when missing, with room for a cell at
-// position. A reference, not a shared pointer: a push touches no reference
-// count.
+// position.
 GridRow &GridCtrl::rowForCell(const RowKey &key, int position)
 {
-    std::size_t slot = findSlot(key, position);
-    RowEntry *entry
-        = slot == kNoSlot ? nullptr : &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
-    if (!entry) {
-        auto row = std::make_shared<GridRow>();
-        entry = &insertEntry(key, row);
-        m_rows.push_back(row);
-        slot = findSlot(key, -1);
-    } else if (!entry->shown) {
-        entry->shown = 1;
-        if (!entry->row)
-            entry->row = std::make_shared<GridRow>();
-        m_rows.push_back(entry->row);
-    }
-    GridRow &row = *entry->row;
+    std::size_t slot = GridRowStore::kNoSlot;
+    GridRow &row = m_store.listRow(key, position, slot);
     growRow(row, position);
-    if (slot == kNoSlot)
-        return row;
-    RowSlot &seen = m_rowIndex[slot];
-    const auto rowAddress = reinterpret_cast<std::uintptr_t>(&row);
-    const auto cellsAddress = reinterpret_cast<std::uintptr_t>(row.data());
-    if (seen.rowSeen != rowAddress || seen.cellsSeen != cellsAddress) {
-        seen.rowSeen = rowAddress;
-        seen.cellsSeen = cellsAddress;
-    }
+    m_store.noteSeen(slot, row);
     return row;
 }
 
@@ -167,21 +74,13 @@ void GridCtrl::setRow(const RowKey &key, const GridRowPtr &row)
 {
     if (!row)
         return;
-    RowEntry *entry = findEntry(key);
-    if (entry && entry->shown && entry->row) {
-        // A key already listed is replaced where it stands: appending would
-        // leave the old row listed without a key.
-        const GridRowPtr old = entry->row;
-        std::replace(m_rows.begin(), m_rows.end(), old, row);
-        if (m_selection.erase(old))
-            m_selection.insert(row);
-        if (m_checked.erase(old))
-            m_checked.insert(row);
-        entry->row = row;
+    const GridRowPtr old = m_store.setRow(key, row);
+    if (!old)
         return;
-    }
-    insertEntry(key, row);
-    m_rows.push_back(row);
+    if (m_selection.erase(old))
+        m_selection.insert(row);
+    if (m_checked.erase(old))
+        m_checked.insert(row);
 }
 
 bool GridCtrl::setCell(const RowKey &key, int columnId, const BaseItemPtr &item)
@@ -217,9 +116,9 @@ void GridCtrl::setCellAtIndex(int rowPosition, int position, const BaseItemPtr &
 {
     if (rowPosition < 0 || position < 0)
         return;
-    while (static_cast<int>(m_rows.size()) <= rowPosition)
-        m_rows.push_back(std::make_shared<GridRow>());
-    GridRow &row = *m_rows[static_cast<std::size_t>(rowPosition)];
+    while (static_cast<int>(m_store.rows().size()) <= rowPosition)
+        m_store.rows().push_back(std::make_shared<GridRow>());
+    GridRow &row = *m_store.rows()[static_cast<std::size_t>(rowPosition)];
     growRow(row, position);
     row[static_cast<std::size_t>(position)] = item;
 }
@@ -237,13 +136,7 @@ int GridCtrl::clearColumn(int keyInt, int columnId)
     const auto it = m_columnMap.find(columnId);
     if (it == m_columnMap.end())
         return -1;
-    const std::size_t position = static_cast<std::size_t>(it->second);
-    for (auto &entry : m_rowMap) {
-        if (keyInt != -1 && entry.first.first != keyInt)
-            continue;
-        if (entry.second->row && entry.second->row->size() > position)
-            (*entry.second->row)[position].reset();
-    }
+    m_store.clearCell(keyInt, static_cast<std::size_t>(it->second));
     return 0;
 }
 
@@ -259,31 +152,23 @@ void GridCtrl::resetRowCells(const GridRowPtr &row)
 
 bool GridCtrl::hasRow(const RowKey &key) const
 {
-    const RowEntry *entry = findEntry(key);
-    return entry && entry->shown;
+    return m_store.isListed(key);
 }
 
 int GridCtrl::findRowIndex(const GridRowPtr &row) const
 {
-    const auto it = std::find(m_rows.begin(), m_rows.end(), row);
-    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+    return m_store.indexOf(row);
 }
 
 int GridCtrl::findRow(const RowKey &key) const
 {
-    const RowEntry *entry = findEntry(key);
-    if (!entry || !entry->row)
-        return -1;
-    return findRowIndex(entry->row);
+    const GridRowPtr row = m_store.rowOf(key);
+    return row ? m_store.indexOf(row) : -1;
 }
 
 RowKey GridCtrl::keyOfRow(const GridRowPtr &row) const
 {
-    for (const auto &entry : m_rowMap) {
-        if (entry.second->row == row)
-            return entry.first;
-    }
-    return kNoRow;
+    return m_store.keyOf(row);
 }
 
 RowKey GridCtrl::getRowKey(int position) const
@@ -294,19 +179,14 @@ RowKey GridCtrl::getRowKey(int position) const
 
 GridRowPtr GridCtrl::rowAt(int position) const
 {
-    if (position < 0 || position >= static_cast<int>(m_rows.size()))
-        return nullptr;
-    return m_rows[static_cast<std::size_t>(position)];
+    return m_store.rowAt(position);
 }
 
 void GridCtrl::clear()
 {
     setFlag(FlagUserScrolled, false);
     clearData();
-    m_rows.clear();
-    m_rowMap.clear();
-    m_rowIndex.clear();
-    m_rowRecords.clear();
+    m_store.clear();
     m_checked.clear();
     m_selection.clear();
     if (geometry().isValid())
@@ -317,7 +197,7 @@ void GridCtrl::clear()
 void GridCtrl::clearData()
 {
     m_changedColumns.clear();
-    for (const GridRowPtr &row : m_rows) {
+    for (const GridRowPtr &row : m_store.rows()) {
         for (const BaseItemPtr &cell : *row) {
             if (cell && !cell->isText())
                 cell->reset();
@@ -438,7 +318,7 @@ int GridCtrl::naturalColumnWidth(int position)
     QPainter painter(device ? static_cast<QPaintDevice *>(device) : &scratch);
     painter.setFont(FontManager::instance().font(fontId()));
     int widest = 0;
-    for (const GridRowPtr &row : m_rows) {
+    for (const GridRowPtr &row : m_store.rows()) {
         if (position >= 0 && position < static_cast<int>(row->size())
             && (*row)[static_cast<std::size_t>(position)])
             widest = std::max(widest, (*row)[static_cast<std::size_t>(position)]->textWidth(painter));
@@ -864,8 +744,8 @@ void GridCtrl::paint()
         scratch.setTextFlags(Qt::AlignRight | Qt::AlignBottom);
         scratch.markChanged(true);
         const std::size_t columns = m_widths.size();
-        for (std::size_t index = static_cast<std::size_t>(skip); index < m_rows.size(); ++index) {
-            const GridRowPtr &row = m_rows[index];
+        for (std::size_t index = static_cast<std::size_t>(skip); index < m_store.rows().size(); ++index) {
+            const GridRowPtr &row = m_store.rows()[index];
             const int number = static_cast<int>(index);
             QRect cell = r;
             cell.setRight(r.left());
@@ -954,7 +834,7 @@ void GridCtrl::paint()
 void GridCtrl::slotDelayRedraw()
 {
     bool flashing = false;
-    for (const GridRowPtr &row : m_rows) {
+    for (const GridRowPtr &row : m_store.rows()) {
         for (const BaseItemPtr &cell : *row) {
             if (cell)
                 flashing |= cell->stepAge(true);
@@ -1156,7 +1036,7 @@ bool GridCtrl::sortRows(int order, int column)
         const int mark = m_headers[p]->sortMark();
         if (mark == HeaderItem::Ascending || mark == HeaderItem::Descending) {
             const bool changed = setSort(static_cast<int>(p), mark);
-            gridItem::stableSortRows(m_rows, mark, static_cast<int>(p));
+            gridItem::stableSortRows(m_store.rows(), mark, static_cast<int>(p));
             return changed;
         }
     }
@@ -1168,7 +1048,7 @@ bool GridCtrl::sortRows(int order, int column)
         m_headers[static_cast<std::size_t>(column)]->setSortMark(order);
         m_headerImage.setDirty(true);
     }
-    gridItem::stableSortRows(m_rows, order, column);
+    gridItem::stableSortRows(m_store.rows(), order, column);
     return changed;
 }
 
@@ -1223,7 +1103,7 @@ void GridCtrl::moveColumn(int columnId, int target)
         };
         const HeaderItemPtr moved = m_headers[static_cast<std::size_t>(from)];
         rearrange(m_headers, moved);
-        for (const GridRowPtr &row : m_rows) {
+        for (const GridRowPtr &row : m_store.rows()) {
             const BaseItemPtr cell
                 = from < static_cast<int>(row->size()) ? (*row)[static_cast<std::size_t>(from)] : nullptr;
             if (from < static_cast<int>(row->size()))
@@ -1244,7 +1124,7 @@ void GridCtrl::removeColumn(int columnId)
         return;
     const std::size_t p = static_cast<std::size_t>(it - m_headers.begin());
     m_headers.erase(it);
-    for (const GridRowPtr &row : m_rows) {
+    for (const GridRowPtr &row : m_store.rows()) {
         if (p < row->size())
             row->erase(row->begin() + static_cast<long>(p));
     }
@@ -1415,7 +1295,7 @@ bool GridCtrl::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
     if (!geometry().contains(pos))
         return SimpleCanvas::rightPress(buttons, pos);
-    if (!m_rowMap.empty() && m_rowMap.begin()->first.second.empty()) {
+    if (m_store.firstKeyHasNoCode()) {
         const int r = hitTestRow(pos);
         int keyed = 0;
         for (const GridRowPtr &row : m_selection) {
@@ -1434,7 +1314,7 @@ bool GridCtrl::keyPress(int key, const QString &text, quint32 nativeScanCode, qu
 {
     if (!geometry().contains(cursorPos))
         return SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
-    if (key == Qt::Key_Return && m_current.first >= 0 && !m_rowMap.empty())
+    if (key == Qt::Key_Return && m_current.first >= 0 && m_store.hasKeys())
         return true;
     int r = m_selection.size() == 1 ? findRowIndex(*m_selection.begin()) : -1;
     if (r >= 0) {
