@@ -10,6 +10,7 @@
 
 #include "canvas/grid/CheckItem.h"
 #include "canvas/grid/CommonItem.h"
+#include "canvas/grid/GridGeometry.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -722,7 +723,6 @@ void GridCtrl::paint()
     if (!geometry().isValid())
         return;
     eraseBackground(geometry());
-    m_gridLines.clear();
     drawHeader();
     QPixmap *device = paintDevice();
     bool flashing = false;
@@ -732,25 +732,28 @@ void GridCtrl::paint()
         painter.save();
         const QRect v = m_rowsRect;
         painter.setClipRect(v.adjusted(1, 1, -1, -1));
-        QRect r = v;
-        r.setLeft(r.left() - scrollValue(0));
-        r.setTop(r.top() - scrollValue(1));
-        const int skip = std::abs((r.top() - v.top()) / m_rowHeight);
-        r.setTop(r.top() + skip * m_rowHeight);
-        r.setBottom(r.top() + m_rowHeight);
+        GridRowsInput input;
+        input.view = v;
+        input.scrollX = scrollValue(0);
+        input.scrollY = scrollValue(1);
+        input.rowHeight = m_rowHeight;
+        input.rowCount = rowCount();
+        input.widths = &m_widths;
+        input.lastFrozen = m_lastFrozen;
+        input.rowLines = (m_style & StyleRowLines) != 0;
+        layOutRows(input, m_layout);
         const QColor c9 = ColorManager::instance().color(9);
         const QColor checkedColor(0, 80, 80, 255);
         gridItem::CommonItem scratch;
         scratch.setTextFlags(Qt::AlignRight | Qt::AlignBottom);
         scratch.markChanged(true);
         const std::size_t columns = m_widths.size();
-        for (std::size_t index = static_cast<std::size_t>(skip); index < m_store.rows().size(); ++index) {
-            const GridRowPtr &row = m_store.rows()[index];
+        const std::vector<GridRowPtr> &rows = m_store.rows();
+        for (std::size_t k = 0; k < m_layout.rows.size(); ++k) {
+            const QRect &r = m_layout.rows[k];
+            const std::size_t index = static_cast<std::size_t>(m_layout.firstRow) + k;
+            const GridRowPtr &row = rows[index];
             const int number = static_cast<int>(index);
-            QRect cell = r;
-            cell.setRight(r.left());
-            if (cell.top() > m_rowsRect.bottom())
-                break;
             bool highlighted = false;
             if (isChecked(row)) {
                 painter.fillRect(r, checkedColor);
@@ -771,19 +774,18 @@ void GridCtrl::paint()
             std::size_t cells = std::min(row->size(), columns);
             if ((m_style & StyleRowNumbers) && cells == 0 && columns > 0)
                 cells = 1;
+            cells = std::min(cells, m_layout.columns.size());
             for (std::size_t i = 0; i < cells; ++i) {
-                cell.setLeft(cell.right());
-                cell.setRight(m_widths[i] > 0 ? cell.left() + m_widths[i] : v.right() - 1);
-                if (cell.right() > v.left() && cell.left() < v.right()) {
-                    const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
-                    paintCell(painter, item, scratch, cell, static_cast<int>(i), number, highlighted,
-                              selected, true, flashing);
-                } else if (cell.right() > v.left()) {
-                    break;
-                }
+                const ColumnSpan &span = m_layout.columns[i];
+                if (!span.shown)
+                    continue;
+                const QRect cell(QPoint(span.left, r.top()), QPoint(span.right, r.bottom()));
+                const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
+                paintCell(painter, item, scratch, cell, static_cast<int>(i), number, highlighted, selected,
+                          true, flashing);
             }
             if (m_lastFrozen != -1) {
-                const QRect f(v.left(), r.top(), frozenWidth(), r.height());
+                const QRect f(v.left(), r.top(), m_layout.frozenWidth, r.height());
                 if ((m_style & StylePaintSelection) && selected) {
                     highlighted = true;
                     painter.fillRect(f, c9);
@@ -793,31 +795,18 @@ void GridCtrl::paint()
                 } else {
                     drawBackground(painter, f);
                 }
-                QRect frozenCell = f;
-                frozenCell.setRight(v.left());
-                for (std::size_t i = 0; i <= static_cast<std::size_t>(m_lastFrozen) && i < columns; ++i) {
-                    frozenCell.setLeft(frozenCell.right());
-                    frozenCell.setRight(m_widths[i] > 0 ? frozenCell.left() + m_widths[i] : v.right() - 1);
+                for (std::size_t i = 0; i < m_layout.frozenColumns.size(); ++i) {
+                    const ColumnSpan &span = m_layout.frozenColumns[i];
+                    const QRect frozenCell(QPoint(span.left, f.top()), QPoint(span.right, f.bottom()));
                     const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
                     paintCell(painter, item, scratch, frozenCell, static_cast<int>(i), number, highlighted,
                               selected, false, flashing);
                 }
             }
-            if (m_style & StyleRowLines)
-                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
-                                         r.bottom());
-            r.translate(0, m_rowHeight);
         }
-        if (m_style & StyleRowLines) {
-            while (r.bottom() < m_rowsRect.bottom()) {
-                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
-                                         r.bottom());
-                r.translate(0, m_rowHeight);
-            }
-        }
-        if (!m_gridLines.empty()) {
+        if (!m_layout.lines.empty()) {
             painter.setPen(ColorManager::instance().color(0));
-            painter.drawLines(m_gridLines.data(), static_cast<int>(m_gridLines.size()));
+            painter.drawLines(m_layout.lines.data(), static_cast<int>(m_layout.lines.size()));
         }
         painter.restore();
     }

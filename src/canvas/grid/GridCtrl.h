@@ -8,11 +8,11 @@
 #include <vector>
 
 #include <QColor>
-#include <QLine>
 #include <QMetaType>
 
 #include "canvas/SimpleCanvas.h"
 #include "canvas/grid/CachedPixmap.h"
+#include "canvas/grid/GridGeometry.h"
 #include "canvas/grid/GridRowStore.h"
 #include "canvas/grid/HeaderItem.h"
 #include "canvas/grid/RowLess.h"
@@ -226,7 +226,7 @@ private:
     int m_selectedRowImage = -1;
     std::map<int, int> m_columnMap;
     std::set<int> m_changedColumns;
-    std::vector<QLine> m_gridLines;
+    GridRowsLayout m_layout;
     int m_pressedColumn = -1;
     int m_draggedColumn = -1;
     int m_delayRedrawMs = kDefaultDelayRedrawMs;
