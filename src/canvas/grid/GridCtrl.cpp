@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <QCursor>
 #include <QPainter>
 #include <QTimer>
-#include <QWidget>
 
-#include "canvas/grid/CheckItem.h"
 #include "canvas/grid/CommonItem.h"
 #include "canvas/grid/GridGeometry.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
-#include "ui/manager/WindowUtils.h"
 
 namespace canvas {
 namespace grid {
@@ -1127,246 +1123,38 @@ void GridCtrl::removeColumn(int columnId)
 
 bool GridCtrl::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    if (m_style & StyleCellTracking) {
-        if (updateCurrentCell(pos))
-            repaint();
-        return false;
-    }
-    if ((buttons & Qt::LeftButton) && geometry().contains(pos) && (m_style & StyleMovableColumns)) {
-        m_draggedColumn = hitTestHeader(pos);
-        if (m_draggedColumn >= 0) {
-            if (QWidget *host = hostWidget())
-                host->setCursor(QCursor(Qt::DragCopyCursor));
-            return true;
-        }
-    }
-    return SimpleCanvas::mouseMove(buttons, pos);
+    return m_input.mouseMove(buttons, pos);
 }
 
 int GridCtrl::getCursor(const QPoint &pos)
 {
-    if (geometry().contains(pos)
-        && (!(m_style & StyleCellTracking) || (m_current.first >= 0 && m_current.second >= 0)))
-        return Qt::ArrowCursor;
-    return SimpleCanvas::getCursor(pos);
+    return m_input.getCursor(pos);
 }
 
 bool GridCtrl::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    bool handled = false;
-    if (m_gridRect.contains(pos)) {
-        const int modifiers = utils::currentKeyboardModifiers();
-        const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-        const bool shift = (modifiers & Qt::ShiftModifier) != 0;
-        bool repaintDue = false;
-        if (ctrl) {
-            handled = true;
-            const int r = hitTestRow(pos);
-            if (r >= 0) {
-                const GridRowPtr row = rowAt(r);
-                if (isSelected(row))
-                    m_selection.erase(row);
-                else
-                    m_selection.insert(row);
-                repaintDue = true;
-            }
-        }
-        if (shift) {
-            handled = true;
-            const int r = hitTestRow(pos);
-            if (r >= 0) {
-                if (m_anchor == -1 || m_anchor >= rowCount())
-                    m_anchor = r;
-                m_selection.clear();
-                for (int i = std::min(r, m_anchor); i <= std::max(r, m_anchor); ++i)
-                    m_selection.insert(rowAt(i));
-            }
-            repaintDue = true;
-        }
-        if (repaintDue)
-            repaint();
-        if (!ctrl && !shift)
-            m_anchor = hitTestRow(pos);
-    }
-    if (!handled && geometry().contains(pos)) {
-        m_pressedColumn = m_draggedColumn = hitTestHeader(pos);
-        if (m_pressedColumn == 0 && (m_style & StyleRowNumbers))
-            return false;
-        if (m_gridRect.contains(pos) && (m_style & (StyleCellTracking | StyleSingleSelection)))
-            updateCurrentCell(pos);
-        if (m_current.first >= 0 && m_current.second >= 0) {
-            const BaseItemPtr item = cellAt(m_current.first, m_current.second);
-            if (item && item->getType() == gridItem::CheckItemType) {
-                auto &check = static_cast<gridItem::CheckItem &>(*item);
-                check.toggle();
-                emit sigCheck(getRowKey(m_current.first), check.checked() != 0);
-                repaint();
-                return true;
-            }
-        }
-        if (m_current.first >= 0) {
-            const GridRowPtr row = rowAt(m_current.first);
-            const RowKey key = getRowKey(m_current.first);
-            if ((m_style & StyleCellTracking) && m_current.second >= 0) {
-                handled = true;
-                emit sigSelectChange(m_current.second, key);
-            } else if (m_style & StyleSingleSelection) {
-                if (!isSelected(row)) {
-                    handled = true;
-                    setSelected(row, true);
-                    emit sigSelectChange(m_current.second, key);
-                    repaint();
-                } else if (m_style & StyleKeepSelection) {
-                    setSelected(row, true);
-                    emit sigSelectChange(m_current.second, key);
-                    repaint();
-                } else {
-                    setSelected(row, false);
-                    m_current.first = -1;
-                    emit sigSelectChange(m_current.second, kNoRow);
-                    repaint();
-                }
-            }
-        }
-    }
-    return handled || SimpleCanvas::leftPress(buttons, pos);
+    return m_input.leftPress(buttons, pos);
 }
 
 bool GridCtrl::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    const int p = hitTestHeader(pos);
-    if (p == m_draggedColumn && m_draggedColumn != m_pressedColumn && p >= 0) {
-        const int movedId = getColumnId(m_pressedColumn);
-        const int targetId = getColumnId(m_draggedColumn);
-        if (movedId != 0 && targetId != 0 && m_pressedColumn >= 0)
-            moveColumn(movedId, m_draggedColumn);
-        m_draggedColumn = m_pressedColumn;
-        return true;
-    }
-    if (p == m_pressedColumn && p >= 0 && !(m_style & StyleNoHeaderTitles)
-        && p < static_cast<int>(m_headers.size())) {
-        HeaderItem &header = *m_headers[static_cast<std::size_t>(p)];
-        header.toggleSort();
-        if (header.sortMark() != HeaderItem::NotSortable) {
-            for (std::size_t i = 0; i < m_headers.size(); ++i) {
-                if (static_cast<int>(i) != p)
-                    m_headers[i]->setSortMark(HeaderItem::Unsorted);
-            }
-            const int previous = m_sortColumn;
-            const bool sorted = sortRows(header.sortMark(), p);
-            if (rowCount() > 0) {
-                m_current = {0, p};
-                ensureRowVisible(0, false);
-                setSelected(rowAt(0), false);
-                emit sigSelectChange(p, getRowKey(0));
-            }
-            m_headerImage.setDirty(true);
-            repaint();
-            if (sorted)
-                emit sigSortchange(previous);
-        }
-    }
-    return SimpleCanvas::leftRelease(buttons, pos);
+    return m_input.leftRelease(buttons, pos);
 }
 
 bool GridCtrl::leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    if (geometry().contains(pos) && (m_style & StyleDoubleClick)) {
-        updateCurrentCell(pos);
-        if (m_current.first >= 0)
-            emit sigLDClicked(m_current.second, getRowKey(m_current.first));
-        return true;
-    }
-    return SimpleCanvas::leftDoubleClick(buttons, pos);
+    return m_input.leftDoubleClick(buttons, pos);
 }
 
 bool GridCtrl::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    if (!geometry().contains(pos))
-        return SimpleCanvas::rightPress(buttons, pos);
-    if (m_store.firstKeyHasNoCode()) {
-        const int r = hitTestRow(pos);
-        int keyed = 0;
-        for (const GridRowPtr &row : m_selection) {
-            if (keyOfRow(row) != kNoRow)
-                ++keyed;
-        }
-        if (r >= 0 && r < rowCount() && keyed <= 1)
-            setSelected(rowAt(r), true);
-        repaint();
-    }
-    return true;
+    return m_input.rightPress(buttons, pos);
 }
 
 bool GridCtrl::keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
                         const QPoint &cursorPos, bool autoRepeat)
 {
-    if (!geometry().contains(cursorPos))
-        return SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
-    if (key == Qt::Key_Return && m_current.first >= 0 && m_store.hasKeys())
-        return true;
-    int r = m_selection.size() == 1 ? findRowIndex(*m_selection.begin()) : -1;
-    if (r >= 0) {
-        const int count = rowCount();
-        const bool bar = hasScrollBar(1);
-        int first = 0;
-        int last = count - 1;
-        if (bar) {
-            first = m_vBar->value() / m_rowHeight;
-            last = std::min(count - 1, (m_vBar->value() + m_vBar->scrollArea().height()) / m_rowHeight);
-        }
-        const int page = bar ? m_vBar->scrollArea().height() / m_rowHeight : 0;
-        bool handled = true;
-        bool jump = false;
-        switch (key) {
-        case Qt::Key_Home:
-            r = 0;
-            jump = true;
-            break;
-        case Qt::Key_End:
-            r = std::max(0, count - 1);
-            jump = true;
-            break;
-        case Qt::Key_Up:
-            if (r > 0)
-                --r;
-            else
-                handled = false;
-            break;
-        case Qt::Key_Down:
-            if (r < count - 1)
-                ++r;
-            else
-                handled = false;
-            break;
-        case Qt::Key_PageUp:
-            r = bar ? std::max(0, r - page) : 0;
-            jump = true;
-            break;
-        case Qt::Key_PageDown:
-            r = bar ? std::min(count - 1, r + page) : count - 1;
-            jump = true;
-            break;
-        default:
-            handled = false;
-        }
-        if (handled) {
-            if (bar) {
-                if (jump)
-                    m_vBar->setValue(r * m_rowHeight);
-                else if (r < first)
-                    m_vBar->setValue(r * m_rowHeight);
-                else if (r >= last)
-                    m_vBar->stepLines(1);
-            }
-            m_current = {r, 0};
-            setSelected(rowAt(r), true);
-            emit sigSelectChange(0, getRowKey(r));
-            repaint();
-            return true;
-        }
-    }
-    return SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
+    return m_input.keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
 }
 
 } // namespace grid

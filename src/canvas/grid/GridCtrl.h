@@ -13,6 +13,7 @@
 #include "canvas/SimpleCanvas.h"
 #include "canvas/grid/CachedPixmap.h"
 #include "canvas/grid/GridGeometry.h"
+#include "canvas/grid/GridInput.h"
 #include "canvas/grid/GridRowStore.h"
 #include "canvas/grid/HeaderItem.h"
 #include "canvas/grid/RowLess.h"
@@ -187,6 +188,8 @@ public slots:
     void slotDelayRedraw();
 
 private:
+    friend class GridInput;
+
     GridRow &rowForCell(const RowKey &key, int position);
     void growRow(GridRow &row, int position) const;
     int scrollValue(int orientation) const;
@@ -227,9 +230,8 @@ private:
     std::map<int, int> m_columnMap;
     std::set<int> m_changedColumns;
     GridRowsLayout m_layout;
-    int m_pressedColumn = -1;
-    int m_draggedColumn = -1;
     int m_delayRedrawMs = kDefaultDelayRedrawMs;
+    GridInput m_input {*this};
 };
 
 } // namespace grid
