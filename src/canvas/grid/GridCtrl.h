@@ -12,8 +12,8 @@
 
 #include "canvas/SimpleCanvas.h"
 #include "canvas/grid/CachedPixmap.h"
-#include "canvas/grid/GridGeometry.h"
 #include "canvas/grid/GridInput.h"
+#include "canvas/grid/GridPainter.h"
 #include "canvas/grid/GridRowStore.h"
 #include "canvas/grid/HeaderItem.h"
 #include "canvas/grid/RowLess.h"
@@ -189,14 +189,12 @@ public slots:
 
 private:
     friend class GridInput;
+    friend class GridPainter;
 
     GridRow &rowForCell(const RowKey &key, int position);
     void growRow(GridRow &row, int position) const;
     int scrollValue(int orientation) const;
     int matchColumn(int x, int left, int gridLeft, int gridWidth) const;
-    void drawHeader();
-    void paintCell(QPainter &painter, const BaseItemPtr &item, gridItem::BaseItem &scratch, const QRect &cell,
-                   int position, int rowNumber, bool highlighted, bool selected, bool full, bool &flashing);
     bool rowsOverflow(int contentHeight, int reduction) const;
     void placeBars(const QRect &content, int need, bool removeOthers);
 
@@ -229,9 +227,9 @@ private:
     int m_selectedRowImage = -1;
     std::map<int, int> m_columnMap;
     std::set<int> m_changedColumns;
-    GridRowsLayout m_layout;
     int m_delayRedrawMs = kDefaultDelayRedrawMs;
     GridInput m_input {*this};
+    GridPainter m_painter {*this};
 };
 
 } // namespace grid
