@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QPainter>
 #include <QTimer>
 
 #include "canvas/skin/ColorManager.h"
@@ -210,145 +209,62 @@ int GridCtrl::getCellCount(int position) const
 
 void GridCtrl::addColumn(const HeaderItem &header)
 {
-    auto copy = std::make_shared<HeaderItem>(header);
-    m_headers.push_back(copy);
-    m_widths.push_back(static_cast<int>(copy->width()));
-    m_baseWidths.push_back(static_cast<int>(copy->width()));
+    m_columns.addColumn(header);
 }
 
 void GridCtrl::rebuildColumns()
 {
-    m_widths.clear();
-    m_baseWidths.clear();
-    m_columnMap.clear();
-    m_totalWidth = -1;
-    for (std::size_t i = 0; i < m_headers.size(); ++i) {
-        m_widths.push_back(static_cast<int>(m_headers[i]->width()));
-        m_baseWidths.push_back(static_cast<int>(m_headers[i]->width()));
-        m_columnMap[m_headers[i]->getId()] = static_cast<int>(i);
-    }
+    m_columns.rebuildColumns();
 }
 
 std::vector<int> GridCtrl::getColumnIds() const
 {
-    std::vector<int> ids;
-    for (const HeaderItemPtr &header : m_headers)
-        ids.push_back(header->getId());
-    return ids;
+    return m_columns.getColumnIds();
 }
 
 int GridCtrl::getColumnPos(int columnId) const
 {
-    const auto it = m_columnMap.find(columnId);
-    return it == m_columnMap.end() ? -1 : it->second;
+    return m_columns.getColumnPos(columnId);
 }
 
 int GridCtrl::getColumnId(int position) const
 {
-    for (const auto &entry : m_columnMap) {
-        if (entry.second == position)
-            return entry.first;
-    }
-    return -1;
+    return m_columns.getColumnId(position);
 }
 
 int GridCtrl::getColumnTextFlags(int columnId) const
 {
-    const int position = getColumnPos(columnId);
-    return columnTextFlagsAt(position);
+    return m_columns.getColumnTextFlags(columnId);
 }
 
 int GridCtrl::columnTextFlagsAt(int position) const
 {
-    if (position < 0 || position >= static_cast<int>(m_headers.size()))
-        return Qt::AlignRight | Qt::AlignBottom;
-    return m_headers[static_cast<std::size_t>(position)]->textFlags();
+    return m_columns.columnTextFlagsAt(position);
 }
 
 void GridCtrl::setHeaderSet(const std::vector<HeaderItemPtr> &headers, int height)
 {
-    m_headers = headers;
-    m_headerHeight = height;
-    m_widths.clear();
-    m_baseWidths.clear();
-    m_totalWidth = -1;
-    for (const HeaderItemPtr &header : m_headers) {
-        m_widths.push_back(static_cast<int>(header->width()));
-        m_baseWidths.push_back(static_cast<int>(header->width()));
-    }
+    m_columns.setHeaderSet(headers, height);
 }
 
 void GridCtrl::setWidths(const std::vector<int> &widths)
 {
-    m_widths = widths;
-    m_baseWidths = widths;
-    m_totalWidth = -1;
+    m_columns.setWidths(widths);
 }
 
 void GridCtrl::setColumnWidth(int position, int width)
 {
-    if (position < 0 || position >= static_cast<int>(m_headers.size()))
-        return;
-    HeaderItem &header = *m_headers[static_cast<std::size_t>(position)];
-    if (header.width() == width)
-        return;
-    m_totalWidth = -1;
-    header.setWidth(width);
-    const bool hadBase = !m_baseWidths.empty();
-    m_widths.clear();
-    for (const HeaderItemPtr &h : m_headers)
-        m_widths.push_back(static_cast<int>(h->width()));
-    if (!hadBase)
-        m_baseWidths = m_widths;
+    m_columns.setColumnWidth(position, width);
 }
 
 int GridCtrl::naturalColumnWidth(int position)
 {
-    QPixmap *device = paintDevice();
-    QPixmap scratch(1, 1);
-    QPainter painter(device ? static_cast<QPaintDevice *>(device) : &scratch);
-    painter.setFont(FontManager::instance().font(fontId()));
-    int widest = 0;
-    for (const GridRowPtr &row : m_store.rows()) {
-        if (position >= 0 && position < static_cast<int>(row->size())
-            && (*row)[static_cast<std::size_t>(position)])
-            widest = std::max(widest, (*row)[static_cast<std::size_t>(position)]->textWidth(painter));
-    }
-    return 10 + widest;
+    return m_columns.naturalColumnWidth(position);
 }
 
 std::vector<int> GridCtrl::getVisibleColumnIds() const
 {
-    std::vector<int> ids;
-    if (!hasScrollBar(0)) {
-        ids = getColumnIds();
-    } else {
-        const int frozen = frozenWidth();
-        const int start = frozen + m_hBar->value();
-        const int end = start + geometry().width();
-        for (int i = 0; i <= m_lastFrozen && i < static_cast<int>(m_headers.size()); ++i)
-            ids.push_back(m_headers[static_cast<std::size_t>(i)]->getId());
-        int x = 0;
-        int first = -1;
-        int last = -1;
-        for (int i = 0; i < static_cast<int>(m_headers.size()); ++i) {
-            if (x >= start && x < end) {
-                if (first < 0)
-                    first = i;
-                last = i;
-            }
-            x += i < static_cast<int>(m_widths.size()) ? m_widths[static_cast<std::size_t>(i)] : 0;
-        }
-        if (first >= 0) {
-            const int from = std::max(0, first - 1);
-            const int to = std::min(static_cast<int>(m_headers.size()) - 1, last + 1);
-            for (int i = from; i <= to; ++i)
-                ids.push_back(m_headers[static_cast<std::size_t>(i)]->getId());
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
+    return m_columns.getVisibleColumnIds();
 }
 
 // ---- style and sizes
@@ -834,119 +750,37 @@ std::vector<RowKey> GridCtrl::getSelectedKeys() const
 
 bool GridCtrl::setSort(int column, int order)
 {
-    const bool changed = column != m_sortColumn || order != m_sortOrder;
-    m_sortColumn = column;
-    m_sortOrder = order;
-    bool marks = false;
-    for (std::size_t i = 0; i < m_headers.size(); ++i)
-        marks |= m_headers[i]->setSortMark(static_cast<int>(i) == column ? order : HeaderItem::Unsorted);
-    if (marks)
-        m_headerImage.setDirty(true);
-    return changed;
+    return m_columns.setSort(column, order);
 }
 
 bool GridCtrl::sortRows(int order, int column)
 {
-    for (std::size_t p = 0; p < m_headers.size(); ++p) {
-        const int mark = m_headers[p]->sortMark();
-        if (mark == HeaderItem::Ascending || mark == HeaderItem::Descending) {
-            const bool changed = setSort(static_cast<int>(p), mark);
-            gridItem::stableSortRows(m_store.rows(), mark, static_cast<int>(p));
-            return changed;
-        }
-    }
-    if (column < 0)
-        return false;
-    bool changed = false;
-    if (column < static_cast<int>(m_headers.size())) {
-        changed = setSort(column, order);
-        m_headers[static_cast<std::size_t>(column)]->setSortMark(order);
-        m_headerImage.setDirty(true);
-    }
-    gridItem::stableSortRows(m_store.rows(), order, column);
-    return changed;
+    return m_columns.sortRows(order, column);
 }
 
 void GridCtrl::markColumnChanged(int position)
 {
-    m_changedColumns.insert(position);
+    m_columns.markColumnChanged(position);
 }
 
 bool GridCtrl::sortIfNeeded()
 {
-    if (!m_changedColumns.empty() && m_changedColumns.count(m_sortColumn) == 0)
-        return false;
-    sortRows(m_sortOrder, m_sortColumn);
-    m_changedColumns.clear();
-    return true;
+    return m_columns.sortIfNeeded();
 }
 
 void GridCtrl::resetScrollAndSort(int order, int column)
 {
-    if (m_hBar)
-        m_hBar->setValue(0);
-    if (m_vBar)
-        m_vBar->setValue(0);
-    m_headerImage.setDirty(true);
-    setSort(column, order);
+    m_columns.resetScrollAndSort(order, column);
 }
 
 void GridCtrl::moveColumn(int columnId, int target)
 {
-    if (target >= static_cast<int>(m_headers.size()))
-        return;
-    int from = -1;
-    for (std::size_t i = 0; i < m_headers.size(); ++i) {
-        if (m_headers[i]->getId() == columnId)
-            from = static_cast<int>(i);
-    }
-    if (target == from)
-        return;
-    if (from >= 0) {
-        auto rearrange = [&](auto &list, const auto &moved) {
-            std::remove_reference_t<decltype(list)> rebuilt;
-            for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-                if (i == from)
-                    continue;
-                if (i == target && target < from)
-                    rebuilt.push_back(moved);
-                rebuilt.push_back(list[static_cast<std::size_t>(i)]);
-                if (i == target && target >= from)
-                    rebuilt.push_back(moved);
-            }
-            list.swap(rebuilt);
-        };
-        const HeaderItemPtr moved = m_headers[static_cast<std::size_t>(from)];
-        rearrange(m_headers, moved);
-        for (const GridRowPtr &row : m_store.rows()) {
-            const BaseItemPtr cell
-                = from < static_cast<int>(row->size()) ? (*row)[static_cast<std::size_t>(from)] : nullptr;
-            if (from < static_cast<int>(row->size()))
-                rearrange(*row, cell);
-        }
-    }
-    rebuildColumns();
-    applyScale();
-    setFlag(FlagDirty, true);
-    emit sigColChange(getColumnIds());
+    m_columns.moveColumn(columnId, target);
 }
 
 void GridCtrl::removeColumn(int columnId)
 {
-    const auto it = std::find_if(m_headers.begin(), m_headers.end(),
-                                 [columnId](const HeaderItemPtr &h) { return h->getId() == columnId; });
-    if (it == m_headers.end())
-        return;
-    const std::size_t p = static_cast<std::size_t>(it - m_headers.begin());
-    m_headers.erase(it);
-    for (const GridRowPtr &row : m_store.rows()) {
-        if (p < row->size())
-            row->erase(row->begin() + static_cast<long>(p));
-    }
-    rebuildColumns();
-    applyScale();
-    setFlag(FlagDirty, true);
-    emit sigColChange(getColumnIds());
+    m_columns.removeColumn(columnId);
 }
 
 // ---- input

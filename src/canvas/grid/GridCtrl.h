@@ -12,6 +12,7 @@
 
 #include "canvas/SimpleCanvas.h"
 #include "canvas/grid/CachedPixmap.h"
+#include "canvas/grid/GridColumns.h"
 #include "canvas/grid/GridInput.h"
 #include "canvas/grid/GridPainter.h"
 #include "canvas/grid/GridRowStore.h"
@@ -188,6 +189,7 @@ public slots:
     void slotDelayRedraw();
 
 private:
+    friend class GridColumns;
     friend class GridInput;
     friend class GridPainter;
 
@@ -229,6 +231,7 @@ private:
     std::set<int> m_changedColumns;
     int m_delayRedrawMs = kDefaultDelayRedrawMs;
     GridInput m_input {*this};
+    GridColumns m_columns {*this};
     GridPainter m_painter {*this};
 };
 
