@@ -189,6 +189,7 @@ public slots:
     void slotDelayRedraw();
 
 private:
+    // The control's jobs, each in its own class working on the state below.
     friend class GridColumns;
     friend class GridInput;
     friend class GridPainter;
