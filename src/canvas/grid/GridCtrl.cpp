@@ -1,25 +1,15 @@
 #include "canvas/grid/GridCtrl.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include <QCursor>
-#include <QPainter>
 #include <QTimer>
-#include <QWidget>
 
-#include "canvas/grid/CheckItem.h"
-#include "canvas/grid/CommonItem.h"
 #include "canvas/skin/ColorManager.h"
-#include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
-#include "canvas/skin/ImageManager.h"
-#include "ui/manager/WindowUtils.h"
 
 namespace canvas {
 namespace grid {
 
-using gridItem::BaseItem;
 using gridItem::HeaderItem;
 using manager::ColorManager;
 using manager::FontManager;
@@ -53,107 +43,14 @@ GridCtrl::~GridCtrl() = default;
 
 // ---- rows and cells
 
-std::size_t GridCtrl::findSlot(const RowKey &key, int position) const
-{
-    if (m_rowIndex.empty())
-        return kNoSlot;
-    const std::uint64_t hash = RowKeyHash()(key);
-    const std::size_t mask = m_rowIndex.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const RowSlot &slot = m_rowIndex[i];
-        if (slot.tagIndex == 0)
-            return kNoSlot;
-        if ((slot.tagIndex >> 32) == (hash >> 32)) {
-            if (position >= 0 && slot.cellsSeen) {
-                __builtin_prefetch(reinterpret_cast<const void *>(slot.rowSeen));
-                __builtin_prefetch(reinterpret_cast<const void *>(
-                    slot.cellsSeen + static_cast<std::uintptr_t>(position) * sizeof(BaseItemPtr)));
-            }
-            if (m_rowRecords[(slot.tagIndex & 0xffffffffu) - 1].key == key)
-                return i;
-        }
-    }
-}
-
-const GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key) const
-{
-    const std::size_t slot = findSlot(key, -1);
-    if (slot == kNoSlot)
-        return nullptr;
-    return &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
-}
-
-GridCtrl::RowEntry *GridCtrl::findEntry(const RowKey &key)
-{
-    return const_cast<RowEntry *>(static_cast<const GridCtrl *>(this)->findEntry(key));
-}
-
-GridCtrl::RowEntry &GridCtrl::insertEntry(const RowKey &key, const GridRowPtr &row)
-{
-    if (RowEntry *entry = findEntry(key)) {
-        *entry = RowEntry {1, row};
-        return *entry;
-    }
-    m_rowRecords.push_back(RowRecord {key, RowEntry {1, row}});
-    RowEntry &entry = m_rowRecords.back().entry;
-    m_rowMap.emplace(key, &entry);
-    const std::size_t count = m_rowRecords.size();
-    if (count * 10 > m_rowIndex.size() * 7)
-        rebuildRowIndex();
-    else
-        indexRecord(RowKeyHash()(key), count - 1);
-    return entry;
-}
-
-void GridCtrl::indexRecord(std::size_t hash, std::size_t record)
-{
-    const std::size_t mask = m_rowIndex.size() - 1;
-    std::size_t i = hash & mask;
-    while (m_rowIndex[i].tagIndex != 0)
-        i = (i + 1) & mask;
-    m_rowIndex[i] = RowSlot {(static_cast<std::uint64_t>(hash) >> 32 << 32) | (record + 1), 0, 0};
-}
-
-void GridCtrl::rebuildRowIndex()
-{
-    std::size_t size = 16;
-    while (size * 7 < m_rowRecords.size() * 10)
-        size *= 2;
-    m_rowIndex.assign(size, RowSlot());
-    for (std::size_t r = 0; r < m_rowRecords.size(); ++r)
-        indexRecord(RowKeyHash()(m_rowRecords[r].key), r);
-}
-
 // The row of a key, made and listed when missing, with room for a cell at
-// position. A reference, not a shared pointer: a push touches no reference
-// count.
+// position.
 GridRow &GridCtrl::rowForCell(const RowKey &key, int position)
 {
-    std::size_t slot = findSlot(key, position);
-    RowEntry *entry
-        = slot == kNoSlot ? nullptr : &m_rowRecords[(m_rowIndex[slot].tagIndex & 0xffffffffu) - 1].entry;
-    if (!entry) {
-        auto row = std::make_shared<GridRow>();
-        entry = &insertEntry(key, row);
-        m_rows.push_back(row);
-        slot = findSlot(key, -1);
-    } else if (!entry->shown) {
-        entry->shown = 1;
-        if (!entry->row)
-            entry->row = std::make_shared<GridRow>();
-        m_rows.push_back(entry->row);
-    }
-    GridRow &row = *entry->row;
+    std::size_t slot = GridRowStore::kNoSlot;
+    GridRow &row = m_store.listRow(key, position, slot);
     growRow(row, position);
-    if (slot == kNoSlot)
-        return row;
-    RowSlot &seen = m_rowIndex[slot];
-    const auto rowAddress = reinterpret_cast<std::uintptr_t>(&row);
-    const auto cellsAddress = reinterpret_cast<std::uintptr_t>(row.data());
-    if (seen.rowSeen != rowAddress || seen.cellsSeen != cellsAddress) {
-        seen.rowSeen = rowAddress;
-        seen.cellsSeen = cellsAddress;
-    }
+    m_store.noteSeen(slot, row);
     return row;
 }
 
@@ -167,21 +64,13 @@ void GridCtrl::setRow(const RowKey &key, const GridRowPtr &row)
 {
     if (!row)
         return;
-    RowEntry *entry = findEntry(key);
-    if (entry && entry->shown && entry->row) {
-        // A key already listed is replaced where it stands: appending would
-        // leave the old row listed without a key.
-        const GridRowPtr old = entry->row;
-        std::replace(m_rows.begin(), m_rows.end(), old, row);
-        if (m_selection.erase(old))
-            m_selection.insert(row);
-        if (m_checked.erase(old))
-            m_checked.insert(row);
-        entry->row = row;
+    const GridRowPtr old = m_store.setRow(key, row);
+    if (!old)
         return;
-    }
-    insertEntry(key, row);
-    m_rows.push_back(row);
+    if (m_selection.erase(old))
+        m_selection.insert(row);
+    if (m_checked.erase(old))
+        m_checked.insert(row);
 }
 
 bool GridCtrl::setCell(const RowKey &key, int columnId, const BaseItemPtr &item)
@@ -217,9 +106,9 @@ void GridCtrl::setCellAtIndex(int rowPosition, int position, const BaseItemPtr &
 {
     if (rowPosition < 0 || position < 0)
         return;
-    while (static_cast<int>(m_rows.size()) <= rowPosition)
-        m_rows.push_back(std::make_shared<GridRow>());
-    GridRow &row = *m_rows[static_cast<std::size_t>(rowPosition)];
+    while (static_cast<int>(m_store.rows().size()) <= rowPosition)
+        m_store.rows().push_back(std::make_shared<GridRow>());
+    GridRow &row = *m_store.rows()[static_cast<std::size_t>(rowPosition)];
     growRow(row, position);
     row[static_cast<std::size_t>(position)] = item;
 }
@@ -237,13 +126,7 @@ int GridCtrl::clearColumn(int keyInt, int columnId)
     const auto it = m_columnMap.find(columnId);
     if (it == m_columnMap.end())
         return -1;
-    const std::size_t position = static_cast<std::size_t>(it->second);
-    for (auto &entry : m_rowMap) {
-        if (keyInt != -1 && entry.first.first != keyInt)
-            continue;
-        if (entry.second->row && entry.second->row->size() > position)
-            (*entry.second->row)[position].reset();
-    }
+    m_store.clearCell(keyInt, static_cast<std::size_t>(it->second));
     return 0;
 }
 
@@ -259,31 +142,23 @@ void GridCtrl::resetRowCells(const GridRowPtr &row)
 
 bool GridCtrl::hasRow(const RowKey &key) const
 {
-    const RowEntry *entry = findEntry(key);
-    return entry && entry->shown;
+    return m_store.isListed(key);
 }
 
 int GridCtrl::findRowIndex(const GridRowPtr &row) const
 {
-    const auto it = std::find(m_rows.begin(), m_rows.end(), row);
-    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+    return m_store.indexOf(row);
 }
 
 int GridCtrl::findRow(const RowKey &key) const
 {
-    const RowEntry *entry = findEntry(key);
-    if (!entry || !entry->row)
-        return -1;
-    return findRowIndex(entry->row);
+    const GridRowPtr row = m_store.rowOf(key);
+    return row ? m_store.indexOf(row) : -1;
 }
 
 RowKey GridCtrl::keyOfRow(const GridRowPtr &row) const
 {
-    for (const auto &entry : m_rowMap) {
-        if (entry.second->row == row)
-            return entry.first;
-    }
-    return kNoRow;
+    return m_store.keyOf(row);
 }
 
 RowKey GridCtrl::getRowKey(int position) const
@@ -294,19 +169,14 @@ RowKey GridCtrl::getRowKey(int position) const
 
 GridRowPtr GridCtrl::rowAt(int position) const
 {
-    if (position < 0 || position >= static_cast<int>(m_rows.size()))
-        return nullptr;
-    return m_rows[static_cast<std::size_t>(position)];
+    return m_store.rowAt(position);
 }
 
 void GridCtrl::clear()
 {
     setFlag(FlagUserScrolled, false);
     clearData();
-    m_rows.clear();
-    m_rowMap.clear();
-    m_rowIndex.clear();
-    m_rowRecords.clear();
+    m_store.clear();
     m_checked.clear();
     m_selection.clear();
     if (geometry().isValid())
@@ -317,7 +187,7 @@ void GridCtrl::clear()
 void GridCtrl::clearData()
 {
     m_changedColumns.clear();
-    for (const GridRowPtr &row : m_rows) {
+    for (const GridRowPtr &row : m_store.rows()) {
         for (const BaseItemPtr &cell : *row) {
             if (cell && !cell->isText())
                 cell->reset();
@@ -339,145 +209,62 @@ int GridCtrl::getCellCount(int position) const
 
 void GridCtrl::addColumn(const HeaderItem &header)
 {
-    auto copy = std::make_shared<HeaderItem>(header);
-    m_headers.push_back(copy);
-    m_widths.push_back(static_cast<int>(copy->width()));
-    m_baseWidths.push_back(static_cast<int>(copy->width()));
+    m_columns.addColumn(header);
 }
 
 void GridCtrl::rebuildColumns()
 {
-    m_widths.clear();
-    m_baseWidths.clear();
-    m_columnMap.clear();
-    m_totalWidth = -1;
-    for (std::size_t i = 0; i < m_headers.size(); ++i) {
-        m_widths.push_back(static_cast<int>(m_headers[i]->width()));
-        m_baseWidths.push_back(static_cast<int>(m_headers[i]->width()));
-        m_columnMap[m_headers[i]->getId()] = static_cast<int>(i);
-    }
+    m_columns.rebuildColumns();
 }
 
 std::vector<int> GridCtrl::getColumnIds() const
 {
-    std::vector<int> ids;
-    for (const HeaderItemPtr &header : m_headers)
-        ids.push_back(header->getId());
-    return ids;
+    return m_columns.getColumnIds();
 }
 
 int GridCtrl::getColumnPos(int columnId) const
 {
-    const auto it = m_columnMap.find(columnId);
-    return it == m_columnMap.end() ? -1 : it->second;
+    return m_columns.getColumnPos(columnId);
 }
 
 int GridCtrl::getColumnId(int position) const
 {
-    for (const auto &entry : m_columnMap) {
-        if (entry.second == position)
-            return entry.first;
-    }
-    return -1;
+    return m_columns.getColumnId(position);
 }
 
 int GridCtrl::getColumnTextFlags(int columnId) const
 {
-    const int position = getColumnPos(columnId);
-    return columnTextFlagsAt(position);
+    return m_columns.getColumnTextFlags(columnId);
 }
 
 int GridCtrl::columnTextFlagsAt(int position) const
 {
-    if (position < 0 || position >= static_cast<int>(m_headers.size()))
-        return Qt::AlignRight | Qt::AlignBottom;
-    return m_headers[static_cast<std::size_t>(position)]->textFlags();
+    return m_columns.columnTextFlagsAt(position);
 }
 
 void GridCtrl::setHeaderSet(const std::vector<HeaderItemPtr> &headers, int height)
 {
-    m_headers = headers;
-    m_headerHeight = height;
-    m_widths.clear();
-    m_baseWidths.clear();
-    m_totalWidth = -1;
-    for (const HeaderItemPtr &header : m_headers) {
-        m_widths.push_back(static_cast<int>(header->width()));
-        m_baseWidths.push_back(static_cast<int>(header->width()));
-    }
+    m_columns.setHeaderSet(headers, height);
 }
 
 void GridCtrl::setWidths(const std::vector<int> &widths)
 {
-    m_widths = widths;
-    m_baseWidths = widths;
-    m_totalWidth = -1;
+    m_columns.setWidths(widths);
 }
 
 void GridCtrl::setColumnWidth(int position, int width)
 {
-    if (position < 0 || position >= static_cast<int>(m_headers.size()))
-        return;
-    HeaderItem &header = *m_headers[static_cast<std::size_t>(position)];
-    if (header.width() == width)
-        return;
-    m_totalWidth = -1;
-    header.setWidth(width);
-    const bool hadBase = !m_baseWidths.empty();
-    m_widths.clear();
-    for (const HeaderItemPtr &h : m_headers)
-        m_widths.push_back(static_cast<int>(h->width()));
-    if (!hadBase)
-        m_baseWidths = m_widths;
+    m_columns.setColumnWidth(position, width);
 }
 
 int GridCtrl::naturalColumnWidth(int position)
 {
-    QPixmap *device = paintDevice();
-    QPixmap scratch(1, 1);
-    QPainter painter(device ? static_cast<QPaintDevice *>(device) : &scratch);
-    painter.setFont(FontManager::instance().font(fontId()));
-    int widest = 0;
-    for (const GridRowPtr &row : m_rows) {
-        if (position >= 0 && position < static_cast<int>(row->size())
-            && (*row)[static_cast<std::size_t>(position)])
-            widest = std::max(widest, (*row)[static_cast<std::size_t>(position)]->textWidth(painter));
-    }
-    return 10 + widest;
+    return m_columns.naturalColumnWidth(position);
 }
 
 std::vector<int> GridCtrl::getVisibleColumnIds() const
 {
-    std::vector<int> ids;
-    if (!hasScrollBar(0)) {
-        ids = getColumnIds();
-    } else {
-        const int frozen = frozenWidth();
-        const int start = frozen + m_hBar->value();
-        const int end = start + geometry().width();
-        for (int i = 0; i <= m_lastFrozen && i < static_cast<int>(m_headers.size()); ++i)
-            ids.push_back(m_headers[static_cast<std::size_t>(i)]->getId());
-        int x = 0;
-        int first = -1;
-        int last = -1;
-        for (int i = 0; i < static_cast<int>(m_headers.size()); ++i) {
-            if (x >= start && x < end) {
-                if (first < 0)
-                    first = i;
-                last = i;
-            }
-            x += i < static_cast<int>(m_widths.size()) ? m_widths[static_cast<std::size_t>(i)] : 0;
-        }
-        if (first >= 0) {
-            const int from = std::max(0, first - 1);
-            const int to = std::min(static_cast<int>(m_headers.size()) - 1, last + 1);
-            for (int i = from; i <= to; ++i)
-                ids.push_back(m_headers[static_cast<std::size_t>(i)]->getId());
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
+    return m_columns.getVisibleColumnIds();
 }
 
 // ---- style and sizes
@@ -770,191 +557,15 @@ void GridCtrl::setVisible(bool visible)
 
 // ---- painting
 
-void GridCtrl::drawHeader()
-{
-    const int hh = headerHeight();
-    if (hh <= 0)
-        return;
-    QRect h = m_gridRect;
-    h.setBottom(h.top() + hh);
-    const int total = totalWidth();
-    m_headerImage.prepare(QRect(0, 0, std::max(total, h.width()), hh));
-    if (!m_headerImage.valid)
-        return;
-    if (!(m_style & StyleNoHeaderTitles)) {
-        QPainter painter(m_headerImage.paintDevice());
-        painter.setFont(FontManager::instance().font(m_headerFont));
-        int left = 0;
-        for (std::size_t i = 0; i < m_headers.size(); ++i) {
-            const int w = i < m_widths.size() && m_widths[i] > 0 ? m_widths[i] : h.width() - left;
-            const QRect cell(left, 0, w, hh);
-            m_headers[i]->paint(painter, m_textColor, cell, false);
-            left = cell.right();
-        }
-    }
-    m_headerImage.setDirty(false);
-    QPixmap *device = paintDevice();
-    if (!device)
-        return;
-    m_headerImage.drawTo(device, h, QPoint(scrollValue(0), 0));
-    if (m_lastFrozen >= 0) {
-        h.setRight(h.left() + frozenWidth());
-        {
-            QPainter painter(device);
-            drawBackground(painter, h);
-        }
-        m_headerImage.drawTo(device, h, QPoint(0, 0));
-    }
-}
-
-void GridCtrl::paintCell(QPainter &painter, const BaseItemPtr &item, BaseItem &scratch, const QRect &cell,
-                         int position, int rowNumber, bool highlighted, bool selected, bool full,
-                         bool &flashing)
-{
-    if (item) {
-        if (full) {
-            item->setExtra(selected);
-            if ((m_style & StyleRowNumbers) && position == 0)
-                item->setData(QString::number(rowNumber + 1));
-            const QColor c9 = ColorManager::instance().color(9);
-            if (item->changeAge() == 0)
-                painter.fillRect(cell, QColor(c9.red(), c9.green(), c9.blue(), 64));
-            else if (item->changeAge() == 1)
-                painter.fillRect(cell, QColor(c9.red(), c9.green(), c9.blue(), 32));
-        }
-        item->paint(painter, m_textColor, cell, highlighted);
-        flashing |= item->stepAge(false);
-        return;
-    }
-    if ((m_style & StyleRowNumbers) && position == 0) {
-        scratch.setTextFlags(columnTextFlagsAt(0));
-        scratch.setData(QString::number(rowNumber + 1));
-        scratch.paint(painter, m_textColor, cell, highlighted);
-    } else if (m_style & StylePlaceholders) {
-        scratch.setData(QStringLiteral("---"));
-        scratch.setTextFlags(columnTextFlagsAt(position));
-        scratch.paint(painter, m_textColor, cell, highlighted);
-    }
-}
-
 void GridCtrl::paint()
 {
-    if (!geometry().isValid())
-        return;
-    eraseBackground(geometry());
-    m_gridLines.clear();
-    drawHeader();
-    QPixmap *device = paintDevice();
-    bool flashing = false;
-    if (device) {
-        QPainter painter(device);
-        painter.setFont(FontManager::instance().font(fontId()));
-        painter.save();
-        const QRect v = m_rowsRect;
-        painter.setClipRect(v.adjusted(1, 1, -1, -1));
-        QRect r = v;
-        r.setLeft(r.left() - scrollValue(0));
-        r.setTop(r.top() - scrollValue(1));
-        const int skip = std::abs((r.top() - v.top()) / m_rowHeight);
-        r.setTop(r.top() + skip * m_rowHeight);
-        r.setBottom(r.top() + m_rowHeight);
-        const QColor c9 = ColorManager::instance().color(9);
-        const QColor checkedColor(0, 80, 80, 255);
-        gridItem::CommonItem scratch;
-        scratch.setTextFlags(Qt::AlignRight | Qt::AlignBottom);
-        scratch.markChanged(true);
-        const std::size_t columns = m_widths.size();
-        for (std::size_t index = static_cast<std::size_t>(skip); index < m_rows.size(); ++index) {
-            const GridRowPtr &row = m_rows[index];
-            const int number = static_cast<int>(index);
-            QRect cell = r;
-            cell.setRight(r.left());
-            if (cell.top() > m_rowsRect.bottom())
-                break;
-            bool highlighted = false;
-            if (isChecked(row)) {
-                painter.fillRect(r, checkedColor);
-                highlighted = true;
-            }
-            const bool selected = isSelected(row);
-            if ((m_style & StylePaintSelection) && selected) {
-                highlighted = true;
-                painter.fillRect(r, c9);
-                if (m_selectedRowImage != -1) {
-                    utils::drawNinePatchImage(painter,
-                                              manager::ImageManager::instance().image(m_selectedRowImage), r,
-                                              QRect(3, 3, 1, 1), false);
-                }
-            }
-            // Rows grown past the headers have no width for their extra cells;
-            // a short row still shows its number.
-            std::size_t cells = std::min(row->size(), columns);
-            if ((m_style & StyleRowNumbers) && cells == 0 && columns > 0)
-                cells = 1;
-            for (std::size_t i = 0; i < cells; ++i) {
-                cell.setLeft(cell.right());
-                cell.setRight(m_widths[i] > 0 ? cell.left() + m_widths[i] : v.right() - 1);
-                if (cell.right() > v.left() && cell.left() < v.right()) {
-                    const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
-                    paintCell(painter, item, scratch, cell, static_cast<int>(i), number, highlighted,
-                              selected, true, flashing);
-                } else if (cell.right() > v.left()) {
-                    break;
-                }
-            }
-            if (m_lastFrozen != -1) {
-                const QRect f(v.left(), r.top(), frozenWidth(), r.height());
-                if ((m_style & StylePaintSelection) && selected) {
-                    highlighted = true;
-                    painter.fillRect(f, c9);
-                } else if (isChecked(row)) {
-                    painter.fillRect(f, checkedColor);
-                    highlighted = true;
-                } else {
-                    drawBackground(painter, f);
-                }
-                QRect frozenCell = f;
-                frozenCell.setRight(v.left());
-                for (std::size_t i = 0; i <= static_cast<std::size_t>(m_lastFrozen) && i < columns; ++i) {
-                    frozenCell.setLeft(frozenCell.right());
-                    frozenCell.setRight(m_widths[i] > 0 ? frozenCell.left() + m_widths[i] : v.right() - 1);
-                    const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
-                    paintCell(painter, item, scratch, frozenCell, static_cast<int>(i), number, highlighted,
-                              selected, false, flashing);
-                }
-            }
-            if (m_style & StyleRowLines)
-                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
-                                         r.bottom());
-            r.translate(0, m_rowHeight);
-        }
-        if (m_style & StyleRowLines) {
-            while (r.bottom() < m_rowsRect.bottom()) {
-                m_gridLines.emplace_back(m_rowsRect.left() + 1, r.bottom(), m_rowsRect.right() - 1,
-                                         r.bottom());
-                r.translate(0, m_rowHeight);
-            }
-        }
-        if (!m_gridLines.empty()) {
-            painter.setPen(ColorManager::instance().color(0));
-            painter.drawLines(m_gridLines.data(), static_cast<int>(m_gridLines.size()));
-        }
-        painter.restore();
-    }
-    if (flashing && !testFlag(FlagRedrawPending)) {
-        setFlag(FlagRedrawPending, true);
-        QTimer::singleShot(m_delayRedrawMs, this, &GridCtrl::slotDelayRedraw);
-    } else if (!flashing) {
-        setFlag(FlagRedrawPending, false);
-    }
-    for (const CanvasPtr &child : children())
-        child->paint();
+    m_painter.paint();
 }
 
 void GridCtrl::slotDelayRedraw()
 {
     bool flashing = false;
-    for (const GridRowPtr &row : m_rows) {
+    for (const GridRowPtr &row : m_store.rows()) {
         for (const BaseItemPtr &cell : *row) {
             if (cell)
                 flashing |= cell->stepAge(true);
@@ -1139,365 +750,75 @@ std::vector<RowKey> GridCtrl::getSelectedKeys() const
 
 bool GridCtrl::setSort(int column, int order)
 {
-    const bool changed = column != m_sortColumn || order != m_sortOrder;
-    m_sortColumn = column;
-    m_sortOrder = order;
-    bool marks = false;
-    for (std::size_t i = 0; i < m_headers.size(); ++i)
-        marks |= m_headers[i]->setSortMark(static_cast<int>(i) == column ? order : HeaderItem::Unsorted);
-    if (marks)
-        m_headerImage.setDirty(true);
-    return changed;
+    return m_columns.setSort(column, order);
 }
 
 bool GridCtrl::sortRows(int order, int column)
 {
-    for (std::size_t p = 0; p < m_headers.size(); ++p) {
-        const int mark = m_headers[p]->sortMark();
-        if (mark == HeaderItem::Ascending || mark == HeaderItem::Descending) {
-            const bool changed = setSort(static_cast<int>(p), mark);
-            gridItem::stableSortRows(m_rows, mark, static_cast<int>(p));
-            return changed;
-        }
-    }
-    if (column < 0)
-        return false;
-    bool changed = false;
-    if (column < static_cast<int>(m_headers.size())) {
-        changed = setSort(column, order);
-        m_headers[static_cast<std::size_t>(column)]->setSortMark(order);
-        m_headerImage.setDirty(true);
-    }
-    gridItem::stableSortRows(m_rows, order, column);
-    return changed;
+    return m_columns.sortRows(order, column);
 }
 
 void GridCtrl::markColumnChanged(int position)
 {
-    m_changedColumns.insert(position);
+    m_columns.markColumnChanged(position);
 }
 
 bool GridCtrl::sortIfNeeded()
 {
-    if (!m_changedColumns.empty() && m_changedColumns.count(m_sortColumn) == 0)
-        return false;
-    sortRows(m_sortOrder, m_sortColumn);
-    m_changedColumns.clear();
-    return true;
+    return m_columns.sortIfNeeded();
 }
 
 void GridCtrl::resetScrollAndSort(int order, int column)
 {
-    if (m_hBar)
-        m_hBar->setValue(0);
-    if (m_vBar)
-        m_vBar->setValue(0);
-    m_headerImage.setDirty(true);
-    setSort(column, order);
+    m_columns.resetScrollAndSort(order, column);
 }
 
 void GridCtrl::moveColumn(int columnId, int target)
 {
-    if (target >= static_cast<int>(m_headers.size()))
-        return;
-    int from = -1;
-    for (std::size_t i = 0; i < m_headers.size(); ++i) {
-        if (m_headers[i]->getId() == columnId)
-            from = static_cast<int>(i);
-    }
-    if (target == from)
-        return;
-    if (from >= 0) {
-        auto rearrange = [&](auto &list, const auto &moved) {
-            std::remove_reference_t<decltype(list)> rebuilt;
-            for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-                if (i == from)
-                    continue;
-                if (i == target && target < from)
-                    rebuilt.push_back(moved);
-                rebuilt.push_back(list[static_cast<std::size_t>(i)]);
-                if (i == target && target >= from)
-                    rebuilt.push_back(moved);
-            }
-            list.swap(rebuilt);
-        };
-        const HeaderItemPtr moved = m_headers[static_cast<std::size_t>(from)];
-        rearrange(m_headers, moved);
-        for (const GridRowPtr &row : m_rows) {
-            const BaseItemPtr cell
-                = from < static_cast<int>(row->size()) ? (*row)[static_cast<std::size_t>(from)] : nullptr;
-            if (from < static_cast<int>(row->size()))
-                rearrange(*row, cell);
-        }
-    }
-    rebuildColumns();
-    applyScale();
-    setFlag(FlagDirty, true);
-    emit sigColChange(getColumnIds());
+    m_columns.moveColumn(columnId, target);
 }
 
 void GridCtrl::removeColumn(int columnId)
 {
-    const auto it = std::find_if(m_headers.begin(), m_headers.end(),
-                                 [columnId](const HeaderItemPtr &h) { return h->getId() == columnId; });
-    if (it == m_headers.end())
-        return;
-    const std::size_t p = static_cast<std::size_t>(it - m_headers.begin());
-    m_headers.erase(it);
-    for (const GridRowPtr &row : m_rows) {
-        if (p < row->size())
-            row->erase(row->begin() + static_cast<long>(p));
-    }
-    rebuildColumns();
-    applyScale();
-    setFlag(FlagDirty, true);
-    emit sigColChange(getColumnIds());
+    m_columns.removeColumn(columnId);
 }
 
 // ---- input
 
 bool GridCtrl::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    if (m_style & StyleCellTracking) {
-        if (updateCurrentCell(pos))
-            repaint();
-        return false;
-    }
-    if ((buttons & Qt::LeftButton) && geometry().contains(pos) && (m_style & StyleMovableColumns)) {
-        m_draggedColumn = hitTestHeader(pos);
-        if (m_draggedColumn >= 0) {
-            if (QWidget *host = hostWidget())
-                host->setCursor(QCursor(Qt::DragCopyCursor));
-            return true;
-        }
-    }
-    return SimpleCanvas::mouseMove(buttons, pos);
+    return m_input.mouseMove(buttons, pos);
 }
 
 int GridCtrl::getCursor(const QPoint &pos)
 {
-    if (geometry().contains(pos)
-        && (!(m_style & StyleCellTracking) || (m_current.first >= 0 && m_current.second >= 0)))
-        return Qt::ArrowCursor;
-    return SimpleCanvas::getCursor(pos);
+    return m_input.getCursor(pos);
 }
 
 bool GridCtrl::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    bool handled = false;
-    if (m_gridRect.contains(pos)) {
-        const int modifiers = utils::currentKeyboardModifiers();
-        const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-        const bool shift = (modifiers & Qt::ShiftModifier) != 0;
-        bool repaintDue = false;
-        if (ctrl) {
-            handled = true;
-            const int r = hitTestRow(pos);
-            if (r >= 0) {
-                const GridRowPtr row = rowAt(r);
-                if (isSelected(row))
-                    m_selection.erase(row);
-                else
-                    m_selection.insert(row);
-                repaintDue = true;
-            }
-        }
-        if (shift) {
-            handled = true;
-            const int r = hitTestRow(pos);
-            if (r >= 0) {
-                if (m_anchor == -1 || m_anchor >= rowCount())
-                    m_anchor = r;
-                m_selection.clear();
-                for (int i = std::min(r, m_anchor); i <= std::max(r, m_anchor); ++i)
-                    m_selection.insert(rowAt(i));
-            }
-            repaintDue = true;
-        }
-        if (repaintDue)
-            repaint();
-        if (!ctrl && !shift)
-            m_anchor = hitTestRow(pos);
-    }
-    if (!handled && geometry().contains(pos)) {
-        m_pressedColumn = m_draggedColumn = hitTestHeader(pos);
-        if (m_pressedColumn == 0 && (m_style & StyleRowNumbers))
-            return false;
-        if (m_gridRect.contains(pos) && (m_style & (StyleCellTracking | StyleSingleSelection)))
-            updateCurrentCell(pos);
-        if (m_current.first >= 0 && m_current.second >= 0) {
-            const BaseItemPtr item = cellAt(m_current.first, m_current.second);
-            if (item && item->getType() == gridItem::CheckItemType) {
-                auto &check = static_cast<gridItem::CheckItem &>(*item);
-                check.toggle();
-                emit sigCheck(getRowKey(m_current.first), check.checked() != 0);
-                repaint();
-                return true;
-            }
-        }
-        if (m_current.first >= 0) {
-            const GridRowPtr row = rowAt(m_current.first);
-            const RowKey key = getRowKey(m_current.first);
-            if ((m_style & StyleCellTracking) && m_current.second >= 0) {
-                handled = true;
-                emit sigSelectChange(m_current.second, key);
-            } else if (m_style & StyleSingleSelection) {
-                if (!isSelected(row)) {
-                    handled = true;
-                    setSelected(row, true);
-                    emit sigSelectChange(m_current.second, key);
-                    repaint();
-                } else if (m_style & StyleKeepSelection) {
-                    setSelected(row, true);
-                    emit sigSelectChange(m_current.second, key);
-                    repaint();
-                } else {
-                    setSelected(row, false);
-                    m_current.first = -1;
-                    emit sigSelectChange(m_current.second, kNoRow);
-                    repaint();
-                }
-            }
-        }
-    }
-    return handled || SimpleCanvas::leftPress(buttons, pos);
+    return m_input.leftPress(buttons, pos);
 }
 
 bool GridCtrl::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    const int p = hitTestHeader(pos);
-    if (p == m_draggedColumn && m_draggedColumn != m_pressedColumn && p >= 0) {
-        const int movedId = getColumnId(m_pressedColumn);
-        const int targetId = getColumnId(m_draggedColumn);
-        if (movedId != 0 && targetId != 0 && m_pressedColumn >= 0)
-            moveColumn(movedId, m_draggedColumn);
-        m_draggedColumn = m_pressedColumn;
-        return true;
-    }
-    if (p == m_pressedColumn && p >= 0 && !(m_style & StyleNoHeaderTitles)
-        && p < static_cast<int>(m_headers.size())) {
-        HeaderItem &header = *m_headers[static_cast<std::size_t>(p)];
-        header.toggleSort();
-        if (header.sortMark() != HeaderItem::NotSortable) {
-            for (std::size_t i = 0; i < m_headers.size(); ++i) {
-                if (static_cast<int>(i) != p)
-                    m_headers[i]->setSortMark(HeaderItem::Unsorted);
-            }
-            const int previous = m_sortColumn;
-            const bool sorted = sortRows(header.sortMark(), p);
-            if (rowCount() > 0) {
-                m_current = {0, p};
-                ensureRowVisible(0, false);
-                setSelected(rowAt(0), false);
-                emit sigSelectChange(p, getRowKey(0));
-            }
-            m_headerImage.setDirty(true);
-            repaint();
-            if (sorted)
-                emit sigSortchange(previous);
-        }
-    }
-    return SimpleCanvas::leftRelease(buttons, pos);
+    return m_input.leftRelease(buttons, pos);
 }
 
 bool GridCtrl::leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    if (geometry().contains(pos) && (m_style & StyleDoubleClick)) {
-        updateCurrentCell(pos);
-        if (m_current.first >= 0)
-            emit sigLDClicked(m_current.second, getRowKey(m_current.first));
-        return true;
-    }
-    return SimpleCanvas::leftDoubleClick(buttons, pos);
+    return m_input.leftDoubleClick(buttons, pos);
 }
 
 bool GridCtrl::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
-    if (!geometry().contains(pos))
-        return SimpleCanvas::rightPress(buttons, pos);
-    if (!m_rowMap.empty() && m_rowMap.begin()->first.second.empty()) {
-        const int r = hitTestRow(pos);
-        int keyed = 0;
-        for (const GridRowPtr &row : m_selection) {
-            if (keyOfRow(row) != kNoRow)
-                ++keyed;
-        }
-        if (r >= 0 && r < rowCount() && keyed <= 1)
-            setSelected(rowAt(r), true);
-        repaint();
-    }
-    return true;
+    return m_input.rightPress(buttons, pos);
 }
 
 bool GridCtrl::keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
                         const QPoint &cursorPos, bool autoRepeat)
 {
-    if (!geometry().contains(cursorPos))
-        return SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
-    if (key == Qt::Key_Return && m_current.first >= 0 && !m_rowMap.empty())
-        return true;
-    int r = m_selection.size() == 1 ? findRowIndex(*m_selection.begin()) : -1;
-    if (r >= 0) {
-        const int count = rowCount();
-        const bool bar = hasScrollBar(1);
-        int first = 0;
-        int last = count - 1;
-        if (bar) {
-            first = m_vBar->value() / m_rowHeight;
-            last = std::min(count - 1, (m_vBar->value() + m_vBar->scrollArea().height()) / m_rowHeight);
-        }
-        const int page = bar ? m_vBar->scrollArea().height() / m_rowHeight : 0;
-        bool handled = true;
-        bool jump = false;
-        switch (key) {
-        case Qt::Key_Home:
-            r = 0;
-            jump = true;
-            break;
-        case Qt::Key_End:
-            r = std::max(0, count - 1);
-            jump = true;
-            break;
-        case Qt::Key_Up:
-            if (r > 0)
-                --r;
-            else
-                handled = false;
-            break;
-        case Qt::Key_Down:
-            if (r < count - 1)
-                ++r;
-            else
-                handled = false;
-            break;
-        case Qt::Key_PageUp:
-            r = bar ? std::max(0, r - page) : 0;
-            jump = true;
-            break;
-        case Qt::Key_PageDown:
-            r = bar ? std::min(count - 1, r + page) : count - 1;
-            jump = true;
-            break;
-        default:
-            handled = false;
-        }
-        if (handled) {
-            if (bar) {
-                if (jump)
-                    m_vBar->setValue(r * m_rowHeight);
-                else if (r < first)
-                    m_vBar->setValue(r * m_rowHeight);
-                else if (r >= last)
-                    m_vBar->stepLines(1);
-            }
-            m_current = {r, 0};
-            setSelected(rowAt(r), true);
-            emit sigSelectChange(0, getRowKey(r));
-            repaint();
-            return true;
-        }
-    }
-    return SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
+    return m_input.keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
 }
 
 } // namespace grid

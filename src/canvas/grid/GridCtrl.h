@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,11 +8,14 @@
 #include <vector>
 
 #include <QColor>
-#include <QLine>
 #include <QMetaType>
 
 #include "canvas/SimpleCanvas.h"
 #include "canvas/grid/CachedPixmap.h"
+#include "canvas/grid/GridColumns.h"
+#include "canvas/grid/GridInput.h"
+#include "canvas/grid/GridPainter.h"
+#include "canvas/grid/GridRowStore.h"
 #include "canvas/grid/HeaderItem.h"
 #include "canvas/grid/RowLess.h"
 #include "canvas/grid/ScrollBarCanvas.h"
@@ -22,11 +23,6 @@
 namespace canvas {
 namespace grid {
 
-// A market or kind number and a code; (-1, "") is no row.
-using RowKey = std::pair<int, std::string>;
-using gridItem::BaseItemPtr;
-using gridItem::GridRow;
-using gridItem::GridRowPtr;
 using gridItem::HeaderItemPtr;
 
 // The list grid: a header row of column titles over rows of cells (grid
@@ -108,7 +104,7 @@ public:
     int clearColumn(int keyInt, int columnId);
     void resetRowCells(const GridRowPtr &row);
     bool hasRow(const RowKey &key) const;
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int rowCount() const { return m_store.count(); }
     int findRowIndex(const GridRowPtr &row) const;
     int findRow(const RowKey &key) const;
     RowKey keyOfRow(const GridRowPtr &row) const;
@@ -193,58 +189,19 @@ public slots:
     void slotDelayRedraw();
 
 private:
-    struct RowEntry
-    {
-        int shown = 0;
-        GridRowPtr row;
-    };
+    // The control's jobs, each in its own class working on the state below.
+    friend class GridColumns;
+    friend class GridInput;
+    friend class GridPainter;
 
-    struct RowKeyHash
-    {
-        std::size_t operator()(const RowKey &key) const
-        {
-            return std::hash<std::string>()(key.second) * 31u + std::hash<int>()(key.first);
-        }
-    };
-
-    // A row's key beside its entry, 64 bytes: all a lookup reads before the
-    // row itself. Not over-aligned: aligned allocations fragment the heap
-    // that painting allocates from.
-    struct RowRecord
-    {
-        RowKey key;
-        RowEntry entry;
-    };
-
-    // A slot of the hash index: the upper half of the key's hash and the
-    // record's number plus one (0: free), and where the row and its cells
-    // were last seen. Those two are only prefetched, never read through, so
-    // the row's cells come in while the key is being compared.
-    struct RowSlot
-    {
-        std::uint64_t tagIndex = 0;
-        std::uintptr_t rowSeen = 0;
-        std::uintptr_t cellsSeen = 0;
-    };
-    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
-
-    std::size_t findSlot(const RowKey &key, int position) const;
-    const RowEntry *findEntry(const RowKey &key) const;
-    RowEntry *findEntry(const RowKey &key);
-    RowEntry &insertEntry(const RowKey &key, const GridRowPtr &row);
-    void indexRecord(std::size_t hash, std::size_t record);
-    void rebuildRowIndex();
     GridRow &rowForCell(const RowKey &key, int position);
     void growRow(GridRow &row, int position) const;
     int scrollValue(int orientation) const;
     int matchColumn(int x, int left, int gridLeft, int gridWidth) const;
-    void drawHeader();
-    void paintCell(QPainter &painter, const BaseItemPtr &item, gridItem::BaseItem &scratch, const QRect &cell,
-                   int position, int rowNumber, bool highlighted, bool selected, bool full, bool &flashing);
     bool rowsOverflow(int contentHeight, int reduction) const;
     void placeBars(const QRect &content, int need, bool removeOthers);
 
-    std::vector<GridRowPtr> m_rows;
+    GridRowStore m_store;
     int m_headerHeight = 0;
     std::vector<HeaderItemPtr> m_headers;
     int m_sortColumn = 0;
@@ -258,13 +215,6 @@ private:
     std::set<GridRowPtr> m_selection;
     std::set<GridRowPtr> m_checked;
     int m_anchor = -1;
-    // The rows' keys and entries in the order they came (stable addresses),
-    // by key order and by hash (open addressing, a power of two of slots, at
-    // most 70% used): a pushed value finds its row in constant time with
-    // few dependent cache misses on thousands of rows.
-    std::deque<RowRecord> m_rowRecords;
-    std::map<RowKey, RowEntry *> m_rowMap;
-    std::vector<RowSlot> m_rowIndex;
     bool m_layoutPending = false;
     QRect m_gridRect;
     QRect m_rowsRect;
@@ -280,10 +230,10 @@ private:
     int m_selectedRowImage = -1;
     std::map<int, int> m_columnMap;
     std::set<int> m_changedColumns;
-    std::vector<QLine> m_gridLines;
-    int m_pressedColumn = -1;
-    int m_draggedColumn = -1;
     int m_delayRedrawMs = kDefaultDelayRedrawMs;
+    GridInput m_input {*this};
+    GridColumns m_columns {*this};
+    GridPainter m_painter {*this};
 };
 
 } // namespace grid

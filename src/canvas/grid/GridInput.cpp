@@ -1,0 +1,279 @@
+#include "canvas/grid/GridInput.h"
+
+#include <algorithm>
+
+#include <QCursor>
+#include <QWidget>
+
+#include "canvas/grid/CheckItem.h"
+#include "canvas/grid/GridCtrl.h"
+#include "ui/manager/WindowUtils.h"
+
+namespace canvas {
+namespace grid {
+
+using gridItem::HeaderItem;
+
+namespace {
+
+const RowKey kNoRow {-1, std::string()};
+
+} // namespace
+
+GridInput::GridInput(GridCtrl &grid)
+    : m_grid(grid)
+{
+}
+
+bool GridInput::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (m_grid.m_style & GridCtrl::StyleCellTracking) {
+        if (m_grid.updateCurrentCell(pos))
+            m_grid.repaint();
+        return false;
+    }
+    if ((buttons & Qt::LeftButton) && m_grid.geometry().contains(pos)
+        && (m_grid.m_style & GridCtrl::StyleMovableColumns)) {
+        m_draggedColumn = m_grid.hitTestHeader(pos);
+        if (m_draggedColumn >= 0) {
+            if (QWidget *host = m_grid.hostWidget())
+                host->setCursor(QCursor(Qt::DragCopyCursor));
+            return true;
+        }
+    }
+    return m_grid.SimpleCanvas::mouseMove(buttons, pos);
+}
+
+int GridInput::getCursor(const QPoint &pos)
+{
+    if (m_grid.geometry().contains(pos)
+        && (!(m_grid.m_style & GridCtrl::StyleCellTracking)
+            || (m_grid.m_current.first >= 0 && m_grid.m_current.second >= 0)))
+        return Qt::ArrowCursor;
+    return m_grid.SimpleCanvas::getCursor(pos);
+}
+
+bool GridInput::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    bool handled = false;
+    if (m_grid.m_gridRect.contains(pos)) {
+        const int modifiers = utils::currentKeyboardModifiers();
+        const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+        const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+        bool repaintDue = false;
+        if (ctrl) {
+            handled = true;
+            const int r = m_grid.hitTestRow(pos);
+            if (r >= 0) {
+                const GridRowPtr row = m_grid.rowAt(r);
+                if (m_grid.isSelected(row))
+                    m_grid.m_selection.erase(row);
+                else
+                    m_grid.m_selection.insert(row);
+                repaintDue = true;
+            }
+        }
+        if (shift) {
+            handled = true;
+            const int r = m_grid.hitTestRow(pos);
+            if (r >= 0) {
+                if (m_grid.m_anchor == -1 || m_grid.m_anchor >= m_grid.rowCount())
+                    m_grid.m_anchor = r;
+                m_grid.m_selection.clear();
+                for (int i = std::min(r, m_grid.m_anchor); i <= std::max(r, m_grid.m_anchor); ++i)
+                    m_grid.m_selection.insert(m_grid.rowAt(i));
+            }
+            repaintDue = true;
+        }
+        if (repaintDue)
+            m_grid.repaint();
+        if (!ctrl && !shift)
+            m_grid.m_anchor = m_grid.hitTestRow(pos);
+    }
+    if (!handled && m_grid.geometry().contains(pos)) {
+        m_pressedColumn = m_draggedColumn = m_grid.hitTestHeader(pos);
+        if (m_pressedColumn == 0 && (m_grid.m_style & GridCtrl::StyleRowNumbers))
+            return false;
+        if (m_grid.m_gridRect.contains(pos)
+            && (m_grid.m_style & (GridCtrl::StyleCellTracking | GridCtrl::StyleSingleSelection)))
+            m_grid.updateCurrentCell(pos);
+        if (m_grid.m_current.first >= 0 && m_grid.m_current.second >= 0) {
+            const BaseItemPtr item = m_grid.cellAt(m_grid.m_current.first, m_grid.m_current.second);
+            if (item && item->getType() == gridItem::CheckItemType) {
+                auto &check = static_cast<gridItem::CheckItem &>(*item);
+                check.toggle();
+                emit m_grid.sigCheck(m_grid.getRowKey(m_grid.m_current.first), check.checked() != 0);
+                m_grid.repaint();
+                return true;
+            }
+        }
+        if (m_grid.m_current.first >= 0) {
+            const GridRowPtr row = m_grid.rowAt(m_grid.m_current.first);
+            const RowKey key = m_grid.getRowKey(m_grid.m_current.first);
+            if ((m_grid.m_style & GridCtrl::StyleCellTracking) && m_grid.m_current.second >= 0) {
+                handled = true;
+                emit m_grid.sigSelectChange(m_grid.m_current.second, key);
+            } else if (m_grid.m_style & GridCtrl::StyleSingleSelection) {
+                if (!m_grid.isSelected(row)) {
+                    handled = true;
+                    m_grid.setSelected(row, true);
+                    emit m_grid.sigSelectChange(m_grid.m_current.second, key);
+                    m_grid.repaint();
+                } else if (m_grid.m_style & GridCtrl::StyleKeepSelection) {
+                    m_grid.setSelected(row, true);
+                    emit m_grid.sigSelectChange(m_grid.m_current.second, key);
+                    m_grid.repaint();
+                } else {
+                    m_grid.setSelected(row, false);
+                    m_grid.m_current.first = -1;
+                    emit m_grid.sigSelectChange(m_grid.m_current.second, kNoRow);
+                    m_grid.repaint();
+                }
+            }
+        }
+    }
+    return handled || m_grid.SimpleCanvas::leftPress(buttons, pos);
+}
+
+bool GridInput::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    const int p = m_grid.hitTestHeader(pos);
+    if (p == m_draggedColumn && m_draggedColumn != m_pressedColumn && p >= 0) {
+        const int movedId = m_grid.getColumnId(m_pressedColumn);
+        const int targetId = m_grid.getColumnId(m_draggedColumn);
+        if (movedId != 0 && targetId != 0 && m_pressedColumn >= 0)
+            m_grid.moveColumn(movedId, m_draggedColumn);
+        m_draggedColumn = m_pressedColumn;
+        return true;
+    }
+    if (p == m_pressedColumn && p >= 0 && !(m_grid.m_style & GridCtrl::StyleNoHeaderTitles)
+        && p < static_cast<int>(m_grid.m_headers.size())) {
+        HeaderItem &header = *m_grid.m_headers[static_cast<std::size_t>(p)];
+        header.toggleSort();
+        if (header.sortMark() != HeaderItem::NotSortable) {
+            for (std::size_t i = 0; i < m_grid.m_headers.size(); ++i) {
+                if (static_cast<int>(i) != p)
+                    m_grid.m_headers[i]->setSortMark(HeaderItem::Unsorted);
+            }
+            const int previous = m_grid.m_sortColumn;
+            const bool sorted = m_grid.sortRows(header.sortMark(), p);
+            if (m_grid.rowCount() > 0) {
+                m_grid.m_current = {0, p};
+                m_grid.ensureRowVisible(0, false);
+                m_grid.setSelected(m_grid.rowAt(0), false);
+                emit m_grid.sigSelectChange(p, m_grid.getRowKey(0));
+            }
+            m_grid.m_headerImage.setDirty(true);
+            m_grid.repaint();
+            if (sorted)
+                emit m_grid.sigSortchange(previous);
+        }
+    }
+    return m_grid.SimpleCanvas::leftRelease(buttons, pos);
+}
+
+bool GridInput::leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (m_grid.geometry().contains(pos) && (m_grid.m_style & GridCtrl::StyleDoubleClick)) {
+        m_grid.updateCurrentCell(pos);
+        if (m_grid.m_current.first >= 0)
+            emit m_grid.sigLDClicked(m_grid.m_current.second, m_grid.getRowKey(m_grid.m_current.first));
+        return true;
+    }
+    return m_grid.SimpleCanvas::leftDoubleClick(buttons, pos);
+}
+
+bool GridInput::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (!m_grid.geometry().contains(pos))
+        return m_grid.SimpleCanvas::rightPress(buttons, pos);
+    if (m_grid.m_store.firstKeyHasNoCode()) {
+        const int r = m_grid.hitTestRow(pos);
+        int keyed = 0;
+        for (const GridRowPtr &row : m_grid.m_selection) {
+            if (m_grid.keyOfRow(row) != kNoRow)
+                ++keyed;
+        }
+        if (r >= 0 && r < m_grid.rowCount() && keyed <= 1)
+            m_grid.setSelected(m_grid.rowAt(r), true);
+        m_grid.repaint();
+    }
+    return true;
+}
+
+bool GridInput::keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
+                         const QPoint &cursorPos, bool autoRepeat)
+{
+    if (!m_grid.geometry().contains(cursorPos))
+        return m_grid.SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos,
+                                             autoRepeat);
+    if (key == Qt::Key_Return && m_grid.m_current.first >= 0 && m_grid.m_store.hasKeys())
+        return true;
+    int r = m_grid.m_selection.size() == 1 ? m_grid.findRowIndex(*m_grid.m_selection.begin()) : -1;
+    if (r >= 0) {
+        const int count = m_grid.rowCount();
+        const bool bar = m_grid.hasScrollBar(1);
+        int first = 0;
+        int last = count - 1;
+        if (bar) {
+            first = m_grid.m_vBar->value() / m_grid.m_rowHeight;
+            last = std::min(count - 1,
+                            (m_grid.m_vBar->value() + m_grid.m_vBar->scrollArea().height())
+                                / m_grid.m_rowHeight);
+        }
+        const int page = bar ? m_grid.m_vBar->scrollArea().height() / m_grid.m_rowHeight : 0;
+        bool handled = true;
+        bool jump = false;
+        switch (key) {
+        case Qt::Key_Home:
+            r = 0;
+            jump = true;
+            break;
+        case Qt::Key_End:
+            r = std::max(0, count - 1);
+            jump = true;
+            break;
+        case Qt::Key_Up:
+            if (r > 0)
+                --r;
+            else
+                handled = false;
+            break;
+        case Qt::Key_Down:
+            if (r < count - 1)
+                ++r;
+            else
+                handled = false;
+            break;
+        case Qt::Key_PageUp:
+            r = bar ? std::max(0, r - page) : 0;
+            jump = true;
+            break;
+        case Qt::Key_PageDown:
+            r = bar ? std::min(count - 1, r + page) : count - 1;
+            jump = true;
+            break;
+        default:
+            handled = false;
+        }
+        if (handled) {
+            if (bar) {
+                if (jump)
+                    m_grid.m_vBar->setValue(r * m_grid.m_rowHeight);
+                else if (r < first)
+                    m_grid.m_vBar->setValue(r * m_grid.m_rowHeight);
+                else if (r >= last)
+                    m_grid.m_vBar->stepLines(1);
+            }
+            m_grid.m_current = {r, 0};
+            m_grid.setSelected(m_grid.rowAt(r), true);
+            emit m_grid.sigSelectChange(0, m_grid.getRowKey(r));
+            m_grid.repaint();
+            return true;
+        }
+    }
+    return m_grid.SimpleCanvas::keyPress(key, text, nativeScanCode, nativeModifiers, cursorPos, autoRepeat);
+}
+
+} // namespace grid
+} // namespace canvas

@@ -1,0 +1,198 @@
+#include "canvas/grid/GridPainter.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QTimer>
+
+#include "canvas/grid/CommonItem.h"
+#include "canvas/grid/GridCtrl.h"
+#include "canvas/skin/ColorManager.h"
+#include "canvas/skin/DrawingUtils.h"
+#include "canvas/skin/FontManager.h"
+#include "canvas/skin/ImageManager.h"
+
+namespace canvas {
+namespace grid {
+
+using gridItem::BaseItem;
+using manager::ColorManager;
+using manager::FontManager;
+
+GridPainter::GridPainter(GridCtrl &grid)
+    : m_grid(grid)
+{
+}
+
+void GridPainter::drawHeader()
+{
+    const int hh = m_grid.headerHeight();
+    if (hh <= 0)
+        return;
+    QRect h = m_grid.m_gridRect;
+    h.setBottom(h.top() + hh);
+    const int total = m_grid.totalWidth();
+    m_grid.m_headerImage.prepare(QRect(0, 0, std::max(total, h.width()), hh));
+    if (!m_grid.m_headerImage.valid)
+        return;
+    if (!(m_grid.m_style & GridCtrl::StyleNoHeaderTitles)) {
+        QPainter painter(m_grid.m_headerImage.paintDevice());
+        painter.setFont(FontManager::instance().font(m_grid.m_headerFont));
+        int left = 0;
+        for (std::size_t i = 0; i < m_grid.m_headers.size(); ++i) {
+            const int w = i < m_grid.m_widths.size() && m_grid.m_widths[i] > 0 ? m_grid.m_widths[i]
+                                                                               : h.width() - left;
+            const QRect cell(left, 0, w, hh);
+            m_grid.m_headers[i]->paint(painter, m_grid.m_textColor, cell, false);
+            left = cell.right();
+        }
+    }
+    m_grid.m_headerImage.setDirty(false);
+    QPixmap *device = m_grid.paintDevice();
+    if (!device)
+        return;
+    m_grid.m_headerImage.drawTo(device, h, QPoint(m_grid.scrollValue(0), 0));
+    if (m_grid.m_lastFrozen >= 0) {
+        h.setRight(h.left() + m_grid.frozenWidth());
+        {
+            QPainter painter(device);
+            m_grid.drawBackground(painter, h);
+        }
+        m_grid.m_headerImage.drawTo(device, h, QPoint(0, 0));
+    }
+}
+
+void GridPainter::paintCell(QPainter &painter, const BaseItemPtr &item, BaseItem &scratch, const QRect &cell,
+                            int position, int rowNumber, bool highlighted, bool selected, bool full,
+                            bool &flashing)
+{
+    if (item) {
+        if (full) {
+            item->setExtra(selected);
+            if ((m_grid.m_style & GridCtrl::StyleRowNumbers) && position == 0)
+                item->setData(QString::number(rowNumber + 1));
+            const QColor c9 = ColorManager::instance().color(9);
+            if (item->changeAge() == 0)
+                painter.fillRect(cell, QColor(c9.red(), c9.green(), c9.blue(), 64));
+            else if (item->changeAge() == 1)
+                painter.fillRect(cell, QColor(c9.red(), c9.green(), c9.blue(), 32));
+        }
+        item->paint(painter, m_grid.m_textColor, cell, highlighted);
+        flashing |= item->stepAge(false);
+        return;
+    }
+    if ((m_grid.m_style & GridCtrl::StyleRowNumbers) && position == 0) {
+        scratch.setTextFlags(m_grid.columnTextFlagsAt(0));
+        scratch.setData(QString::number(rowNumber + 1));
+        scratch.paint(painter, m_grid.m_textColor, cell, highlighted);
+    } else if (m_grid.m_style & GridCtrl::StylePlaceholders) {
+        scratch.setData(QStringLiteral("---"));
+        scratch.setTextFlags(m_grid.columnTextFlagsAt(position));
+        scratch.paint(painter, m_grid.m_textColor, cell, highlighted);
+    }
+}
+
+void GridPainter::paint()
+{
+    if (!m_grid.geometry().isValid())
+        return;
+    m_grid.eraseBackground(m_grid.geometry());
+    drawHeader();
+    QPixmap *device = m_grid.paintDevice();
+    bool flashing = false;
+    if (device) {
+        QPainter painter(device);
+        painter.setFont(FontManager::instance().font(m_grid.fontId()));
+        painter.save();
+        const QRect v = m_grid.m_rowsRect;
+        painter.setClipRect(v.adjusted(1, 1, -1, -1));
+        GridRowsInput input;
+        input.view = v;
+        input.scrollX = m_grid.scrollValue(0);
+        input.scrollY = m_grid.scrollValue(1);
+        input.rowHeight = m_grid.m_rowHeight;
+        input.rowCount = m_grid.rowCount();
+        input.widths = &m_grid.m_widths;
+        input.lastFrozen = m_grid.m_lastFrozen;
+        input.rowLines = (m_grid.m_style & GridCtrl::StyleRowLines) != 0;
+        layOutRows(input, m_layout);
+        const QColor c9 = ColorManager::instance().color(9);
+        const QColor checkedColor(0, 80, 80, 255);
+        gridItem::CommonItem scratch;
+        scratch.setTextFlags(Qt::AlignRight | Qt::AlignBottom);
+        scratch.markChanged(true);
+        const std::size_t columns = m_grid.m_widths.size();
+        const std::vector<GridRowPtr> &rows = m_grid.m_store.rows();
+        for (std::size_t k = 0; k < m_layout.rows.size(); ++k) {
+            const QRect &r = m_layout.rows[k];
+            const std::size_t index = static_cast<std::size_t>(m_layout.firstRow) + k;
+            const GridRowPtr &row = rows[index];
+            const int number = static_cast<int>(index);
+            bool highlighted = false;
+            if (m_grid.isChecked(row)) {
+                painter.fillRect(r, checkedColor);
+                highlighted = true;
+            }
+            const bool selected = m_grid.isSelected(row);
+            if ((m_grid.m_style & GridCtrl::StylePaintSelection) && selected) {
+                highlighted = true;
+                painter.fillRect(r, c9);
+                if (m_grid.m_selectedRowImage != -1) {
+                    utils::drawNinePatchImage(
+                        painter, manager::ImageManager::instance().image(m_grid.m_selectedRowImage), r,
+                        QRect(3, 3, 1, 1), false);
+                }
+            }
+            // Rows grown past the headers have no width for their extra cells;
+            // a short row still shows its number.
+            std::size_t cells = std::min(row->size(), columns);
+            if ((m_grid.m_style & GridCtrl::StyleRowNumbers) && cells == 0 && columns > 0)
+                cells = 1;
+            cells = std::min(cells, m_layout.columns.size());
+            for (std::size_t i = 0; i < cells; ++i) {
+                const ColumnSpan &span = m_layout.columns[i];
+                if (!span.shown)
+                    continue;
+                const QRect cell(QPoint(span.left, r.top()), QPoint(span.right, r.bottom()));
+                const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
+                paintCell(painter, item, scratch, cell, static_cast<int>(i), number, highlighted, selected,
+                          true, flashing);
+            }
+            if (m_grid.m_lastFrozen != -1) {
+                const QRect f(v.left(), r.top(), m_layout.frozenWidth, r.height());
+                if ((m_grid.m_style & GridCtrl::StylePaintSelection) && selected) {
+                    highlighted = true;
+                    painter.fillRect(f, c9);
+                } else if (m_grid.isChecked(row)) {
+                    painter.fillRect(f, checkedColor);
+                    highlighted = true;
+                } else {
+                    m_grid.drawBackground(painter, f);
+                }
+                for (std::size_t i = 0; i < m_layout.frozenColumns.size(); ++i) {
+                    const ColumnSpan &span = m_layout.frozenColumns[i];
+                    const QRect frozenCell(QPoint(span.left, f.top()), QPoint(span.right, f.bottom()));
+                    const BaseItemPtr item = i < row->size() ? (*row)[i] : nullptr;
+                    paintCell(painter, item, scratch, frozenCell, static_cast<int>(i), number, highlighted,
+                              selected, false, flashing);
+                }
+            }
+        }
+        if (!m_layout.lines.empty()) {
+            painter.setPen(ColorManager::instance().color(0));
+            painter.drawLines(m_layout.lines.data(), static_cast<int>(m_layout.lines.size()));
+        }
+        painter.restore();
+    }
+    if (flashing && !m_grid.testFlag(GridCtrl::FlagRedrawPending)) {
+        m_grid.setFlag(GridCtrl::FlagRedrawPending, true);
+        QTimer::singleShot(m_grid.m_delayRedrawMs, &m_grid, &GridCtrl::slotDelayRedraw);
+    } else if (!flashing) {
+        m_grid.setFlag(GridCtrl::FlagRedrawPending, false);
+    }
+    for (const CanvasPtr &child : m_grid.children())
+        child->paint();
+}
+
+} // namespace grid
+} // namespace canvas
