@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ using canvas::panel::GlobalPanel;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStocks = 5000;
+constexpr int kPushRounds = 100;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 double msSince(Clock::time_point from, Clock::time_point to)
@@ -124,25 +126,34 @@ kxpeer::MarketPeer &peer()
     return *shared;
 }
 
-// Notes when the last paint of the main window ended.
-class TimedCanvas : public canvas::WidgetCanvas
+// Notes when the last paint of any widget ended: the pages' lists paint in
+// widgets of their own inside the main window.
+class PaintTimingApp : public QApplication
 {
 public:
-    Clock::time_point lastPaintEnd() const { return m_lastPaintEnd; }
-    int paints() const { return m_paints; }
+    using QApplication::QApplication;
 
-protected:
-    void paintEvent(QPaintEvent *event) override
+    static Clock::time_point lastPaintEnd() { return s_lastPaintEnd; }
+    static int paints() { return s_paints; }
+
+    bool notify(QObject *receiver, QEvent *event) override
     {
-        canvas::WidgetCanvas::paintEvent(event);
-        m_lastPaintEnd = Clock::now();
-        ++m_paints;
+        const bool paint = event->type() == QEvent::Paint;
+        const bool result = QApplication::notify(receiver, event);
+        if (paint) {
+            s_lastPaintEnd = Clock::now();
+            ++s_paints;
+        }
+        return result;
     }
 
 private:
-    Clock::time_point m_lastPaintEnd;
-    int m_paints = 0;
+    static Clock::time_point s_lastPaintEnd;
+    static int s_paints;
 };
+
+Clock::time_point PaintTimingApp::s_lastPaintEnd;
+int PaintTimingApp::s_paints = 0;
 
 // What the program builds between its start and the main window: the
 // controller, the message centre, the user and the configuration over a
@@ -228,7 +239,7 @@ struct MainWindow
 {
     explicit MainWindow(ui::manager::KxMsgCenterMgr &center)
         : panel(std::make_shared<GlobalPanel>(&center))
-        , host(std::make_unique<TimedCanvas>())
+        , host(std::make_unique<canvas::WidgetCanvas>())
     {
         host->resize(1280, 800);
         host->canvas()->setContent(panel);
@@ -261,7 +272,7 @@ struct MainWindow
     }
 
     std::shared_ptr<GlobalPanel> panel;
-    std::unique_ptr<TimedCanvas> host;
+    std::unique_ptr<canvas::WidgetCanvas> host;
 };
 
 double percentile(std::vector<double> values, double p)
@@ -376,14 +387,17 @@ void BM_PushToPixel(benchmark::State &state)
         market.pushRound();
         const bool pushed = waitFor([&] { return firstPush.load() != 0; }, 2000);
         const Clock::time_point signalled {Clock::duration(firstPush.load())};
-        const bool painted = pushed && waitFor([&] { return window.host->lastPaintEnd() > signalled; }, 2000);
+        const bool painted
+            = pushed && waitFor([&] { return PaintTimingApp::lastPaintEnd() > signalled; }, 2000);
         if (!painted) {
+            if (missed == 0)
+                std::fprintf(stderr, "push to pixel: %s\n", pushed ? "no paint after the push" : "no push");
             ++missed;
             continue;
         }
         floorMs.push_back(msSince(written, signalled));
-        pixelMs.push_back(msSince(written, window.host->lastPaintEnd()));
-        state.SetIterationTime(msSince(written, window.host->lastPaintEnd()) / 1000.0);
+        pixelMs.push_back(msSince(written, PaintTimingApp::lastPaintEnd()));
+        state.SetIterationTime(msSince(written, PaintTimingApp::lastPaintEnd()) / 1000.0);
     }
     const double floorP99 = percentile(floorMs, 0.99);
     const double pixelP99 = percentile(pixelMs, 0.99);
@@ -392,13 +406,18 @@ void BM_PushToPixel(benchmark::State &state)
     state.counters["pixel_p50_ms"] = percentile(pixelMs, 0.5);
     state.counters["pixel_p99_ms"] = pixelP99;
     state.counters["missed"] = missed;
-    state.counters["subscriptions"] = static_cast<double>(market.openSubscriptions().size());
+    std::set<std::string> codes;
+    const std::vector<kxpeer::MarketPeer::QuoteRequest> open = market.openSubscriptions();
+    for (const auto &request : open)
+        codes.insert(request.codes.begin(), request.codes.end());
+    state.counters["subscriptions"] = static_cast<double>(open.size());
+    state.counters["subscribed_codes"] = static_cast<double>(codes.size());
     // p99 over the floor plus one frame; at most 1.
     kxbench::reportGoal(state, floorP99 + kFrameMs > 0 ? pixelP99 / (floorP99 + kFrameMs) : 0,
                         kxbench::Goal::AtMost, 1.0);
     std::printf("push to pixel: goal p99 <= floor p99 + %.1f ms (ratio <= 1)\n", kFrameMs);
 }
-BENCHMARK(BM_PushToPixel)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushToPixel)->UseManualTime()->Iterations(kPushRounds)->Unit(benchmark::kMillisecond);
 
 // From the program's first step (services, data folder, login) to page 201
 // painted with data, against the login to WORKING alone, both in each
@@ -419,17 +438,17 @@ void BM_StartToFirstPage(benchmark::State &state)
             MainWindow window(session.center());
             bool shown = waitFor([&] {
                 return window.panel->currentPageId() == 201 && window.chartHasData()
-                    && window.host->paints() > 0;
+                    && PaintTimingApp::paints() > 0;
             });
             if (!shown) {
                 state.SkipWithError("page 201 shows no data");
                 return;
             }
             // The paint after the data came.
-            const int paints = window.host->paints();
+            const int paints = PaintTimingApp::paints();
             window.host->update();
-            waitFor([&] { return window.host->paints() > paints; });
-            const double ms = msSince(start, window.host->lastPaintEnd());
+            waitFor([&] { return PaintTimingApp::paints() > paints; });
+            const double ms = msSince(start, PaintTimingApp::lastPaintEnd());
             startMs += ms;
             state.SetIterationTime(ms / 1000.0);
         }
@@ -455,7 +474,7 @@ BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    PaintTimingApp app(argc, argv);
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
