@@ -155,6 +155,13 @@ private:
 Clock::time_point PaintTimingApp::s_lastPaintEnd;
 int PaintTimingApp::s_paints = 0;
 
+// The program has one message centre; the page singletons keep it.
+ui::manager::KxMsgCenterMgr &sharedCenter()
+{
+    static ui::manager::KxMsgCenterMgr center;
+    return center;
+}
+
 // What the program builds between its start and the main window: the
 // controller, the message centre, the user and the configuration over a
 // fresh data folder, the quote data manager, the login at the market.
@@ -174,12 +181,11 @@ public:
         timing.reconnectBudget = 0;
         m_controller->getQuoteCommander()->setTiming(timing);
         m_controller->start();
-        m_center = std::make_unique<ui::manager::KxMsgCenterMgr>();
         m_user = std::make_unique<ui::manager::UserContext>(m_dataDir);
-        m_registry = std::make_unique<ui::manager::ConfigRegistry>(m_dataDir, m_user.get(), m_center.get());
+        m_registry = std::make_unique<ui::manager::ConfigRegistry>(m_dataDir, m_user.get(), &center());
         m_registry->loadAll();
         ui::manager::ServiceLinks links;
-        links.msgCenter = [this] { return m_center.get(); };
+        links.msgCenter = [this] { return &center(); };
         links.userContext = [this] { return m_user.get(); };
         links.configRegistry = [this] { return m_registry.get(); };
         m_mgr
@@ -191,7 +197,7 @@ public:
         int sender = 0;
         ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
                                                 &sender);
-        m_center->sendMsg(&installed);
+        center().sendMsg(&installed);
         canvas::manager::DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
         canvas::manager::UserConfManager::getInstance();
         GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
@@ -222,13 +228,12 @@ public:
     {
         return m_controller->getQuoteCommander().data();
     }
-    ui::manager::KxMsgCenterMgr &center() { return *m_center; }
+    ui::manager::KxMsgCenterMgr &center() { return sharedCenter(); }
 
 private:
     QTemporaryDir m_temp;
     QString m_dataDir;
     client2::control::KxController *m_controller = nullptr;
-    std::unique_ptr<ui::manager::KxMsgCenterMgr> m_center;
     std::unique_ptr<ui::manager::UserContext> m_user;
     std::unique_ptr<ui::manager::ConfigRegistry> m_registry;
     std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
@@ -306,7 +311,10 @@ void BM_MemoryAllPages(benchmark::State &state)
         MainWindow window(session.center());
         waitFor([&] { return window.panel->currentPage() != nullptr; });
         const int pages[][2] = {{200, 1}, {200, 0}, {200, 2}, {200, 3}, {100, 0}, {100, 1}, {100, 2}};
+        double indexPages = 0;
         for (const auto &p : pages) {
+            if (p[0] == 100 && indexPages == 0)
+                indexPages = residentBytes();
             window.show(p[0], p[1]);
             waitFor([&] { return window.chartHasData(); }, 5000);
             for (int i = 0; i < 5; ++i) {
@@ -314,10 +322,12 @@ void BM_MemoryAllPages(benchmark::State &state)
                 settle(20);
             }
         }
+        const double stockPages = residentBytes();
         window.show(100, 0);
         auto page = window.panel->currentPage();
         page->slotBrowseShow(0);
         settle(500);
+        const double browse = residentBytes();
         BasePanel::setDialogRunner([](canvas::popview::PopView *) { return 0; });
         page->slotMagicShow(0);
         BasePanel::setDialogRunner(nullptr);
@@ -334,6 +344,10 @@ void BM_MemoryAllPages(benchmark::State &state)
         state.counters["services_MB"] = (services - afterPeer) / 1e6;
         state.counters["login_store_MB"] = (loggedIn - services) / 1e6;
         state.counters["pages_MB"] = (all - loggedIn) / 1e6;
+        state.counters["index_pages_MB"] = (indexPages - loggedIn) / 1e6;
+        state.counters["stock_pages_MB"] = (stockPages - indexPages) / 1e6;
+        state.counters["browse_MB"] = (browse - stockPages) / 1e6;
+        state.counters["money_flow_MB"] = (all - browse) / 1e6;
         state.counters["store_share"] = client > 0 ? (all - services) / client : 0;
         kxbench::reportGoal(state, client / 1e6 / 250.0, kxbench::Goal::AtMost, 1.0);
     }
@@ -408,8 +422,12 @@ void BM_PushToPixel(benchmark::State &state)
     state.counters["missed"] = missed;
     std::set<std::string> codes;
     const std::vector<kxpeer::MarketPeer::QuoteRequest> open = market.openSubscriptions();
-    for (const auto &request : open)
-        codes.insert(request.codes.begin(), request.codes.end());
+    for (const auto &request : open) {
+        // A request by sector or market covers the codes the peer answers for it.
+        const std::vector<std::string> covered
+            = request.codes.empty() ? market.dailyCodes(request) : request.codes;
+        codes.insert(covered.begin(), covered.end());
+    }
     state.counters["subscriptions"] = static_cast<double>(open.size());
     state.counters["subscribed_codes"] = static_cast<double>(codes.size());
     // p99 over the floor plus one frame; at most 1.
