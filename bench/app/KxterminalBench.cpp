@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -292,9 +293,11 @@ double percentile(std::vector<double> values, double p)
 
 // Resident size once every page kind has been opened on the market: the
 // index pages 200-203, the stock pages 100-102, the browse list and the
-// money-flow window. The peer lives in this process, so its own growth
-// (before the login and while answering) is measured apart and left out;
-// the store's share is what the login and the pages' series added.
+// money-flow window, with the growth of each step. The peer lives in this
+// process: its size once built is measured apart and left out (not what it
+// grows while answering). The store's share: what the login added, the
+// reference data of the 5,000 codes taken into the store with the
+// commander's buffers.
 void BM_MemoryAllPages(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -342,13 +345,13 @@ void BM_MemoryAllPages(benchmark::State &state)
         state.counters["peer_MB"] = peerShare / 1e6;
         state.counters["client_MB"] = client / 1e6;
         state.counters["services_MB"] = (services - afterPeer) / 1e6;
-        state.counters["login_store_MB"] = (loggedIn - services) / 1e6;
+        state.counters["store_login_MB"] = (loggedIn - services) / 1e6;
         state.counters["pages_MB"] = (all - loggedIn) / 1e6;
         state.counters["index_pages_MB"] = (indexPages - loggedIn) / 1e6;
         state.counters["stock_pages_MB"] = (stockPages - indexPages) / 1e6;
         state.counters["browse_MB"] = (browse - stockPages) / 1e6;
         state.counters["money_flow_MB"] = (all - browse) / 1e6;
-        state.counters["store_share"] = client > 0 ? (all - services) / client : 0;
+        state.counters["store_share"] = client > 0 ? (loggedIn - services) / client : 0;
         kxbench::reportGoal(state, client / 1e6 / 250.0, kxbench::Goal::AtMost, 1.0);
     }
     std::printf("memory: goal at most 250 MB resident (ratio = client MB / 250 <= 1)\n");
@@ -382,27 +385,47 @@ void BM_PushToPixel(benchmark::State &state)
         settle(50);
     }
 
+    // The floor: the commander's push signal, in its own thread. Then the
+    // bridge takes the push in the program's thread (queued before this
+    // watcher's own slot), and the first paint that ends after that shows it.
     std::atomic<long long> firstPush {0};
+    Clock::time_point taken;
+    QObject mainThread;
+    using client2::control::quote::KxRealTimeDataBase;
+    using client2::control::quote::QuoteCommander;
     QObject::connect(
-        session.commander(), &client2::control::quote::QuoteCommander::sigRealTime, session.commander(),
-        [&firstPush](QSharedPointer<client2::control::quote::KxRealTimeDataBase>) {
+        session.commander(), &QuoteCommander::sigRealTime, session.commander(),
+        [&firstPush](QSharedPointer<KxRealTimeDataBase>) {
             long long none = 0;
             firstPush.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
         },
         Qt::DirectConnection);
+    QObject::connect(session.commander(), &QuoteCommander::sigRealTime, &mainThread,
+                     [&taken](QSharedPointer<KxRealTimeDataBase>) {
+                         if (taken == Clock::time_point())
+                             taken = Clock::now();
+                     });
 
     std::vector<double> floorMs;
     std::vector<double> pixelMs;
+    std::vector<double> takenMs;
+    std::vector<double> overFloorMs;
     int missed = 0;
     for (auto _ : state) {
         settle(30);
         firstPush = 0;
+        taken = Clock::time_point();
+        // The server works in a thread of its own, as in its own process: the
+        // round must not hold up the program's event loop.
         const Clock::time_point written = Clock::now();
-        market.pushRound();
+        std::thread server([&market] { market.pushRound(); });
         const bool pushed = waitFor([&] { return firstPush.load() != 0; }, 2000);
         const Clock::time_point signalled {Clock::duration(firstPush.load())};
-        const bool painted
-            = pushed && waitFor([&] { return PaintTimingApp::lastPaintEnd() > signalled; }, 2000);
+        const bool painted = pushed
+            && waitFor([&] { return taken != Clock::time_point() && PaintTimingApp::lastPaintEnd() > taken; },
+                       2000);
+        const Clock::time_point shown = PaintTimingApp::lastPaintEnd();
+        server.join();
         if (!painted) {
             if (missed == 0)
                 std::fprintf(stderr, "push to pixel: %s\n", pushed ? "no paint after the push" : "no push");
@@ -410,13 +433,19 @@ void BM_PushToPixel(benchmark::State &state)
             continue;
         }
         floorMs.push_back(msSince(written, signalled));
-        pixelMs.push_back(msSince(written, PaintTimingApp::lastPaintEnd()));
-        state.SetIterationTime(msSince(written, PaintTimingApp::lastPaintEnd()) / 1000.0);
+        takenMs.push_back(msSince(written, taken));
+        overFloorMs.push_back(msSince(signalled, shown));
+        pixelMs.push_back(msSince(written, shown));
+        state.SetIterationTime(msSince(written, shown) / 1000.0);
     }
     const double floorP99 = percentile(floorMs, 0.99);
     const double pixelP99 = percentile(pixelMs, 0.99);
     state.counters["floor_p50_ms"] = percentile(floorMs, 0.5);
     state.counters["floor_p99_ms"] = floorP99;
+    state.counters["taken_p50_ms"] = percentile(takenMs, 0.5);
+    state.counters["taken_p99_ms"] = percentile(takenMs, 0.99);
+    state.counters["over_floor_p50_ms"] = percentile(overFloorMs, 0.5);
+    state.counters["over_floor_p99_ms"] = percentile(overFloorMs, 0.99);
     state.counters["pixel_p50_ms"] = percentile(pixelMs, 0.5);
     state.counters["pixel_p99_ms"] = pixelP99;
     state.counters["missed"] = missed;
