@@ -474,6 +474,7 @@ void BM_StartToFirstPage(benchmark::State &state)
     peer();
     double startMs = 0;
     double loginMs = 0;
+    double pageMs = 0;
     for (auto _ : state) {
         {
             const Clock::time_point start = Clock::now();
@@ -482,6 +483,7 @@ void BM_StartToFirstPage(benchmark::State &state)
                 state.SkipWithError("no login at the market peer");
                 return;
             }
+            const Clock::time_point working = Clock::now();
             MainWindow window(session.center());
             bool shown = waitFor([&] {
                 return window.panel->currentPageId() == 201 && window.chartHasData()
@@ -497,6 +499,7 @@ void BM_StartToFirstPage(benchmark::State &state)
             waitFor([&] { return PaintTimingApp::paints() > paints; });
             const double ms = msSince(start, PaintTimingApp::lastPaintEnd());
             startMs += ms;
+            pageMs += msSince(working, PaintTimingApp::lastPaintEnd());
             state.SetIterationTime(ms / 1000.0);
         }
         {
@@ -512,6 +515,8 @@ void BM_StartToFirstPage(benchmark::State &state)
     const double n = static_cast<double>(state.iterations());
     state.counters["start_to_201_ms"] = startMs / n;
     state.counters["login_to_working_ms"] = loginMs / n;
+    // Of the start: from WORKING to page 201 painted with data.
+    state.counters["working_to_201_ms"] = pageMs / n;
     kxbench::reportGoal(state, loginMs > 0 ? startMs / loginMs : 0, kxbench::Goal::AtMost, 1.5);
     std::printf("start to first page: goal at most 1.5 times the login to WORKING\n");
 }
