@@ -240,7 +240,7 @@ private:
     std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
 };
 
-// The main window's panel in a timed canvas.
+// The main window's panel in its canvas widget.
 struct MainWindow
 {
     explicit MainWindow(ui::manager::KxMsgCenterMgr &center)
@@ -359,11 +359,12 @@ void BM_MemoryAllPages(benchmark::State &state)
 // Registered first: the peer's own size is measured before it exists.
 BENCHMARK(BM_MemoryAllPages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Page 100 beside the browse list of all 5,000 shares. Each iteration is one
-// push round: from just before the server writes it to the commander's push
-// signal (the floor), and to the end of the first paint of the main window
-// after that signal (push to pixel). The goal: p99 within the floor's p99
-// plus one frame at 60 Hz.
+// Page 100 beside the browse list of all 5,000 shares (it subscribes the
+// rows it shows). Each iteration is one push round, started in a thread of
+// its own: from its start (the peer builds and writes the round) to the
+// commander's push signal (the floor), and to the end of the first paint of
+// any widget after the program's thread took the push (push to pixel). The
+// goal: p99 within the floor's p99 plus one frame at 60 Hz.
 void BM_PushToPixel(benchmark::State &state)
 {
     Session session;
@@ -466,9 +467,11 @@ void BM_PushToPixel(benchmark::State &state)
 }
 BENCHMARK(BM_PushToPixel)->UseManualTime()->Iterations(kPushRounds)->Unit(benchmark::kMillisecond);
 
-// From the program's first step (services, data folder, login) to page 201
-// painted with data, against the login to WORKING alone, both in each
-// iteration on a fresh data folder. Goal: at most 1.5 times.
+// From the program's first step after the application object (controller,
+// services, data folder, login) to page 201 painted with data, against the
+// login to WORKING alone, both in each iteration on a fresh data folder.
+// The login dialog and the main window's frame are left out. Goal: at most
+// 1.5 times.
 void BM_StartToFirstPage(benchmark::State &state)
 {
     peer();
