@@ -1,0 +1,540 @@
+// kxterminal as a user meets it, on the local market with 5,000 stocks: a
+// push from the server's write to the end of the paint that shows it beside
+// the commander's own push latency, the start to page 201 painted with data
+// beside the login alone, and the resident size after every page kind has
+// been opened. Its own main: the pages are widget-application canvases.
+// Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <log4cxx/logger.h>
+
+#include "canvas/GlobalCanvasView.h"
+#include "canvas/WidgetCanvas.h"
+#include "canvas/index/Index.h"
+#include "canvas/index/IndexCanvas.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/popview/PopView.h"
+#include "control/KxControlModule.h"
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteCommanderTiming.h"
+#include "data/KxDataHelper.h"
+#include "peers/MarketPeer.h"
+#include "support/GoalReport.h"
+#include "ui/manager/ConfigRegistry.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/ServiceLinks.h"
+#include "ui/manager/UserContext.h"
+#include "ui/manager/quote/KxQuoterBridge.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using canvas::panel::BasePanel;
+using canvas::panel::GlobalPanel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStocks = 5000;
+constexpr int kPushRounds = 100;
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+double msSince(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+std::string readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+const std::string &dataDef()
+{
+    static const std::string text = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
+    return text;
+}
+
+// Resident size of this process in bytes.
+double residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0;
+}
+
+// The local market with 5,000 stocks, shared by every benchmark, as
+// kx-quote-server --stocks 5000 serves it.
+kxpeer::MarketPeer &peer()
+{
+    static std::unique_ptr<kxpeer::MarketPeer> shared = [] {
+        kxpeer::SyntheticMarket::Options options;
+        options.stocksPerMarket = kStocks / 2;
+        auto market = std::make_shared<const kxpeer::SyntheticMarket>(options);
+        auto peer = std::make_unique<kxpeer::MarketPeer>(market, dataDef());
+        if (!peer->start())
+            std::fprintf(stderr, "KxterminalBench: the market peer does not start\n");
+        // An hour of trading.
+        for (int i = 0; i < 360; ++i)
+            peer->pushRound();
+        return peer;
+    }();
+    return *shared;
+}
+
+// Notes when the last paint of any widget ended: the pages' lists paint in
+// widgets of their own inside the main window.
+class PaintTimingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    static Clock::time_point lastPaintEnd() { return s_lastPaintEnd; }
+    static int paints() { return s_paints; }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const bool paint = event->type() == QEvent::Paint;
+        const bool result = QApplication::notify(receiver, event);
+        if (paint) {
+            s_lastPaintEnd = Clock::now();
+            ++s_paints;
+        }
+        return result;
+    }
+
+private:
+    static Clock::time_point s_lastPaintEnd;
+    static int s_paints;
+};
+
+Clock::time_point PaintTimingApp::s_lastPaintEnd;
+int PaintTimingApp::s_paints = 0;
+
+// The program has one message centre; the page singletons keep it.
+ui::manager::KxMsgCenterMgr &sharedCenter()
+{
+    static ui::manager::KxMsgCenterMgr center;
+    return center;
+}
+
+// What the program builds between its start and the main window: the
+// controller, the message centre, the user and the configuration over a
+// fresh data folder, the quote data manager, the login at the market.
+class Session
+{
+public:
+    Session()
+    {
+        static const bool moduleReady = [] {
+            client2::control::KxControlModule::initControlModule(std::string(), dataDef());
+            return true;
+        }();
+        (void)moduleReady;
+        m_dataDir = m_temp.path() + "/";
+        m_controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
+        client2::control::quote::QuoteCommanderTiming timing;
+        timing.reconnectBudget = 0;
+        m_controller->getQuoteCommander()->setTiming(timing);
+        m_controller->start();
+        m_user = std::make_unique<ui::manager::UserContext>(m_dataDir);
+        m_registry = std::make_unique<ui::manager::ConfigRegistry>(m_dataDir, m_user.get(), &center());
+        m_registry->loadAll();
+        ui::manager::ServiceLinks links;
+        links.msgCenter = [this] { return &center(); };
+        links.userContext = [this] { return m_user.get(); };
+        links.configRegistry = [this] { return m_registry.get(); };
+        m_mgr
+            = std::make_unique<ui::manager::KxQuoteDataMgrImp>(m_controller, m_dataDir.toStdString(), links);
+        QDir().mkpath(m_dataDir + "config");
+        QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
+                    m_dataDir + "config/History2RealTimeRef_V2.xml");
+        m_user->setUser("trader", "secret");
+        int sender = 0;
+        ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
+                                                &sender);
+        center().sendMsg(&installed);
+        canvas::manager::DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
+        canvas::manager::UserConfManager::getInstance();
+        GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
+    }
+
+    ~Session()
+    {
+        GlobalPanel::setDisplayUserSource(nullptr);
+        canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
+        m_mgr.reset();
+        auto gone = std::make_shared<std::atomic<bool>>(false);
+        QObject::connect(m_controller, &QObject::destroyed, [gone] { *gone = true; });
+        m_controller->deleteLater();
+        waitFor([gone] { return gone->load(); });
+    }
+
+    // Until the commander works and knows the market's day.
+    bool login()
+    {
+        kxpeer::MarketPeer &market = peer();
+        m_mgr->loginQuoter("127.0.0.1", market.port(), "trader", "secret");
+        const qint32 today = market.currentDay();
+        return waitFor(
+            [&] { return m_mgr->isWorking() == 1 && m_mgr->bridge()->dataHelper()->getDate("SH") == today; });
+    }
+
+    client2::control::quote::QuoteCommander *commander() const
+    {
+        return m_controller->getQuoteCommander().data();
+    }
+    ui::manager::KxMsgCenterMgr &center() { return sharedCenter(); }
+
+private:
+    QTemporaryDir m_temp;
+    QString m_dataDir;
+    client2::control::KxController *m_controller = nullptr;
+    std::unique_ptr<ui::manager::UserContext> m_user;
+    std::unique_ptr<ui::manager::ConfigRegistry> m_registry;
+    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
+};
+
+// The main window's panel in its canvas widget.
+struct MainWindow
+{
+    explicit MainWindow(ui::manager::KxMsgCenterMgr &center)
+        : panel(std::make_shared<GlobalPanel>(&center))
+        , host(std::make_unique<canvas::WidgetCanvas>())
+    {
+        host->resize(1280, 800);
+        host->canvas()->setContent(panel);
+        panel->layout();
+        host->canvas()->setVisible(true);
+        host->show();
+        host->canvas()->activate();
+    }
+    ~MainWindow()
+    {
+        host.reset();
+        panel.reset();
+    }
+
+    void show(int group, int index)
+    {
+        panel->showPage(group, index);
+        panel->setGeometry(panel->geometry());
+        panel->setVisible(true);
+        panel->activate();
+    }
+
+    // The page's price chart has a value range from its data.
+    bool chartHasData() const
+    {
+        auto page = panel->currentPage();
+        auto chart = page ? page->mainChart() : nullptr;
+        auto main = chart ? chart->getMainIndex() : nullptr;
+        return main && main->valueRange().max > main->valueRange().min;
+    }
+
+    std::shared_ptr<GlobalPanel> panel;
+    std::unique_ptr<canvas::WidgetCanvas> host;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at
+        = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// Resident size once every page kind has been opened on the market: the
+// index pages 200-203, the stock pages 100-102, the browse list and the
+// money-flow window, with the growth of each step. The peer lives in this
+// process: its size once built is measured apart and left out (not what it
+// grows while answering). The store's share: what the login added, the
+// reference data of the 5,000 codes taken into the store with the
+// commander's buffers.
+void BM_MemoryAllPages(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double beforePeer = residentBytes();
+        kxpeer::MarketPeer &market = peer();
+        const double afterPeer = residentBytes();
+        Session session;
+        const double services = residentBytes();
+        if (!session.login()) {
+            state.SkipWithError("no login at the market peer");
+            return;
+        }
+        const double loggedIn = residentBytes();
+        MainWindow window(session.center());
+        waitFor([&] { return window.panel->currentPage() != nullptr; });
+        const int pages[][2] = {{200, 1}, {200, 0}, {200, 2}, {200, 3}, {100, 0}, {100, 1}, {100, 2}};
+        double indexPages = 0;
+        for (const auto &p : pages) {
+            if (p[0] == 100 && indexPages == 0)
+                indexPages = residentBytes();
+            window.show(p[0], p[1]);
+            waitFor([&] { return window.chartHasData(); }, 5000);
+            for (int i = 0; i < 5; ++i) {
+                market.pushRound();
+                settle(20);
+            }
+        }
+        const double stockPages = residentBytes();
+        window.show(100, 0);
+        auto page = window.panel->currentPage();
+        page->slotBrowseShow(0);
+        settle(500);
+        const double browse = residentBytes();
+        BasePanel::setDialogRunner([](canvas::popview::PopView *) { return 0; });
+        page->slotMagicShow(0);
+        BasePanel::setDialogRunner(nullptr);
+        for (int i = 0; i < 5; ++i) {
+            market.pushRound();
+            settle(50);
+        }
+        const double all = residentBytes();
+        const double peerShare = afterPeer - beforePeer;
+        const double client = all - peerShare;
+        state.counters["rss_total_MB"] = all / 1e6;
+        state.counters["peer_MB"] = peerShare / 1e6;
+        state.counters["client_MB"] = client / 1e6;
+        state.counters["services_MB"] = (services - afterPeer) / 1e6;
+        state.counters["store_login_MB"] = (loggedIn - services) / 1e6;
+        state.counters["pages_MB"] = (all - loggedIn) / 1e6;
+        state.counters["index_pages_MB"] = (indexPages - loggedIn) / 1e6;
+        state.counters["stock_pages_MB"] = (stockPages - indexPages) / 1e6;
+        state.counters["browse_MB"] = (browse - stockPages) / 1e6;
+        state.counters["money_flow_MB"] = (all - browse) / 1e6;
+        state.counters["store_share"] = client > 0 ? (loggedIn - services) / client : 0;
+        kxbench::reportGoal(state, client / 1e6 / 250.0, kxbench::Goal::AtMost, 1.0);
+    }
+    std::printf("memory: goal at most 250 MB resident (ratio = client MB / 250 <= 1)\n");
+}
+// Registered first: the peer's own size is measured before it exists.
+BENCHMARK(BM_MemoryAllPages)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Page 100 beside the browse list of all 5,000 shares (it subscribes the
+// rows it shows). Each iteration is one push round, started in a thread of
+// its own: from its start (the peer builds and writes the round) to the
+// commander's push signal (the floor), and to the end of the first paint of
+// any widget after the program's thread took the push (push to pixel). The
+// goal: p99 within the floor's p99 plus one frame at 60 Hz.
+void BM_PushToPixel(benchmark::State &state)
+{
+    Session session;
+    if (!session.login()) {
+        state.SkipWithError("no login at the market peer");
+        return;
+    }
+    MainWindow window(session.center());
+    if (!waitFor([&] { return window.panel->currentPage() != nullptr; })) {
+        state.SkipWithError("no first page");
+        return;
+    }
+    window.show(100, 0);
+    auto page = window.panel->currentPage();
+    page->slotBrowseShow(0);
+    kxpeer::MarketPeer &market = peer();
+    for (int i = 0; i < 20; ++i) {
+        market.pushRound();
+        settle(50);
+    }
+
+    // The floor: the commander's push signal, in its own thread. Then the
+    // bridge takes the push in the program's thread (queued before this
+    // watcher's own slot), and the first paint that ends after that shows it.
+    std::atomic<long long> firstPush {0};
+    Clock::time_point taken;
+    QObject mainThread;
+    using client2::control::quote::KxRealTimeDataBase;
+    using client2::control::quote::QuoteCommander;
+    QObject::connect(
+        session.commander(), &QuoteCommander::sigRealTime, session.commander(),
+        [&firstPush](QSharedPointer<KxRealTimeDataBase>) {
+            long long none = 0;
+            firstPush.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+        },
+        Qt::DirectConnection);
+    QObject::connect(session.commander(), &QuoteCommander::sigRealTime, &mainThread,
+                     [&taken](QSharedPointer<KxRealTimeDataBase>) {
+                         if (taken == Clock::time_point())
+                             taken = Clock::now();
+                     });
+
+    std::vector<double> floorMs;
+    std::vector<double> pixelMs;
+    std::vector<double> takenMs;
+    std::vector<double> overFloorMs;
+    int missed = 0;
+    for (auto _ : state) {
+        settle(30);
+        firstPush = 0;
+        taken = Clock::time_point();
+        // The server works in a thread of its own, as in its own process: the
+        // round must not hold up the program's event loop.
+        const Clock::time_point written = Clock::now();
+        std::thread server([&market] { market.pushRound(); });
+        const bool pushed = waitFor([&] { return firstPush.load() != 0; }, 2000);
+        const Clock::time_point signalled {Clock::duration(firstPush.load())};
+        const bool painted = pushed
+            && waitFor([&] { return taken != Clock::time_point() && PaintTimingApp::lastPaintEnd() > taken; },
+                       2000);
+        const Clock::time_point shown = PaintTimingApp::lastPaintEnd();
+        server.join();
+        if (!painted) {
+            if (missed == 0)
+                std::fprintf(stderr, "push to pixel: %s\n", pushed ? "no paint after the push" : "no push");
+            ++missed;
+            continue;
+        }
+        floorMs.push_back(msSince(written, signalled));
+        takenMs.push_back(msSince(written, taken));
+        overFloorMs.push_back(msSince(signalled, shown));
+        pixelMs.push_back(msSince(written, shown));
+        state.SetIterationTime(msSince(written, shown) / 1000.0);
+    }
+    const double floorP99 = percentile(floorMs, 0.99);
+    const double pixelP99 = percentile(pixelMs, 0.99);
+    state.counters["floor_p50_ms"] = percentile(floorMs, 0.5);
+    state.counters["floor_p99_ms"] = floorP99;
+    state.counters["taken_p50_ms"] = percentile(takenMs, 0.5);
+    state.counters["taken_p99_ms"] = percentile(takenMs, 0.99);
+    state.counters["over_floor_p50_ms"] = percentile(overFloorMs, 0.5);
+    state.counters["over_floor_p99_ms"] = percentile(overFloorMs, 0.99);
+    state.counters["pixel_p50_ms"] = percentile(pixelMs, 0.5);
+    state.counters["pixel_p99_ms"] = pixelP99;
+    state.counters["missed"] = missed;
+    std::set<std::string> codes;
+    const std::vector<kxpeer::MarketPeer::QuoteRequest> open = market.openSubscriptions();
+    for (const auto &request : open) {
+        // A request by sector or market covers the codes the peer answers for it.
+        const std::vector<std::string> covered
+            = request.codes.empty() ? market.dailyCodes(request) : request.codes;
+        codes.insert(covered.begin(), covered.end());
+    }
+    state.counters["subscriptions"] = static_cast<double>(open.size());
+    state.counters["subscribed_codes"] = static_cast<double>(codes.size());
+    // p99 over the floor plus one frame; at most 1.
+    kxbench::reportGoal(state, floorP99 + kFrameMs > 0 ? pixelP99 / (floorP99 + kFrameMs) : 0,
+                        kxbench::Goal::AtMost, 1.0);
+    std::printf("push to pixel: goal p99 <= floor p99 + %.1f ms (ratio <= 1)\n", kFrameMs);
+}
+BENCHMARK(BM_PushToPixel)->UseManualTime()->Iterations(kPushRounds)->Unit(benchmark::kMillisecond);
+
+// From the program's first step after the application object (controller,
+// services, data folder, login) to page 201 painted with data, against the
+// login to WORKING alone, both in each iteration on a fresh data folder.
+// The login dialog and the main window's frame are left out. Goal: at most
+// 1.5 times.
+void BM_StartToFirstPage(benchmark::State &state)
+{
+    peer();
+    double startMs = 0;
+    double loginMs = 0;
+    double pageMs = 0;
+    for (auto _ : state) {
+        {
+            const Clock::time_point start = Clock::now();
+            Session session;
+            if (!session.login()) {
+                state.SkipWithError("no login at the market peer");
+                return;
+            }
+            const Clock::time_point working = Clock::now();
+            MainWindow window(session.center());
+            bool shown = waitFor([&] {
+                return window.panel->currentPageId() == 201 && window.chartHasData()
+                    && PaintTimingApp::paints() > 0;
+            });
+            if (!shown) {
+                state.SkipWithError("page 201 shows no data");
+                return;
+            }
+            // The paint after the data came.
+            const int paints = PaintTimingApp::paints();
+            window.host->update();
+            waitFor([&] { return PaintTimingApp::paints() > paints; });
+            const double ms = msSince(start, PaintTimingApp::lastPaintEnd());
+            startMs += ms;
+            pageMs += msSince(working, PaintTimingApp::lastPaintEnd());
+            state.SetIterationTime(ms / 1000.0);
+        }
+        {
+            const Clock::time_point start = Clock::now();
+            Session session;
+            if (!session.login()) {
+                state.SkipWithError("no login at the market peer");
+                return;
+            }
+            loginMs += msSince(start, Clock::now());
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["start_to_201_ms"] = startMs / n;
+    state.counters["login_to_working_ms"] = loginMs / n;
+    // Of the start: from WORKING to page 201 painted with data.
+    state.counters["working_to_201_ms"] = pageMs / n;
+    kxbench::reportGoal(state, loginMs > 0 ? startMs / loginMs : 0, kxbench::Goal::AtMost, 1.5);
+    std::printf("start to first page: goal at most 1.5 times the login to WORKING\n");
+}
+BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    PaintTimingApp app(argc, argv);
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
