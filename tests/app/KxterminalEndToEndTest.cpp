@@ -6,12 +6,6 @@
 // market's own values; a push round moves the last point, a switch leaves no
 // subscription of the old security at the server, and the program ends with 0
 // and its settings saved. The program runs once: one test, its own main.
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,9 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPointer>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -96,10 +88,9 @@ struct Security
 class Scenario
 {
 public:
-    Scenario(QuoteServer &server, kxpeer::MarketPeer &mirror, const QString &dataDir)
+    Scenario(QuoteServer &server, kxpeer::MarketPeer &mirror)
         : m_server(server)
         , m_mirror(mirror)
-        , m_dataDir(dataDir)
     {
         for (const auto &stock : mirror.market().stocks("SH"))
             if (!stock.index && m_stocks.size() < 8)
@@ -391,7 +382,6 @@ private:
 
     QuoteServer &m_server;
     kxpeer::MarketPeer &m_mirror;
-    QString m_dataDir;
     std::vector<Security> m_stocks;
     Security m_otherIndex;
     bool m_loggedIn = false;
@@ -446,7 +436,7 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
         dir.path() + "/config/client.ini",
         settings + "\n[login]\nwebHost=http://127.0.0.1:1\nblogWebHost=http://127.0.0.1:1\n"));
 
-    Scenario scenario(server, mirror, dir.path());
+    Scenario scenario(server, mirror);
     g_scenario = &scenario;
     qAddPreRoutine(startScenario);
     QByteArray program("kxterminal");
