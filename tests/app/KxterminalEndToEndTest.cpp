@@ -326,6 +326,8 @@ private:
             {101, "day bars", false, m_stocks[4], m_stocks[6]},
             {201, "index intraday", true, m_otherIndex, mainIndex},
             {200, "index seconds", true, mainIndex, m_otherIndex},
+            {203, "index minute bars", false, m_otherIndex, mainIndex},
+            {202, "index day bars", false, m_otherIndex, mainIndex},
         };
         for (const Kind &kind : kinds) {
             SCOPED_TRACE(kind.pageId);
@@ -333,7 +335,7 @@ private:
             opened(kind.pageId, kind.name, kind.first);
             if (kind.pageId == 100 || kind.pageId == 201)
                 expectIntradaySeries(page, kind.first);
-            else if (kind.pageId == 101)
+            else if (kind.pageId == 101 || kind.pageId == 202)
                 expectDaySeries(page, kind.first);
             else
                 EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
@@ -345,7 +347,7 @@ private:
             opened(kind.pageId, kind.name, kind.second);
             if (kind.pageId == 100 || kind.pageId == 201)
                 expectIntradaySeries(page, kind.second);
-            else if (kind.pageId == 101)
+            else if (kind.pageId == 101 || kind.pageId == 202)
                 expectDaySeries(page, kind.second);
             else
                 EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
@@ -452,7 +454,7 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
     EXPECT_TRUE(scenario.loggedIn());
     EXPECT_TRUE(scenario.finished());
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(scenario.opened().size(), 12u);
+    EXPECT_EQ(scenario.opened().size(), 16u);
     // The user's settings written on the way out.
     bool saved = false;
     QDirIterator written(dir.path() + "/users", QDir::Files, QDirIterator::Subdirectories);

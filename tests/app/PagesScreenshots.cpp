@@ -92,7 +92,9 @@ void shootPages()
          {Shot {100, "SH", "600000", "page-100-real-time"},
           Shot {102, "SH", "600000", "page-102-minute-bars"}, Shot {101, "SH", "600000", "page-101-day-bars"},
           Shot {200, "SH", "000001", "page-200-index-seconds"},
-          Shot {201, "SH", "000300", "page-201-other-index"}}) {
+          Shot {201, "SH", "000300", "page-201-other-index"},
+          Shot {203, "SH", "000001", "page-203-index-minute-bars"},
+          Shot {202, "SH", "000001", "page-202-index-day-bars"}}) {
         show(shot.pageId, shot.market, shot.code);
         save(main, shot.name);
     }
