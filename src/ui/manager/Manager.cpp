@@ -1,5 +1,7 @@
 #include "ui/manager/Manager.h"
 
+#include "ui/manager/PathManager.h"
+
 #include <vector>
 
 #include <QCoreApplication>
@@ -103,8 +105,9 @@ QString Manager::normalizeDir(const QString &path)
 QString Manager::chooseDataDir(const QStringList &arguments, const QString &appDir)
 {
     QString dataDir;
+    // Absolute at once: the working directory moves to it below.
     if (arguments.size() >= 2 && QDir(arguments.at(1)).exists())
-        dataDir = arguments.at(1);
+        dataDir = QDir(arguments.at(1)).absolutePath();
     if (dataDir.isEmpty())
         dataDir = appDir;
     return normalizeDir(dataDir);
@@ -131,6 +134,9 @@ Manager::Manager(const QStringList &arguments)
 {
     // Relative paths anywhere in the process (the log configuration among
     // them) resolve against the data directory.
+    // The path services read the same argument: before the move, so a
+    // relative one means the same folder to them.
+    PathManager::getInstance();
     QDir::setCurrent(m_dataDir);
 }
 

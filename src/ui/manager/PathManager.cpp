@@ -72,7 +72,7 @@ PathManager::~PathManager() = default;
 
 void PathManager::setRoot(const QString &path)
 {
-    m_root = Manager::normalizeDir(path);
+    m_root = Manager::normalizeDir(path.isEmpty() ? path : QDir(path).absolutePath());
 }
 
 QString PathManager::rootPath() const

@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <unistd.h>
 
 #include "kxlib/TimeHelpers.h"
 #include "peers/MarketClock.h"
@@ -94,6 +96,11 @@ int main(int argc, char *argv[])
         "accounts", "Account table: lines \"account password [blocked]\"; without it every login passes.",
         "file");
     options.addOption(accountsOption);
+    const QCommandLineOption controlOption(
+        "control",
+        "Take commands on standard input, one a line: \"subscriptions\" prints the open subscriptions, "
+        "\"push\" pushes one round (for tests).");
+    options.addOption(controlOption);
     options.process(app);
 
     bool portOk = false;
@@ -194,6 +201,45 @@ int main(int argc, char *argv[])
             if (--summers == 0 && !stopSumming) {
                 std::printf("kx-quote-server: index and sector day bars summed in %lld ms\n",
                             static_cast<long long>(summed.elapsed()));
+                std::fflush(stdout);
+            }
+        });
+    }
+
+    // The commands of a test driving the server: what it cannot see from
+    // the client's side.
+    std::unique_ptr<QSocketNotifier> control;
+    QByteArray controlInput;
+    if (options.isSet(controlOption)) {
+        control = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(control.get(), &QSocketNotifier::activated, [&] {
+            char buffer[256];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                // The driver has gone: so does the server.
+                control->setEnabled(false);
+                QCoreApplication::quit();
+                return;
+            }
+            controlInput.append(buffer, int(n));
+            for (int end = controlInput.indexOf('\n'); end >= 0; end = controlInput.indexOf('\n')) {
+                const QByteArray command = controlInput.left(end).trimmed();
+                controlInput.remove(0, end + 1);
+                if (command == "subscriptions") {
+                    const auto open = peer.openSubscriptions();
+                    for (const auto &request : open) {
+                        std::string codes;
+                        for (const std::string &code : request.codes)
+                            codes += (codes.empty() ? "" : ",") + code;
+                        std::printf("subscription %s %d %d %s\n", request.market.c_str(), request.meta,
+                                    request.field, codes.c_str());
+                    }
+                    std::printf("subscriptions end %zu\n", open.size());
+                } else if (command == "push") {
+                    std::printf("pushed %d\n", peer.pushRound());
+                } else {
+                    std::printf("unknown command %s\n", command.constData());
+                }
                 std::fflush(stdout);
             }
         });

@@ -1,4 +1,5 @@
 #include "ui/manager/Manager.h"
+#include "ui/manager/PathManager.h"
 
 #include <sqlite3.h>
 
@@ -84,6 +85,25 @@ TEST(ManagerDirectories, DataDirectoryComesFromAnExistingFirstArgument)
     EXPECT_EQ(Manager::chooseDataDir({"kxterminal"}, app), app + "/");
     EXPECT_EQ(Manager::chooseDataDir({}, app + "/"), app + "/");
     EXPECT_EQ(Manager::normalizeDir("C:\\kovex\\data\\"), QString("C:/kovex/data/"));
+}
+
+// A data folder named relative to where the program was started (as the
+// run script does) stays that folder once the working directory has moved
+// into it, for the path services too.
+TEST(ManagerDirectories, ARelativeDataDirectoryIsTakenAbsoluteAtStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString chosen = Manager::chooseDataDir({"kxterminal", "data"}, "/opt/kovex/bin");
+    ui::manager::PathManager paths({"kxterminal", "data"}, "/opt/kovex/bin");
+    ASSERT_TRUE(QDir::setCurrent(dir.path() + "/data"));
+    const QString root = paths.rootPath();
+    QDir::setCurrent(before);
+    EXPECT_EQ(chosen, dir.path() + "/data/");
+    EXPECT_EQ(root, dir.path() + "/data/");
 }
 
 // One Manager per process: the story runs start-up, login, the user's

@@ -1,0 +1,476 @@
+// kxterminal's start-up as a user meets it, on a real X display, against
+// kx-quote-server run as a child process: the account and password typed and
+// the login button clicked, then every quote page kind opened in turn on a
+// stock and an index. The server and the test build the same synthetic
+// market from the same seed, so each page's series is compared with the
+// market's own values; a push round moves the last point, a switch leaves no
+// subscription of the old security at the server, and the program ends with 0
+// and its settings saved. The program runs once: one test, its own main.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/any.hpp>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "QuoteServerChild.h"
+#include "app/MyApp.h"
+#include "app/Startup.h"
+#include "canvas/browse/BrowseList.h"
+#include "canvas/browse/PowerStockList.h"
+#include "canvas/button/Button.h"
+#include "canvas/grid/GridCtrl.h"
+#include "canvas/index/Index.h"
+#include "canvas/index/IndexCanvas.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/BrowsePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/panel/MagicPanel.h"
+#include "canvas/EditCanvas.h"
+#include "kxlib/TimeHelpers.h"
+#include "peers/MarketClock.h"
+#include "peers/MarketPeer.h"
+#include "peers/SyntheticMarket.h"
+#include "support/SignalWaiter.h"
+#include "support/TempDir.h"
+#include "ui/view/loginview/LoginView.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using canvas::panel::BasePanel;
+using canvas::panel::GlobalPanel;
+using kxtest::QuoteServer;
+using kxtest::waitUntil;
+
+double asDouble(const boost::any &value)
+{
+    if (value.type() == typeid(int))
+        return boost::any_cast<int>(value);
+    if (value.type() == typeid(long long))
+        return double(boost::any_cast<long long>(value));
+    if (value.type() == typeid(double))
+        return boost::any_cast<double>(value);
+    return std::nan("");
+}
+
+bool nearlyEqual(double a, double b)
+{
+    // Prices travel as single precision.
+    return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(a));
+}
+
+struct Security
+{
+    std::string market;
+    std::string code;
+    std::string text() const { return market + " " + code; }
+};
+
+// The whole scenario, run inside kxterminal's own event loops.
+class Scenario
+{
+public:
+    Scenario(QuoteServer &server, kxpeer::MarketPeer &mirror)
+        : m_server(server)
+        , m_mirror(mirror)
+    {
+        for (const auto &stock : mirror.market().stocks("SH"))
+            if (!stock.index && m_stocks.size() < 8)
+                m_stocks.push_back({"SH", stock.code});
+        for (const char *name : {"SH", "SZ"})
+            for (const auto &stock : mirror.market().stocks(name))
+                if (stock.index && stock.code != "000001" && m_otherIndex.code.empty())
+                    m_otherIndex = {name, stock.code};
+    }
+
+    // Looks for the login dialog until it shows, then logs in.
+    void loginWhenShown()
+    {
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [this, poll] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *login = qobject_cast<ui::view::loginview::LoginView *>(widget);
+                if (login && login->isVisible() && QTest::qWaitForWindowExposed(login)) {
+                    poll->deleteLater();
+                    logIn(login);
+                    return;
+                }
+            }
+        });
+        poll->start(50);
+    }
+
+    bool loggedIn() const { return m_loggedIn; }
+    bool finished() const { return m_finished; }
+    const std::vector<std::string> &opened() const { return m_opened; }
+    qint64 closedAt() const { return m_closedAt; }
+
+private:
+    // A click where the screen shows that point of the window, on the
+    // widget under it.
+    static void click(QWidget *window, const QPoint &global)
+    {
+        const QPoint inWindow = window->mapFromGlobal(global);
+        QWidget *target = window->childAt(inWindow);
+        if (!target)
+            target = window;
+        const QPoint at = target->mapFromGlobal(global);
+        QTest::mouseMove(target, at);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    void logIn(ui::view::loginview::LoginView *login)
+    {
+        // A press anywhere stops the start-up countdown, as for a user.
+        QTest::mouseClick(login->accountBox(), Qt::LeftButton);
+        QLineEdit *account = login->accountBox()->lineEdit();
+        ASSERT_TRUE(account);
+        account->selectAll();
+        QTest::keyClick(account, Qt::Key_Backspace);
+        QTest::keyClicks(account, "trader");
+        QTest::mouseClick(login->passwordEdit(), Qt::LeftButton);
+        QTest::keyClicks(login->passwordEdit(), "secret");
+        EXPECT_FALSE(login->isCountingDown());
+        click(login, login->loginButton()->globalRect().center());
+        // The main window comes once the dialog's loop has ended.
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [this, poll] {
+            QWidget *main = app::MyApp::mainWidget();
+            if (main && main->isVisible() && GlobalPanel::instance()
+                && GlobalPanel::instance()->currentPage()) {
+                poll->deleteLater();
+                m_loggedIn = true;
+                QTimer::singleShot(0, [this] {
+                    runPages();
+                    m_finished = true;
+                    m_closedAt = QDateTime::currentMSecsSinceEpoch();
+                    app::MyApp::mainWidget()->close();
+                });
+            }
+        });
+        poll->start(50);
+    }
+
+    std::shared_ptr<BasePanel> show(int pageId, const Security &security)
+    {
+        GlobalPanel *panel = GlobalPanel::instance();
+        canvas::manager::StockSelection::getInstance().setStock(pageId < 200 ? 1000 : 1, security.market,
+                                                                security.code);
+        // As the page table's own notices switch pages.
+        panel->pageGroup(pageId - pageId % 100).setCurrentIndex(pageId % 100);
+        panel->slotPageNotify(0, pageId - pageId % 100);
+        auto page = panel->currentPage();
+        EXPECT_EQ(page->pageIdOfPanel(), pageId);
+        page->setStock(0, {security.market, security.code});
+        waitUntil([&] { return !page->pendingActivation(); }, 5000);
+        return page;
+    }
+
+    static const std::vector<canvas::index::IndexPoint> &points(const std::shared_ptr<BasePanel> &page)
+    {
+        return page->mainChart()->getMainIndex()->getDataSet(0).results;
+    }
+
+    static bool names(const kxpeer::MarketPeer::QuoteRequest &open, const Security &security)
+    {
+        return open.market == security.market && open.codes == std::vector<std::string> {security.code};
+    }
+
+    // Pushes rounds at the server and the mirror alike until the page's
+    // last point has moved and holds the market's value.
+    void expectPushMoves(const std::shared_ptr<BasePanel> &page, const Security &security, bool intraday)
+    {
+        const auto &series = points(page);
+        ASSERT_FALSE(series.empty());
+        const int time = series.back().time;
+        const std::vector<double> values = series.back().values;
+        const auto metaField = canvas::manager::DataManager::stocklyMetaPair(security.market, security.code);
+        bool moved = false;
+        for (int i = 0; i < 12 && !moved; ++i) {
+            ASSERT_TRUE(m_server.push());
+            m_mirror.pushRound();
+            moved = waitUntil(
+                [&] {
+                    if (series.empty() || series.back().values.empty())
+                        return false;
+                    const auto &last = series.back();
+                    if (!intraday)
+                        return last.time != time || last.values != values;
+                    return last.time > time
+                        && nearlyEqual(
+                               asDouble(m_mirror.fieldValue(metaField.first, metaField.second, security.code,
+                                                            last.time, security.market)),
+                               last.values[0]);
+                },
+                400);
+        }
+        EXPECT_TRUE(moved) << "the last point did not move with the pushes";
+    }
+
+    // Every point but the last (the minute in progress) the market's value;
+    // after a switch, once the new security's answer has come.
+    void expectIntradaySeries(const std::shared_ptr<BasePanel> &page, const Security &security)
+    {
+        const auto &series = points(page);
+        const auto metaField = canvas::manager::DataManager::stocklyMetaPair(security.market, security.code);
+        const auto market = [&](std::size_t i) {
+            return asDouble(m_mirror.fieldValue(metaField.first, metaField.second, security.code,
+                                                series[i].time, security.market));
+        };
+        const auto matches = [&] {
+            if (series.size() < 3)
+                return false;
+            for (std::size_t i = 0; i + 1 < series.size(); ++i)
+                if (!nearlyEqual(market(i), series[i].values[0]))
+                    return false;
+            return true;
+        };
+        if (waitUntil(matches, 15000))
+            return;
+        ASSERT_GE(series.size(), 3u) << security.text();
+        for (std::size_t i = 0; i + 1 < series.size(); ++i)
+            ASSERT_TRUE(nearlyEqual(market(i), series[i].values[0]))
+                << security.text() << " at " << series[i].time << ": " << series[i].values[0] << " against "
+                << market(i);
+    }
+
+    void expectDaySeries(const std::shared_ptr<BasePanel> &page, const Security &security)
+    {
+        const auto &bars = points(page);
+        const int today = utils::dayStartSeconds(m_mirror.currentDay());
+        // The peer names a stock before the index of the same code.
+        const bool comparable = security.code != "000001";
+        const auto market = [&](std::size_t i) {
+            return asDouble(m_mirror.dayBarValue(10001, 4, security.code, bars[i].time));
+        };
+        const auto matches = [&] {
+            if (bars.size() < 2 || bars.back().time != today)
+                return false;
+            for (std::size_t i = 0; comparable && i + 1 < bars.size(); ++i)
+                if (!nearlyEqual(market(i), bars[i].values[3]))
+                    return false;
+            return true;
+        };
+        if (waitUntil(matches, 20000))
+            return;
+        ASSERT_FALSE(bars.empty()) << security.text();
+        ASSERT_EQ(bars.back().time, today) << security.text();
+        for (std::size_t i = 0; comparable && i + 1 < bars.size(); ++i)
+            ASSERT_TRUE(nearlyEqual(market(i), bars[i].values[3]))
+                << security.text() << " on " << bars[i].time << ": " << bars[i].values[3] << " against "
+                << market(i);
+    }
+
+    // After the switch the server keeps no subscription of the old one.
+    void expectSwitchedAway(const Security &old, const Security &now)
+    {
+        bool newOnes = waitUntil(
+            [&] {
+                for (const auto &open : m_server.subscriptions())
+                    if (names(open, now))
+                        return true;
+                return false;
+            },
+            10000);
+        EXPECT_TRUE(newOnes) << "nothing subscribed for " << now.text();
+        QTest::qWait(200);
+        for (const auto &open : m_server.subscriptions())
+            EXPECT_FALSE(names(open, old))
+                << "meta " << open.meta << " field " << open.field << " still subscribed for " << old.text();
+    }
+
+    void opened(int pageId, const char *kind, const Security &security)
+    {
+        const std::string line = std::to_string(pageId) + " " + kind + " on " + security.text();
+        std::printf("opened page %s\n", line.c_str());
+        std::fflush(stdout);
+        m_opened.push_back(line);
+    }
+
+    void runPages()
+    {
+        ASSERT_GE(m_stocks.size(), 6u);
+        ASSERT_FALSE(m_otherIndex.code.empty());
+        const Security mainIndex {"SH", "000001"};
+        // The start-up page: the index intraday page on SH 000001.
+        EXPECT_EQ(GlobalPanel::instance()->currentPageId(), 201);
+        struct Kind
+        {
+            int pageId;
+            const char *name;
+            bool intraday;
+            Security first;
+            Security second;
+        };
+        const std::vector<Kind> kinds {
+            {100, "real-time", true, m_stocks[0], m_stocks[1]},
+            {102, "minute bars", false, m_stocks[2], m_stocks[3]},
+            {101, "day bars", false, m_stocks[4], m_stocks[6]},
+            {201, "index intraday", true, m_otherIndex, mainIndex},
+            {200, "index seconds", true, mainIndex, m_otherIndex},
+            {203, "index minute bars", false, m_otherIndex, mainIndex},
+            {202, "index day bars", false, m_otherIndex, mainIndex},
+        };
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(kind.pageId);
+            auto page = show(kind.pageId, kind.first);
+            opened(kind.pageId, kind.name, kind.first);
+            if (kind.pageId == 100 || kind.pageId == 201)
+                expectIntradaySeries(page, kind.first);
+            else if (kind.pageId == 101 || kind.pageId == 202)
+                expectDaySeries(page, kind.first);
+            else
+                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
+            if (testing::Test::HasFailure())
+                return;
+            expectPushMoves(page, kind.first, kind.intraday);
+            page->setStock(0, {kind.second.market, kind.second.code});
+            waitUntil([&] { return !page->pendingActivation(); }, 5000);
+            opened(kind.pageId, kind.name, kind.second);
+            if (kind.pageId == 100 || kind.pageId == 201)
+                expectIntradaySeries(page, kind.second);
+            else if (kind.pageId == 101 || kind.pageId == 202)
+                expectDaySeries(page, kind.second);
+            else
+                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
+            expectSwitchedAway(kind.first, kind.second);
+        }
+
+        // The browse window over the real-time page: all shares of the market.
+        auto page = show(100, m_stocks[5]);
+        page->slotBrowseShow(0);
+        auto browse = std::dynamic_pointer_cast<canvas::panel::BrowsePanel>(BasePanel::browseWindowPanel());
+        ASSERT_TRUE(browse);
+        opened(100, "browse", m_stocks[5]);
+        canvas::browse::StockPairs all;
+        for (const char *name : {"SH", "SZ"})
+            for (const auto &stock : m_mirror.market().stocks(name))
+                if (!stock.index)
+                    all.emplace_back(name, stock.code);
+        std::sort(all.begin(), all.end());
+        EXPECT_TRUE(waitUntil([&] { return browse->list()->rowCount() == int(all.size()); }, 15000));
+        canvas::browse::StockPairs rows = browse->list()->rowStocks();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, all);
+
+        // The money-flow window in its place.
+        page->slotMagicShow(0);
+        EXPECT_TRUE(page->isMagicChecked());
+        auto magic = std::dynamic_pointer_cast<canvas::panel::MagicPanel>(BasePanel::magicWindowPanel());
+        ASSERT_TRUE(magic);
+        opened(100, "money flow", m_stocks[5]);
+        EXPECT_TRUE(waitUntil([&] { return magic->stockList()->rowCount() > 0; }, 15000));
+        page->setBrowseChecked(false);
+        page->slotMagicShow(0);
+    }
+
+    QuoteServer &m_server;
+    kxpeer::MarketPeer &m_mirror;
+    std::vector<Security> m_stocks;
+    Security m_otherIndex;
+    bool m_loggedIn = false;
+    bool m_finished = false;
+    qint64 m_closedAt = 0;
+    std::vector<std::string> m_opened;
+};
+
+Scenario *g_scenario = nullptr;
+
+// Run by the application object's constructor: the scenario starts with the
+// first event loop.
+void startScenario()
+{
+    QTimer::singleShot(0, [] { g_scenario->loginWhenShown(); });
+}
+
+TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZero)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = dir.path() + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(source, target));
+    }
+    QuoteServer server;
+    ASSERT_TRUE(server.start(dir.path())) << "kx-quote-server did not start";
+    const QByteArray dataDef = kxtest::readFile(dir.path() + "/config/DataDef.xml");
+    kxpeer::SyntheticMarket::Options options;
+    options.seed = QuoteServer::kSeed;
+    options.currentDate = utils::secondsToDate(kxpeer::MarketClock::tradeDayAt(utils::clockSeconds(false)));
+    options.tradeDayCount = 780;
+    options.stocksPerMarket = (QuoteServer::kStocks + 1) / 2;
+    kxpeer::MarketPeer mirror(std::make_shared<const kxpeer::SyntheticMarket>(options),
+                              dataDef.toStdString());
+    // Half an hour into the session, so the series have a past.
+    for (int i = 0; i < 180; ++i) {
+        ASSERT_TRUE(server.push());
+        mirror.pushRound();
+    }
+
+    const QByteArray servers = kxtest::readFile(dir.path() + "/config/servers.xml");
+    QByteArray local = servers;
+    local.replace("port=\"9610\"", "port=\"" + QByteArray::number(server.port()) + "\"");
+    ASSERT_NE(local, servers);
+    ASSERT_TRUE(kxtest::writeFile(dir.path() + "/config/servers.xml", local));
+    // The service and micro-blog hosts answer nowhere: refused on the loopback.
+    const QByteArray settings = kxtest::readFile(dir.path() + "/config/client.ini");
+    ASSERT_TRUE(kxtest::writeFile(
+        dir.path() + "/config/client.ini",
+        settings + "\n[login]\nwebHost=http://127.0.0.1:1\nblogWebHost=http://127.0.0.1:1\n"));
+
+    Scenario scenario(server, mirror);
+    g_scenario = &scenario;
+    qAddPreRoutine(startScenario);
+    QByteArray program("kxterminal");
+    QByteArray data = dir.path().toLocal8Bit();
+    char *argv[] = {program.data(), data.data(), nullptr};
+    int argc = 2;
+    const auto started = std::chrono::steady_clock::now();
+    const int result = app::runKxterminal(argc, argv);
+    g_scenario = nullptr;
+    std::printf("kxterminal ran %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+
+    EXPECT_TRUE(scenario.loggedIn());
+    EXPECT_TRUE(scenario.finished());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(scenario.opened().size(), 16u);
+    // The user's settings written on the way out.
+    bool saved = false;
+    QDirIterator written(dir.path() + "/users", QDir::Files, QDirIterator::Subdirectories);
+    while (written.hasNext()) {
+        written.next();
+        if (written.fileInfo().fileName() == "index_user.xml"
+            && written.fileInfo().lastModified().toMSecsSinceEpoch() >= scenario.closedAt() - 1000)
+            saved = true;
+    }
+    EXPECT_TRUE(saved) << "no index_user.xml written on close";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,207 @@
+// kxterminal-pages: the real program against kx-quote-server (run as a
+// child): the login dialog, then, logged in, every page kind of the page
+// table with the market's data, the browse and the money-flow windows, into
+// PNG files in the folder given as the only argument (scripts/screenshots.sh).
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "QuoteServerChild.h"
+#include "app/MyApp.h"
+#include "app/Startup.h"
+#include "canvas/EditCanvas.h"
+#include "canvas/button/Button.h"
+#include "canvas/index/Index.h"
+#include "canvas/index/IndexCanvas.h"
+#include "canvas/manager/StockSelection.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "support/SignalWaiter.h"
+#include "ui/view/loginview/LoginView.h"
+#include "KxTestPaths.h"
+
+namespace {
+
+using canvas::panel::BasePanel;
+using canvas::panel::GlobalPanel;
+using kxtest::waitUntil;
+
+QString outputDir;
+bool allWritten = true;
+
+void save(QWidget *window, const char *name)
+{
+    QTest::qWait(400);
+    const QRect area = window->frameGeometry();
+    const QPixmap shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = outputDir + "/" + name + ".png";
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "kxterminal-pages: cannot write %s\n", qPrintable(path));
+        allWritten = false;
+    }
+}
+
+void click(QWidget *window, const QPoint &global)
+{
+    QWidget *target = window->childAt(window->mapFromGlobal(global));
+    if (!target)
+        target = window;
+    const QPoint at = target->mapFromGlobal(global);
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::shared_ptr<BasePanel> show(int pageId, const std::string &market, const std::string &code)
+{
+    GlobalPanel *panel = GlobalPanel::instance();
+    canvas::manager::StockSelection::getInstance().setStock(pageId < 200 ? 1000 : 1, market, code);
+    panel->pageGroup(pageId - pageId % 100).setCurrentIndex(pageId % 100);
+    panel->slotPageNotify(0, pageId - pageId % 100);
+    auto page = panel->currentPage();
+    page->setStock(0, {market, code});
+    waitUntil([&] { return !page->pendingActivation(); }, 5000);
+    waitUntil([&] { return !page->mainChart()->getMainIndex()->getDataSet(0).results.empty(); }, 15000);
+    return page;
+}
+
+void shootPages()
+{
+    QWidget *main = app::MyApp::mainWidget();
+    save(main, "page-201-index-intraday");
+    struct Shot
+    {
+        int pageId;
+        const char *market;
+        const char *code;
+        const char *name;
+    };
+    for (const Shot &shot :
+         {Shot {100, "SH", "600000", "page-100-real-time"},
+          Shot {102, "SH", "600000", "page-102-minute-bars"}, Shot {101, "SH", "600000", "page-101-day-bars"},
+          Shot {200, "SH", "000001", "page-200-index-seconds"},
+          Shot {201, "SH", "000300", "page-201-other-index"},
+          Shot {203, "SH", "000001", "page-203-index-minute-bars"},
+          Shot {202, "SH", "000001", "page-202-index-day-bars"}}) {
+        show(shot.pageId, shot.market, shot.code);
+        save(main, shot.name);
+    }
+    auto page = show(100, "SH", "600000");
+    page->slotBrowseShow(0);
+    QTest::qWait(1500);
+    save(main, "page-100-browse");
+    page->slotMagicShow(0);
+    QTest::qWait(1500);
+    save(main, "page-100-money-flow");
+    page->setBrowseChecked(false);
+    page->slotMagicShow(0);
+}
+
+void logInWhenShown()
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *login = qobject_cast<ui::view::loginview::LoginView *>(widget);
+            if (!login || !login->isVisible() || !QTest::qWaitForWindowExposed(login))
+                continue;
+            poll->deleteLater();
+            QTest::mouseClick(login->accountBox(), Qt::LeftButton); // stops the countdown
+            save(login, "login");
+            QLineEdit *account = login->accountBox()->lineEdit();
+            account->selectAll();
+            QTest::keyClick(account, Qt::Key_Backspace);
+            QTest::keyClicks(account, "trader");
+            QTest::mouseClick(login->passwordEdit(), Qt::LeftButton);
+            QTest::keyClicks(login->passwordEdit(), "secret");
+            save(login, "login-typed");
+            click(login, login->loginButton()->globalRect().center());
+            auto *mainPoll = new QTimer(qApp);
+            QObject::connect(mainPoll, &QTimer::timeout, [mainPoll] {
+                QWidget *main = app::MyApp::mainWidget();
+                if (!main || !main->isVisible() || !GlobalPanel::instance()
+                    || !GlobalPanel::instance()->currentPage())
+                    return;
+                mainPoll->deleteLater();
+                QTimer::singleShot(0, [] {
+                    QWidget *main = app::MyApp::mainWidget();
+                    QTest::qWaitForWindowExposed(main);
+                    auto first = GlobalPanel::instance()->currentPage();
+                    waitUntil(
+                        [&] { return !first->mainChart()->getMainIndex()->getDataSet(0).results.empty(); },
+                        15000);
+                    shootPages();
+                    main->close();
+                });
+            });
+            mainPoll->start(50);
+            return;
+        }
+    });
+    poll->start(50);
+}
+
+void startShooting()
+{
+    QTimer::singleShot(0, logInWhenShown);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kxterminal-pages OUTPUT_DIR\n");
+        return 2;
+    }
+    outputDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(outputDir);
+    QTemporaryDir dir;
+    QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = dir.path() + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(source, target);
+    }
+    kxtest::QuoteServer server;
+    if (!server.start(dir.path())) {
+        std::fprintf(stderr, "kxterminal-pages: kx-quote-server did not start\n");
+        return 1;
+    }
+    // An hour into the session, so the charts have a past.
+    for (int i = 0; i < 360; ++i)
+        server.push();
+    QFile servers(dir.path() + "/config/servers.xml");
+    servers.open(QIODevice::ReadOnly);
+    QByteArray list = servers.readAll();
+    servers.close();
+    list.replace("port=\"9610\"", "port=\"" + QByteArray::number(server.port()) + "\"");
+    servers.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    servers.write(list);
+    servers.close();
+    QFile settings(dir.path() + "/config/client.ini");
+    settings.open(QIODevice::Append);
+    settings.write("\n[login]\nwebHost=http://127.0.0.1:1\nblogWebHost=http://127.0.0.1:1\n");
+    settings.close();
+
+    qAddPreRoutine(startShooting);
+    QByteArray program("kxterminal");
+    QByteArray data = dir.path().toLocal8Bit();
+    char *args[] = {program.data(), data.data(), nullptr};
+    int count = 2;
+    const int result = app::runKxterminal(count, args);
+    return result == 0 && allWritten ? 0 : 1;
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+// kx-quote-server as a child of a test or screenshot program, on a free
+// port, seeded as the program's own mirror of the market.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include "peers/MarketPeer.h"
+#include "KxQuoteServerPath.h"
+
+namespace kxtest {
+
+// kx-quote-server with its commands on a pipe: what the client has
+// subscribed, and push rounds on demand.
+class QuoteServer
+{
+public:
+    static constexpr unsigned kSeed = 11;
+    static constexpr int kStocks = 40;
+
+    bool start(const QString &dataDir)
+    {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return false;
+        const std::vector<std::string> args {
+            KX_QUOTE_SERVER,         "--port",    "0", "--seed",    std::to_string(kSeed), "--stocks",
+            std::to_string(kStocks), "--push-ms", "0", "--control", dataDir.toStdString()};
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char *> argv;
+            for (const std::string &arg : args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+        const QString line = readLine(30000);
+        const QRegularExpressionMatch match = listening.match(line);
+        if (!match.hasMatch())
+            return false;
+        m_port = quint16(match.captured(1).toUInt());
+        return true;
+    }
+
+    ~QuoteServer()
+    {
+        if (m_in >= 0)
+            close(m_in); // the server ends when its input does
+        if (m_pid > 0) {
+            int status = 0;
+            for (int i = 0; i < 50 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+                usleep(100000);
+            if (waitpid(m_pid, &status, WNOHANG) == 0) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
+        }
+        if (m_out >= 0)
+            close(m_out);
+    }
+
+    quint16 port() const { return m_port; }
+
+    // The open subscriptions: market, meta, field and codes.
+    std::vector<kxpeer::MarketPeer::QuoteRequest> subscriptions()
+    {
+        send("subscriptions");
+        std::vector<kxpeer::MarketPeer::QuoteRequest> open;
+        for (QString line = readLine(); !line.isEmpty() && !line.startsWith("subscriptions end");
+             line = readLine()) {
+            const QStringList parts = line.split(' ');
+            if (parts.size() < 4 || parts[0] != "subscription")
+                continue;
+            kxpeer::MarketPeer::QuoteRequest request;
+            request.market = parts[1].toStdString();
+            request.meta = parts[2].toInt();
+            request.field = parts[3].toInt();
+            if (parts.size() > 4)
+                for (const QString &code : parts[4].split(',', Qt::SkipEmptyParts))
+                    request.codes.push_back(code.toStdString());
+            open.push_back(request);
+        }
+        return open;
+    }
+
+    bool push()
+    {
+        send("push");
+        return readLine().startsWith("pushed");
+    }
+
+private:
+    void send(const char *command)
+    {
+        const std::string line = std::string(command) + "\n";
+        if (::write(m_in, line.data(), line.size()) != ssize_t(line.size()))
+            std::fprintf(stderr, "cannot write to kx-quote-server\n");
+    }
+
+    // The server's next line; empty when it has none within the time.
+    QString readLine(int timeoutMs = 10000)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const int end = m_buffer.indexOf('\n');
+            if (end >= 0) {
+                const QString line = QString::fromUtf8(m_buffer.left(end));
+                m_buffer.remove(0, end + 1);
+                if (line.startsWith("kx-quote-server: index and sector"))
+                    continue; // said once the background summing is over
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  until - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd wait {m_out, POLLIN, 0};
+            if (left <= 0 || poll(&wait, 1, int(left)) <= 0)
+                return QString();
+            char chunk[4096];
+            const ssize_t n = ::read(m_out, chunk, sizeof chunk);
+            if (n <= 0)
+                return QString();
+            m_buffer.append(chunk, int(n));
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    quint16 m_port = 0;
+    QByteArray m_buffer;
+};
+
+} // namespace kxtest
