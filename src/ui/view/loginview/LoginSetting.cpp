@@ -106,7 +106,8 @@ LoginSetting::LoginSetting(manager::ProxyInfo *proxy, QWidget *parent)
 
     m_tabBar = std::make_shared<canvas::index::ImageBar>();
     m_tabBar->setEditable(false);
-    m_tabBar->setTabImages(196, 197);
+    // Selected "xuanzhong", normal "weixuan".
+    m_tabBar->setTabImages(197, 196);
     m_tabBar->setTabImage(197);
     m_tabBar->setMargins(0, 0);
     m_tabBar->setFontId(18);
@@ -173,6 +174,11 @@ void LoginSetting::slotPageChange(int, int index)
     }
     m_contentPanel->addItem(canvas::LayoutItem(m_pages[index], 0, {366, 248, 50, 98, 0, 0}));
     m_shownPage = index;
+    // The bar shows the page shown, also when the page was chosen in code.
+    if (m_tabBar && m_tabBar->currentId() != index) {
+        m_tabBar->setCurrentId(index);
+        m_tabBar->repaint();
+    }
     if (widgetCanvas()->canvas()->isVisible()) {
         widgetCanvas()->canvas()->setVisible(true);
         widgetCanvas()->relayout();

@@ -205,6 +205,9 @@ TEST_F(LoginSettingServers, PressingATickSavesItAndTheTabsSwitchPages)
         EXPECT_EQ(setting->shownPage(), page);
         EXPECT_EQ(bar->currentId(), page);
     }
+    // A page chosen in code shows on the bar too.
+    setting->slotPageChange(0, 1);
+    EXPECT_EQ(bar->currentId(), 1);
     EXPECT_EQ(setting->grid()->rowCount(), 2);
     setting->slotCancel(0);
 }
