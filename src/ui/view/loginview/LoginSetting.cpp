@@ -11,6 +11,11 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/button/Button.h"
 #include "canvas/button/CheckButton.h"
+#include "canvas/grid/CheckItem.h"
+#include "canvas/grid/CommonItem.h"
+#include "canvas/grid/GridCtrl.h"
+#include "canvas/grid/HeaderItem.h"
+#include "canvas/index/ImageBar.h"
 #include "canvas/manager/LoginManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -18,8 +23,6 @@
 #include "ui/manager/KxConfigProxy.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/WindowUtils.h"
-#include "ui/view/loginview/GridCtrl.h"
-#include "ui/view/loginview/ImageBar.h"
 #include "ui/view/loginview/KxOptimizeServerClient.h"
 
 namespace ui {
@@ -101,16 +104,17 @@ LoginSetting::LoginSetting(manager::ProxyInfo *proxy, QWidget *parent)
     m_preferred->setTextFlags(centred);
     connect(m_preferred.get(), &canvas::button::Button::sigClicked, this, &LoginSetting::slotYX);
 
-    m_tabBar = std::make_shared<ImageBar>();
+    m_tabBar = std::make_shared<canvas::index::ImageBar>();
     m_tabBar->setEditable(false);
+    // Selected "xuanzhong", normal "weixuan".
     m_tabBar->setTabImages(197, 196);
     m_tabBar->setTabImage(197);
     m_tabBar->setMargins(0, 0);
     m_tabBar->setFontId(18);
-    m_tabBar->addTextItem(QString::fromUtf8("服务器设置"), 0, 0);
-    m_tabBar->addTextItem(QString::fromUtf8("代理设置"), 1, 0);
+    m_tabBar->addTextItem(QString::fromUtf8("服务器设置"), 0, false);
+    m_tabBar->addTextItem(QString::fromUtf8("代理设置"), 1, false);
     root->addItem(canvas::LayoutItem(m_tabBar, 0, {300, 42, 50, 48, 0, 0}));
-    connect(m_tabBar.get(), &ImageBar::sigSelect, this, &LoginSetting::slotPageChange);
+    connect(m_tabBar.get(), &canvas::index::ImageBar::sigSelect, this, &LoginSetting::slotPageChange);
 
     slotPageChange(0, 0);
     widgetCanvas()->canvas()->setVisible(true);
@@ -170,6 +174,11 @@ void LoginSetting::slotPageChange(int, int index)
     }
     m_contentPanel->addItem(canvas::LayoutItem(m_pages[index], 0, {366, 248, 50, 98, 0, 0}));
     m_shownPage = index;
+    // The bar shows the page shown, also when the page was chosen in code.
+    if (m_tabBar && m_tabBar->currentId() != index) {
+        m_tabBar->setCurrentId(index);
+        m_tabBar->repaint();
+    }
     if (widgetCanvas()->canvas()->isVisible()) {
         widgetCanvas()->canvas()->setVisible(true);
         widgetCanvas()->relayout();
@@ -186,7 +195,7 @@ void LoginSetting::buildServerPage()
     connect(m_probe, &KxOptimizeServerClient::sigCurrentServer, this, &LoginSetting::slotOptimizing);
 
     m_pages[0] = std::make_shared<canvas::PanelCanvas>();
-    m_grid = std::make_shared<GridCtrl>();
+    m_grid = std::make_shared<canvas::grid::GridCtrl>();
     m_grid->setSelectedRowImage(233);
     m_grid->setRowHeight(32);
     m_grid->setHeaderHeight(32);
@@ -194,13 +203,23 @@ void LoginSetting::buildServerPage()
     m_grid->setBackgroundImage(151, utils::rectFromEdges(25, 25, 25, 25));
     m_grid->setFontId(18);
     m_grid->setHeaderFont(18);
-    m_grid->setGridFlag(128, true);
-    m_grid->addColumn({kHeaderFlags, QString::fromUtf8("序号"), 0.25, 0});
-    m_grid->addColumn({kHeaderFlags, QString::fromUtf8("服务器"), 0.605, 1});
-    m_grid->addColumn({kHeaderFlags, QString::fromUtf8("速度"), 0.96, 2});
+    // Row numbers in the first column, beside each server's tick.
+    m_grid->setStyleFlag(canvas::grid::GridCtrl::StyleRowNumbers, true);
+    const struct
+    {
+        const char *title;
+        double right;
+    } columns[] = {{"序号", 0.25}, {"服务器", 0.605}, {"速度", 0.96}};
+    for (int id = 0; id < 3; ++id) {
+        canvas::gridItem::HeaderItem header;
+        header.setTitle(QString::fromUtf8(columns[id].title), columns[id].right);
+        header.setTextFlags(kHeaderFlags);
+        header.setId(id);
+        m_grid->addColumn(header);
+    }
     m_grid->rebuildColumns();
     m_pages[0]->addItem(canvas::LayoutItem(m_grid, 4, {0, 0, 0, 0, 0, 0}));
-    connect(m_grid.get(), &GridCtrl::sigCheck, this, &LoginSetting::slotCheck);
+    connect(m_grid.get(), &canvas::grid::GridCtrl::sigCheck, this, &LoginSetting::slotCheck);
 }
 
 void LoginSetting::buildProxyPage()
@@ -339,15 +358,18 @@ void LoginSetting::showServers()
         return;
     m_grid->clear();
     for (const manager::ServerItem &server : m_probe->servers()) {
-        const GridCtrl::RowKey key(0, server.name.toStdString());
-        GridCtrl::Cell tick;
-        tick.check = true;
-        tick.ticked = server.checked;
+        const canvas::grid::RowKey key(0, server.name.toStdString());
+        auto tick = std::make_shared<canvas::gridItem::CheckItem>();
+        tick->setTextFlags(kHeaderFlags);
+        tick->setChecked(server.checked, QString());
         m_grid->setCell(key, 0, tick);
-        GridCtrl::Cell name;
-        name.text = server.name;
+        auto name = std::make_shared<canvas::gridItem::CommonItem>();
+        name->setTextFlags(kHeaderFlags);
+        name->setData(server.name);
         m_grid->setCell(key, 1, name);
     }
+    // Rows added after the layout: lay out again at the next update.
+    m_grid->setLayoutDirty(true);
     m_grid->update();
 }
 
@@ -369,8 +391,8 @@ void LoginSetting::slotStartOptimize()
     if (!m_probe)
         return;
     m_answers = 0;
-    for (const GridCtrl::RowKey &key : m_grid->rowKeys())
-        m_grid->setCell(key, 2, GridCtrl::Cell());
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        m_grid->setCell(m_grid->getRowKey(row), 2, nullptr);
     for (manager::ServerItem &server : m_probe->servers())
         server.speed = -1;
     applyProxy(manager::Manager::instance()->configRegistry()->proxy()->getProxyInfo());
@@ -404,9 +426,10 @@ void LoginSetting::showSpeed(int index)
         if (server.name == servers[index].name && server.speed >= 0 && (best < 0 || server.speed < best))
             best = server.speed;
     }
-    GridCtrl::Cell cell;
-    cell.text = speedText(best);
-    m_grid->setCell(GridCtrl::RowKey(0, servers[index].name.toStdString()), 2, cell);
+    auto cell = std::make_shared<canvas::gridItem::CommonItem>();
+    cell->setTextFlags(kHeaderFlags);
+    cell->setData(speedText(best));
+    m_grid->setCell(canvas::grid::RowKey(0, servers[index].name.toStdString()), 2, cell);
     m_grid->update();
 }
 

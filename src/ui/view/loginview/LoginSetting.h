@@ -17,14 +17,18 @@ namespace button {
 class Button;
 class CheckButton;
 } // namespace button
+namespace grid {
+class GridCtrl;
+} // namespace grid
+namespace index {
+class ImageBar;
+} // namespace index
 } // namespace canvas
 
 namespace ui {
 namespace view {
 namespace loginview {
 
-class GridCtrl;
-class ImageBar;
 class KxOptimizeServerClient;
 
 // The settings pop-up of the login dialog: the quote servers with a tick
@@ -55,8 +59,8 @@ public:
     int titleHeight() override { return 35; }
 
     // For the tests and the screenshots.
-    GridCtrl *grid() const { return m_grid.get(); }
-    ImageBar *tabBar() const { return m_tabBar.get(); }
+    canvas::grid::GridCtrl *grid() const { return m_grid.get(); }
+    canvas::index::ImageBar *tabBar() const { return m_tabBar.get(); }
     KxOptimizeServerClient *probe() const { return m_probe; }
     std::shared_ptr<canvas::button::Button> preferredButton() const { return m_preferred; }
     std::shared_ptr<canvas::button::CheckButton> check(int id) const;
@@ -81,10 +85,10 @@ private:
     void applyEnabling();
     manager::ProxyInfo readProxyForm() const;
 
-    std::shared_ptr<ImageBar> m_tabBar;
+    std::shared_ptr<canvas::index::ImageBar> m_tabBar;
     std::shared_ptr<canvas::PanelCanvas> m_pages[2];
     std::shared_ptr<canvas::button::Button> m_preferred;
-    std::shared_ptr<GridCtrl> m_grid;
+    std::shared_ptr<canvas::grid::GridCtrl> m_grid;
     KxOptimizeServerClient *m_probe = nullptr;
     int m_answers = 0;
     manager::ProxyInfo *m_proxy;

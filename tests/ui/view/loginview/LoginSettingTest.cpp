@@ -10,21 +10,22 @@
 #include "canvas/EditCanvas.h"
 #include "canvas/button/Button.h"
 #include "canvas/button/CheckButton.h"
+#include "canvas/grid/CheckItem.h"
+#include "canvas/grid/GridCtrl.h"
+#include "canvas/index/ImageBar.h"
 #include "net/KxSpeedClient.h"
 #include "peers/SpeedPeer.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigServerList.h"
 #include "ui/manager/Manager.h"
-#include "ui/view/loginview/GridCtrl.h"
-#include "ui/view/loginview/ImageBar.h"
 #include "ui/view/loginview/KxOptimizeServerClient.h"
 
 namespace {
 
+using canvas::grid::GridCtrl;
 using ui::manager::Manager;
 using ui::manager::ProxyInfo;
-using ui::view::loginview::GridCtrl;
 using ui::view::loginview::LoginSetting;
 
 TEST(LoginSetting, SpeedTexts)
@@ -93,10 +94,40 @@ protected:
         return setting;
     }
 
+    static canvas::gridItem::BaseItemPtr cellOf(LoginSetting *setting, const char *name, int column)
+    {
+        GridCtrl *grid = setting->grid();
+        const int row = grid->findRow({0, QString::fromUtf8(name).toStdString()});
+        return row < 0 ? nullptr : grid->cellAt(row, grid->getColumnPos(column));
+    }
+
+    static bool isTicked(LoginSetting *setting, const char *name)
+    {
+        const auto cell = cellOf(setting, name, 0);
+        return cell && cell->getType() == canvas::gridItem::CheckItemType
+            && static_cast<const canvas::gridItem::CheckItem &>(*cell).checked() != 0;
+    }
+
+    // A point in the cell the grid's own hit test gives for (row of name, column).
+    static QPoint pointOf(LoginSetting *setting, const char *name, int column)
+    {
+        GridCtrl *grid = setting->grid();
+        const std::pair<int, int> wanted(grid->findRow({0, QString::fromUtf8(name).toStdString()}),
+                                         grid->getColumnPos(column));
+        const QRect area = grid->geometry();
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            for (int x = area.left(); x <= area.right(); x += 4) {
+                if (grid->hitTestCell(QPoint(x, y)) == wanted)
+                    return QPoint(x, y);
+            }
+        }
+        return QPoint(-1, -1);
+    }
+
     QString speedOf(LoginSetting *setting, const char *name)
     {
-        const GridCtrl::Cell *cell = setting->grid()->cellAt({0, name}, 2);
-        return cell ? cell->text : QString("<none>");
+        const auto cell = cellOf(setting, name, 2);
+        return cell ? cell->text() : QString("<none>");
     }
 
     kxpeer::SpeedPeer m_answering {kxpeer::SpeedPeer::Mode::Answer};
@@ -142,10 +173,43 @@ TEST_F(LoginSettingServers, TicksAreSavedAtOnceAndStayAfterCancel)
     EXPECT_FALSE(text.contains(QString::fromUtf8("快")));
 
     QPointer<LoginSetting> again = open(&proxy);
-    ASSERT_NE(again->grid()->cellAt({0, "静"}, 0), nullptr);
-    EXPECT_TRUE(again->grid()->cellAt({0, "静"}, 0)->ticked);
-    EXPECT_FALSE(again->grid()->cellAt({0, "快"}, 0)->ticked);
+    EXPECT_TRUE(isTicked(again, "静"));
+    EXPECT_FALSE(isTicked(again, "快"));
     again->slotCancel(0);
+}
+
+// What a user does: a press on a tick box toggles it and saves at once; a
+// press on the proxy tab shows the proxy page.
+TEST_F(LoginSettingServers, PressingATickSavesItAndTheTabsSwitchPages)
+{
+    ProxyInfo proxy;
+    QPointer<LoginSetting> setting = open(&proxy);
+    ui::manager::KxConfigServerList *list = Manager::instance()->configRegistry()->serverList();
+    const QPoint tick = pointOf(setting, "静", 0);
+    ASSERT_NE(tick, QPoint(-1, -1));
+    EXPECT_TRUE(setting->grid()->leftPress(Qt::LeftButton, tick));
+    EXPECT_TRUE(isTicked(setting, "静"));
+    EXPECT_FALSE(isTicked(setting, "快"));
+    ASSERT_EQ(list->getCheckedServers("free").size(), 1);
+    EXPECT_EQ(list->getCheckedServers("free")[0].name, QString::fromUtf8("静"));
+    setting->grid()->leftPress(Qt::LeftButton, tick);
+    EXPECT_FALSE(isTicked(setting, "静"));
+    EXPECT_TRUE(list->getCheckedServers("free").isEmpty());
+
+    canvas::index::ImageBar *bar = setting->tabBar();
+    ASSERT_EQ(bar->items().size(), 2u);
+    for (int page : {1, 0}) {
+        const QRect tab = bar->items()[static_cast<std::size_t>(page)].getRect();
+        ASSERT_TRUE(tab.isValid());
+        bar->leftPress(Qt::LeftButton, tab.center());
+        EXPECT_EQ(setting->shownPage(), page);
+        EXPECT_EQ(bar->currentId(), page);
+    }
+    // A page chosen in code shows on the bar too.
+    setting->slotPageChange(0, 1);
+    EXPECT_EQ(bar->currentId(), 1);
+    EXPECT_EQ(setting->grid()->rowCount(), 2);
+    setting->slotCancel(0);
 }
 
 TEST(LoginSettingProxy, FormEnablingAndTheRecord)
