@@ -716,3 +716,29 @@ TEST_F(QuotePagesTest, DateStepsOnAPage)
 }
 
 } // namespace
+
+TEST_F(QuotePagesTest, SecondsPageWindowStaysInTheSessionAtEveryScale)
+{
+    auto page = show(200);
+    auto chart = page->mainChart();
+    ASSERT_TRUE(chart && chart->getDrawer());
+    const auto range = chart->getViewRange();
+    const QPoint inChart = page->mainPane()->geometry().center();
+    const std::vector<int> ids = page->periodBar()->getIds();
+    for (std::size_t step = 0; step < ids.size(); ++step) {
+        SCOPED_TRACE(page->periodBar()->currentId());
+        EXPECT_GE(range->first, range->getLower());
+        EXPECT_LE(range->last, range->getUpper());
+        EXPECT_LT(range->first, range->last);
+        // The time bar's grid labels: each one a different time.
+        std::set<QString> texts;
+        const QRect plot = chart->getPlotRect();
+        for (int i = 0; i < 5; ++i) {
+            const double x = plot.left() + plot.width() * i / 4.0;
+            texts.insert(chart->getDrawer()->getTimeText(int(chart->getDrawer()->pixelToIndexAt(x) + 0.5)));
+        }
+        EXPECT_EQ(texts.size(), 5u);
+        // Up steps to the next finer scale.
+        page->keyPress(Qt::Key_Up, QString(), 0, 0, inChart, false);
+    }
+}
