@@ -675,6 +675,11 @@ void BasePanel::restorePeriod(int storedId)
 
 void BasePanel::relayMainChart(bool withDrawer)
 {
+    // A window moved by new data (or a zoom) repaints the chart window, its
+    // time bar included; without an owner the time bar kept the dates of
+    // the window it was first painted with.
+    if (auto pane = mainPane())
+        pane->getViewRange()->setOwner(pane);
     auto chart = mainChart();
     if (!chart)
         return;

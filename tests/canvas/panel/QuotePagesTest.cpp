@@ -764,3 +764,20 @@ TEST_F(QuotePagesTest, MinuteBarPageTitleShowsTheNewestBar)
     ASSERT_LT(position, int(found.size()));
     EXPECT_GT(found[position].values.at(3), 0.0);
 }
+
+TEST_F(QuotePagesTest, ChartWindowRepaintsWhenItsWindowMoves)
+{
+    for (int pageId : {101, 102, 200, 203}) {
+        SCOPED_TRACE(pageId);
+        auto page = show(pageId);
+        auto pane = page->mainPane();
+        ASSERT_TRUE(pane);
+        const auto range = pane->getViewRange();
+        // The chart window, time bar included, is what a moved window
+        // marks for the redraw tick.
+        EXPECT_EQ(range->getOwner().lock(), std::static_pointer_cast<canvas::Canvas>(pane));
+        pane->setFlag(canvas::Canvas::FlagDirty, false);
+        range->notifyOwner();
+        EXPECT_TRUE(pane->testFlag(canvas::Canvas::FlagDirty));
+    }
+}
