@@ -650,7 +650,15 @@ void BasePanel::onBarSelect(int, int)
     const double span = (last - first) / 60.0 * id;
     const int a = std::clamp(chart->getFirst(), first, last);
     const int b = std::clamp(chart->getLast(), first, last);
-    chart->setRange(static_cast<int>(a - span), a, id, std::max(a, b));
+    // The window ends at the first bar shown, but never reaches before the
+    // session's start: there the axis would read the open for every label.
+    int from = static_cast<int>(a - span);
+    int to = a;
+    if (from < first) {
+        from = first;
+        to = std::min(static_cast<int>(first + span), last);
+    }
+    chart->setRange(from, to, id, std::max(a, b));
     userPage().setValue("scale", std::to_string(id));
     recalc();
     range->notifyOwner();
@@ -667,6 +675,11 @@ void BasePanel::restorePeriod(int storedId)
 
 void BasePanel::relayMainChart(bool withDrawer)
 {
+    // A window moved by new data (or a zoom) repaints the chart window, its
+    // time bar included; without an owner the time bar kept the dates of
+    // the window it was first painted with.
+    if (auto pane = mainPane())
+        pane->getViewRange()->setOwner(pane);
     auto chart = mainChart();
     if (!chart)
         return;

@@ -49,8 +49,10 @@ std::vector<int> MkIndexPanel::minuteStamps(const std::vector<int> &days)
 {
     std::vector<int> stamps;
     stamps.reserve(days.size() * 240);
-    for (int day : days) {
-        const int start = utils::dayStartSeconds(day);
+    // The day list holds the newest day first; the axis counts its bars
+    // from the oldest day on, in time order.
+    for (auto day = days.rbegin(); day != days.rend(); ++day) {
+        const int start = utils::dayStartSeconds(*day);
         for (int k = 0; k < 240; ++k) {
             const QTime clock = utils::tradeOffsetToTime((k + 15) * 60);
             stamps.push_back(start + clock.msecsSinceStartOfDay() / 1000);

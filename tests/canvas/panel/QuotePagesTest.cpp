@@ -540,9 +540,11 @@ TEST_F(QuotePagesTest, MinuteBarPageBuildsItsMinuteAxisFromTheDayRecords)
     const std::vector<int> days = page->dayList();
     const std::vector<int> stamps = canvas::panel::MkIndexPanel::minuteStamps(days);
     ASSERT_EQ(stamps.size(), days.size() * 240);
-    // 09:30, 11:29, 13:00 and 14:59 of each day, at UTC+8.
+    // 09:30, 11:29, 13:00 and 14:59 of each day, at UTC+8, the oldest day
+    // first (the day list holds the newest first).
+    ASSERT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
     for (std::size_t d = 0; d < days.size(); ++d) {
-        const int start = utils::dayStartSeconds(days[d]);
+        const int start = utils::dayStartSeconds(days[days.size() - 1 - d]);
         EXPECT_EQ(stamps[d * 240], start + 9 * 3600 + 30 * 60);
         EXPECT_EQ(stamps[d * 240 + 119], start + 11 * 3600 + 29 * 60);
         EXPECT_EQ(stamps[d * 240 + 120], start + 13 * 3600);
@@ -716,3 +718,66 @@ TEST_F(QuotePagesTest, DateStepsOnAPage)
 }
 
 } // namespace
+
+TEST_F(QuotePagesTest, SecondsPageWindowStaysInTheSessionAtEveryScale)
+{
+    auto page = show(200);
+    auto chart = page->mainChart();
+    ASSERT_TRUE(chart && chart->getDrawer());
+    const auto range = chart->getViewRange();
+    const QPoint inChart = page->mainPane()->geometry().center();
+    const std::vector<int> ids = page->periodBar()->getIds();
+    for (std::size_t step = 0; step < ids.size(); ++step) {
+        SCOPED_TRACE(page->periodBar()->currentId());
+        EXPECT_GE(range->first, range->getLower());
+        EXPECT_LE(range->last, range->getUpper());
+        EXPECT_LT(range->first, range->last);
+        // The time bar's grid labels: each one a different time.
+        std::set<QString> texts;
+        const QRect plot = chart->getPlotRect();
+        for (int i = 0; i < 5; ++i) {
+            const double x = plot.left() + plot.width() * i / 4.0;
+            texts.insert(chart->getDrawer()->getTimeText(int(chart->getDrawer()->pixelToIndexAt(x) + 0.5)));
+        }
+        EXPECT_EQ(texts.size(), 5u);
+        // Up steps to the next finer scale.
+        page->keyPress(Qt::Key_Up, QString(), 0, 0, inChart, false);
+    }
+}
+
+TEST_F(QuotePagesTest, MinuteBarPageTitleShowsTheNewestBar)
+{
+    StockSelection::getInstance().setStock(1000, "SH", "600000");
+    auto page = show(102);
+    auto chart = page->mainChart();
+    ASSERT_TRUE(chart);
+    // Every day the market holds gets its bars, the newest day included.
+    const auto barsOf = [&](int day) {
+        const canvas::index::IndexDataSet *set = chart->getMainIndex()->findDataSet(day);
+        return set ? set->results.size() : 0u;
+    };
+    ASSERT_TRUE(waitUntil([&] { return barsOf(0) > 0 && barsOf(1) > 0; }, 10000));
+    // The title reads the bar at the right edge of the window.
+    int position = -1;
+    const auto &found = chart->getMainIndex()->pointsAt(chart->getPlotRect().bottomRight(), position);
+    ASSERT_GE(position, 0);
+    ASSERT_LT(position, int(found.size()));
+    EXPECT_GT(found[position].values.at(3), 0.0);
+}
+
+TEST_F(QuotePagesTest, ChartWindowRepaintsWhenItsWindowMoves)
+{
+    for (int pageId : {101, 102, 200, 203}) {
+        SCOPED_TRACE(pageId);
+        auto page = show(pageId);
+        auto pane = page->mainPane();
+        ASSERT_TRUE(pane);
+        const auto range = pane->getViewRange();
+        // The chart window, time bar included, is what a moved window
+        // marks for the redraw tick.
+        EXPECT_EQ(range->getOwner().lock(), std::static_pointer_cast<canvas::Canvas>(pane));
+        pane->setFlag(canvas::Canvas::FlagDirty, false);
+        range->notifyOwner();
+        EXPECT_TRUE(pane->testFlag(canvas::Canvas::FlagDirty));
+    }
+}
