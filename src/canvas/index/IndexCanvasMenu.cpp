@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QPointer>
+
 #include "canvas/SelectHelper.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/ParamWizard.h"
@@ -24,7 +26,6 @@ namespace canvas {
 namespace index {
 
 namespace {
-
 
 } // namespace
 
@@ -209,17 +210,25 @@ void IndexCanvasMenu::selectSector(const std::string &code)
         std::string newCode;
         std::string name;
         sectors.newSectorCode(newCode, name);
-        auto *rename = new popview::ReNameView(m_pane.hostWidget(), QStringLiteral("请输入名称"),
-                                               QString::fromStdString(name));
+        // The dialogs go once answered (unless they went on closing):
+        // without a host nothing else frees them, and with one they would
+        // pile up under it.
+        QPointer<popview::ReNameView> rename = new popview::ReNameView(
+            m_pane.hostWidget(), QStringLiteral("请输入名称"), QString::fromStdString(name));
         rename->createUi();
-        if (IndexCanvas::runDialog(rename) == 1) {
-            const std::string entered = rename->currentText();
+        const int answer = IndexCanvas::runDialog(rename.data());
+        const std::string entered = rename ? rename->currentText() : std::string();
+        if (rename)
+            rename->deleteLater();
+        if (answer == 1) {
             if (!manager::SectorManager::isValidSectorName(entered)) {
-                auto *box = new popview::MessageBoxView(m_pane.hostWidget(),
-                                                        QStringLiteral("板块名称不能包含 %、~、| 或 , 字符"));
+                QPointer<popview::MessageBoxView> box = new popview::MessageBoxView(
+                    m_pane.hostWidget(), QStringLiteral("板块名称不能包含 %、~、| 或 , 字符"));
                 box->setButtons(popview::MessageBoxView::ButtonOk);
                 box->createUi();
-                IndexCanvas::runDialog(box);
+                IndexCanvas::runDialog(box.data());
+                if (box)
+                    box->deleteLater();
             } else {
                 sectors.saveSector(newCode, entered, stocks, false);
             }
