@@ -116,16 +116,16 @@ void EditingPlate::buildContent()
 {
     const QRect border(10, 10, 1, 1);
     const QRect extra(0, 0, 1, 1);
-    auto piece = [&](LayoutMode mode, const LayoutSpec &spec) {
-        m_content->addBackgroundPiece(LayoutItem(nullptr, mode, spec), kPieceImage, border, extra);
+    auto piece = [&](LayoutMode mode, const LayoutSpec &place) {
+        m_content->addBackgroundPiece(LayoutItem(nullptr, mode, place), kPieceImage, border, extra);
     };
     m_buttons.clear();
     for (std::size_t id = 0; id < sizeof kButtons / sizeof kButtons[0]; ++id) {
-        const ButtonSpec &spec = kButtons[id];
-        button::ButtonPtr b = button::createButton(spec.pressed, spec.hover, spec.normal);
+        const ButtonSpec &look = kButtons[id];
+        button::ButtonPtr b = button::createButton(look.pressed, look.hover, look.normal);
         b->setId(static_cast<int>(id));
-        if (*spec.text)
-            b->setText(QString::fromUtf8(spec.text));
+        if (*look.text)
+            b->setText(QString::fromUtf8(look.text));
         m_buttons.push_back(b);
     }
     auto connectButtons = [&](const std::vector<int> &ids, void (EditingPlate::*slot)(int)) {
@@ -143,8 +143,8 @@ void EditingPlate::buildContent()
     auto treeCanvas = std::make_shared<SimpleCanvasEx>();
     treeCanvas->setSubWidget(m_tree, QSize());
 
-    auto add = [&](const CanvasPtr &canvas, LayoutMode mode, const LayoutSpec &spec) {
-        m_content->addItem(LayoutItem(canvas, mode, spec));
+    auto add = [&](const CanvasPtr &canvas, LayoutMode mode, const LayoutSpec &place) {
+        m_content->addItem(LayoutItem(canvas, mode, place));
     };
     piece(layoutmode::Fill, {0, 0, 0, 0, 505, 38});
     add(treeCanvas, layoutmode::Fill, {0, 0, 0, 0, 505, 38});

@@ -219,16 +219,16 @@ void MarqueeView::layout()
 
 void MarqueeView::createToolButtons()
 {
-    for (const ToolButton &spec : kToolButtons) {
-        auto button = std::make_shared<button::CheckButton>(spec.checkedImage, -1, kButtonBox);
-        button->setId(spec.id);
-        button->setText(QString::fromUtf8(spec.text));
+    for (const ToolButton &tool : kToolButtons) {
+        auto button = std::make_shared<button::CheckButton>(tool.checkedImage, -1, kButtonBox);
+        button->setId(tool.id);
+        button->setText(QString::fromUtf8(tool.text));
         button->setHoverImage(kButtonHover);
         button->setChecked(true, false);
         button->setIndent(kButtonIndent);
         button->setVisible(true);
         connect(button.get(), &button::Button::sigClicked, this, &MarqueeView::slotClicked);
-        m_toolBar->addButton(button, spec.width);
+        m_toolBar->addButton(button, tool.width);
     }
 }
 
