@@ -43,6 +43,7 @@
 #include "ui/manager/ServiceLinks.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
+#include "ScreenshotMarketSession.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -67,12 +68,6 @@ bool save(QWidget &widget, const QString &dir, const QString &name)
     if (!ok)
         std::fprintf(stderr, "canvas-cost-beam: cannot write %s\n", qPrintable(path));
     return ok;
-}
-
-std::string readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 bool renderCostChart(const QString &out)
@@ -164,57 +159,16 @@ int main(int argc, char **argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    QTemporaryDir temp;
-    const QString dataDir = temp.path() + "/";
-    const std::string dataDef = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
-
-    client2::control::KxControlModule::initControlModule(std::string(), dataDef);
-    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
-    client2::control::quote::QuoteCommanderTiming timing;
-    timing.reconnectBudget = 0;
-    controller->getQuoteCommander()->setTiming(timing);
-    controller->start();
-    ui::manager::KxMsgCenterMgr center;
-    ui::manager::UserContext user(dataDir);
-    ui::manager::ConfigRegistry registry(dataDir, &user, &center);
-    registry.loadAll();
-    ui::manager::ServiceLinks links;
-    links.msgCenter = [&] { return &center; };
-    links.userContext = [&] { return &user; };
-    links.configRegistry = [&] { return &registry; };
-
-    kxpeer::MarketPeer peer(std::make_shared<const kxpeer::SyntheticMarket>(), dataDef);
-    if (!peer.start()) {
-        std::fprintf(stderr, "canvas-cost-beam: the market peer does not start\n");
+    kxtest::ScreenshotMarketSession session("canvas-cost-beam");
+    if (!session.start())
         return 1;
-    }
-    ui::manager::KxQuoteDataMgrImp mgr(controller, dataDir.toStdString(), links);
-    QDir().mkpath(dataDir + "config");
-    QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
-                dataDir + "config/History2RealTimeRef_V2.xml");
-    user.setUser("trader", "secret");
-    int sender = 0;
-    ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
-                                            &sender);
-    center.sendMsg(&installed);
-    canvas::manager::DataManager::getInstance().setQuoteDataMgr(&mgr);
-    // The user configuration restores a stock selection when it loads.
-    canvas::manager::UserConfManager::getInstance();
-    mgr.loginQuoter("127.0.0.1", peer.port(), "trader", "secret");
-    const qint32 today = peer.market().currentDay();
-    if (!waitFor(
-            [&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
-        std::fprintf(stderr, "canvas-cost-beam: no login at the market peer\n");
-        return 1;
-    }
     // Two hours of trading, so the sectors have long lines.
     for (int i = 0; i < 720; ++i)
-        peer.pushRound();
+        session.peer().pushRound();
 
-    canvas::manager::DataManager::getInstance().setCurrentDate(kxtest::CostChartPage::kPage, today);
-    canvas::manager::DataManager::getInstance().setCurrentDate(kxtest::BeamChartPage::kPage, today);
+    canvas::manager::DataManager::getInstance().setCurrentDate(kxtest::CostChartPage::kPage, session.today());
+    canvas::manager::DataManager::getInstance().setCurrentDate(kxtest::BeamChartPage::kPage, session.today());
     bool ok = renderCostChart(out);
-    ok = renderBeamCharts(out, peer) && ok;
-    canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
+    ok = renderBeamCharts(out, session.peer()) && ok;
     return ok ? 0 : 1;
 }

@@ -41,6 +41,7 @@
 #include "ui/manager/ServiceLinks.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
+#include "ScreenshotMarketSession.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -56,12 +57,6 @@ bool waitFor(const std::function<bool()> &done, int ms = 10000)
         QThread::msleep(5);
     }
     return true;
-}
-
-std::string readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 bool renderPanel(const QString &out)
@@ -116,54 +111,14 @@ int main(int argc, char **argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    QTemporaryDir temp;
-    const QString dataDir = temp.path() + "/";
-    const std::string dataDef = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
-
-    client2::control::KxControlModule::initControlModule(std::string(), dataDef);
-    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
-    client2::control::quote::QuoteCommanderTiming timing;
-    timing.reconnectBudget = 0;
-    controller->getQuoteCommander()->setTiming(timing);
-    controller->start();
-    ui::manager::KxMsgCenterMgr center;
-    ui::manager::UserContext user(dataDir);
-    ui::manager::ConfigRegistry registry(dataDir, &user, &center);
-    registry.loadAll();
-    ui::manager::ServiceLinks links;
-    links.msgCenter = [&] { return &center; };
-    links.userContext = [&] { return &user; };
-    links.configRegistry = [&] { return &registry; };
-
-    kxpeer::MarketPeer peer(std::make_shared<const kxpeer::SyntheticMarket>(), dataDef);
-    if (!peer.start()) {
-        std::fprintf(stderr, "canvas-money-flow: the market peer does not start\n");
+    kxtest::ScreenshotMarketSession session("canvas-money-flow");
+    if (!session.start())
         return 1;
-    }
-    ui::manager::KxQuoteDataMgrImp mgr(controller, dataDir.toStdString(), links);
-    QDir().mkpath(dataDir + "config");
-    QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
-                dataDir + "config/History2RealTimeRef_V2.xml");
-    user.setUser("trader", "secret");
-    int sender = 0;
-    ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
-                                            &sender);
-    center.sendMsg(&installed);
-    canvas::manager::DataManager::getInstance().setQuoteDataMgr(&mgr);
-    // The user configuration restores a stock selection when it loads.
-    canvas::manager::UserConfManager::getInstance();
-    mgr.loginQuoter("127.0.0.1", peer.port(), "trader", "secret");
-    const qint32 today = peer.market().currentDay();
-    if (!waitFor(
-            [&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
-        std::fprintf(stderr, "canvas-money-flow: no login at the market peer\n");
-        return 1;
-    }
     // Two hours of trading, so the sectors have long lines.
     for (int i = 0; i < 720; ++i)
-        peer.pushRound();
-    canvas::manager::DataManager::getInstance().setCurrentDate(canvas::panel::MagicPanel::kPageId, today);
+        session.peer().pushRound();
+    canvas::manager::DataManager::getInstance().setCurrentDate(canvas::panel::MagicPanel::kPageId,
+                                                               session.today());
     const bool ok = renderPanel(out);
-    canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
     return ok ? 0 : 1;
 }

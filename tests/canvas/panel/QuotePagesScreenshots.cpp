@@ -44,6 +44,7 @@
 #include "ui/manager/ServiceLinks.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
+#include "ScreenshotMarketSession.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -76,12 +77,6 @@ bool save(QWidget &widget, const QString &dir, const QString &name)
     if (!ok)
         std::fprintf(stderr, "canvas-quote-pages: cannot write %s\n", qPrintable(path));
     return ok;
-}
-
-std::string readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMsgCenterMgr &center)
@@ -209,54 +204,14 @@ int main(int argc, char **argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    QTemporaryDir temp;
-    const QString dataDir = temp.path() + "/";
-    const std::string dataDef = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
-
-    client2::control::KxControlModule::initControlModule(std::string(), dataDef);
-    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
-    client2::control::quote::QuoteCommanderTiming timing;
-    timing.reconnectBudget = 0;
-    controller->getQuoteCommander()->setTiming(timing);
-    controller->start();
-    ui::manager::KxMsgCenterMgr center;
-    ui::manager::UserContext user(dataDir);
-    ui::manager::ConfigRegistry registry(dataDir, &user, &center);
-    registry.loadAll();
-    ui::manager::ServiceLinks links;
-    links.msgCenter = [&] { return &center; };
-    links.userContext = [&] { return &user; };
-    links.configRegistry = [&] { return &registry; };
-
-    kxpeer::MarketPeer peer(std::make_shared<const kxpeer::SyntheticMarket>(), dataDef);
-    if (!peer.start()) {
-        std::fprintf(stderr, "canvas-quote-pages: the market peer does not start\n");
-        return 1;
-    }
-    ui::manager::KxQuoteDataMgrImp mgr(controller, dataDir.toStdString(), links);
-    QDir().mkpath(dataDir + "config");
-    QFile::copy(QStringLiteral(KX_RUNTIME_DIR "/config/History2RealTimeRef_V2.xml"),
-                dataDir + "config/History2RealTimeRef_V2.xml");
-    user.setUser("trader", "secret");
-    int sender = 0;
-    ui::pubdef::MsgCenterBaseData installed(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_INSTALLED,
-                                            &sender);
-    center.sendMsg(&installed);
-    canvas::manager::DataManager::getInstance().setQuoteDataMgr(&mgr);
-    canvas::manager::UserConfManager::getInstance();
     GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
-    mgr.loginQuoter("127.0.0.1", peer.port(), "trader", "secret");
-    const qint32 today = peer.market().currentDay();
-    if (!waitFor(
-            [&] { return mgr.isWorking() == 1 && mgr.bridge()->dataHelper()->getDate("SH") == today; })) {
-        std::fprintf(stderr, "canvas-quote-pages: no login at the market peer\n");
+    kxtest::ScreenshotMarketSession session("canvas-quote-pages");
+    if (!session.start())
         return 1;
-    }
     // An hour of trading.
     for (int i = 0; i < 360; ++i)
-        peer.pushRound();
-    const bool ok = renderPages(out, peer, center);
+        session.peer().pushRound();
+    const bool ok = renderPages(out, session.peer(), session.center());
     GlobalPanel::setDisplayUserSource(nullptr);
-    canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
     return ok ? 0 : 1;
 }
