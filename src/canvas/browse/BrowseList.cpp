@@ -528,8 +528,7 @@ void BrowseList::slotSectorStockChange(std::string code)
 StockPairs BrowseList::rowStocks() const
 {
     StockPairs stocks;
-    for (int r = 0; r < rowCount(); ++r) {
-        const RowKey key = getRowKey(r);
+    for (const RowKey &key : getRowKeys(0, rowCount() - 1)) {
         if (!key.second.empty())
             stocks.emplace_back(utils::marketName(key.first).toStdString(), key.second);
     }
@@ -551,8 +550,7 @@ StockPairs BrowseList::rowStocksAround(int margin) const
     const std::pair<int, int> rows = visibleRows();
     const int first = std::max(0, rows.first - margin);
     const int last = std::min(rowCount() - 1, rows.second + margin);
-    for (int r = first; r <= last; ++r) {
-        const RowKey key = getRowKey(r);
+    for (const RowKey &key : getRowKeys(first, last)) {
         if (!key.second.empty())
             stocks.emplace_back(utils::marketName(key.first).toStdString(), key.second);
     }

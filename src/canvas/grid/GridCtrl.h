@@ -109,6 +109,8 @@ public:
     int findRow(const RowKey &key) const;
     RowKey keyOfRow(const GridRowPtr &row) const;
     RowKey getRowKey(int position) const;
+    // getRowKey of positions first..last at the cost of one lookup.
+    std::vector<RowKey> getRowKeys(int first, int last) const { return m_store.keysOf(first, last); }
     GridRowPtr rowAt(int position) const;
     void clear();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace canvas {
 namespace grid {
@@ -150,6 +151,33 @@ RowKey GridRowStore::keyOf(const GridRowPtr &row) const
             return entry.first;
     }
     return RowKey {-1, std::string()};
+}
+
+std::vector<RowKey> GridRowStore::keysOf(int first, int last) const
+{
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    if (first > last)
+        return {};
+    // Each row's lowest key, as keyOf finds it; the records, not the map:
+    // they lie together in memory.
+    std::unordered_map<const GridRow *, const RowKey *> found;
+    for (int r = first; r <= last; ++r) {
+        if (const GridRow *row = m_rows[static_cast<std::size_t>(r)].get())
+            found.emplace(row, nullptr);
+    }
+    for (const RowRecord &record : m_rowRecords) {
+        const auto wanted = found.find(record.entry.row.get());
+        if (wanted != found.end() && (!wanted->second || record.key < *wanted->second))
+            wanted->second = &record.key;
+    }
+    std::vector<RowKey> keys;
+    keys.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int r = first; r <= last; ++r) {
+        const auto row = found.find(m_rows[static_cast<std::size_t>(r)].get());
+        keys.push_back(row != found.end() && row->second ? *row->second : RowKey {-1, std::string()});
+    }
+    return keys;
 }
 
 GridRowPtr GridRowStore::rowAt(int position) const

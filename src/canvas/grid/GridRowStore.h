@@ -45,6 +45,9 @@ public:
     GridRowPtr rowOf(const RowKey &key) const;
     int indexOf(const GridRowPtr &row) const;
     RowKey keyOf(const GridRowPtr &row) const;
+    // keyOf of the rows at positions first..last (none for a missing row),
+    // in one pass over the keys.
+    std::vector<RowKey> keysOf(int first, int last) const;
     GridRowPtr rowAt(int position) const;
     // Empties the cell at position of every row whose key's number is
     // keyInt, or of every row for -1.

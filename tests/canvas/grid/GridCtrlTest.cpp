@@ -402,6 +402,32 @@ TEST(GridCtrlTest, ManyKeysKeepOneRowEach)
     }
 }
 
+// The keys of a range of positions in one call are those of getRowKey, in a
+// sorted grid, after a row is replaced and where the range passes the ends.
+TEST(GridCtrlTest, RowKeysOfARangeMatchTheKeysOneByOne)
+{
+    auto grid = makeGrid({50, 50, 50});
+    std::vector<double> prices;
+    for (int i = 0; i < 300; ++i)
+        prices.push_back((i * 37) % 101);
+    addPriceRows(*grid, prices);
+    grid->setSort(1, 1);
+    grid->setRow({1, "R7"}, std::make_shared<GridRow>(3));
+    const struct
+    {
+        int first;
+        int last;
+    } ranges[] = {{0, 299}, {10, 40}, {250, 400}, {-5, 3}, {7, 7}, {5, 4}, {300, 310}};
+    for (const auto &range : ranges) {
+        SCOPED_TRACE(std::to_string(range.first) + ".." + std::to_string(range.last));
+        std::vector<RowKey> expected;
+        for (int r = std::max(range.first, 0); r <= std::min(range.last, grid->rowCount() - 1); ++r)
+            expected.push_back(grid->getRowKey(r));
+        EXPECT_EQ(grid->getRowKeys(range.first, range.last), expected);
+    }
+    EXPECT_TRUE(makeGrid({50})->getRowKeys(0, 10).empty());
+}
+
 TEST(GridCtrlTest, ScrolledPaintKeepsFrozenColumnAndRowNumbers)
 {
     auto grid = makeGrid({60, 120, 120, 120});
