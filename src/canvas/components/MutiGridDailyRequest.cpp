@@ -47,11 +47,12 @@ bool MutiGridDailyRequest::evaluate(const manager::BrowseColumnDesc &column,
                                     const std::vector<double> &values, std::vector<double> &results)
 {
     results.assign(column.exprs.size(), 0.0);
+    std::vector<double> picked;
     for (std::size_t e = 0; e < column.exprs.size(); ++e) {
         // An expression beyond the "fields" groups has no values.
         if (e >= column.fields.size())
             return false;
-        std::vector<double> picked;
+        picked.clear();
         for (const manager::IntPair &pair : column.fields[e]) {
             if (pair.second < 0 || static_cast<std::size_t>(pair.second) >= values.size())
                 return false;
@@ -76,8 +77,11 @@ void MutiGridDailyRequest::fillCell(const manager::BrowseColumnDesc &c, const st
 {
     if (grid.getColumnPos(c.id) < 0 || v.empty())
         return;
-    const QString marketText = QString::fromStdString(market);
-    const QString code = QString::fromStdString(key.second);
+    // The texts only for the columns that look up the code's price decimals:
+    // a push fills thousands of cells.
+    const auto pricePrecision = [&market, &key] {
+        return utils::getPricePrecision(QString::fromStdString(market), QString::fromStdString(key.second));
+    };
     // The built-in columns need the previous close as a second result; a
     // description may give only one, and a close of 0 has no change.
     const bool haveClose = v.size() >= 2 && std::fabs(v[1]) > 1e-12 && utils::isValidNumber(v[1]);
@@ -86,7 +90,7 @@ void MutiGridDailyRequest::fillCell(const manager::BrowseColumnDesc &c, const st
             = std::dynamic_pointer_cast<gridItem::ColorPriceItem>(grid.getOrCreateCell(key, c.id, c.type));
         if (!item)
             return;
-        item->setPrice(v[0], v.size() >= 2 ? v[1] : 0, utils::getPricePrecision(marketText, code));
+        item->setPrice(v[0], v.size() >= 2 ? v[1] : 0, pricePrecision());
         item->setFormatter(utils::formatFixed);
         return;
     }
@@ -112,7 +116,7 @@ void MutiGridDailyRequest::fillCell(const manager::BrowseColumnDesc &c, const st
     }
     if (!utils::isValidNumber(v[0]))
         return;
-    const int p = c.digital == -2 ? utils::getPricePrecision(marketText, code) : c.digital;
+    const int p = c.digital == -2 ? pricePrecision() : c.digital;
     if (c.type == gridItem::ColorPriceItemType) {
         const auto item
             = std::dynamic_pointer_cast<gridItem::ColorPriceItem>(grid.getOrCreateCell(key, c.id, c.type));
@@ -146,15 +150,18 @@ void MutiGridDailyRequest::onRows(const DailyRows &rows)
         allStored = allStored && !stored.empty();
     if (allStored) {
         m_grid->markColumnChanged(m_grid->getColumnPos(m_column.id));
-        std::vector<int> linked;
+        std::vector<const manager::BrowseColumnDesc *> linked;
         for (const int id : m_column.linked) {
             const int position = m_grid->getColumnPos(id);
             if (position >= 0) {
                 m_grid->markColumnChanged(position);
-                linked.push_back(id);
+                linked.push_back(&grid::BrowseDefManager::instance().getColumn(id));
             }
         }
         std::vector<std::size_t> cursors(m_rows.size(), 0);
+        // Reused from row to row: a push brings thousands of rows.
+        std::vector<double> values;
+        std::vector<double> results;
         bool ended = false;
         for (const ui::manager::DailyRow &row : rows) {
             const std::string &code = row.first;
@@ -172,22 +179,23 @@ void MutiGridDailyRequest::onRows(const DailyRows &rows)
                 break;
             if (!everywhere)
                 continue;
-            std::vector<double> values;
+            values.clear();
             bool converted = true;
             for (std::size_t l = 0; l < m_rows.size() && converted; ++l) {
-                const std::vector<QVariant> &stored = m_rows[l][cursors[l]].second;
-                converted
-                    = utils::appendVariantListNumbers(QVariantList(stored.begin(), stored.end()), values);
+                for (const QVariant &value : m_rows[l][cursors[l]].second) {
+                    converted = utils::appendVariantNumbers(value, values);
+                    if (!converted)
+                        break;
+                }
             }
             if (!converted)
                 continue;
-            std::vector<double> results;
             if (!evaluate(m_column, values, results) || results.empty())
                 continue;
             const grid::RowKey key(marketId, code);
             fillCell(m_column, market, key, *m_grid, results);
-            for (const int id : linked)
-                fillCell(grid::BrowseDefManager::instance().getColumn(id), market, key, *m_grid, results);
+            for (const manager::BrowseColumnDesc *definition : linked)
+                fillCell(*definition, market, key, *m_grid, results);
         }
     }
     if (m_grid->sortIfNeeded())

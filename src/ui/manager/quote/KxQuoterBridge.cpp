@@ -74,9 +74,12 @@ template<typename Record> DailyColumn sortedColumnOf(const Record &record)
     column.reserve(record.values.size());
     for (const auto &pair : record.values)
         column.emplace_back(pair.first, toQuoteValue(pair.second));
-    std::stable_sort(
-        column.begin(), column.end(),
-        [](const DailyColumn::value_type &a, const DailyColumn::value_type &b) { return a.first < b.first; });
+    const auto byCode = [](const DailyColumn::value_type &a, const DailyColumn::value_type &b) {
+        return a.first < b.first;
+    };
+    // Servers send their codes in order: the check costs less than a sort.
+    if (!std::is_sorted(column.begin(), column.end(), byCode))
+        std::stable_sort(column.begin(), column.end(), byCode);
     column.erase(std::unique(column.begin(), column.end(),
                              [](const DailyColumn::value_type &a, const DailyColumn::value_type &b) {
                                  return a.first == b.first;
