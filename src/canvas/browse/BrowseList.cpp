@@ -10,7 +10,9 @@
 #include <QWidget>
 
 #include "canvas/Layout.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/SelectHelper.h"
+#include "canvas/WidgetCanvas.h"
 #include "canvas/browse/UserSectorSaver.h"
 #include "canvas/components/MutiGridDailyRequest.h"
 #include "canvas/grid/BrowseDefManager.h"
@@ -272,6 +274,38 @@ void BrowseList::onViewChanged()
         m_visibleCheckPending = false;
         slotRequestVisableRow();
     });
+}
+
+void BrowseList::notify()
+{
+    GridCtrl::notify();
+    if (m_redrawPending || !qobject_cast<WidgetCanvas *>(hostWidget()) || !isVisible())
+        return;
+    m_redrawPending = true;
+    // A round of pushes arrives as several answers: those already queued
+    // land before the paint.
+    QTimer::singleShot(0, this, [this] {
+        m_redrawPending = false;
+        // No oftener than the redraw tick paints; the tick paints the rest.
+        static const int gap = WidgetCanvas::Timing().redrawInterval;
+        if (!qobject_cast<WidgetCanvas *>(hostWidget())
+            || (m_sincePaint.isValid() && m_sincePaint.elapsed() < gap))
+            return;
+        const CanvasPtr self = weak_from_this().lock();
+        if (!self || !testFlag(FlagDirty))
+            return;
+        const HandlerScope scope;
+        setFlagRecursive(FlagDirty, false);
+        // Shown at once: events queued meanwhile (the answers for rows that
+        // came into view) do not hold the window back.
+        repaint();
+    });
+}
+
+void BrowseList::paint()
+{
+    GridCtrl::paint();
+    m_sincePaint.start();
 }
 
 void BrowseList::setSector(const std::string &code)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QDialog;
@@ -63,6 +64,10 @@ public:
     void deactivate() override;
     void pageChanged() override;
     void onScrolled() override { onViewChanged(); }
+    // Data that arrived is painted once the events already queued are
+    // handled, rather than at the host's next redraw tick.
+    void notify() override;
+    void paint() override;
 
     virtual void onRowsChanged();
     virtual void onViewChanged();
@@ -140,6 +145,8 @@ private:
     std::vector<GridRequest> m_gridRequests;
     bool m_active = false;
     bool m_visibleCheckPending = false;
+    bool m_redrawPending = false;
+    QElapsedTimer m_sincePaint;
     bool m_hasBackground = false;
     bool m_showUnnamed = false;
 };

@@ -17,6 +17,7 @@
 #include "BrowseSessionFixture.h"
 #include "CanvasFixtures.h"
 #include "support/CapturingAppender.h"
+#include "canvas/WidgetCanvas.h"
 #include "canvas/browse/BrowseList.h"
 #include "canvas/browse/PowerStockList.h"
 #include "canvas/components/MutiGridDailyRequest.h"
@@ -283,6 +284,61 @@ TEST_F(BrowseListTest, ShortDataGroupRequestsNothing)
         EXPECT_NE(entry.columnId, 9001);
     // Logged once, not at every scroll.
     EXPECT_EQ(log.matching("Browse column 9001 not requested").size(), 1u);
+}
+
+// A list that counts its paints.
+class PaintCountingList : public BrowseList
+{
+public:
+    void paint() override
+    {
+        ++paints;
+        BrowseList::paint();
+    }
+    int paints = 0;
+};
+
+// A pushed round reaches the window without the host's redraw tick (held
+// off here): answers that land together are painted once, and at once.
+TEST_F(BrowseListTest, PushedRoundIsPaintedOnceWithoutWaitingForTheRedrawTick)
+{
+    auto list = std::make_shared<PaintCountingList>();
+    // Nor the highlight's own redraws.
+    list->setDelayRedrawInterval(600000);
+    list->setPage(std::make_shared<kxtest::FixedPage>(1001));
+    list->setColumns(canvas::grid::BrowseDefManager::instance().getColumn(-1).data.front(), 132, 32, 28);
+    list->setSort(4, 1);
+    host(list, QSize(1000, 600));
+    list->setSector("S_HS_A");
+    list->activate();
+    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }, 10000));
+    settle(0);
+    canvas::WidgetCanvas::Timing timing = m_host->timing();
+    timing.redrawInterval = 600000;
+    m_host->setTiming(timing);
+    QTest::qWait(50);
+
+    // Three answers before the event loop runs: one paint.
+    const int before = list->paints;
+    list->notify();
+    list->notify();
+    list->notify();
+    QTest::qWait(50);
+    EXPECT_EQ(list->paints, before + 1);
+    EXPECT_FALSE(list->testFlag(canvas::Canvas::FlagDirty));
+
+    // A round of the market: the rows in view show new prices, painted.
+    const auto shown = [&] {
+        std::vector<std::string> rows;
+        for (int r = 0; r < 10; ++r)
+            rows.push_back(list->getRowKey(r).second + " " + cellText(*list, r, kPriceColumn));
+        return rows;
+    };
+    const std::vector<std::string> old = shown();
+    QTest::qWait(50);
+    const int beforeRound = list->paints;
+    m_peer->pushRound();
+    EXPECT_TRUE(waitUntil([&] { return list->paints > beforeRound && shown() != old; }, 5000));
 }
 
 TEST_F(BrowseListTest, PowerListIgnoresTheListItShows)
