@@ -102,6 +102,15 @@ void KxDailyRequestImp::onDailyData(int index, int backType, const DailyRows &ro
         const auto position = m_children.find(index);
         if (position == m_children.end())
             return;
+        // A table of one column takes each row as it came: no copy of
+        // thousands of rows per push.
+        if (m_children.size() == 1 && std::all_of(rows.begin(), rows.end(), [](const DailyRow &row) {
+                return row.second.size() == 1;
+            })) {
+            if (m_parent)
+                m_parent->onDailyData(m_index, backType, rows);
+            return;
+        }
         const std::size_t column = static_cast<std::size_t>(std::distance(m_children.begin(), position));
         answer.reserve(rows.size());
         for (const DailyRow &row : rows) {
