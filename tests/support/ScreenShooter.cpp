@@ -15,6 +15,7 @@ ScreenShooter::ScreenShooter(const char *program, const QString &folder)
     : m_program(program)
     , m_folder(QDir(folder).absolutePath())
 {
+    QDir().mkpath(m_folder);
 }
 
 void ScreenShooter::settle(int ms)
@@ -29,7 +30,8 @@ QString ScreenShooter::path(const QString &file) const
 
 bool ScreenShooter::shoot(const QRect &area, const QString &file, QWidget *fallback, int settleMs)
 {
-    settle(settleMs);
+    if (settleMs > 0)
+        settle(settleMs);
     QScreen *screen = QGuiApplication::primaryScreen();
     QPixmap shot
         = screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();

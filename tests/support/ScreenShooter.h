@@ -7,7 +7,8 @@ class QWidget;
 
 namespace kxtest {
 
-// The pictures of a screenshot program: PNG files in the folder it was given,
+// The pictures of a screenshot program: PNG files in the folder it was given
+// (made when missing),
 // each what the screen shows of an area, so pop-ups, menus and window masks
 // are in it. Where the platform has no screen to read, the fallback widget
 // draws its own picture. A failed write is reported on standard error under
@@ -20,7 +21,8 @@ public:
     // Lets queued events, layouts and paints run for about `ms`.
     static void settle(int ms = 200);
 
-    // Settles, then writes `file` (a name in the folder, with its suffix).
+    // Settles (not at all for 0, as inside a modal loop), then writes `file`
+    // (a name in the folder, with its suffix).
     bool shoot(const QRect &area, const QString &file, QWidget *fallback = nullptr, int settleMs = 200);
     // The window with its frame.
     bool shoot(QWidget *window, const QString &file, int settleMs = 200);
