@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +29,7 @@
 #include "canvas/panel/GlobalPanel.h"
 #include "support/SignalWaiter.h"
 #include "ui/view/loginview/LoginView.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -38,21 +38,7 @@ using canvas::panel::BasePanel;
 using canvas::panel::GlobalPanel;
 using kxtest::waitUntil;
 
-QString outputDir;
-bool allWritten = true;
-
-void save(QWidget *window, const char *name)
-{
-    QTest::qWait(400);
-    const QRect area = window->frameGeometry();
-    const QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString path = outputDir + "/" + name + ".png";
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "kxterminal-pages: cannot write %s\n", qPrintable(path));
-        allWritten = false;
-    }
-}
+kxtest::ScreenShooter *shooter = nullptr;
 
 void click(QWidget *window, const QPoint &global)
 {
@@ -80,7 +66,7 @@ std::shared_ptr<BasePanel> show(int pageId, const std::string &market, const std
 void shootPages()
 {
     QWidget *main = app::MyApp::mainWidget();
-    save(main, "page-201-index-intraday");
+    shooter->shoot(main, QStringLiteral("page-201-index-intraday.png"), 400);
     struct Shot
     {
         int pageId;
@@ -96,15 +82,15 @@ void shootPages()
           Shot {203, "SH", "000001", "page-203-index-minute-bars"},
           Shot {202, "SH", "000001", "page-202-index-day-bars"}}) {
         show(shot.pageId, shot.market, shot.code);
-        save(main, shot.name);
+        shooter->shoot(main, QString::fromUtf8(shot.name) + ".png", 400);
     }
     auto page = show(100, "SH", "600000");
     page->slotBrowseShow(0);
     QTest::qWait(1500);
-    save(main, "page-100-browse");
+    shooter->shoot(main, QStringLiteral("page-100-browse.png"), 400);
     page->slotMagicShow(0);
     QTest::qWait(1500);
-    save(main, "page-100-money-flow");
+    shooter->shoot(main, QStringLiteral("page-100-money-flow.png"), 400);
     page->setBrowseChecked(false);
     page->slotMagicShow(0);
 }
@@ -119,14 +105,14 @@ void logInWhenShown()
                 continue;
             poll->deleteLater();
             QTest::mouseClick(login->accountBox(), Qt::LeftButton); // stops the countdown
-            save(login, "login");
+            shooter->shoot(login, QStringLiteral("login.png"), 400);
             QLineEdit *account = login->accountBox()->lineEdit();
             account->selectAll();
             QTest::keyClick(account, Qt::Key_Backspace);
             QTest::keyClicks(account, "trader");
             QTest::mouseClick(login->passwordEdit(), Qt::LeftButton);
             QTest::keyClicks(login->passwordEdit(), "secret");
-            save(login, "login-typed");
+            shooter->shoot(login, QStringLiteral("login-typed.png"), 400);
             click(login, login->loginButton()->globalRect().center());
             auto *mainPoll = new QTimer(qApp);
             QObject::connect(mainPoll, &QTimer::timeout, [mainPoll] {
@@ -166,8 +152,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: kxterminal-pages OUTPUT_DIR\n");
         return 2;
     }
-    outputDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(outputDir);
+    kxtest::ScreenShooter pictures("kxterminal-pages", QString::fromLocal8Bit(argv[1]));
+    shooter = &pictures;
     QTemporaryDir dir;
     QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -203,5 +189,5 @@ int main(int argc, char **argv)
     char *args[] = {program.data(), data.data(), nullptr};
     int count = 2;
     const int result = app::runKxterminal(count, args);
-    return result == 0 && allWritten ? 0 : 1;
+    return result == 0 && shooter->allWritten() ? 0 : 1;
 }

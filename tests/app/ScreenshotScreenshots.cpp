@@ -6,9 +6,7 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QDir>
 #include <QPainter>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,12 +19,12 @@
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
 
-QString outputDir;
-bool allWritten = true;
+kxtest::ScreenShooter *shooter = nullptr;
 
 // A window with a price line, so the frozen desktop has something to show.
 class ChartWindow : public QWidget
@@ -68,24 +66,6 @@ private:
     double m_phase;
 };
 
-void settle(int ms = 200)
-{
-    QTest::qWait(ms);
-}
-
-void save(QWidget *widget, const char *name)
-{
-    settle();
-    const QString path = outputDir + "/" + name + ".png";
-    const QRect area = widget->frameGeometry();
-    const QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "kxterminal-screenshot: cannot write %s\n", qPrintable(path));
-        allWritten = false;
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,8 +75,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: kxterminal-screenshot <output folder>\n");
         return 2;
     }
-    outputDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputDir);
+    kxtest::ScreenShooter pictures("kxterminal-screenshot", QString::fromLocal8Bit(argv[1]));
+    shooter = &pictures;
 
     ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
     paths.setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
@@ -117,7 +97,7 @@ int main(int argc, char **argv)
     index.show();
     QTest::qWaitForWindowExposed(&quotes);
     QTest::qWaitForWindowExposed(&index);
-    settle(300);
+    kxtest::ScreenShooter::settle(300);
 
     app::ScreenShotsView overlay(nullptr);
     overlay.setGeometry(utils::availableDesktopRect());
@@ -130,7 +110,7 @@ int main(int argc, char **argv)
     // The pointer over the index window, where it lies above the quotes.
     const QPoint hover = QPoint(700, 420) - origin;
     marquee->mouseMove(Qt::NoButton, hover);
-    save(&overlay, "screenshot-hover");
+    shooter->shoot(&overlay, QStringLiteral("screenshot-hover.png"));
 
     const QPoint from = QPoint(160, 150) - origin;
     const QPoint to = QPoint(470, 380) - origin;
@@ -140,9 +120,9 @@ int main(int argc, char **argv)
     marquee->mouseMove(Qt::LeftButton, to);
     marquee->leftRelease(Qt::NoButton, to);
     marquee->mouseMove(Qt::NoButton, QPoint(250, 200) - origin);
-    save(&overlay, "screenshot-selection");
+    shooter->shoot(&overlay, QStringLiteral("screenshot-selection.png"));
 
     overlay.slotVis(false);
     paths.setUserContext(nullptr);
-    return allWritten ? 0 : 1;
+    return shooter->allWritten() ? 0 : 1;
 }

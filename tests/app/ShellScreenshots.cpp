@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,33 +31,14 @@
 #include "ui/manager/quote/QuoteValues.h"
 #include "ui/view/loginview/LoginSetting.h"
 #include "ui/view/loginview/LoginView.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
 
 using ui::view::loginview::LoginView;
 
-QString outputDir;
-bool allWritten = true;
-
-void settle(int ms = 200)
-{
-    QTest::qWait(ms);
-}
-
-// What the screen shows of the window, its mask included.
-void save(QWidget *widget, const char *name)
-{
-    settle();
-    const QString path = outputDir + "/" + name + ".png";
-    const QRect area = widget->frameGeometry();
-    const QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "kxterminal-shell: cannot write %s\n", qPrintable(path));
-        allWritten = false;
-    }
-}
+kxtest::ScreenShooter *shooter = nullptr;
 
 QPointer<LoginView> openLogin(bool atStartup)
 {
@@ -78,8 +58,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: kxterminal-shell OUTPUT_DIR\n");
         return 2;
     }
-    outputDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputDir);
+    kxtest::ScreenShooter pictures("kxterminal-shell", QString::fromLocal8Bit(argv[1]));
+    shooter = &pictures;
     QTemporaryDir dir;
     QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -103,13 +83,13 @@ int main(int argc, char **argv)
 
     {
         QPointer<LoginView> idle = openLogin(false);
-        save(idle, "login-idle");
+        shooter->shoot(idle, QStringLiteral("login-idle.png"));
         delete idle.data();
     }
     {
         QPointer<LoginView> counting = openLogin(true);
-        settle(1100);
-        save(counting, "login-counting");
+        kxtest::ScreenShooter::settle(1100);
+        shooter->shoot(counting, QStringLiteral("login-counting.png"));
         bool handled = false;
         counting->slotMousePress(nullptr, handled);
         delete counting.data();
@@ -121,7 +101,7 @@ int main(int argc, char **argv)
         ui::pubdef::MsgCenterBaseData refused(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_LOGGED_OUT, nullptr, 0,
                                               0, QString::fromUtf8("帐号或密码错误，请重新输入"));
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&refused);
-        save(failed, "login-failed");
+        shooter->shoot(failed, QStringLiteral("login-failed.png"));
         delete failed.data();
     }
     {
@@ -134,10 +114,10 @@ int main(int argc, char **argv)
         setting->setGeometry(QRect(QPoint(60, 60), ui::view::loginview::LoginSetting::defaultSize()));
         setting->show();
         QTest::qWaitForWindowExposed(setting.data());
-        settle(600);
-        save(setting, "settings-servers");
+        kxtest::ScreenShooter::settle(600);
+        shooter->shoot(setting, QStringLiteral("settings-servers.png"));
         setting->slotPageChange(0, 1);
-        save(setting, "settings-proxy");
+        shooter->shoot(setting, QStringLiteral("settings-proxy.png"));
         delete setting.data();
     }
     {
@@ -163,8 +143,8 @@ int main(int argc, char **argv)
                                               QString::fromUtf8(ui::pubdef::kTextWorking));
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&working);
         panel->repaint();
-        settle();
-        save(&window, "main-window");
+        kxtest::ScreenShooter::settle();
+        shooter->shoot(&window, QStringLiteral("main-window.png"));
         // Two timeline bubbles over it, held still, their windows cut to
         // their pictures.
         canvas::popview::BubbleView::setStepInterval(1000000);
@@ -177,8 +157,8 @@ int main(int argc, char **argv)
             bubble->setStartPosition(topLeft);
             bubble->show();
         }
-        settle();
-        save(&window, "main-bubbles");
+        kxtest::ScreenShooter::settle();
+        shooter->shoot(&window, QStringLiteral("main-bubbles.png"));
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *bubble = qobject_cast<canvas::popview::BubbleView *>(widget))
                 delete bubble;
@@ -194,8 +174,8 @@ int main(int argc, char **argv)
                           .toUtf8();
         web.setAnswer("/soft/client/get_url", notice);
         panel->slotNono(12);
-        settle(800);
-        save(&window, "main-notice");
+        kxtest::ScreenShooter::settle(800);
+        shooter->shoot(&window, QStringLiteral("main-notice.png"));
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *view = qobject_cast<canvas::popview::NoticeView *>(widget))
                 view->close();
@@ -211,10 +191,7 @@ int main(int argc, char **argv)
                     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                     const QRect area
                         = box->parentWidget() ? box->parentWidget()->window()->geometry() : box->geometry();
-                    if (!QGuiApplication::primaryScreen()
-                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .save(outputDir + "/main-reconnect.png"))
-                        allWritten = false;
+                    shooter->shoot(area, QStringLiteral("main-reconnect.png"), nullptr, 0);
                     box->done(0);
                 }
             }
@@ -222,7 +199,7 @@ int main(int argc, char **argv)
         ui::pubdef::MsgCenterBaseData lost(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_LOGGED_OUT, nullptr, 0, 0,
                                            QString::fromUtf8("网络中断，请重新连接"));
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&lost);
-        settle(800);
+        kxtest::ScreenShooter::settle(800);
         // The saving notice, before the save runs.
         window.slotOut();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -231,11 +208,8 @@ int main(int argc, char **argv)
         }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QRect area = window.geometry();
-        if (!QGuiApplication::primaryScreen()
-                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                 .save(outputDir + "/main-saving.png"))
-            allWritten = false;
+        shooter->shoot(area, QStringLiteral("main-saving.png"), nullptr, 0);
     }
     ui::manager::Manager::release();
-    return allWritten ? 0 : 1;
+    return shooter->allWritten() ? 0 : 1;
 }

@@ -12,9 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QFile>
-#include <QScreen>
 #include <QSharedPointer>
 #include <QTest>
 
@@ -33,6 +31,7 @@
 #include "kxlib/GbkCodec.h"
 #include "peers/MarketPeer.h"
 #include "ui/manager/PathManager.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -146,30 +145,6 @@ void loadSectors(const kxpeer::SyntheticMarket &market)
     sectors.loadSectors(rows);
 }
 
-QPixmap grabArea(const QRect &area, QWidget &fallback)
-{
-    QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    return shot.isNull() ? fallback.grab() : shot;
-}
-
-bool save(const QPixmap &shot, const QString &dir, const char *name)
-{
-    const QString path = QDir(dir).filePath(QString::fromLatin1(name));
-    const bool ok = shot.save(path);
-    if (!ok)
-        std::fprintf(stderr, "canvas-browse: cannot write %s\n", qPrintable(path));
-    return ok;
-}
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,7 +154,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-browse <output folder>\n");
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-browse", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     QFile dataDef(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
     if (!dataDef.open(QIODevice::ReadOnly)) {
@@ -200,7 +175,6 @@ int main(int argc, char **argv)
                                                                {"SH", peer.market().stocks("SH")[1].code}};
     sectors.saveSector("M00001", "自选1", sh, false);
     sectors.saveSector("M00002", "观察", {{"SZ", peer.market().stocks("SZ")[2].code}}, false);
-    bool ok = true;
 
     // The browse window with its tabs, the default columns and the values.
     canvas::WidgetCanvas host;
@@ -209,15 +183,14 @@ int main(int argc, char **argv)
     host.setGeometry(40, 40, 1024, 640);
     host.show();
     if (!QTest::qWaitForWindowExposed(&host))
-        std::fprintf(stderr, "canvas-browse: the window was not shown\n");
+        shooter.fail(QStringLiteral("the window was not shown"));
     panel->layout();
     panel->setGeometry(QRect(QPoint(0, 0), host.size()));
     host.canvas()->setVisible(true);
     panel->activate();
-    settle();
+    kxtest::ScreenShooter::settle();
     host.canvas()->repaint();
-    settle();
-    ok = save(grabArea(host.geometry(), host), dir, "browse-window.png") && ok;
+    shooter.shoot(host.geometry(), QStringLiteral("browse-window.png"), &host);
 
     // The header menu over the 成交量 column.
     auto list = panel->list();
@@ -228,20 +201,18 @@ int main(int argc, char **argv)
     const QPoint header(x + 20, list->contentRect().top() + 10);
     QCursor::setPos(host.mapToGlobal(header));
     list->mouseHover(header);
-    settle();
-    ok = save(grabArea(host.geometry(), host), dir, "browse-header-menu.png") && ok;
+    shooter.shoot(host.geometry(), QStringLiteral("browse-header-menu.png"), &host);
     emit list->sigCloseHoverChild(0);
-    settle();
+    kxtest::ScreenShooter::settle();
 
     // The context menu on a selected row.
     const QPoint row(list->contentRect().left() + 60, list->contentRect().top() + 28 + 3 * 32 + 10);
     QCursor::setPos(host.mapToGlobal(row));
     list->selectRowAt(3, true);
     list->rightPress(Qt::RightButton, row);
-    settle();
-    ok = save(grabArea(host.geometry(), host), dir, "browse-context-menu.png") && ok;
+    shooter.shoot(host.geometry(), QStringLiteral("browse-context-menu.png"), &host);
     emit list->sigCloseChild(0);
-    settle();
+    kxtest::ScreenShooter::settle();
 
     // The sector editor: A from two sectors, B from one, their intersection.
     canvas::popview::EditingPlate plate(nullptr);
@@ -249,7 +220,7 @@ int main(int argc, char **argv)
     plate.setGeometry(QRect(QPoint(80, 60), plate.preferredSize()));
     plate.show();
     if (!QTest::qWaitForWindowExposed(&plate))
-        std::fprintf(stderr, "canvas-browse: the editor was not shown\n");
+        shooter.fail(QStringLiteral("the editor was not shown"));
     const std::vector<kxpeer::SyntheticSector> &tree = peer.market().sectors("BK");
     auto checkOnly = [&](const std::vector<std::string> &codes) {
         plate.tree()->uncheckAll();
@@ -264,10 +235,9 @@ int main(int argc, char **argv)
     plate.slotSelDst(1);
     checkOnly({tree[tree.size() - 2].code});
     plate.slotSetSel(3);
-    settle();
-    ok = save(grabArea(plate.geometry(), plate), dir, "sector-editor.png") && ok;
+    shooter.shoot(plate.geometry(), QStringLiteral("sector-editor.png"), &plate);
 
     panel->deactivate();
     canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
-    return ok ? 0 : 1;
+    return shooter.allWritten() ? 0 : 1;
 }

@@ -5,8 +5,6 @@
 #include <memory>
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
 #include <QTest>
 
 #include "FakeQuoteDataMgr.h"
@@ -17,6 +15,7 @@
 #include "peers/SyntheticMarket.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -50,6 +49,7 @@ int main(int argc, char **argv)
         return 2;
     }
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    kxtest::ScreenShooter shooter("canvas-quick-search", QString::fromLocal8Bit(argv[1]));
 
     canvas::WidgetCanvas host;
     auto panel = std::make_shared<canvas::PanelCanvas>();
@@ -58,24 +58,11 @@ int main(int argc, char **argv)
     host.setGeometry(40, 40, 760, 620);
     host.show();
     if (!QTest::qWaitForWindowExposed(&host))
-        std::fprintf(stderr, "canvas-quick-search: the page was not shown\n");
+        shooter.fail(QStringLiteral("the page was not shown"));
 
     MarketQuotes quotes;
     canvas::popview::KeySmartMgr search(&host, &quotes);
     search.showFor(&host, QStringLiteral("yh"), false);
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-    const QRect area = host.geometry();
-    QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull())
-        shot = host.grab();
-    const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("quick-search.png"));
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "canvas-quick-search: cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    return 0;
+    shooter.shoot(host.geometry(), QStringLiteral("quick-search.png"), &host);
+    return shooter.allWritten() ? 0 : 1;
 }

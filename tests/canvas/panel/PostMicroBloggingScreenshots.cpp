@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -27,32 +26,8 @@
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
-
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
-bool shoot(const QRect &area, const QString &folder, const char *name)
-{
-    settle();
-    const QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString path = QDir(folder).filePath(QString::fromUtf8(name));
-    if (shot.isNull() || !shot.save(path)) {
-        std::fprintf(stderr, "canvas-post-blog: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -61,7 +36,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-post-blog <output folder>\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-post-blog", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
     paths.setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     QTemporaryDir data;
@@ -76,7 +51,7 @@ int main(int argc, char **argv)
     host.setGeometry(40, 40, 760, 700);
     host.show();
     if (!QTest::qWaitForWindowExposed(&host))
-        std::fprintf(stderr, "canvas-post-blog: the page was not shown\n");
+        shooter.fail(QStringLiteral("the page was not shown"));
 
     // Never started: the post waits for a connection that does not come.
     auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
@@ -97,13 +72,13 @@ int main(int argc, char **argv)
     view.slotComplete(true, QRect());
     view.textEdit()->setPlainText(QString::fromUtf8("今天大盘走势平稳，午后量能放大，关注金融板块。"));
     const QRect area = host.geometry().united(view.thumbnail() ? view.thumbnail()->geometry() : QRect());
-    bool ok = shoot(area, folder, "post-blog-thumbnail.png");
+    shooter.shoot(area, QStringLiteral("post-blog-thumbnail.png"));
 
     view.slotSendbloging(0);
     auto refused = QSharedPointer<client2::control::blogcommander::KxBlogData>::create();
     refused->success = 0;
     refused->error = QString::fromUtf8("内容重复，请勿重复发送");
     view.recvBlogData(view.postId(), refused);
-    ok = shoot(area, folder, "post-blog-failure.png") && ok;
-    return ok ? 0 : 1;
+    shooter.shoot(area, QStringLiteral("post-blog-failure.png"));
+    return shooter.allWritten() ? 0 : 1;
 }

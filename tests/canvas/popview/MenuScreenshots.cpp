@@ -8,13 +8,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
@@ -31,71 +26,12 @@
 #include "canvas/popview/SliderBar.h"
 #include "canvas/popview/ThumbnailsView.h"
 #include "canvas/popview/TreeView.h"
-#include "kxlib/RamFiles.h"
 #include "manager/SectorFixture.h"
 #include "ui/manager/PathManager.h"
-#include "ui/manager/UserContext.h"
-#include "ui/manager/WindowUtils.h"
+#include "PopupPage.h"
 #include "KxTestPaths.h"
 
 namespace {
-
-QString outputDir;
-bool allWritten = true;
-
-struct Page
-{
-    Page()
-    {
-        panel->setBackgroundImage(117, utils::rectFromEdges(17, 17, 17, 17));
-        host.canvas()->setContent(panel);
-        host.setGeometry(40, 40, 760, 620);
-        host.show();
-        if (!QTest::qWaitForWindowExposed(&host))
-            std::fprintf(stderr, "canvas-menus: the page was not shown\n");
-    }
-
-    canvas::WidgetCanvas host;
-    std::shared_ptr<canvas::PanelCanvas> panel = std::make_shared<canvas::PanelCanvas>();
-};
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
-void shoot(Page &page, const char *name)
-{
-    settle();
-    const QRect area = page.host.geometry();
-    QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull())
-        shot = page.host.grab();
-    const QString path = QDir(outputDir).filePath(QString::fromUtf8(name));
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "canvas-menus: cannot write %s\n", qPrintable(path));
-        allWritten = false;
-    }
-}
-
-// The user's page settings and definitions in a temporary data folder.
-bool logIn()
-{
-    static QTemporaryDir dataDir;
-    static ui::manager::UserContext user(dataDir.path() + "/");
-    if (!user.setUser("demo", "pw"))
-        return false;
-    ui::manager::PathManager::getInstance().setUserContext(&user);
-    QFile shipped(QStringLiteral(KX_BUILD_RUNTIME_DIR "/conf/index_desc_qt.xml"));
-    if (!shipped.open(QIODevice::ReadOnly))
-        return false;
-    client2::kxlib::ramMkdir(user.getUserRamPath());
-    return client2::kxlib::ramWriteFile(user.getUserRamPath() + "index_desc_qt.xml", shipped.readAll());
-}
 
 void addUserSectors()
 {
@@ -109,7 +45,7 @@ void addUserSectors()
     }
 }
 
-void menuWithChooser(Page &page)
+void menuWithChooser(kxtest::PopupPage &page)
 {
     canvas::manager::UserConfManager::getInstance().page(101).setMenuValue(10000, 10000);
     auto names = std::make_shared<canvas::manager::NameIdMap>();
@@ -124,15 +60,14 @@ void menuWithChooser(Page &page)
                                                           {QString::fromUtf8("KDJ"), "af_dsi_kdj"}};
     menu->addChartItems(&page.host, 101, main, {});
     menu->showAndRaise();
-    settle();
+    kxtest::ScreenShooter::settle();
     std::shared_ptr<canvas::indicators::SectorIndicators2> entry;
     for (const auto &child : menu->itemPanel()->children()) {
         if (auto sectors = std::dynamic_pointer_cast<canvas::indicators::SectorIndicators2>(child))
             entry = sectors;
     }
     if (!entry) {
-        std::fprintf(stderr, "canvas-menus: no sector entry in the menu\n");
-        allWritten = false;
+        page.shooter.fail(QStringLiteral("no sector entry in the menu"));
         delete menu.data();
         return;
     }
@@ -140,9 +75,9 @@ void menuWithChooser(Page &page)
     const QRect onScreen = entry->geometry().translated(menu->widgetCanvas()->mapToGlobal(QPoint(0, 0)));
     QCursor::setPos(onScreen.topRight() + QPoint(4, 0));
     emit entry->sigAddIndex(entry->key());
-    shoot(page, "chart-menu-with-chooser.png");
+    page.shoot("chart-menu-with-chooser.png");
     menu->slotForceClose(0);
-    settle();
+    kxtest::ScreenShooter::settle();
 }
 
 std::shared_ptr<canvas::SelectItem> node(const char *text, const std::string &key)
@@ -150,7 +85,7 @@ std::shared_ptr<canvas::SelectItem> node(const char *text, const std::string &ke
     return std::make_shared<canvas::SelectItem>(QString::fromUtf8(text), key);
 }
 
-void treeView(Page &page)
+void treeView(kxtest::PopupPage &page)
 {
     auto root = node("自选", "B00011");
     auto group = node("长期", "G1");
@@ -173,11 +108,11 @@ void treeView(Page &page)
     tree->setGeometry(QRect(QPoint(60, 60), tree->viewSize()));
     tree->show();
     tree->rebuild();
-    shoot(page, "tree-view.png");
+    page.shoot("tree-view.png");
     delete tree;
 }
 
-void thumbnails(Page &page)
+void thumbnails(kxtest::PopupPage &page)
 {
     QPixmap capture(372, 186);
     capture.fill(QColor(30, 40, 60));
@@ -191,17 +126,17 @@ void thumbnails(Page &page)
     view->buildUi();
     view->setThumbnail(capture, QPoint(120, 100));
     view->showAndRaise();
-    shoot(page, "thumbnails-view.png");
+    page.shoot("thumbnails-view.png");
     delete view.data();
 }
 
-void slider(Page &page)
+void slider(kxtest::PopupPage &page)
 {
     auto *handle = new canvas::popview::SliderBar(&page.host);
     handle->initConnections();
     handle->moveCenterTo(QPoint(380, 310));
     handle->show();
-    shoot(page, "slider-bar.png");
+    page.shoot("slider-bar.png");
     delete handle;
 }
 
@@ -214,17 +149,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-menus <output folder>\n");
         return 2;
     }
-    outputDir = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-menus", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    if (!logIn()) {
+    if (!kxtest::logInWithShippedDefinitions()) {
         std::fprintf(stderr, "canvas-menus: no user for the page settings\n");
         return 1;
     }
     addUserSectors();
-    Page page;
+    kxtest::PopupPage page(shooter);
     menuWithChooser(page);
     treeView(page);
     thumbnails(page);
     slider(page);
-    return allWritten ? 0 : 1;
+    return shooter.allWritten() ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // user's page values, and the sector chooser it opens.
 #include "canvas/popview/MenuView.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -113,9 +114,36 @@ struct BuilderCase
     std::vector<Entry> expected;
 };
 
+// The entry groups several pages share; `checked` names the entry shown ticked.
+std::vector<Entry> rights(int checked = 0)
+{
+    return {{"不复权", 11, checked == 11 ? 1 : 2},
+            {"复权", 12, checked == 12 ? 1 : 2},
+            {"倒复权", 13, checked == 13 ? 1 : 2}};
+}
+
+std::vector<Entry> f5AndFill(bool filled = false)
+{
+    return {{"F5设置", 23, 2}, {"均线充满", 24, filled ? 1 : 2}};
+}
+
+std::vector<Entry> tradeDates()
+{
+    return {{"前一交易日", 7, 2}, {"当前交易日", 10, 2}, {"下一交易日", 8, 2}, {"选择交易日", 9, 2}};
+}
+
+std::vector<Entry> joined(std::initializer_list<std::vector<Entry>> parts)
+{
+    std::vector<Entry> all;
+    for (const std::vector<Entry> &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 TEST(MenuViewTest, ChartMenuBuilderFollowsThePageAndTheStoredValues)
 {
     userSector();
+    const std::vector<Entry> hollow = {{"十字线", 0, 2}, {"成交量", 1, 2}, {"空心阳线", 20, 2}};
     const std::vector<BuilderCase> cases = {
         {"day bar, two main indicators: none listed",
          202,
@@ -123,118 +151,59 @@ TEST(MenuViewTest, ChartMenuBuilderFollowsThePageAndTheStoredValues)
          kTwoMain,
          {},
          false,
-         {{"十字线", 0, 2},
-          {"成交量", 1, 2},
-          {"空心阳线", 20, 2},
-          kSep,
-          kSep,
-          {"不复权", 11, 2},
-          {"复权", 12, 2},
-          {"倒复权", 13, 2},
-          kSep,
-          {"F5设置", 23, 2},
-          {"均线充满", 24, 2}}},
+         joined({hollow, {kSep, kSep}, rights(), {kSep}, f5AndFill()})},
         {"day bar, no main indicators: no separator for them",
          202,
          {},
          {},
          {},
          false,
-         {{"十字线", 0, 2},
-          {"成交量", 1, 2},
-          {"空心阳线", 20, 2},
-          kSep,
-          {"不复权", 11, 2},
-          {"复权", 12, 2},
-          {"倒复权", 13, 2},
-          kSep,
-          {"F5设置", 23, 2},
-          {"均线充满", 24, 2}}},
+         joined({hollow, {kSep}, rights(), {kSep}, f5AndFill()})},
         {"day bar, the selected indicator has settings",
          202,
          {{10000, 10000}, {20, 1}, {11, 12}, {0, 1}},
          kFourMain,
          {},
          false,
-         {{"十字线", 0, 1},
-          {"成交量", 1, 2},
-          {"实心阳线", 21, 2},
-          kSep,
-          {"MACD", 10000, 1},
-          {"设置MACD", 20000, 2},
-          {"无参", 10001, 2},
-          kSep,
-          {"不复权", 11, 2},
-          {"复权", 12, 1},
-          {"倒复权", 13, 2},
-          kSep,
-          {"F5设置", 23, 2},
-          {"均线充满", 24, 2}}},
+         joined({{{"十字线", 0, 1}, {"成交量", 1, 2}, {"实心阳线", 21, 2}, kSep},
+                 {{"MACD", 10000, 1}, {"设置MACD", 20000, 2}, {"无参", 10001, 2}, kSep},
+                 rights(12),
+                 {kSep},
+                 f5AndFill()})},
         {"day bar, the selected indicator has no settings",
          202,
          {{10000, 10001}, {24, 1}},
          kFourMain,
          {},
          false,
-         {{"十字线", 0, 2},
-          {"成交量", 1, 2},
-          {"空心阳线", 20, 2},
-          kSep,
-          {"MACD", 10000, 2},
-          {"无参", 10001, 1},
-          kSep,
-          {"不复权", 11, 2},
-          {"复权", 12, 2},
-          {"倒复权", 13, 2},
-          kSep,
-          {"F5设置", 23, 2},
-          {"均线充满", 24, 1}}},
+         joined({hollow,
+                 {kSep, {"MACD", 10000, 2}, {"无参", 10001, 1}, kSep},
+                 rights(),
+                 {kSep},
+                 f5AndFill(true)})},
         {"intraday page: overlays, their settings only when on, trade dates",
          200,
          {{30000, 1}, {30001, 1}, {3, 1}},
          kTwoMain,
          kOther,
          false,
-         {{"十字线", 0, 2},
-          {"成交量", 1, 2},
-          {"最小显示8点", 3, 1},
-          {"填充", 60, 2},
-          kSep,
-          {"无参", 30000, 1},
-          {"MACD", 30001, 1},
-          {"设置MACD", 40001, 2},
-          kSep,
-          {"前一交易日", 7, 2},
-          {"当前交易日", 10, 2},
-          {"下一交易日", 8, 2},
-          {"选择交易日", 9, 2},
-          kSep,
-          {"F5设置", 23, 2},
-          {"均线充满", 24, 2}}},
+         joined({{{"十字线", 0, 2}, {"成交量", 1, 2}, {"最小显示8点", 3, 1}, {"填充", 60, 2}, kSep},
+                 {{"无参", 30000, 1}, {"MACD", 30001, 1}, {"设置MACD", 40001, 2}, kSep},
+                 tradeDates(),
+                 {kSep},
+                 f5AndFill()})},
         {"minute bars of group 100: rights, then the sector entries",
          102,
          {},
          kFourMain,
          {},
          false,
-         {{"十字线", 0, 2},
-          {"成交量", 1, 2},
-          {"空心阳线", 20, 2},
-          {"最小显示8点", 3, 2},
-          {"填充", 60, 2},
-          kSep,
-          {"MACD", 10000, 2},
-          {"无参", 10001, 2},
-          kSep,
-          {"不复权", 11, 2},
-          {"复权", 12, 2},
-          {"倒复权", 13, 2},
-          kSep,
-          {"F5设置", 23, 2},
-          {"均线充满", 24, 2},
-          kSep,
-          {"保存为自定义板块", 1000000, 0},
-          {"添加到自选", 1000001, 0}}},
+         joined({hollow,
+                 {{"最小显示8点", 3, 2}, {"填充", 60, 2}, kSep, {"MACD", 10000, 2}, {"无参", 10001, 2}, kSep},
+                 rights(),
+                 {kSep},
+                 f5AndFill(),
+                 {kSep, {"保存为自定义板块", 1000000, 0}, {"添加到自选", 1000001, 0}}})},
         {"another page the caller filled: its entries alone",
          201,
          {},
@@ -248,26 +217,14 @@ TEST(MenuViewTest, ChartMenuBuilderFollowsThePageAndTheStoredValues)
          {},
          {},
          true,
-         {{"自己的", 5, 2},
-          {"前一交易日", 7, 2},
-          {"当前交易日", 10, 2},
-          {"下一交易日", 8, 2},
-          {"选择交易日", 9, 2},
-          kSep,
-          {"游标结点联动", 201, 2}}},
+         joined({{{"自己的", 5, 2}}, tradeDates(), {kSep, {"游标结点联动", 201, 2}}})},
         {"money flow, linkage on",
          1000,
          {{201, 1}},
          {},
          {},
          false,
-         {{"前一交易日", 7, 2},
-          {"当前交易日", 10, 2},
-          {"下一交易日", 8, 2},
-          {"选择交易日", 9, 2},
-          kSep,
-          {"游标结点联动", 201, 1},
-          {"联动设置", 202, 2}}},
+         joined({tradeDates(), {kSep, {"游标结点联动", 201, 1}, {"联动设置", 202, 2}}})},
     };
     for (const BuilderCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,12 +7,7 @@
 #include <memory>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
@@ -23,84 +18,25 @@
 #include "canvas/popview/IndicatorsMgr.h"
 #include "canvas/popview/ParamView.h"
 #include "canvas/index/ParamWizard.h"
-#include "kxlib/RamFiles.h"
 #include "ui/manager/PathManager.h"
-#include "ui/manager/UserContext.h"
-#include "ui/manager/WindowUtils.h"
+#include "PopupPage.h"
 #include "KxTestPaths.h"
 
 using canvas::LayoutItem;
 
 namespace {
 
-QString outputDir;
-bool allWritten = true;
-
-struct Page
-{
-    Page()
-    {
-        panel->setBackgroundImage(117, utils::rectFromEdges(17, 17, 17, 17));
-        host.canvas()->setContent(panel);
-        host.setGeometry(40, 40, 760, 620);
-        host.show();
-        if (!QTest::qWaitForWindowExposed(&host))
-            std::fprintf(stderr, "canvas-picklists: the page was not shown\n");
-    }
-
-    canvas::WidgetCanvas host;
-    std::shared_ptr<canvas::PanelCanvas> panel = std::make_shared<canvas::PanelCanvas>();
-};
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
-void shoot(Page &page, const char *name)
-{
-    settle();
-    const QRect area = page.host.geometry();
-    QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull())
-        shot = page.host.grab();
-    const QString path = QDir(outputDir).filePath(QString::fromUtf8(name));
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "canvas-picklists: cannot write %s\n", qPrintable(path));
-        allWritten = false;
-    }
-}
-
-// The definitions are read from the logged-in user's in-memory directory.
-bool logIn()
-{
-    static QTemporaryDir dataDir;
-    static ui::manager::UserContext user(dataDir.path() + "/");
-    if (!user.setUser("demo", "pw"))
-        return false;
-    ui::manager::PathManager::getInstance().setUserContext(&user);
-    QFile shipped(QStringLiteral(KX_BUILD_RUNTIME_DIR "/conf/index_desc_qt.xml"));
-    if (!shipped.open(QIODevice::ReadOnly))
-        return false;
-    client2::kxlib::ramMkdir(user.getUserRamPath());
-    return client2::kxlib::ramWriteFile(user.getUserRamPath() + "index_desc_qt.xml", shipped.readAll());
-}
-
-void indicatorsMgr(Page &page)
+void indicatorsMgr(kxtest::PopupPage &page)
 {
     QPointer<canvas::popview::IndicatorsMgr> view = new canvas::popview::IndicatorsMgr(&page.host, 101);
     view->createUi();
     view->setGeometry(QRect(page.host.geometry().topLeft() + QPoint(40, 10), QSize(286, 592)));
     view->showAndRaise();
-    shoot(page, "indicators-mgr.png");
+    page.shoot("indicators-mgr.png");
     delete view.data();
 }
 
-void wizard(Page &page)
+void wizard(kxtest::PopupPage &page)
 {
     canvas::manager::IndexDesc desc = canvas::manager::IndexDefManager::getInstance().find("af_dsi_macd");
     desc.vindexshow = {1, 1, 0};
@@ -111,20 +47,18 @@ void wizard(Page &page)
     index->init(desc, {});
     index->setProperties({{"1", "1"}});
     QCursor::setPos(page.host.geometry().topLeft() + QPoint(200, 60));
-    QPointer<canvas::popview::PopView> view
-        = canvas::index::createParamWizard(&page.host, {index}, desc.id);
+    QPointer<canvas::popview::PopView> view = canvas::index::createParamWizard(&page.host, {index}, desc.id);
     if (!view) {
-        std::fprintf(stderr, "canvas-picklists: no wizard for %s\n", desc.id.c_str());
-        allWritten = false;
+        page.shooter.fail(QStringLiteral("no wizard for %1").arg(QString::fromStdString(desc.id)));
         return;
     }
     view->showAndRaise();
-    shoot(page, "param-wizard.png");
+    page.shoot("param-wizard.png");
     view->slotLock(0);
     delete view.data();
 }
 
-void paramView(Page &page)
+void paramView(kxtest::PopupPage &page)
 {
     using canvas::popview::ParamItem;
     QCursor::setPos(page.host.geometry().topLeft() + QPoint(260, 120));
@@ -134,11 +68,11 @@ void paramView(Page &page)
                                             ParamItem("显示", "分笔标记", 1, 1), ParamItem("说明", "", 0, 2)},
                                            "ts");
     view->showAndRaise();
-    shoot(page, "param-view.png");
+    page.shoot("param-view.png");
     delete view.data();
 }
 
-void scrolledList(Page &page)
+void scrolledList(kxtest::PopupPage &page)
 {
     auto list = std::make_shared<canvas::panel::ScrollPanel>();
     list->layout();
@@ -158,7 +92,7 @@ void scrolledList(Page &page)
     list->bar(0)->setValue(60);
     list->setGeometry(list->geometry());
     list->update();
-    shoot(page, "scroll-panel-both-bars.png");
+    page.shoot("scroll-panel-both-bars.png");
     page.panel->removeItem(list, true);
 }
 
@@ -171,16 +105,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-picklists <output folder>\n");
         return 2;
     }
-    outputDir = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-picklists", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    if (!logIn()) {
+    if (!kxtest::logInWithShippedDefinitions()) {
         std::fprintf(stderr, "canvas-picklists: no user for the definitions\n");
         return 1;
     }
-    Page page;
+    kxtest::PopupPage page(shooter);
     indicatorsMgr(page);
     wizard(page);
     paramView(page);
     scrolledList(page);
-    return allWritten ? 0 : 1;
+    return shooter.allWritten() ? 0 : 1;
 }

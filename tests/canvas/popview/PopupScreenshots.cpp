@@ -8,10 +8,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +25,7 @@
 #include "peers/HttpPeer.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 using canvas::LayoutItem;
@@ -34,14 +33,12 @@ using canvas::popview::MessageBoxView;
 
 namespace {
 
-QString outputDir;
-bool allWritten = true;
-
 // A page of the client for the pop-ups to stand on, with a settings button
 // that has a tool tip.
 struct Page
 {
-    Page()
+    explicit Page(kxtest::ScreenShooter &shooter)
+        : shooter(shooter)
     {
         host.setWindowTitle(QStringLiteral("page"));
         auto panel = std::make_shared<canvas::PanelCanvas>();
@@ -56,36 +53,16 @@ struct Page
         host.setGeometry(40, 40, 760, 520);
         host.show();
         if (!QTest::qWaitForWindowExposed(&host))
-            std::fprintf(stderr, "canvas-popups: the page was not shown\n");
+            shooter.fail(QStringLiteral("the page was not shown"));
     }
 
+    // What the screen shows of the page's area, pop-ups and masks included.
+    bool shoot(const char *file) { return shooter.shoot(host.geometry(), QString::fromUtf8(file), &host); }
+
+    kxtest::ScreenShooter &shooter;
     canvas::WidgetCanvas host;
     canvas::button::ButtonPtr settings;
 };
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
-// What the screen shows of the page's area, pop-ups and masks included.
-void shoot(Page &page, const char *name)
-{
-    settle();
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = page.host.geometry();
-    QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull())
-        shot = page.host.grab();
-    const QString path = QDir(outputDir).filePath(QString::fromUtf8(name));
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "canvas-popups: cannot write %s\n", qPrintable(path));
-        allWritten = false;
-    }
-}
 
 void messageBox(Page &page, int style, const char *text, const char *file)
 {
@@ -93,7 +70,7 @@ void messageBox(Page &page, int style, const char *text, const char *file)
     box->setButtons(style);
     box->createUi();
     box->showAndRaise();
-    shoot(page, file);
+    page.shoot(file);
     delete box;
 }
 
@@ -121,8 +98,7 @@ void webView(Page &page)
 {
     kxpeer::HttpPeer peer;
     if (!peer.start()) {
-        std::fprintf(stderr, "canvas-popups: no loopback HTTP peer\n");
-        allWritten = false;
+        page.shooter.fail(QStringLiteral("no loopback HTTP peer"));
         return;
     }
     kxpeer::HttpPeer::Answer answer;
@@ -144,7 +120,7 @@ void webView(Page &page)
             return;
         shot = true;
         poll.stop();
-        shoot(page, "web-view.png");
+        page.shoot("web-view.png");
         view->close();
     });
     poll.start();
@@ -154,8 +130,7 @@ void webView(Page &page)
     while (!shot && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!shot) {
-        std::fprintf(stderr, "canvas-popups: the web pop-up was not shown\n");
-        allWritten = false;
+        page.shooter.fail(QStringLiteral("the web pop-up was not shown"));
     }
     delete view;
 }
@@ -169,9 +144,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-popups <output folder>\n");
         return 2;
     }
-    outputDir = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-popups", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    Page page;
+    Page page(shooter);
 
     messageBox(page, 0, "正在保存数据,请稍候...", "message-box-style-0.png");
     messageBox(page, 3, "升级程序已在运行.", "message-box-style-3.png");
@@ -181,12 +156,12 @@ int main(int argc, char **argv)
     // The pointer rests on the settings button until its tip shows.
     const QPoint onButton = page.host.mapToGlobal(page.settings->geometry().center());
     QCursor::setPos(onButton - QPoint(3, 3));
-    settle();
+    kxtest::ScreenShooter::settle();
     QCursor::setPos(onButton);
     QTest::qWait(200);
-    shoot(page, "tool-tip.png");
+    page.shoot("tool-tip.png");
     QCursor::setPos(page.host.mapToGlobal(QPoint(700, 30)));
-    settle();
+    kxtest::ScreenShooter::settle();
 
     {
         QPointer<canvas::popview::NoticeView> notice = new canvas::popview::NoticeView(&page.host);
@@ -197,7 +172,7 @@ int main(int argc, char **argv)
         const QRect area = page.host.geometry();
         notice->showAt(QRect(area.right() - 340, area.bottom() - 230, 330, 220));
         notice->showAndRaise();
-        shoot(page, "notice.png");
+        page.shoot("notice.png");
         delete notice;
     }
 
@@ -207,10 +182,10 @@ int main(int argc, char **argv)
         rename->setNames({"科技", "医药", "消费"});
         rename->createUi();
         rename->showAndRaise();
-        shoot(page, "rename-view.png");
+        page.shoot("rename-view.png");
         delete rename;
     }
 
     webView(page);
-    return allWritten ? 0 : 1;
+    return shooter.allWritten() ? 0 : 1;
 }
