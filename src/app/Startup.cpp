@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <malloc.h>
+
 #include <QDesktopWidget>
 #include <QDialog>
 #include <QMouseEvent>
@@ -43,6 +45,10 @@ void shareWebAllowList()
 
 int runKxterminal(int &argc, char **argv)
 {
+    // Pages hidden give back their window-sized pixel buffers. A fixed
+    // threshold keeps such blocks mapped apart, so freeing them lowers the
+    // resident size; glibc's moving one would soon keep them in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     utils::setupSystemCodecs();
     auto application = std::make_unique<MyApp>(argc, argv);
     utils::loadImageFormatPlugins();

@@ -10,7 +10,24 @@ namespace canvas {
 void BufferCanvas::setGeometry(const QRect &rect)
 {
     Canvas::setGeometry(rect);
-    m_buffer = QPixmap(rect.size().expandedTo(QSize(0, 0)));
+    // The saved pixels show the old place; the next paint saves new ones.
+    if (m_buffer.size() != rect.size())
+        releaseBuffer();
+    setFlag(FlagBufferStale, true);
+}
+
+void BufferCanvas::setVisible(bool visible)
+{
+    Canvas::setVisible(visible);
+    if (!visible)
+        releaseBuffer();
+}
+
+void BufferCanvas::releaseBuffer()
+{
+    m_buffer = QPixmap();
+    m_deviceHoldsBuffer = false;
+    setFlag(FlagBufferStale, true);
 }
 
 void BufferCanvas::paintContent()
@@ -30,6 +47,8 @@ void BufferCanvas::paint()
     if (!device || device->isNull())
         return;
     utils::paintBorderLines(device, geometry(), border());
+    if (m_buffer.size() != geometry().size())
+        m_buffer = QPixmap(geometry().size());
     if (!m_buffer.isNull()) {
         QPainter painter(&m_buffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -9,7 +9,9 @@ namespace canvas {
 // A canvas that keeps a copy of its pixels as last painted, so that an
 // overlay drawn over them (a cross-hair, a hover mark) is erased with one
 // copy instead of a repaint of the subtree. The base of the chart and grid
-// canvases and of every host's root.
+// canvases and of every host's root. The copy is made at the paint that
+// needs it and dropped while the canvas is hidden: a cached page out of sight
+// holds no window-sized pixels.
 class BufferCanvas : public Canvas
 {
     Q_OBJECT
@@ -26,11 +28,16 @@ public:
     virtual void drawOverlay(const QPoint &cursorPos);
 
     void setGeometry(const QRect &rect) override;
+    void setVisible(bool visible) override;
     void paint() override;
     void repaintArea(const QRect &rect) override;
     void invalidate(const QRect &rect, const int &mode) override;
 
+    // Null until the first paint and while hidden.
     const QPixmap &buffer() const { return m_buffer; }
+
+protected:
+    void releaseBuffer();
 
 private:
     QPixmap m_buffer;

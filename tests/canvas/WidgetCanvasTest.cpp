@@ -495,6 +495,84 @@ TEST_F(HostedTree, BufferedCanvasesKeepTheOverlayOutOfTheirBufferAndOutOfScreens
     EXPECT_PIXEL(backBuffer(), 211, 31, QColor(Qt::blue));
 }
 
+// Hidden, a buffered canvas gives its saved pixels back; shown again it
+// paints what it painted before, and its overlay is still erased from the
+// buffer made at that paint, also when the restore comes before any paint.
+TEST_F(HostedTree, AHiddenBufferedCanvasHoldsNoBufferAndPaintsAsBeforeShownAgain)
+{
+    auto overlay = std::make_shared<OverlayCanvas>();
+    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
+    content->setGeometry(content->geometry());
+    overlay->setVisible(true);
+    QCursor::setPos(host->mapToGlobal(QPoint(210, 30)));
+    overlay->update();
+    const QImage painted = backBuffer();
+    const QImage saved = overlay->buffer().toImage();
+    ASSERT_EQ(overlay->buffer().size(), overlay->geometry().size());
+    EXPECT_PIXEL(painted, 211, 31, QColor(Qt::yellow));
+
+    overlay->setVisible(false);
+    EXPECT_TRUE(overlay->buffer().isNull());
+    overlay->setVisible(true);
+    // Nothing saved yet: the restore paints.
+    overlay->repaintArea(QRect(205, 25, 10, 10));
+    EXPECT_EQ(backBuffer(), painted);
+    EXPECT_EQ(overlay->buffer().toImage(), saved);
+
+    overlay->setVisible(false);
+    overlay->setVisible(true);
+    overlay->update();
+    EXPECT_EQ(backBuffer(), painted);
+    EXPECT_EQ(overlay->buffer().toImage(), saved);
+    overlay->setFlag(Canvas::FlagBufferStale, false);
+    overlay->repaintArea(QRect(205, 25, 10, 10));
+    EXPECT_PIXEL(backBuffer(), 211, 31, QColor(Qt::blue));
+}
+
+// Laid out anew while hidden, the canvas saves pixels of its new size at the
+// next paint, and its restore puts back what that paint drew.
+TEST_F(HostedTree, ABufferedCanvasResizedWhileHiddenSavesItsNewSizeAtTheNextPaint)
+{
+    auto overlay = std::make_shared<OverlayCanvas>();
+    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
+    content->setGeometry(content->geometry());
+    overlay->setVisible(true);
+    overlay->update();
+    ASSERT_EQ(overlay->buffer().size(), QSize(40, 40));
+
+    overlay->setVisible(false);
+    overlay->setGeometry(QRect(40, 40, 120, 50));
+    EXPECT_TRUE(overlay->buffer().isNull());
+    overlay->setVisible(true);
+    QCursor::setPos(host->mapToGlobal(QPoint(100, 60)));
+    overlay->update();
+    ASSERT_EQ(overlay->buffer().size(), QSize(120, 50));
+    EXPECT_PIXEL(overlay->buffer().toImage(), 119, 49, QColor(Qt::blue));
+    EXPECT_PIXEL(backBuffer(), 101, 61, QColor(Qt::yellow));
+    overlay->setFlag(Canvas::FlagBufferStale, false);
+    overlay->repaintArea(overlay->geometry());
+    EXPECT_PIXEL(backBuffer(), 101, 61, QColor(Qt::blue));
+    EXPECT_PIXEL(backBuffer(), 159, 89, QColor(Qt::blue));
+}
+
+// A new geometry makes the saved pixels useless even at the same size: the
+// restore paints until the next save.
+TEST_F(HostedTree, ARestoreAfterANewGeometryPaintsInsteadOfCopyingOldPixels)
+{
+    auto overlay = std::make_shared<OverlayCanvas>();
+    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
+    content->setGeometry(content->geometry());
+    overlay->setVisible(true);
+    QCursor::setPos(host->mapToGlobal(QPoint(390, 290)));
+    overlay->update();
+    overlay->setFlag(Canvas::FlagBufferStale, false);
+
+    overlay->setGeometry(QRect(100, 100, 40, 40));
+    QPainter(host->backBuffer()).fillRect(QRect(100, 100, 40, 40), QColor(255, 0, 255));
+    overlay->repaintArea(QRect(100, 100, 40, 40));
+    EXPECT_PIXEL(backBuffer(), 105, 105, QColor(Qt::blue));
+}
+
 // Restores its saved pixels before its overlay, as the chart panes do.
 class RestoringCanvas : public canvas::BufferCanvas
 {

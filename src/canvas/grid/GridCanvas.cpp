@@ -85,7 +85,9 @@ void GridCanvas::setEdges(int axis, const EdgeList &list)
 
 void GridCanvas::setGeometry(const QRect &rect)
 {
+    // The overlay follows the new layout when next painted.
     setFlag(FlagOverlayStale, true);
+    m_overlay.reset();
     BufferCanvas::setGeometry(rect);
     layoutCells();
     // The first pass of a list with fixed entries overfills the axis; the
@@ -130,6 +132,27 @@ void GridCanvas::layoutCells()
             }
         }
     }
+}
+
+bool GridCanvas::hasOverlay()
+{
+    ensureOverlay();
+    return m_overlay != nullptr;
+}
+
+void GridCanvas::setVisible(bool visible)
+{
+    BufferCanvas::setVisible(visible);
+    if (visible)
+        return;
+    m_overlay.reset();
+    m_overlayParts.clear();
+    m_overlayPartsKey = 0;
+    setFlag(FlagOverlayStale, true);
+}
+
+void GridCanvas::ensureOverlay()
+{
     if (!testFlag(FlagOverlayStale))
         return;
     setFlag(FlagOverlayStale, false);
@@ -139,24 +162,29 @@ void GridCanvas::layoutCells()
         return;
     auto overlay = std::make_unique<QPixmap>(rect.size());
     overlay->fill(QColor(0, 0, 0, 0));
-    bool drawn = false;
-    {
-        QPainter painter(overlay.get());
-        painter.setPen(manager::ColorManager::instance().color(0));
-        for (const CanvasPtr &child : children()) {
-            const QRect edges = child->border();
-            const bool any = edges.left() > 0 || edges.top() > 0 || edges.right() > 0 || edges.bottom() > 0;
-            if (utils::drawBorderLines(painter, child->geometry().translated(-rect.topLeft()), edges) && any)
-                drawn = true;
-        }
-    }
-    if (drawn)
+    if (drawOverlayContent(*overlay))
         m_overlay = std::move(overlay);
+}
+
+bool GridCanvas::drawOverlayContent(QPixmap &overlay)
+{
+    const QPoint origin = geometry().topLeft();
+    QPainter painter(&overlay);
+    painter.setPen(manager::ColorManager::instance().color(0));
+    bool drawn = false;
+    for (const CanvasPtr &child : children()) {
+        const QRect edges = child->border();
+        const bool any = edges.left() > 0 || edges.top() > 0 || edges.right() > 0 || edges.bottom() > 0;
+        if (utils::drawBorderLines(painter, child->geometry().translated(-origin), edges) && any)
+            drawn = true;
+    }
+    return drawn;
 }
 
 void GridCanvas::paintBackground(QPainter &painter, const QRect &rect, bool atOrigin)
 {
     BufferCanvas::paintBackground(painter, rect, atOrigin);
+    ensureOverlay();
     if (!m_overlay)
         return;
     const QRect source = rect.translated(-geometry().topLeft());

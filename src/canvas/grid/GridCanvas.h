@@ -41,9 +41,22 @@ public:
     const EdgeList &edgesInUse(int axis) const { return axis == 0 ? m_colEdges : m_rowEdges; }
     const EdgeList &workingEdges(int axis) const { return axis == 0 ? m_colWorking : m_rowWorking; }
     const std::vector<CanvasPtr> &cells() const { return m_cells; }
-    bool hasOverlay() const { return m_overlay != nullptr; }
+    // Builds the overlay first when it is stale.
+    bool hasOverlay();
+    // As held now: none while stale or hidden.
+    const QPixmap *overlay() const { return m_overlay.get(); }
+
+    void setVisible(bool visible) override;
 
 protected:
+    // Draws the overlay's content into overlay (transparent, the size of the
+    // geometry, whose top left is its origin): the children's border lines;
+    // derived canvases add their pictures over them. True when it drew.
+    virtual bool drawOverlayContent(QPixmap &overlay);
+    // The overlay is made from the layout when first needed after a change
+    // of geometry, and dropped while the canvas is hidden.
+    void ensureOverlay();
+
     EdgeList m_colEdges;
     EdgeList m_colWorking;
     EdgeList m_colDeclared;

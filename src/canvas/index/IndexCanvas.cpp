@@ -428,7 +428,13 @@ bool IndexCanvas::refreshRequests()
 
 void IndexCanvas::setVisible(bool visible)
 {
-    Canvas::setVisible(visible);
+    BufferCanvas::setVisible(visible);
+    if (!visible) {
+        // Made again at the size of the plot when next drawn.
+        delete m_gradient[0];
+        delete m_gradient[1];
+        m_gradient[0] = m_gradient[1] = nullptr;
+    }
     registerRedraw(visible);
     if (const IndexPtr main = getMainIndex())
         main->emitOverState(visible);

@@ -228,17 +228,22 @@ void IndexMain::setGeometry(const QRect &rect)
     m_toggleButton->setGeometry(r);
     layoutCells();
     m_toggleButton->setGeometry(r);
+}
+
+bool IndexMain::drawOverlayContent(QPixmap &overlay)
+{
+    bool drawn = SplitCanvas::drawOverlayContent(overlay);
+    if (!m_toggleButton)
+        return drawn;
     // The button's picture also goes into the border overlay, so the window's
-    // background shows it where the button sits. After the cells' layout,
-    // which may rebuild that overlay.
-    const QRect area = geometry();
-    if (!area.isValid() || !r.isValid() || !image)
-        return;
-    if (!m_overlay) {
-        m_overlay = std::make_unique<QPixmap>(area.size());
-        m_overlay->fill(QColor(0, 0, 0, 0));
-    }
-    utils::drawNinePatchPixmap(m_overlay.get(), *image, r, area.topLeft(), QRect(0, 0, 1, 1));
+    // background shows it where the button sits.
+    const QPixmap *image = manager::ImageManager::instance().pixmap(
+        m_toggleButton->isChecked() ? kButtonCheckedImage : kButtonImage);
+    const QRect r = m_toggleButton->geometry();
+    if (!r.isValid() || !image)
+        return drawn;
+    utils::drawNinePatchPixmap(&overlay, *image, r, geometry().topLeft(), QRect(0, 0, 1, 1));
+    return true;
 }
 
 void IndexMain::eraseBackground(const QRect &rect)

@@ -57,6 +57,9 @@ signals:
 public slots:
     void slotClicked(int);
 
+protected:
+    bool drawOverlayContent(QPixmap &overlay) override;
+
 private:
     IndexCanvasPtr createPane(const std::string &key, const std::string &name, int id);
 

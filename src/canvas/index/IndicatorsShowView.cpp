@@ -107,44 +107,44 @@ void IndicatorsShowView::setGeometry(const QRect &rect)
     else
         buttonRect.moveTop(chart.bottom());
     m_hideButton->setGeometry(buttonRect);
-    drawDecorations();
-    layoutCells();
-}
-
-void IndicatorsShowView::drawDecorations()
-{
-    const QRect g = geometry();
-    if (!g.isValid())
-        return;
-    if (!m_overlay) {
-        m_overlay = std::make_unique<QPixmap>(g.size());
-        m_overlay->fill(QColor(0, 0, 0, 0));
-    }
-    const QPoint offset = g.topLeft();
-    const QRect chart = m_chartWindow->geometry();
-    if (const QPixmap *frame = picture(kChartFrameImage); frame && chart.isValid())
-        utils::drawNinePatchPixmap(m_overlay.get(), *frame, chart.adjusted(0, 0, 0, -2), offset,
-                                   QRect(14, 14, 1, 1));
-    m_handleRect = QRect();
-    if (!m_folded) {
-        if (const QPixmap *frame = picture(kListFrameImage))
-            utils::drawNinePatchPixmap(m_overlay.get(), *frame,
-                                       m_indicatorList->geometry().adjusted(0, 2, 0, 0), offset,
-                                       QRect(14, 14, 1, 1));
-        if (const QPixmap *handle = picture(kHandleImage)) {
+    if (geometry().isValid()) {
+        m_handleRect = QRect();
+        if (const QPixmap *handle = picture(kHandleImage); handle && !m_folded) {
             QRect r(QPoint(0, 0), handle->size());
             r.moveRight(chart.right());
             r.moveTop(chart.bottom() - r.height() / 2);
-            r.translate(2, 0);
-            QPainter painter(m_overlay.get());
+            m_handleRect = r.translated(2, 0);
+        }
+    }
+    layoutCells();
+}
+
+bool IndicatorsShowView::drawOverlayContent(QPixmap &overlay)
+{
+    const bool borders = SplitCanvas::drawOverlayContent(overlay);
+    if (!m_chartWindow)
+        return borders;
+    // Frames around the chart window and the list, the list's handle and the
+    // button's picture.
+    const QPoint offset = geometry().topLeft();
+    const QRect chart = m_chartWindow->geometry();
+    if (const QPixmap *frame = picture(kChartFrameImage); frame && chart.isValid())
+        utils::drawNinePatchPixmap(&overlay, *frame, chart.adjusted(0, 0, 0, -2), offset,
+                                   QRect(14, 14, 1, 1));
+    if (!m_folded) {
+        if (const QPixmap *frame = picture(kListFrameImage))
+            utils::drawNinePatchPixmap(&overlay, *frame, m_indicatorList->geometry().adjusted(0, 2, 0, 0),
+                                       offset, QRect(14, 14, 1, 1));
+        if (const QPixmap *handle = picture(kHandleImage); handle && m_handleRect.isValid()) {
+            QPainter painter(&overlay);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawPixmap(r.topLeft() - offset, *handle);
-            m_handleRect = r;
+            painter.drawPixmap(m_handleRect.topLeft() - offset, *handle);
         }
     }
     if (const QPixmap *button = picture(kHideButtonImage))
-        utils::drawNinePatchPixmap(m_overlay.get(), *button, m_hideButton->geometry(), offset,
-                                   QRect(0, 0, 1, 1));
+        utils::drawNinePatchPixmap(&overlay, *button, m_hideButton->geometry(), offset, QRect(0, 0, 1, 1));
+    // The old overlay was made whenever the geometry was valid.
+    return true;
 }
 
 void IndicatorsShowView::collectRects(std::vector<QRect> &rects)

@@ -55,9 +55,10 @@ public slots:
     // Folds the list away or brings it back.
     void slotHideClicked(int);
 
-private:
-    void drawDecorations();
+protected:
+    bool drawOverlayContent(QPixmap &overlay) override;
 
+private:
     std::shared_ptr<IndexMain> m_chartWindow;
     std::shared_ptr<IndicatorsView> m_indicatorList;
     std::shared_ptr<button::Button> m_hideButton;

@@ -285,7 +285,7 @@ void TimeBar::setVisible(bool visible)
 {
     if (!visible)
         releaseCursor();
-    Canvas::setVisible(visible);
+    BufferCanvas::setVisible(visible);
     registerRedraw(visible);
     if (m_drawer) {
         disconnect(m_drawer.get(), &IDrawer::sigChange, this, &TimeBar::slotChange);

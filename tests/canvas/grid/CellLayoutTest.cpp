@@ -140,6 +140,52 @@ TEST(CellLayoutTest, OverlayOnlyWithBorderedChildren)
                       canvas::manager::ColorManager::instance().color(0), 2);
 }
 
+// Hidden, the grid holds neither its buffer nor its overlay; shown again it
+// paints the same pixels, and laid out anew while hidden it draws the border
+// lines where the cells are now.
+TEST(CellLayoutTest, AHiddenGridDropsItsPixelsAndPaintsAsBeforeShownAgain)
+{
+    kxtest::HostedPanel host(QSize(300, 200));
+    auto grid = std::make_shared<GridCanvas>();
+    auto left = std::make_shared<canvas::Canvas>();
+    auto right = std::make_shared<canvas::Canvas>();
+    right->setBorder(1, 1, 0, 0);
+    grid->setCells({left, right}, {0, 0.5, 1}, makeStretch(2));
+    host.place(grid, QRect(0, 0, 300, 200));
+    grid->paint();
+    const QImage painted = host.backBuffer();
+    ASSERT_NE(grid->overlay(), nullptr);
+    const QImage overlay = grid->overlay()->toImage();
+
+    grid->setVisible(false);
+    EXPECT_EQ(grid->overlay(), nullptr);
+    EXPECT_TRUE(grid->buffer().isNull());
+    grid->setVisible(true);
+    QPainter(host.host->backBuffer()).fillRect(0, 0, 300, 200, QColor(255, 0, 255));
+    grid->paint();
+    EXPECT_EQ(host.backBuffer(), painted);
+    ASSERT_NE(grid->overlay(), nullptr);
+    EXPECT_EQ(grid->overlay()->toImage(), overlay);
+    EXPECT_EQ(grid->buffer().size(), QSize(300, 200));
+
+    grid->setVisible(false);
+    grid->setGeometry(QRect(0, 0, 200, 100));
+    grid->setVisible(true);
+    QPainter(host.host->backBuffer()).fillRect(0, 0, 300, 200, QColor(255, 0, 255));
+    grid->paint();
+    ASSERT_NE(grid->overlay(), nullptr);
+    EXPECT_EQ(grid->overlay()->size(), QSize(200, 100));
+    EXPECT_EQ(grid->buffer().size(), QSize(200, 100));
+    const QColor line = canvas::manager::ColorManager::instance().color(0);
+    const QImage resized = host.backBuffer();
+    const int x = right->geometry().left();
+    ASSERT_LT(x, 110);
+    EXPECT_PIXEL_NEAR(resized, x, 50, line, 2);
+    EXPECT_PIXEL_NEAR(resized, x + 50, 0, line, 2);
+    // Not where the line was before.
+    EXPECT_FALSE(kxtest::nearColor(resized.pixelColor(x + 50, 50), line, 2));
+}
+
 TEST(CellLayoutTest, CachedPixmapPrepareAndDirty)
 {
     CachedPixmap cache;

@@ -17,6 +17,7 @@
 #include "canvas/index/IndexMain.h"
 #include "canvas/index/IndicatorsShowView.h"
 #include "canvas/index/IndicatorsView.h"
+#include "canvas/index/TimeBar.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPage.h"
 #include "canvas/skin/ImageManager.h"
@@ -217,6 +218,64 @@ TEST_F(IndicatorsShowViewTest, DraggingTheBoundaryMovesTheDecorationsWithoutATra
     }
     hosted.panel->removeChild(dragged);
     hosted.panel->removeChild(direct);
+}
+
+namespace {
+
+// The buffered canvases of a chart area: the view, the chart window, their
+// panes and the time bar.
+std::vector<const canvas::BufferCanvas *> bufferedParts(const IndicatorsShowView &view)
+{
+    std::vector<const canvas::BufferCanvas *> parts
+        = {&view, view.chartWindow().get(), view.indicatorList().get()};
+    for (const auto &pane : view.chartWindow()->panes())
+        parts.push_back(pane.get());
+    for (const auto &pane : view.indicatorList()->panes())
+        parts.push_back(pane.get());
+    if (view.chartWindow()->timeBar())
+        parts.push_back(view.chartWindow()->timeBar().get());
+    return parts;
+}
+
+} // namespace
+
+// A cached page out of sight keeps no pixels of its chart area; shown again
+// it paints exactly what it painted before, frames and button included, and
+// after a new size while hidden every buffer and overlay has the new size.
+TEST_F(IndicatorsShowViewTest, AHiddenChartAreaHoldsNoPixelsAndPaintsAsBeforeShownAgain)
+{
+    kxtest::HostedPanel hosted(QSize(800, 600));
+    IndicatorsShowViewPtr view = makeView(QRect(0, 0, 800, 600));
+    hosted.panel->addChild(view);
+    view->setVisible(true);
+    view->paint();
+    const QImage painted = hosted.backBuffer();
+    for (const auto *part : bufferedParts(*view))
+        EXPECT_EQ(part->buffer().size(), part->geometry().size()) << part->metaObject()->className();
+
+    view->setVisible(false);
+    for (const auto *part : bufferedParts(*view))
+        EXPECT_TRUE(part->buffer().isNull()) << part->metaObject()->className();
+    EXPECT_EQ(view->overlay(), nullptr);
+    EXPECT_EQ(view->chartWindow()->overlay(), nullptr);
+
+    view->setVisible(true);
+    QPainter(hosted.host->backBuffer()).fillRect(0, 0, 800, 600, QColor(255, 0, 255));
+    view->paint();
+    EXPECT_EQ(hosted.backBuffer(), painted);
+
+    view->setVisible(false);
+    view->setGeometry(QRect(0, 0, 600, 400));
+    view->setVisible(true);
+    view->paint();
+    for (const auto *part : bufferedParts(*view))
+        EXPECT_EQ(part->buffer().size(), part->geometry().size()) << part->metaObject()->className();
+    ASSERT_NE(view->overlay(), nullptr);
+    EXPECT_EQ(view->overlay()->size(), QSize(600, 400));
+    // The frames and the button follow the new layout.
+    IndicatorsShowViewPtr direct = makeView(QRect(0, 0, 600, 400));
+    EXPECT_EQ(overlay(*view), overlay(*direct));
+    hosted.panel->removeChild(view);
 }
 
 TEST_F(IndicatorsShowViewTest, TheHideButtonFoldsTheListAndBringsTheSplitBack)
