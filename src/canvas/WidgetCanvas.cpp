@@ -126,10 +126,13 @@ void WidgetCanvas::relayout()
     root->applyScale();
     root->setGeometry(rect());
     root->update();
+    if (root->isVisible())
+        ++m_paintedLayouts;
 }
 
 void WidgetCanvas::setVisible(bool visible)
 {
+    const int paintedLayouts = m_paintedLayouts;
     QWidget::setVisible(visible);
     const std::shared_ptr<GlobalCanvasView> root = m_root;
     const HandlerScope scope;
@@ -141,8 +144,8 @@ void WidgetCanvas::setVisible(bool visible)
         return;
     }
     // The tree was laid out at the resize that showing sends first, while it
-    // was still hidden: paint it now.
-    if (m_backBuffer.size() == size())
+    // was still hidden: paint it now, unless that layout painted it already.
+    if (m_backBuffer.size() == size() && m_paintedLayouts == paintedLayouts)
         root->update();
 }
 

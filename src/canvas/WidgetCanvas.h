@@ -112,6 +112,8 @@ private:
     QTimer m_redrawTimer;
     std::vector<CanvasWeakPtr> m_redrawList;
     bool m_detached = false;
+    // Layouts that painted the tree (it was visible then).
+    int m_paintedLayouts = 0;
     int m_skinImage = -1;
     QRect m_skinBorder;
     Timing m_timing;

@@ -365,6 +365,37 @@ TEST_F(HostedTree, PreKeyFilterKeepsKeysFromTheTree)
     EXPECT_EQ(log.size(), 2u);
 }
 
+// The tree is painted once per showing, whether it was made visible before
+// the show (as the main window does: the show's layout paints it then) or by
+// the show itself; the pixels are the same either way.
+TEST(WidgetCanvasTest, ShowingPaintsTheTreeOnce)
+{
+    std::vector<std::string> log;
+    QImage shown[2];
+    for (const bool visibleBefore : {true, false}) {
+        WidgetCanvas host;
+        auto content = std::make_shared<PanelCanvas>();
+        content->setBackgroundImage(211, utils::rectFromEdges(25, 25, 25, 25));
+        auto canvas = std::make_shared<RecordingCanvas>("canvas", log);
+        canvas->fill = QColor(40, 40, 200);
+        content->addItem(LayoutItem(canvas, 4, {0, 0, 30, 30, 30, 30}));
+        host.canvas()->setContent(content);
+        if (visibleBefore)
+            host.canvas()->setVisible(true);
+        host.resize(300, 200);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        EXPECT_EQ(canvas->paints, 1) << "visible before: " << visibleBefore;
+        shown[visibleBefore ? 0 : 1] = host.backBuffer()->toImage();
+
+        // Shown again after a hide: painted once more.
+        host.hide();
+        host.show();
+        EXPECT_EQ(canvas->paints, 2) << "visible before: " << visibleBefore;
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+}
+
 TEST(WidgetCanvasTest, ASkinWithTransparentCornersShapesTheWidget)
 {
     const QImage skin = canvas::manager::ImageManager::instance().image(132);

@@ -60,8 +60,6 @@ KeySmartMgr::KeySmartMgr(QWidget *parent, ui::manager::IKxQuoteDataMgr *quotes)
     , m_quotes(quotes)
 {
     setPersistent(true);
-    createUi();
-    buildEntries();
     connect(&manager::SectorManager::getInstance(), &manager::SectorManager::sigResetSector, this,
             &KeySmartMgr::slotResetSector);
 }
@@ -70,6 +68,15 @@ KeySmartMgr::~KeySmartMgr()
 {
     if (m_center)
         m_center->unregisterReceiver(this);
+}
+
+void KeySmartMgr::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    createUi();
+    buildEntries();
 }
 
 void KeySmartMgr::createUi()
@@ -161,6 +168,9 @@ bool KeySmartMgr::recvMsg(ui::pubdef::MsgCenterBaseData *msg)
 
 void KeySmartMgr::reloadStocks()
 {
+    // Not built yet: the list is read fresh when it is.
+    if (!m_built)
+        return;
     ui::manager::IKxQuoteDataMgr *quotes
         = m_quotes ? m_quotes : manager::DataManager::getInstance().quoteDataMgr();
     if (!quotes)
@@ -221,6 +231,7 @@ void KeySmartMgr::centreOn(QWidget *widget)
 
 void KeySmartMgr::showFor(QWidget *widget, const QString &text, bool sectorsOnly)
 {
+    ensureBuilt();
     m_searchKinds.clear();
     if (sectorsOnly)
         m_searchKinds.push_back(KeySmartEntries::kKindSector);
@@ -232,6 +243,7 @@ void KeySmartMgr::showFor(QWidget *widget, const QString &text, bool sectorsOnly
 
 void KeySmartMgr::showForPick(QWidget *widget, const QString &text)
 {
+    ensureBuilt();
     disconnect(this, &KeySmartMgr::sigSelCodeChange, nullptr, nullptr);
     m_pickMode = true;
     m_searchKinds = {KeySmartEntries::kKindStock};
@@ -333,6 +345,8 @@ void KeySmartMgr::slotPreKeyDown(uint key, QString text, uint modifiers, bool &h
 
 void KeySmartMgr::slotResetSector()
 {
+    if (!m_built)
+        return;
     m_entries.loadSectors(manager::SectorManager::getInstance());
     if (isVisible())
         slottextChanged(m_input->text());

@@ -39,8 +39,10 @@ public:
     static constexpr int kWidth = 312;
     static constexpr int kHeight = 504;
 
-    // Created on first use, its entries loaded from the data manager's quote
-    // services and the sector and indicator managers.
+    // Created on first use. Its pop-up and entries (from the data manager's
+    // quote services and the sector and indicator managers) are built when
+    // it is first opened or asked for them: the main window comes up
+    // without the cost of listing every code.
     static KeySmartMgr &getInstance();
 
     // quotes: where stocks come from (the data manager's when null).
@@ -49,7 +51,8 @@ public:
 
     // Subscribes, at the front, to the quote status: stocks and indexes are
     // loaded again whenever the connection reaches its working state (a new
-    // login or day brings a new code list) and on the code-list message.
+    // login or day brings a new code list) and on the code-list message,
+    // once built.
     void subscribe(ui::manager::KxMsgCenterMgr *center);
 
     // False, and nothing done, for keys that move or confirm, Space, an
@@ -63,9 +66,22 @@ public:
     bool recvMsg(ui::pubdef::MsgCenterBaseData *msg) override;
     void setVisible(bool visible) override;
 
-    const KeySmartEntries &entries() const { return m_entries; }
-    grid::GridCtrl *list() const { return m_list.get(); }
-    EditCanvas *input() const { return m_input; }
+    const KeySmartEntries &entries()
+    {
+        ensureBuilt();
+        return m_entries;
+    }
+    grid::GridCtrl *list()
+    {
+        ensureBuilt();
+        return m_list.get();
+    }
+    EditCanvas *input()
+    {
+        ensureBuilt();
+        return m_input;
+    }
+    bool isBuilt() const { return m_built; }
     bool isPickMode() const { return m_pickMode; }
     std::size_t targetCount() const { return m_targets.size(); }
 
@@ -81,6 +97,7 @@ public slots:
     void slotResetSector();
 
 private:
+    void ensureBuilt();
     void createUi();
     void buildEntries();
     void reloadStocks();
@@ -95,6 +112,7 @@ private:
     std::vector<std::weak_ptr<Canvas>> m_targets;
     std::vector<int> m_searchKinds;
     bool m_pickMode = false;
+    bool m_built = false;
 };
 
 } // namespace popview

@@ -1,6 +1,7 @@
 // The quick search over the real commander logged in to the local quote
 // peer: what it lists is what the market holds, found by the initials,
 // codes and names of the synthetic stocks; picks reach a recording target.
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -347,6 +348,35 @@ TEST_F(KeySmartMgrTest, CodeListMessagesReplaceTheStocks)
     EXPECT_EQ(stockEntryCount(), count);
     const std::vector<RowKey> all = listed(QString());
     EXPECT_EQ(std::set<RowKey>(all.begin(), all.end()).size(), all.size());
+}
+
+TEST_F(KeySmartMgrTest, BuiltOnFirstUseWithTheCurrentCodeList)
+{
+    KeySmartMgr fresh(nullptr, m_mgr.get());
+    fresh.subscribe(m_center.get());
+    int sender = 0;
+    ui::pubdef::MsgCenterBaseData working(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_WORKING, &sender);
+    m_center->sendMsg(&working);
+    EXPECT_FALSE(fresh.isBuilt());
+    EXPECT_FALSE(fresh.acceptKey(&m_host, Qt::Key_Space, " "));
+    EXPECT_FALSE(fresh.isBuilt());
+
+    // The first key opens it with every code the session knows.
+    EXPECT_TRUE(fresh.acceptKey(&m_host, Qt::Key_6, "6"));
+    EXPECT_TRUE(fresh.isBuilt());
+    EXPECT_TRUE(fresh.isVisible());
+    EXPECT_EQ(fresh.geometry().size(), QSize(KeySmartMgr::kWidth, KeySmartMgr::kHeight));
+    const auto keysOf = [](KeySmartMgr &search) {
+        std::map<int, std::vector<RowKey>> keys;
+        for (const auto &kind : search.entries().entries())
+            for (const auto &entry : kind.second)
+                keys[kind.first].push_back(entry.key);
+        return keys;
+    };
+    EXPECT_EQ(keysOf(fresh), keysOf(*m_search));
+    EXPECT_GT(fresh.list()->rowCount(), 0);
+    fresh.hide();
+    fresh.subscribe(nullptr);
 }
 
 TEST_F(KeySmartMgrTest, OpensCentredOnTheWidgetAndKeptInsideIt)
