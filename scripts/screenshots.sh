@@ -40,12 +40,19 @@ while IFS='=' read -r name program; do
         continue
     fi
     mkdir -p "$out/$name"
-    if DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=Asia/Shanghai "$program" "$out/$name"; then
+    # A runtime folder of its own, as each test gets: the login guard of a
+    # client the user runs meanwhile never meets the program's. A program
+    # stuck on a modal box fails after the time-out instead of holding CI.
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    if DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=Asia/Shanghai XDG_RUNTIME_DIR=$runtime \
+        timeout "${KX_SCREENSHOT_TIMEOUT:-300}" "$program" "$out/$name"; then
         echo "screenshots: $name: $(find "$out/$name" -name '*.png' | wc -l) pictures in $out/$name"
     else
-        echo "screenshots: $name failed" >&2
+        echo "screenshots: $name failed (exit $?)" >&2
         failed=1
     fi
+    rm -rf "$runtime"
 done < "$list"
 phase_end
 exit $failed
