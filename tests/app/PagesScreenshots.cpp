@@ -22,6 +22,7 @@
 #include "app/Startup.h"
 #include "canvas/EditCanvas.h"
 #include "canvas/button/Button.h"
+#include "canvas/grid/GridCtrl.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/manager/StockSelection.h"
@@ -48,6 +49,20 @@ void click(QWidget *window, const QPoint &global)
     const QPoint at = target->mapFromGlobal(global);
     QTest::mouseMove(target, at);
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Whether a grid under canvas still flashes the cells an answer changed.
+bool flashing(const std::shared_ptr<canvas::Canvas> &canvas)
+{
+    if (!canvas)
+        return false;
+    if (dynamic_cast<canvas::grid::GridCtrl *>(canvas.get())
+        && canvas->testFlag(canvas::grid::GridCtrl::FlagRedrawPending))
+        return true;
+    for (const auto &child : canvas->children())
+        if (flashing(child))
+            return true;
+    return false;
 }
 
 std::shared_ptr<BasePanel> show(int pageId, const std::string &market, const std::string &code)
@@ -87,6 +102,9 @@ void shootPages()
     auto page = show(100, "SH", "600000");
     page->slotBrowseShow(0);
     QTest::qWait(1500);
+    // The list flashes what its answers filled for a few seconds: the shot
+    // waits for the flash to fade, or it caught one of its steps by chance.
+    waitUntil([] { return !flashing(BasePanel::browseWindowPanel()); }, 15000);
     shooter->shoot(main, QStringLiteral("page-100-browse.png"), 400);
     page->slotMagicShow(0);
     QTest::qWait(1500);

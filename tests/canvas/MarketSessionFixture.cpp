@@ -1,5 +1,7 @@
 #include "MarketSessionFixture.h"
 
+#include <map>
+
 #include <QDir>
 #include <QFile>
 
@@ -11,17 +13,25 @@
 namespace kxtest {
 
 namespace {
-std::shared_ptr<const kxpeer::SyntheticMarket> market()
+std::shared_ptr<const kxpeer::SyntheticMarket> market(int tradeDays)
 {
-    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
-    return shared;
+    // One market per history length for the process: building one is slow.
+    static std::map<int, std::shared_ptr<const kxpeer::SyntheticMarket>> shared;
+    auto &found = shared[tradeDays];
+    if (!found) {
+        kxpeer::SyntheticMarket::Options options;
+        if (tradeDays > 0)
+            options.tradeDayCount = tradeDays;
+        found = std::make_shared<const kxpeer::SyntheticMarket>(options);
+    }
+    return found;
 }
 } // namespace
 
 void MarketSessionTest::SetUp()
 {
     QuoteServicesTest::SetUp();
-    m_peer.reset(new kxpeer::MarketPeer(market(), shippedDataDef()));
+    m_peer.reset(new kxpeer::MarketPeer(market(m_tradeDays), shippedDataDef()));
     ASSERT_TRUE(m_peer->start());
     m_today = m_peer->market().currentDay();
     m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));

@@ -23,6 +23,9 @@ protected:
     virtual void userReady() { }
     // Installs the shipped history-to-real-time table before the user is set.
     void installHistoryTable() { m_historyTable = true; }
+    // A market with this many trade days before today instead of the
+    // default's; call before SetUp.
+    void useTradeDays(int count) { m_tradeDays = count; }
 
     // Logs the user in and waits until the commander works and knows the
     // market's current day.
@@ -34,6 +37,7 @@ protected:
 
 private:
     bool m_historyTable = false;
+    int m_tradeDays = 0;
 };
 
 } // namespace kxtest

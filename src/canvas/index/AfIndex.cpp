@@ -186,10 +186,16 @@ void AfIndex::calculate(std::vector<IndexPoint> &, IndexDataSet &set)
 
 void AfIndex::calcExtra(IndexDataSet &set, std::vector<IndexPoint> &input, std::vector<IndexPoint> &output)
 {
+    if (foldBars(input, output))
+        syncRange(set);
+}
+
+bool AfIndex::foldBars(const std::vector<IndexPoint> &input, std::vector<IndexPoint> &output)
+{
     if (input.empty() || manager::TimeAxisManager::getInstance().segments(pageId()).empty())
-        return;
+        return false;
     aggregate(input, output, true);
-    syncRange(set);
+    return true;
 }
 
 void AfIndex::aggregate(const std::vector<IndexPoint> &input, std::vector<IndexPoint> &output, bool adjust)

@@ -38,6 +38,10 @@ protected:
     // Folds input into one bar per axis segment, resuming at output's last
     // bar; adjusted by the page's rights mode when adjust is set.
     void aggregate(const std::vector<IndexPoint> &input, std::vector<IndexPoint> &output, bool adjust);
+    // aggregate() with adjustment, once there are bars and axis segments;
+    // false when there was nothing to fold. The window is not synced: an
+    // index computing on from the folded bars syncs it after its results.
+    bool foldBars(const std::vector<IndexPoint> &input, std::vector<IndexPoint> &output);
     // The definition's price flag and aggregation of a column; 0 and
     // take-last past the definition's columns.
     int priceFlag(int column) const;

@@ -66,7 +66,15 @@ void AfTradeIndex::addReturn(IndexPoint &p, double close, double previousClose, 
 void AfTradeIndex::calculate(std::vector<IndexPoint> &, IndexDataSet &set)
 {
     Index::calculate(set.merged, set);
-    AfIndex::calcExtra(set, set.merged, set.intermediate);
+    const bool folded = foldBars(set.merged, set.intermediate);
+    backTest(set);
+    // After the results, which the window follows.
+    if (folded)
+        syncRange(set);
+}
+
+void AfTradeIndex::backTest(IndexDataSet &set)
+{
     const IndexPtr signal = m_signalIndex.lock();
     if (!signal)
         return;

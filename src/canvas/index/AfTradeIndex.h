@@ -39,6 +39,9 @@ public:
                           const Settings &settings);
 
 private:
+    // The results from the folded bars and the signal index's results.
+    void backTest(IndexDataSet &set);
+
     IndexWeakPtr m_signalIndex;
 };
 

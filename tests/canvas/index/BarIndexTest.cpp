@@ -475,6 +475,59 @@ TEST_F(BarIndexTest, MinuteChainPaneFollowsTheNewestBar)
     EXPECT_EQ(144, range->first);
 }
 
+// A day-bar pane computing on from its bars (MACD, averages, the back-test)
+// keeps the newest bar in view whether its answer comes before the candles'
+// (the window still at its start) or after them (the window already at the
+// end): it syncs the window once its results exist, never from none.
+TEST_F(BarIndexTest, DayChainPaneFollowsTheNewestBar)
+{
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
+    axis.setAdjustMode(kDayPage, 0);
+    constexpr int kDays = 300;
+    std::vector<IndexPoint> days;
+    for (int i = 0; i < kDays; ++i) {
+        const double p = 10 + std::sin(i / 7.0) * 3;
+        days.push_back(bar(day(1, 1) + i * 86400, {p, p + 1, p - 1, p + 0.5, 100.0 + i, 1000, 1}, 86400));
+    }
+    axis.setDays(kDayPage, timesOf(days));
+    auto signal = std::make_shared<Index>();
+    for (int i = 0; i < kDays; ++i) {
+        IndexPoint s = days[static_cast<std::size_t>(i)];
+        s.key = i;
+        s.values = {0, 0, i % 20 < 10 ? 1.0 : -1.0};
+        signal->getDataSet(0).results.push_back(s);
+    }
+    struct Case
+    {
+        int type;
+        const char *calc;
+        bool windowAtEnd;
+    };
+    // 101: chains on the folded bars, 102: the back-test, 103: folding after
+    // the chain.
+    const Case cases[] = {{101, "5", false}, {101, "5", true}, {101, "1,1", false},
+                          {102, "", false},  {102, "", true},  {103, "5", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.calc
+                     + (c.windowAtEnd ? " at the end" : " at the start"));
+        Chart chart(kDayPage, QString(kDayBars).arg(c.type).arg(6).arg(c.calc));
+        if (c.type == 102)
+            chart.index->setTradeParam(signal);
+        const auto range = chart.pane.getViewRange();
+        if (c.windowAtEnd) {
+            range->setBarRange(kDays - 1 - 100, kDays - 1);
+            range->dataEnd = kDays - 1;
+        }
+        const auto &results = chart.feed(days);
+        ASSERT_EQ(results.size(), days.size());
+        EXPECT_EQ(kDays - 1, results.back().key);
+        EXPECT_EQ(kDays - 1, range->last);
+        EXPECT_EQ(kDays - 1 - 100, range->first);
+        EXPECT_EQ(kDays - 1, range->dataEnd);
+    }
+}
+
 // The day-bar back-test in units of ln 1.1: signals +1, +1, -1, -1 over
 // closes 10, 11, 11, 10.
 TEST_F(BarIndexTest, DayBarBackTest)

@@ -60,7 +60,14 @@ constexpr int kMinuteBar = 3;
 class ChartWindowDataPathTest : public kxtest::MarketSessionTest
 {
 protected:
-    ChartWindowDataPathTest() { installHistoryTable(); }
+    ChartWindowDataPathTest()
+    {
+        installHistoryTable();
+        // More day bars than a window shows.
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (name.find("DayBarPane") != std::string::npos)
+            useTradeDays(160);
+    }
 
     void SetUp() override
     {
@@ -74,11 +81,13 @@ protected:
         for (const auto &stock : m_peer->market().stocks("SH"))
             if (!stock.index)
                 codes.push_back(stock.code);
-        ASSERT_GE(codes.size(), 3u);
+        ASSERT_GE(codes.size(), 4u);
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::size_t back = name.find("Minute") != std::string::npos ? 2 : 1;
         if (name.find("Period") != std::string::npos)
             back = 3;
+        if (name.find("DayBarPane") != std::string::npos)
+            back = 4;
         m_code = codes[codes.size() - back];
         // The user configuration restores its stock selection when it
         // loads: load it before choosing the stock.
@@ -320,6 +329,49 @@ TEST_F(ChartWindowDataPathTest, FiveMinutePeriodKeepsTheNewestBarInView)
     EXPECT_EQ(today.back().key, range->last);
     EXPECT_EQ(today.back().key, averaged.back().key);
     EXPECT_GE(today.back().key - range->first, 100);
+    window->paint();
+}
+
+// The day-bar window with MACD as its second pane: the MACD pane, answered
+// or recomputed, leaves the window at the newest candle, and its lines are
+// those of the candles' closes from the first bar the market holds.
+TEST_F(ChartWindowDataPathTest, DayBarPaneKeepsTheNewestBarInView)
+{
+    TimeAxisManager::getInstance().setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
+    const auto window = open(kDayPage, {{"K线", "af_main_ds_quote"}, {"MACD", "af_dsi_macd"}});
+    const auto &bars = window->getMainCanvas()->getMainIndex()->getDataSet(0).results;
+    const auto &macd = window->panes()[1]->getMainIndex()->getDataSet(0).results;
+    ASSERT_TRUE(waitUntil([&] { return bars.size() > 100u && macd.size() == bars.size(); }, 10000))
+        << bars.size() << " " << macd.size();
+    const auto range = window->getViewRange();
+    EXPECT_EQ(bars.back().key, macd.back().key);
+    EXPECT_EQ(bars.back().key, range->last);
+    EXPECT_EQ(bars.back().key, range->dataEnd);
+    // Not the oldest bars.
+    EXPECT_GT(range->first, 0);
+
+    // Recomputed from no results, as a parameter change does: the window
+    // stays at the newest candle.
+    const int newest = bars.back().key;
+    window->panes()[1]->recalcIndexes(nullptr);
+    ASSERT_EQ(bars.size(), macd.size());
+    EXPECT_EQ(newest, range->last);
+    EXPECT_EQ(newest, range->dataEnd);
+    EXPECT_GT(range->first, 0);
+
+    // MACD(12, 26, 9): exponential averages seeded with the first close.
+    double shortEma = 0;
+    double longEma = 0;
+    double dea = 0;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const double close = bars[i].values[3];
+        shortEma = i == 0 ? close : (11 * shortEma + 2 * close) / 13;
+        longEma = i == 0 ? close : (25 * longEma + 2 * close) / 27;
+        const double dif = shortEma - longEma;
+        dea = i == 0 ? dif : (8 * dea + 2 * dif) / 10;
+        ASSERT_NEAR(dif, macd[i].values[1], 1e-6) << i;
+        ASSERT_NEAR(dea, macd[i].values[2], 1e-6) << i;
+    }
     window->paint();
 }
 
