@@ -1,10 +1,8 @@
 #include "canvas/Canvas.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QCursor>
-#include <QImage>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
@@ -338,53 +336,15 @@ void Canvas::eraseBackground(const QRect &rect)
 
 void Canvas::paintBackground(QPainter &painter, const QRect &rect, bool atOrigin)
 {
-    const QRect source = rect.translated(-m_geometry.topLeft());
-    // An opaque background of its own hides whatever the parents would paint
-    // below it: copying it alone gives the same pixels.
-    const bool covers = coversWithBackground(painter, source);
-    if (!covers) {
-        if (const CanvasPtr parent = m_parent.lock())
-            parent->paintBackground(painter, rect, atOrigin);
-    }
+    if (const CanvasPtr parent = m_parent.lock())
+        parent->paintBackground(painter, rect, atOrigin);
     if (!m_backgroundPixmap)
         return;
     painter.save();
-    painter.setCompositionMode(covers ? QPainter::CompositionMode_Source
-                                      : QPainter::CompositionMode_SourceOver);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect source = rect.translated(-m_geometry.topLeft());
     painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_backgroundPixmap, source);
     painter.restore();
-}
-
-bool Canvas::coversWithBackground(const QPainter &painter, const QRect &source)
-{
-    if (!m_backgroundPixmap || m_backgroundPixmap->isNull() || !m_backgroundPixmap->rect().contains(source)
-        || painter.opacity() != 1.0)
-        return false;
-    // A soft clip edge lets what lies below show through.
-    if (painter.hasClipping() && painter.testRenderHint(QPainter::Antialiasing))
-        return false;
-    const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx())
-        || transform.dy() != std::floor(transform.dy()))
-        return false;
-    if (m_backgroundPixmap->cacheKey() != m_opaqueKey) {
-        m_opaqueKey = m_backgroundPixmap->cacheKey();
-        m_opaqueBackground = isOpaque(*m_backgroundPixmap);
-    }
-    return m_opaqueBackground;
-}
-
-bool Canvas::isOpaque(const QPixmap &pixmap)
-{
-    if (!pixmap.hasAlphaChannel())
-        return true;
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        if (!std::all_of(line, line + image.width(), [](QRgb p) { return qAlpha(p) == 255; }))
-            return false;
-    }
-    return true;
 }
 
 void Canvas::setHostWidget(QWidget *host)

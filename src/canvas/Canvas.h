@@ -237,10 +237,6 @@ protected:
     }
     // The cached background for the geometry (first step of setGeometry).
     void rebuildBackground(const QRect &rect);
-    // Whether the own background is opaque over source (canvas coordinates)
-    // as the painter draws it.
-    bool coversWithBackground(const QPainter &painter, const QRect &source);
-    static bool isOpaque(const QPixmap &pixmap);
     void placeSubWidget();
 
     std::vector<LayoutItem> &backgroundPieces() { return m_backgroundPieces; }
@@ -253,9 +249,6 @@ private:
     QWidget *m_host = nullptr;
     QWidget *m_subWidget = nullptr;
     std::unique_ptr<QPixmap> m_backgroundPixmap;
-    // The background pixmap isOpaque was last asked about, and its answer.
-    qint64 m_opaqueKey = 0;
-    bool m_opaqueBackground = false;
     int m_backgroundImage = -1;
     QRect m_backgroundBorder;
     int m_flags = FlagBackgroundStale | FlagBufferStale;
