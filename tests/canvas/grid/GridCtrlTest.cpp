@@ -396,7 +396,13 @@ TEST(GridCtrlTest, KeptHeaderPicturePaintsWhatAFreshGridPaints)
              g.setSort(1, HeaderItem::Ascending);
              g.setSort(2, HeaderItem::Ascending);
          }},
-        {"column resized", [](GridCtrl &g) { g.setColumnWidth(1, 120); }},
+        {"column resized",
+         [](GridCtrl &g) {
+             g.setColumnWidth(1, 120);
+             // Laid out again, as a resize by the mouse is.
+             if (g.geometry().isValid())
+                 g.setGeometry(g.geometry());
+         }},
         {"title", [](GridCtrl &g) { g.headers()[2]->setTitle(QStringLiteral("最新价"), 70); }},
         {"alignment", [](GridCtrl &g) { g.headers()[0]->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter); }},
         {"no titles", [](GridCtrl &g) { g.setStyleFlag(GridCtrl::StyleNoHeaderTitles, true); }},
@@ -404,11 +410,15 @@ TEST(GridCtrlTest, KeptHeaderPicturePaintsWhatAFreshGridPaints)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PaintedGrid kept(build());
-        kept.paint();
+        const QImage before = kept.paint();
         c.change(*kept.grid);
-        PaintedGrid fresh(build());
-        c.change(*fresh.grid);
+        // Changed before its first paint.
+        auto changed = build();
+        c.change(*changed);
+        PaintedGrid fresh(changed);
         const QImage expected = fresh.paint();
+        // The change shows.
+        EXPECT_FALSE(before == expected);
         EXPECT_TRUE(kept.paint() == expected);
         // And unchanged, painted again from the kept picture.
         EXPECT_TRUE(kept.paint() == expected);
