@@ -1,11 +1,15 @@
 #include "canvas/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include <QCursor>
+#include <QImage>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 #include "canvas/IGetRect.h"
@@ -336,15 +340,102 @@ void Canvas::eraseBackground(const QRect &rect)
 
 void Canvas::paintBackground(QPainter &painter, const QRect &rect, bool atOrigin)
 {
-    if (const CanvasPtr parent = m_parent.lock())
+    const QRect source = rect.translated(-m_geometry.topLeft());
+    const CanvasPtr parent = m_parent.lock();
+    // Where the own background is opaque it hides whatever the parents
+    // paint below it: they paint only the rest, the same pixels for less.
+    const bool split = !atOrigin && m_backgroundPixmap && seeThroughKnown(painter, source);
+    if (split && parent) {
+        for (const QRect &part : m_seeThrough) {
+            const QRect below = part.intersected(source);
+            if (!below.isEmpty())
+                parent->paintBackground(painter, below.translated(m_geometry.topLeft()), false);
+        }
+    } else if (parent) {
         parent->paintBackground(painter, rect, atOrigin);
+    }
     if (!m_backgroundPixmap)
         return;
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QRect source = rect.translated(-m_geometry.topLeft());
-    painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_backgroundPixmap, source);
+    const QPaintDevice *device = painter.device();
+    if (!split || !device || device->depth() != 32) {
+        painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_backgroundPixmap, source);
+        painter.restore();
+        return;
+    }
+    for (const QRect &part : m_seeThrough) {
+        const QRect drawn = part.intersected(source);
+        if (!drawn.isEmpty())
+            painter.drawPixmap(drawn.topLeft() + m_geometry.topLeft(), *m_backgroundPixmap, drawn);
+    }
+    // Opaque pixels drawn over are the same pixels copied, without blending.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &part : m_opaque.intersected(source))
+        painter.drawPixmap(part.topLeft() + m_geometry.topLeft(), *m_backgroundPixmap, part);
     painter.restore();
+}
+
+bool Canvas::seeThroughKnown(const QPainter &painter, const QRect &source)
+{
+    if (m_backgroundPixmap->isNull() || !m_backgroundPixmap->rect().contains(source)
+        || painter.opacity() != 1.0)
+        return false;
+    // A soft clip edge lets what lies below show through.
+    if (painter.hasClipping() && painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx())
+        || transform.dy() != std::floor(transform.dy()))
+        return false;
+    if (m_backgroundPixmap->cacheKey() != m_seeThroughKey) {
+        m_seeThroughKey = m_backgroundPixmap->cacheKey();
+        m_seeThrough = seeThroughParts(*m_backgroundPixmap);
+        m_opaque = QRegion(m_backgroundPixmap->rect());
+        for (const QRect &part : m_seeThrough)
+            m_opaque -= part;
+    }
+    return true;
+}
+
+std::vector<QRect> Canvas::seeThroughParts(const QPixmap &pixmap)
+{
+    std::vector<QRect> parts;
+    if (!pixmap.hasAlphaChannel())
+        return parts;
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    // Runs of not quite opaque pixels per line; equal runs on following
+    // lines make one rectangle.
+    std::vector<std::pair<int, int>> open;
+    std::vector<int> openTop;
+    std::vector<std::pair<int, int>> runs;
+    const auto close = [&](int bottom) {
+        for (std::size_t i = 0; i < open.size(); ++i)
+            parts.emplace_back(QPoint(open[i].first, openTop[i]), QPoint(open[i].second, bottom));
+        open.clear();
+        openTop.clear();
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        runs.clear();
+        for (int x = 0; x < image.width();) {
+            if (qAlpha(line[x]) == 255) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && qAlpha(line[x]) != 255)
+                ++x;
+            runs.emplace_back(start, x - 1);
+        }
+        if (runs != open) {
+            close(y - 1);
+            open = runs;
+            openTop.assign(runs.size(), y);
+        }
+    }
+    close(image.height() - 1);
+    return parts;
 }
 
 void Canvas::setHostWidget(QWidget *host)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -237,6 +238,11 @@ protected:
     }
     // The cached background for the geometry (first step of setGeometry).
     void rebuildBackground(const QRect &rect);
+    // Whether the parts of the own background that are not opaque (in
+    // m_seeThrough) are all that shows of the parents over source (canvas
+    // coordinates) as the painter draws.
+    bool seeThroughKnown(const QPainter &painter, const QRect &source);
+    static std::vector<QRect> seeThroughParts(const QPixmap &pixmap);
     void placeSubWidget();
 
     std::vector<LayoutItem> &backgroundPieces() { return m_backgroundPieces; }
@@ -249,6 +255,11 @@ private:
     QWidget *m_host = nullptr;
     QWidget *m_subWidget = nullptr;
     std::unique_ptr<QPixmap> m_backgroundPixmap;
+    // The background pixmap's parts that are not opaque, the rest, and the
+    // pixmap's cache key they were found for.
+    qint64 m_seeThroughKey = 0;
+    std::vector<QRect> m_seeThrough;
+    QRegion m_opaque;
     int m_backgroundImage = -1;
     QRect m_backgroundBorder;
     int m_flags = FlagBackgroundStale | FlagBufferStale;

@@ -320,6 +320,60 @@ TEST(CanvasTest, BackgroundImageIsBuiltPerSizeAndFreedWithImageMinusOne)
     EXPECT_PIXEL(root->pixmap.toImage(), 30, 20, QColor(Qt::black));
 }
 
+// A background with see-through parts over a parent's own: the parents
+// paint only where they show, opaque parts are copied, and the pixels are
+// those of every background drawn over the one below, whatever the painter.
+TEST(CanvasTest, BackgroundOverParentsPaintsTheSamePixelsAsDrawingEachInTurn)
+{
+    auto root = std::make_shared<PixmapRoot>(QSize(260, 180));
+    auto middle = std::make_shared<Canvas>();
+    auto child = std::make_shared<Canvas>();
+    root->addChild(middle);
+    middle->addChild(child);
+    // Skins with soft, see-through corners and edges.
+    middle->setBackgroundImage(117, QRect());
+    middle->setGeometry(QRect(10, 5, 240, 170));
+    child->setBackgroundImage(211, utils::rectFromEdges(25, 25, 25, 25));
+    child->setGeometry(QRect(30, 20, 180, 120));
+    ASSERT_NE(middle->cachedBackground(), nullptr);
+    ASSERT_NE(child->cachedBackground(), nullptr);
+    const struct
+    {
+        const char *name;
+        QRect rect; // host coordinates
+        QPoint translation;
+        double opacity;
+    } cases[] = {
+        {"whole", QRect(30, 20, 180, 120), QPoint(0, 0), 1.0},
+        {"a corner", QRect(28, 18, 20, 15), QPoint(0, 0), 1.0},
+        {"a band", QRect(30, 60, 180, 30), QPoint(0, 0), 1.0},
+        {"translated", QRect(30, 20, 180, 120), QPoint(7, -3), 1.0},
+        {"half opacity", QRect(30, 20, 180, 120), QPoint(0, 0), 0.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        root->pixmap.fill(QColor(20, 40, 60, 128));
+        {
+            QPainter painter(&root->pixmap);
+            painter.translate(c.translation);
+            painter.setOpacity(c.opacity);
+            child->drawBackground(painter, c.rect);
+        }
+        QPixmap expected(root->pixmap.size());
+        expected.fill(QColor(20, 40, 60, 128));
+        {
+            QPainter painter(&expected);
+            painter.translate(c.translation);
+            painter.setOpacity(c.opacity);
+            painter.drawPixmap(c.rect.topLeft(), *middle->cachedBackground(),
+                               c.rect.translated(-middle->geometry().topLeft()));
+            painter.drawPixmap(c.rect.topLeft(), *child->cachedBackground(),
+                               c.rect.translated(-child->geometry().topLeft()));
+        }
+        EXPECT_TRUE(root->pixmap.toImage() == expected.toImage());
+    }
+}
+
 TEST(CanvasTest, BackgroundPiecesAreLaidOutInsideTheCanvas)
 {
     auto root = std::make_shared<PixmapRoot>(QSize(200, 120));

@@ -7,6 +7,7 @@
 
 #include "canvas/grid/CommonItem.h"
 #include "canvas/grid/GridCtrl.h"
+#include "canvas/grid/HeaderItem.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -24,6 +25,56 @@ GridPainter::GridPainter(GridCtrl &grid)
 {
 }
 
+bool GridPainter::HeaderCellKey::operator==(const HeaderCellKey &other) const
+{
+    return text == other.text && color == other.color && textFlags == other.textFlags
+        && sortMark == other.sortMark && imageId == other.imageId && trendMark == other.trendMark
+        && margin == other.margin && width == other.width;
+}
+
+bool GridPainter::HeaderKey::operator==(const HeaderKey &other) const
+{
+    return area == other.area && titles == other.titles && yFactor == other.yFactor && images == other.images
+        && cells == other.cells && font == other.font && font.key() == other.font.key();
+}
+
+void GridPainter::makeHeaderKey(const QRect &area, int gridWidth, HeaderKey &key) const
+{
+    key.area = area;
+    key.titles = !(m_grid.m_style & GridCtrl::StyleNoHeaderTitles);
+    key.cells.clear();
+    key.images.clear();
+    if (!key.titles)
+        return;
+    key.font = FontManager::instance().font(m_grid.m_headerFont);
+    key.yFactor = FontManager::instance().yFactor(-1);
+    manager::ImageManager &images = manager::ImageManager::instance();
+    // The sort and trend arrows.
+    key.images.push_back(images.image(170).cacheKey());
+    key.images.push_back(images.image(171).cacheKey());
+    int left = 0;
+    for (std::size_t i = 0; i < m_grid.m_headers.size(); ++i) {
+        gridItem::HeaderItem &header = *m_grid.m_headers[i];
+        // Painting updates the item first; its colour is then the one painted.
+        header.update();
+        const int w
+            = i < m_grid.m_widths.size() && m_grid.m_widths[i] > 0 ? m_grid.m_widths[i] : gridWidth - left;
+        HeaderCellKey cell;
+        cell.text = header.text();
+        cell.color = header.color();
+        cell.textFlags = header.textFlags();
+        cell.sortMark = header.sortMark();
+        cell.imageId = header.imageId();
+        cell.trendMark = header.trendMark();
+        cell.margin = header.margin();
+        cell.width = w;
+        if (cell.imageId > 0)
+            key.images.push_back(images.image(cell.imageId).cacheKey());
+        key.cells.push_back(std::move(cell));
+        left = QRect(left, 0, w, area.height()).right();
+    }
+}
+
 void GridPainter::drawHeader()
 {
     const int hh = m_grid.headerHeight();
@@ -32,20 +83,27 @@ void GridPainter::drawHeader()
     QRect h = m_grid.m_gridRect;
     h.setBottom(h.top() + hh);
     const int total = m_grid.totalWidth();
-    m_grid.m_headerImage.prepare(QRect(0, 0, std::max(total, h.width()), hh));
-    if (!m_grid.m_headerImage.valid)
-        return;
-    if (!(m_grid.m_style & GridCtrl::StyleNoHeaderTitles)) {
-        QPainter painter(m_grid.m_headerImage.paintDevice());
-        painter.setFont(FontManager::instance().font(m_grid.m_headerFont));
-        int left = 0;
-        for (std::size_t i = 0; i < m_grid.m_headers.size(); ++i) {
-            const int w = i < m_grid.m_widths.size() && m_grid.m_widths[i] > 0 ? m_grid.m_widths[i]
-                                                                               : h.width() - left;
-            const QRect cell(left, 0, w, hh);
-            m_grid.m_headers[i]->paint(painter, m_grid.m_textColor, cell, false);
-            left = cell.right();
+    const QRect area(0, 0, std::max(total, h.width()), hh);
+    HeaderKey key;
+    makeHeaderKey(area, h.width(), key);
+    CachedPixmap &image = m_grid.m_headerImage;
+    if (!m_headerPainted || !image.valid || image.pixmap.isNull() || !(key == m_headerKey)) {
+        m_headerPainted = false;
+        image.prepare(area);
+        if (!image.valid)
+            return;
+        if (key.titles) {
+            QPainter painter(image.paintDevice());
+            painter.setFont(FontManager::instance().font(m_grid.m_headerFont));
+            int left = 0;
+            for (std::size_t i = 0; i < m_grid.m_headers.size(); ++i) {
+                const QRect cell(left, 0, key.cells[i].width, hh);
+                m_grid.m_headers[i]->paint(painter, m_grid.m_textColor, cell, false);
+                left = cell.right();
+            }
         }
+        m_headerKey = std::move(key);
+        m_headerPainted = true;
     }
     m_grid.m_headerImage.setDirty(false);
     QPixmap *device = m_grid.paintDevice();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <vector>
+
+#include <QColor>
+#include <QFont>
 #include <QRect>
+#include <QString>
 
 #include "canvas/grid/GridGeometry.h"
 #include "canvas/grid/RowLess.h"
@@ -29,7 +34,36 @@ private:
                    const QRect &cell, int position, int rowNumber, bool highlighted, bool selected, bool full,
                    bool &flashing);
 
+    // What the header picture shows: equal keys paint equal pixels.
+    struct HeaderCellKey
+    {
+        QString text;
+        QColor color;
+        int textFlags = 0;
+        int sortMark = 0;
+        int imageId = 0;
+        int trendMark = 0;
+        int margin = 0;
+        int width = 0;
+        bool operator==(const HeaderCellKey &other) const;
+    };
+    struct HeaderKey
+    {
+        QRect area;
+        QFont font;
+        bool titles = false;
+        double yFactor = 0;
+        std::vector<qint64> images;
+        std::vector<HeaderCellKey> cells;
+        bool operator==(const HeaderKey &other) const;
+    };
+    // Widths left open take the rest of gridWidth.
+    void makeHeaderKey(const QRect &area, int gridWidth, HeaderKey &key) const;
+
     GridCtrl &m_grid;
+    // The header picture is painted again only when what it shows changed.
+    HeaderKey m_headerKey;
+    bool m_headerPainted = false;
     // Reused between paints.
     GridRowsLayout m_layout;
 };

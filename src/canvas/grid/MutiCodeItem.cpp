@@ -13,11 +13,14 @@ void MutiCodeItem::reset()
 {
     BaseItem::reset();
     m_upper.clear();
+    m_upperWidth = -1;
 }
 
 void MutiCodeItem::setTexts(const QString &upper, const QString &lower)
 {
     markChanged(true);
+    if (upper != m_upper)
+        m_upperWidth = -1;
     m_upper = upper;
     m_text = lower;
 }
@@ -30,8 +33,13 @@ QRect MutiCodeItem::paint(QPainter &painter, const QColor &, const QRect &cell, 
     const manager::FontManager &fonts = manager::FontManager::instance();
     const manager::ColorManager &colors = manager::ColorManager::instance();
     painter.save();
-    painter.setFont(fonts.font(12));
-    const int width = QFontMetrics(fonts.font(12)).horizontalAdvance(m_upper);
+    const QFont &upperFont = fonts.font(12);
+    painter.setFont(upperFont);
+    if (m_upperWidth < 0 || !(m_upperFont == upperFont)) {
+        m_upperFont = upperFont;
+        m_upperWidth = QFontMetrics(upperFont).horizontalAdvance(m_upper);
+    }
+    const int width = m_upperWidth;
     const int middle = cell.center().y();
     painter.setPen(colors.color(12));
     painter.drawText(QRect(QPoint(cell.left(), cell.top()), QPoint(cell.left() + width, middle)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include "canvas/grid/BaseItem.h"
 
 namespace canvas {
@@ -19,6 +21,10 @@ public:
 
 private:
     QString m_upper;
+    // The upper text's width as last measured, and the font it was measured
+    // in: measuring on every paint costs more than drawing.
+    QFont m_upperFont;
+    int m_upperWidth = -1;
 };
 
 } // namespace gridItem

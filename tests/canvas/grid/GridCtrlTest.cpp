@@ -1,6 +1,7 @@
 // The grid control: layout (fraction widths, scroll bars), rows and cells,
 // painting sampled offscreen, header clicks, selection by mouse and keys,
 // column moves, pushed values and the highlight of changed cells.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,6 +366,74 @@ TEST(GridCtrlTest, HighlightAgesAtAlpha64Then32ThenNone)
     // The timer itself ends once every cell has aged out.
     QTest::qWait(150);
     EXPECT_FALSE(grid->testFlag(GridCtrl::FlagRedrawPending));
+}
+
+// The header picture is kept between paints: after each change of what it
+// shows (sort mark, width, title, alignment, a frozen column scrolled) a grid
+// painted before paints what a grid painted for the first time paints.
+TEST(GridCtrlTest, KeptHeaderPicturePaintsWhatAFreshGridPaints)
+{
+    const auto build = [] {
+        auto grid = makeGrid({80, 70, 70, 90});
+        for (auto &h : grid->headers())
+            h->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
+        addPriceRows(*grid, {3, 1, 2});
+        return grid;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(GridCtrl &)> change;
+    } cases[] = {
+        {"sort mark", [](GridCtrl &g) { g.setSort(1, HeaderItem::Ascending); }},
+        {"sort mark turned",
+         [](GridCtrl &g) {
+             g.setSort(1, HeaderItem::Ascending);
+             g.setSort(1, HeaderItem::Descending);
+         }},
+        {"sort moved",
+         [](GridCtrl &g) {
+             g.setSort(1, HeaderItem::Ascending);
+             g.setSort(2, HeaderItem::Ascending);
+         }},
+        {"column resized",
+         [](GridCtrl &g) {
+             g.setColumnWidth(1, 120);
+             // Laid out again, as a resize by the mouse is.
+             if (g.geometry().isValid())
+                 g.setGeometry(g.geometry());
+         }},
+        {"title", [](GridCtrl &g) { g.headers()[2]->setTitle(QStringLiteral("最新价"), 70); }},
+        {"alignment", [](GridCtrl &g) { g.headers()[0]->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter); }},
+        {"no titles", [](GridCtrl &g) { g.setStyleFlag(GridCtrl::StyleNoHeaderTitles, true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedGrid kept(build());
+        const QImage before = kept.paint();
+        c.change(*kept.grid);
+        // Changed before its first paint.
+        auto changed = build();
+        c.change(*changed);
+        PaintedGrid fresh(changed);
+        const QImage expected = fresh.paint();
+        // The change shows.
+        EXPECT_FALSE(before == expected);
+        EXPECT_TRUE(kept.paint() == expected);
+        // And unchanged, painted again from the kept picture.
+        EXPECT_TRUE(kept.paint() == expected);
+    }
+    // A frozen first column over a scrolled header.
+    PaintedGrid kept(build());
+    kept.grid->setLastFrozenColumn(0);
+    kept.grid->setColumnWidth(3, 400);
+    kept.paint();
+    kept.grid->scrollBar(0)->setValue(60);
+    PaintedGrid fresh(build());
+    fresh.grid->setLastFrozenColumn(0);
+    fresh.grid->setColumnWidth(3, 400);
+    fresh.grid->scrollBar(0)->setValue(60);
+    EXPECT_TRUE(kept.paint() == fresh.paint());
 }
 
 // Thousands of keys, some differing only by market, each pushed twice: every
