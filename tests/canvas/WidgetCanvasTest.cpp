@@ -468,6 +468,16 @@ public:
     QPoint overlayAt;
 };
 
+// A 40 x 40 overlay canvas at (200, 20) of the content, laid out and shown.
+std::shared_ptr<OverlayCanvas> addShownOverlay(PanelCanvas &content)
+{
+    auto overlay = std::make_shared<OverlayCanvas>();
+    content.addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
+    content.setGeometry(content.geometry());
+    overlay->setVisible(true);
+    return overlay;
+}
+
 // A background of one transparent or opaque value is filled rather than
 // copied: the pixels must be the copy's, and a changed background is seen.
 TEST_F(HostedTree, ErasingPutsTheHostsBackgroundPixelsFlatOrNot)
@@ -503,10 +513,7 @@ TEST_F(HostedTree, ErasingPutsTheHostsBackgroundPixelsFlatOrNot)
 
 TEST_F(HostedTree, BufferedCanvasesKeepTheOverlayOutOfTheirBufferAndOutOfScreenshots)
 {
-    auto overlay = std::make_shared<OverlayCanvas>();
-    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
-    content->setGeometry(content->geometry());
-    overlay->setVisible(true);
+    auto overlay = addShownOverlay(*content);
     QCursor::setPos(host->mapToGlobal(QPoint(210, 30)));
     overlay->update();
     EXPECT_EQ(overlay->overlayAt, QPoint(210, 30));
@@ -531,10 +538,7 @@ TEST_F(HostedTree, BufferedCanvasesKeepTheOverlayOutOfTheirBufferAndOutOfScreens
 // buffer made at that paint, also when the restore comes before any paint.
 TEST_F(HostedTree, AHiddenBufferedCanvasHoldsNoBufferAndPaintsAsBeforeShownAgain)
 {
-    auto overlay = std::make_shared<OverlayCanvas>();
-    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
-    content->setGeometry(content->geometry());
-    overlay->setVisible(true);
+    auto overlay = addShownOverlay(*content);
     QCursor::setPos(host->mapToGlobal(QPoint(210, 30)));
     overlay->update();
     const QImage painted = backBuffer();
@@ -564,10 +568,7 @@ TEST_F(HostedTree, AHiddenBufferedCanvasHoldsNoBufferAndPaintsAsBeforeShownAgain
 // next paint, and its restore puts back what that paint drew.
 TEST_F(HostedTree, ABufferedCanvasResizedWhileHiddenSavesItsNewSizeAtTheNextPaint)
 {
-    auto overlay = std::make_shared<OverlayCanvas>();
-    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
-    content->setGeometry(content->geometry());
-    overlay->setVisible(true);
+    auto overlay = addShownOverlay(*content);
     overlay->update();
     ASSERT_EQ(overlay->buffer().size(), QSize(40, 40));
 
@@ -590,10 +591,7 @@ TEST_F(HostedTree, ABufferedCanvasResizedWhileHiddenSavesItsNewSizeAtTheNextPain
 // restore paints until the next save.
 TEST_F(HostedTree, ARestoreAfterANewGeometryPaintsInsteadOfCopyingOldPixels)
 {
-    auto overlay = std::make_shared<OverlayCanvas>();
-    content->addItem(LayoutItem(overlay, 0, {40, 40, 200, 20, 0, 0}));
-    content->setGeometry(content->geometry());
-    overlay->setVisible(true);
+    auto overlay = addShownOverlay(*content);
     QCursor::setPos(host->mapToGlobal(QPoint(390, 290)));
     overlay->update();
     overlay->setFlag(Canvas::FlagBufferStale, false);
