@@ -384,9 +384,9 @@ void BasePanel::placeToggleButtons()
             return;
         removeItem(toggle, false);
         const LayoutValue side(0, 0, toggle->isChecked() ? 9 : 0);
-        LayoutSpec spec({0, 0, 19}, {0, 0, 74}, 0, {0, 0, top}, 0, 0);
-        (mode == TopRight ? spec.right : spec.left) = side;
-        addItem(LayoutItem(toggle, mode, spec));
+        LayoutSpec placement({0, 0, 19}, {0, 0, 74}, 0, {0, 0, top}, 0, 0);
+        (mode == TopRight ? placement.right : placement.left) = side;
+        addItem(LayoutItem(toggle, mode, placement));
     };
     place(m_magicToggle, TopRight, 200);
     place(m_browseToggle, TopLeft, 240);
