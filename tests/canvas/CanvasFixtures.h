@@ -13,7 +13,7 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "support/SignalWaiter.h"
-#include "canvas/command/IGetPage.h"
+#include "FixedPage.h"
 #include "canvas/command/IRequest.h"
 
 namespace kxtest {
@@ -109,19 +109,6 @@ public:
 private:
     std::vector<std::string> *m_log;
     std::string m_name;
-};
-
-class FixedPage : public canvas::command::IGetPage
-{
-public:
-    explicit FixedPage(int id)
-        : m_id(id)
-    {
-    }
-    int pageId() const override { return m_id; }
-
-private:
-    int m_id;
 };
 
 bool nearColor(const QColor &actual, const QColor &expected, int tolerance = 0);

@@ -26,19 +26,6 @@ namespace kxtest {
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 std::string readAll(const QString &path)
 {
     QFile file(path);
@@ -63,7 +50,7 @@ ScreenshotMarketSession::~ScreenshotMarketSession()
     m_center.reset();
 }
 
-bool ScreenshotMarketSession::start()
+bool ScreenshotMarketSession::start(int rounds)
 {
     const std::string dataDef = readAll(QStringLiteral(KX_RUNTIME_DIR "/config/DataDef.xml"));
     client2::control::KxControlModule::initControlModule(std::string(), dataDef);
@@ -105,6 +92,21 @@ bool ScreenshotMarketSession::start()
         })) {
         std::fprintf(stderr, "%s: no login at the market peer\n", m_program);
         return false;
+    }
+    for (int i = 0; i < rounds; ++i)
+        m_peer->pushRound();
+    return true;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,10 @@ public:
     explicit ScreenshotMarketSession(const char *program);
     ~ScreenshotMarketSession();
 
-    // Starts the peer and logs in; false once something failed.
-    bool start();
+    // Starts the peer, logs in and lets the market trade `rounds` push
+    // rounds (ten seconds each), so the day's values have moved; false once
+    // something failed.
+    bool start(int rounds = 0);
 
     kxpeer::MarketPeer &peer() { return *m_peer; }
     ui::manager::KxMsgCenterMgr &center() { return *m_center; }
@@ -46,5 +49,8 @@ private:
     std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
     qint32 m_today = 0;
 };
+
+// Runs the event loop until done holds; false after ms.
+bool waitFor(const std::function<bool()> &done, int ms = 10000);
 
 } // namespace kxtest

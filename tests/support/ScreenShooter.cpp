@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -47,6 +48,20 @@ bool ScreenShooter::shoot(const QRect &area, const QString &file, QWidget *fallb
 bool ScreenShooter::shoot(QWidget *window, const QString &file, int settleMs)
 {
     return shoot(window->frameGeometry(), file, window, settleMs);
+}
+
+bool ScreenShooter::shootWidget(QWidget &widget, const QString &file)
+{
+    return save(widget.grab().toImage(), file);
+}
+
+bool ScreenShooter::save(const QImage &image, const QString &file)
+{
+    if (image.isNull() || !image.save(path(file))) {
+        fail(QStringLiteral("cannot write %1").arg(path(file)));
+        return false;
+    }
+    return true;
 }
 
 void ScreenShooter::fail(const QString &what)

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+class QImage;
 class QWidget;
 
 namespace kxtest {
@@ -26,6 +27,9 @@ public:
     bool shoot(const QRect &area, const QString &file, QWidget *fallback = nullptr, int settleMs = 200);
     // The window with its frame.
     bool shoot(QWidget *window, const QString &file, int settleMs = 200);
+    // What the widget draws itself, without settling: no pop-ups over it.
+    bool shootWidget(QWidget &widget, const QString &file);
+    bool save(const QImage &image, const QString &file);
 
     // Reports a picture that could not be made.
     void fail(const QString &what);

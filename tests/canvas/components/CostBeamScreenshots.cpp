@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,33 +43,12 @@
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
 #include "ScreenshotMarketSession.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-bool save(QWidget &widget, const QString &dir, const QString &name)
-{
-    const QString path = QDir(dir).filePath(name);
-    const bool ok = widget.grab().save(path);
-    if (!ok)
-        std::fprintf(stderr, "canvas-cost-beam: cannot write %s\n", qPrintable(path));
-    return ok;
-}
-
-bool renderCostChart(const QString &out)
+void renderCostChart(kxtest::ScreenShooter &shooter)
 {
     auto &selection = canvas::manager::StockSelection::getInstance();
     selection.setStock(selection.currentChannel(), "SH", "600000");
@@ -81,11 +59,11 @@ bool renderCostChart(const QString &out)
     const auto price = page.pricePane();
     const auto &bars = price->getMainIndex()->getDataSet(0).results;
     const auto &days = page.cost->indexes()[0]->getDataSet(0).results;
-    if (!waitFor([&] { return !bars.empty() && days.size() == bars.size(); })) {
-        std::fprintf(stderr, "canvas-cost-beam: no day bars\n");
-        return false;
+    if (!kxtest::waitFor([&] { return !bars.empty() && days.size() == bars.size(); })) {
+        shooter.fail(QStringLiteral("no day bars"));
+        return;
     }
-    waitFor([] { return false; }, 1000);
+    kxtest::ScreenShooter::settle(1000);
     // The pointer over the newest bar selects today.
     const QRect plot = price->getPlotRect();
     const int newest
@@ -95,18 +73,17 @@ bool renderCostChart(const QString &out)
     page.host->canvas()->repaint();
     page.cost->paintContent();
     page.host->canvas()->repaint();
-    bool ok = save(*page.host, out, QStringLiteral("canvas-cost-chart.png"));
+    shooter.shootWidget(*page.host, QStringLiteral("canvas-cost-chart.png"));
     // The read-out at a price in the upper and in the lower part.
     const QRect costPlot = page.cost->getPlotRect();
     page.cost->mouseMove(Qt::NoButton, QPoint(costPlot.center().x(), costPlot.top() + costPlot.height() / 3));
-    ok = save(*page.host, out, QStringLiteral("canvas-cost-chart-readout.png")) && ok;
+    shooter.shootWidget(*page.host, QStringLiteral("canvas-cost-chart-readout.png"));
     page.cost->mouseMove(Qt::NoButton, QPoint(costPlot.center().x(), costPlot.bottom() - 60));
-    ok = save(*page.host, out, QStringLiteral("canvas-cost-chart-readout-low.png")) && ok;
+    shooter.shootWidget(*page.host, QStringLiteral("canvas-cost-chart-readout-low.png"));
     page.deactivate();
-    return ok;
 }
 
-bool renderBeamCharts(const QString &out, const kxpeer::MarketPeer &peer)
+void renderBeamCharts(kxtest::ScreenShooter &shooter, const kxpeer::MarketPeer &peer)
 {
     std::vector<std::string> sectors;
     for (const auto &sector : peer.market().sectors("BK"))
@@ -123,9 +100,9 @@ bool renderBeamCharts(const QString &out, const kxpeer::MarketPeer &peer)
                 return false;
         return !page.leader->getDataSet(0).results.empty();
     };
-    if (!waitFor(filled)) {
-        std::fprintf(stderr, "canvas-cost-beam: no sector lines\n");
-        return false;
+    if (!kxtest::waitFor(filled)) {
+        shooter.fail(QStringLiteral("no sector lines"));
+        return;
     }
     // The slider a little before the newest bar, the beam linked 30 bars
     // before it, the second sector selected.
@@ -135,17 +112,16 @@ bool renderBeamCharts(const QString &out, const kxpeer::MarketPeer &peer)
     page.sums->slotBeamSelect(1);
     page.host->canvas()->repaint();
     page.host->canvas()->repaint();
-    bool ok = save(*page.host, out, QStringLiteral("canvas-beam-charts.png"));
+    shooter.shootWidget(*page.host, QStringLiteral("canvas-beam-charts.png"));
 
     QCursor::setPos(page.host->mapToGlobal(page.members->getPlotRect().center()));
     if (canvas::popview::MenuView *menu = page.members->showSettingsMenu()) {
         QApplication::processEvents();
-        ok = save(*menu, out, QStringLiteral("canvas-beam-menu.png")) && ok;
+        shooter.shootWidget(*menu, QStringLiteral("canvas-beam-menu.png"));
         menu->close();
     }
     page.deactivate();
     menuPage.setMenuValue(201, 0);
-    return ok;
 }
 
 } // namespace
@@ -157,18 +133,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-cost-beam <output folder>\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-cost-beam", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     kxtest::ScreenshotMarketSession session("canvas-cost-beam");
-    if (!session.start())
-        return 1;
     // Two hours of trading, so the sectors have long lines.
-    for (int i = 0; i < 720; ++i)
-        session.peer().pushRound();
+    if (!session.start(720))
+        return 1;
 
     canvas::manager::DataManager::getInstance().setCurrentDate(kxtest::CostChartPage::kPage, session.today());
     canvas::manager::DataManager::getInstance().setCurrentDate(kxtest::BeamChartPage::kPage, session.today());
-    bool ok = renderCostChart(out);
-    ok = renderBeamCharts(out, session.peer()) && ok;
-    return ok ? 0 : 1;
+    renderCostChart(shooter);
+    renderBeamCharts(shooter, session.peer());
+    return shooter.allWritten() ? 0 : 1;
 }

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 
 #include "canvas/PanelCanvas.h"
 #include "canvas/GlobalCanvasView.h"
@@ -27,6 +26,8 @@
 #include "canvas/index/TimeBar.h"
 #include "canvas/manager/DataManager.h"
 #include "ui/manager/PathManager.h"
+#include "FixedPage.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 using namespace canvas::index;
@@ -38,30 +39,8 @@ void place(canvas::PanelCanvas &panel, const std::shared_ptr<canvas::Canvas> &ba
     panel.addItem(canvas::LayoutItem(bar, 0, {rect.width(), rect.height(), rect.left(), rect.top(), 0, 0}));
 }
 
-class Page : public canvas::command::IGetPage
-{
-public:
-    explicit Page(int id)
-        : m_id(id)
-    {
-    }
-    int pageId() const override { return m_id; }
-
-private:
-    int m_id;
-};
-
-bool save(QWidget &widget, const QString &dir, const QString &name)
-{
-    const QString path = QDir(dir).filePath(name);
-    const bool ok = widget.grab().save(path);
-    if (!ok)
-        std::fprintf(stderr, "canvas-bars: cannot write %s\n", qPrintable(path));
-    return ok;
-}
-
 // Time bars of three modes and, above them, the price header.
-bool renderTimeBars(const QString &dir)
+void renderTimeBars(kxtest::ScreenShooter &shooter)
 {
     // Day lists hold the days' starts in Unix seconds, newest first.
     std::vector<int> days;
@@ -91,7 +70,7 @@ bool renderTimeBars(const QString &dir)
     std::vector<std::shared_ptr<TimeBar>> bars;
     for (const Bar &b : {Bar {100, 0, 50}, Bar {102, 1, 90}}) {
         auto bar = std::make_shared<TimeBar>();
-        bar->setPage(std::make_shared<Page>(b.page));
+        bar->setPage(std::make_shared<kxtest::FixedPage>(b.page));
         bar->layout();
         DrawSpace &space = *bar->getDrawer()->owner();
         if (b.mode == 0) {
@@ -109,10 +88,10 @@ bool renderTimeBars(const QString &dir)
     QApplication::processEvents();
     host.canvas()->repaint();
     QApplication::processEvents();
-    return save(host, dir, QStringLiteral("canvas-time-bars.png"));
+    shooter.shootWidget(host, QStringLiteral("canvas-time-bars.png"));
 }
 
-bool renderStrip(const QString &dir)
+void renderStrip(kxtest::ScreenShooter &shooter)
 {
     canvas::WidgetCanvas host;
     auto panel = std::make_shared<canvas::PanelCanvas>();
@@ -125,7 +104,7 @@ bool renderStrip(const QString &dir)
     strip.attach(QRect(host.mapToGlobal(QPoint(150, 10)), QSize(8, 180)));
     strip.show();
     QApplication::processEvents();
-    return save(strip, dir, QStringLiteral("canvas-splitter-strip.png"));
+    shooter.shootWidget(strip, QStringLiteral("canvas-splitter-strip.png"));
 }
 
 } // namespace
@@ -189,9 +168,9 @@ int main(int argc, char **argv)
     tabs->setGeometry(tabs->geometry());
     host.canvas()->repaint();
     QApplication::processEvents();
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    bool ok = save(host, dir, QStringLiteral("canvas-bars.png"));
-    ok = renderTimeBars(dir) && ok;
-    ok = renderStrip(dir) && ok;
-    return ok ? 0 : 1;
+    kxtest::ScreenShooter shooter("canvas-bars", QString::fromLocal8Bit(argv[1]));
+    shooter.shootWidget(host, QStringLiteral("canvas-bars.png"));
+    renderTimeBars(shooter);
+    renderStrip(shooter);
+    return shooter.allWritten() ? 0 : 1;
 }

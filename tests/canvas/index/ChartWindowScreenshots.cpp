@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,48 +47,15 @@
 #include "ui/manager/ServiceLinks.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
+#include "FixedPage.h"
 #include "ScreenshotMarketSession.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 using canvas::index::IndexCanvas;
 using canvas::index::IndexMain;
 
 namespace {
-
-class Page : public canvas::command::IGetPage
-{
-public:
-    explicit Page(int id)
-        : m_id(id)
-    {
-    }
-    int pageId() const override { return m_id; }
-
-private:
-    int m_id;
-};
-
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-bool save(QWidget &widget, const QString &dir, const QString &name)
-{
-    const QString path = QDir(dir).filePath(name);
-    const bool ok = widget.grab().save(path);
-    if (!ok)
-        std::fprintf(stderr, "canvas-chart-window: cannot write %s\n", qPrintable(path));
-    return ok;
-}
 
 struct Window
 {
@@ -108,7 +74,7 @@ Window openWindow(int page, const std::string &code, const IndexCanvas::Choices 
     auto panel = std::make_shared<canvas::PanelCanvas>();
     // A plain background: the overlay erases the pane's titles with it.
     panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
-    panel->setPage(std::make_shared<Page>(page));
+    panel->setPage(std::make_shared<kxtest::FixedPage>(page));
     w.host->canvas()->setContent(panel);
 
     auto header = std::make_shared<canvas::index::PriceIndex>(0);
@@ -117,7 +83,7 @@ Window openWindow(int page, const std::string &code, const IndexCanvas::Choices 
     panel->addItem(canvas::LayoutItem(header, 0, {880, 26, 10, 0, 0, 0}));
 
     w.chart = std::make_shared<IndexMain>();
-    w.chart->setPage(std::make_shared<Page>(page));
+    w.chart->setPage(std::make_shared<kxtest::FixedPage>(page));
     w.chart->setup(choices, overlays);
     w.chart->setViewRange(w.chart->getViewRange());
     const auto range = w.chart->getViewRange();
@@ -142,9 +108,10 @@ Window openWindow(int page, const std::string &code, const IndexCanvas::Choices 
             if (overlays[i].second == key)
                 w.chart->getMainCanvas()->slotMenuSelect(30000 + int(i), true);
     const auto main = w.chart->getMainCanvas();
-    waitFor([&] { return main->getMainIndex() && !main->getMainIndex()->getDataSet(0).results.empty(); });
+    kxtest::waitFor(
+        [&] { return main->getMainIndex() && !main->getMainIndex()->getDataSet(0).results.empty(); });
     // Let the other indices and the real-time leaf come in.
-    waitFor([] { return false; }, 1500);
+    kxtest::ScreenShooter::settle(1500);
     w.host->canvas()->repaint();
     QApplication::processEvents();
     return w;
@@ -159,21 +126,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-chart-window <output folder>\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-chart-window", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     kxtest::ScreenshotMarketSession session("canvas-chart-window");
-    if (!session.start())
-        return 1;
     // An hour of trading, so the intraday chart has a line.
-    for (int i = 0; i < 60; ++i)
-        session.peer().pushRound();
+    if (!session.start(60))
+        return 1;
 
-    bool ok = true;
     const IndexCanvas::Choices dayChoices {{"K线", "af_main_ds_quote"}, {"成交量", "af_dsi_vol"}};
     const IndexCanvas::Choices dayOverlays {{"MA", "af_main_dsi_ma"}, {"MACD", "af_dsi_macd"}};
     {
         Window w = openWindow(101, "600000", dayChoices, dayOverlays);
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-stock.png")) && ok;
+        shooter.shootWidget(*w.host, QStringLiteral("canvas-chart-window-day-stock.png"));
 
         // A zoom rectangle being drawn over the main pane.
         const auto main = w.chart->getMainCanvas();
@@ -182,28 +146,28 @@ int main(int argc, char **argv)
         const QPoint to = plot.topLeft() + QPoint(plot.width() * 2 / 3, plot.height() * 3 / 4);
         main->leftPress(Qt::LeftButton, from);
         main->mouseMove(Qt::LeftButton, to);
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-zoom-rectangle.png")) && ok;
+        shooter.shootWidget(*w.host, QStringLiteral("canvas-chart-window-zoom-rectangle.png"));
         main->leftRelease(Qt::LeftButton, to);
 
         // The context menu of the main pane.
         QCursor::setPos(w.host->mapToGlobal(plot.center()));
         if (canvas::popview::MenuView *menu = main->openContextMenu()) {
             QApplication::processEvents();
-            ok = save(*menu, out, QStringLiteral("canvas-chart-window-menu.png")) && ok;
+            shooter.shootWidget(*menu, QStringLiteral("canvas-chart-window-menu.png"));
         }
         w.chart->deactivate();
     }
     {
         Window w = openWindow(101, "000001", {{"K线", "af_main_di_quote"}, {"成交量", "af_main_di_vol"}},
                               dayOverlays);
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-day-index.png")) && ok;
+        shooter.shootWidget(*w.host, QStringLiteral("canvas-chart-window-day-index.png"));
         w.chart->deactivate();
     }
     // The intraday window over two days, opened after the day-bar windows.
     {
         canvas::manager::DataManager::getInstance().rebuildDayList(100, 2);
         Window w = openWindow(100, "600000", {{"分时", "rt_main_ms_quote"}, {"成交量", "rt_ms_vol"}}, {});
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-intraday.png")) && ok;
+        shooter.shootWidget(*w.host, QStringLiteral("canvas-chart-window-intraday.png"));
         w.chart->deactivate();
     }
     // 1-minute bars over two days: the page's part first, its days and the
@@ -224,17 +188,17 @@ int main(int argc, char **argv)
         axis.setDays(102, stamps);
         Window w = openWindow(102, "600000", {{"K线", "mk_main_si_quote"}, {"成交量", "mk_main_si_vol"}},
                               {{"MA", "mk_main_si_ma"}});
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-minute-bars.png")) && ok;
+        shooter.shootWidget(*w.host, QStringLiteral("canvas-chart-window-minute-bars.png"));
         // The same window in 5-minute bars, chosen in the menu and
         // recomputed as the indicator panel does.
         w.chart->getMainCanvas()->slotMenuSelect(65, true);
         w.chart->clearPaneResults();
         w.chart->recalcPanes(nullptr);
-        waitFor([] { return false; }, 500);
+        kxtest::ScreenShooter::settle(500);
         w.host->canvas()->repaint();
         QApplication::processEvents();
-        ok = save(*w.host, out, QStringLiteral("canvas-chart-window-minute-bars-5.png")) && ok;
+        shooter.shootWidget(*w.host, QStringLiteral("canvas-chart-window-minute-bars-5.png"));
         w.chart->deactivate();
     }
-    return ok ? 0 : 1;
+    return shooter.allWritten() ? 0 : 1;
 }

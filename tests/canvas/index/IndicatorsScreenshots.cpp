@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -50,53 +49,15 @@
 #include "ui/manager/ServiceLinks.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
+#include "FixedPage.h"
 #include "ScreenshotMarketSession.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 using canvas::index::IndexCanvas;
 using canvas::index::IndicatorsShowView;
 
 namespace {
-
-class Page : public canvas::command::IGetPage
-{
-public:
-    explicit Page(int id)
-        : m_id(id)
-    {
-    }
-    int pageId() const override { return m_id; }
-
-private:
-    int m_id;
-};
-
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-bool saveImage(const QImage &image, const QString &dir, const QString &name)
-{
-    const QString path = QDir(dir).filePath(name);
-    const bool ok = image.save(path);
-    if (!ok)
-        std::fprintf(stderr, "canvas-indicators: cannot write %s\n", qPrintable(path));
-    return ok;
-}
-
-bool save(QWidget &widget, const QString &dir, const QString &name)
-{
-    return saveImage(widget.grab().toImage(), dir, name);
-}
 
 // The page's indicator groups: one group holding the indicators, and a
 // second one to show a second tab.
@@ -130,7 +91,7 @@ View openView(int pageId, const std::string &code, const IndexCanvas::Choices &c
     v.host.reset(new canvas::WidgetCanvas);
     auto panel = std::make_shared<canvas::PanelCanvas>();
     panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
-    panel->setPage(std::make_shared<Page>(pageId));
+    panel->setPage(std::make_shared<kxtest::FixedPage>(pageId));
     v.host->canvas()->setContent(panel);
 
     auto header = std::make_shared<canvas::index::PriceIndex>(0);
@@ -139,7 +100,7 @@ View openView(int pageId, const std::string &code, const IndexCanvas::Choices &c
     panel->addItem(canvas::LayoutItem(header, 0, {880, 26, 10, 0, 0, 0}));
 
     v.view = std::make_shared<IndicatorsShowView>(choices, overlays);
-    v.view->setPage(std::make_shared<Page>(pageId));
+    v.view->setPage(std::make_shared<kxtest::FixedPage>(pageId));
     v.view->layout();
     const auto range = v.view->chartWindow()->getViewRange();
     if (pageId == 100) {
@@ -157,15 +118,16 @@ View openView(int pageId, const std::string &code, const IndexCanvas::Choices &c
     for (std::size_t i = 0; i < overlays.size(); ++i)
         v.view->chartWindow()->getMainCanvas()->slotMenuSelect(30000 + int(i), true);
     const auto main = v.view->chartWindow()->getMainCanvas();
-    waitFor([&] { return main->getMainIndex() && !main->getMainIndex()->getDataSet(0).results.empty(); });
-    waitFor([&] {
+    kxtest::waitFor(
+        [&] { return main->getMainIndex() && !main->getMainIndex()->getDataSet(0).results.empty(); });
+    kxtest::waitFor([&] {
         for (const auto &pane : v.view->indicatorList()->panes())
             if (pane->getMainIndex()->getDataSet(0).results.empty())
                 return false;
         return true;
     });
     // Let the other indices and the real-time leaf come in.
-    waitFor([] { return false; }, 1000);
+    kxtest::ScreenShooter::settle(1000);
     v.host->canvas()->repaint();
     QApplication::processEvents();
     return v;
@@ -174,7 +136,7 @@ View openView(int pageId, const std::string &code, const IndexCanvas::Choices &c
 void fold(View &v)
 {
     emit v.view->hideButton()->sigClicked(0);
-    waitFor([] { return false; }, 300);
+    kxtest::ScreenShooter::settle(300);
     v.host->canvas()->repaint();
     QApplication::processEvents();
 }
@@ -188,28 +150,25 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-indicators <output folder>\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-indicators", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     kxtest::ScreenshotMarketSession session("canvas-indicators");
-    if (!session.start())
-        return 1;
     // An hour of trading, so the intraday chart has a line.
-    for (int i = 0; i < 60; ++i)
-        session.peer().pushRound();
+    if (!session.start(60))
+        return 1;
 
-    bool ok = true;
     const IndexCanvas::Choices dayChoices {{"K线", "af_main_ds_quote"}, {"成交量", "af_dsi_vol"}};
     const IndexCanvas::Choices dayOverlays {{"MA", "af_main_dsi_ma"}};
     {
         setGroups(101, {"af_dsi_macd"});
         View v = openView(101, "600000", dayChoices, dayOverlays);
-        ok = save(*v.host, out, QStringLiteral("canvas-indicators-day-one-pane.png")) && ok;
+        shooter.shootWidget(*v.host, QStringLiteral("canvas-indicators-day-one-pane.png"));
         v.view->deactivate();
     }
     {
         setGroups(101, {"af_dsi_macd", "af_dsi_kdj", "af_dsi_rsi"});
         View v = openView(101, "600000", dayChoices, dayOverlays);
-        ok = save(*v.host, out, QStringLiteral("canvas-indicators-day-three-panes.png")) && ok;
+        shooter.shootWidget(*v.host, QStringLiteral("canvas-indicators-day-three-panes.png"));
 
         // The add pop-up over the page, as the screen shows it.
         v.view->indicatorList()->slotAddIndex(0);
@@ -220,23 +179,22 @@ int main(int argc, char **argv)
             painter.drawImage(popup->geometry().topLeft() - v.host->mapToGlobal(QPoint(0, 0)),
                               popup->grab().toImage());
             painter.end();
-            ok = saveImage(page, out, QStringLiteral("canvas-indicators-add-popup.png")) && ok;
+            shooter.save(page, QStringLiteral("canvas-indicators-add-popup.png"));
             popup->hide();
         } else {
-            std::fprintf(stderr, "canvas-indicators: the add pop-up did not open\n");
-            ok = false;
+            shooter.fail(QStringLiteral("the add pop-up did not open"));
         }
         fold(v);
-        ok = save(*v.host, out, QStringLiteral("canvas-indicators-day-folded.png")) && ok;
+        shooter.shootWidget(*v.host, QStringLiteral("canvas-indicators-day-folded.png"));
         v.view->deactivate();
     }
     {
         canvas::manager::UserConfManager::getInstance().page(100).groups().clear();
         View v = openView(100, "600000", {{"分时", "rt_main_ms_quote"}, {"成交量", "rt_ms_vol"}}, {});
-        ok = save(*v.host, out, QStringLiteral("canvas-indicators-intraday.png")) && ok;
+        shooter.shootWidget(*v.host, QStringLiteral("canvas-indicators-intraday.png"));
         fold(v);
-        ok = save(*v.host, out, QStringLiteral("canvas-indicators-intraday-folded.png")) && ok;
+        shooter.shootWidget(*v.host, QStringLiteral("canvas-indicators-intraday-folded.png"));
         v.view->deactivate();
     }
-    return ok ? 0 : 1;
+    return shooter.allWritten() ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 // (scripts/screenshots.sh).
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,24 +41,12 @@
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
 #include "ScreenshotMarketSession.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-bool renderPanel(const QString &out)
+void renderPanel(kxtest::ScreenShooter &shooter)
 {
     using canvas::panel::MagicPanel;
     auto panel = std::make_shared<MagicPanel>();
@@ -80,24 +67,19 @@ bool renderPanel(const QString &out)
         return panel->cashList(0)->rowCount() + panel->cashList(1)->rowCount() > 0
             && panel->stockList()->rowCount() > 0;
     };
-    if (!waitFor(filled)) {
-        std::fprintf(stderr, "canvas-money-flow: no sector lines\n");
-        return false;
+    if (!kxtest::waitFor(filled)) {
+        shooter.fail(QStringLiteral("no sector lines"));
+        return;
     }
     // The beam an hour back, the slider ten minutes before the newest bar.
     panel->beam(0)->dragBeamTo(std::max(0, panel->beam(0)->maxSeq() - 70));
     panel->beam(0)->moveSliderToBar(panel->beam(0)->maxSeq() - 10);
     panel->slider()->slotXPox(panel->beam(0)->getSliderX());
-    waitFor([] { return false; }, 1500);
+    kxtest::ScreenShooter::settle(1500);
     host.canvas()->repaint();
     host.canvas()->repaint();
-    const QString path = QDir(out).filePath(QStringLiteral("canvas-money-flow.png"));
-    if (!host.grab().save(path)) {
-        std::fprintf(stderr, "canvas-money-flow: cannot write %s\n", qPrintable(path));
-        return false;
-    }
+    shooter.shootWidget(host, QStringLiteral("canvas-money-flow.png"));
     panel->deactivate();
-    return true;
 }
 
 } // namespace
@@ -109,16 +91,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-money-flow <output folder>\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-money-flow", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     kxtest::ScreenshotMarketSession session("canvas-money-flow");
-    if (!session.start())
-        return 1;
     // Two hours of trading, so the sectors have long lines.
-    for (int i = 0; i < 720; ++i)
-        session.peer().pushRound();
+    if (!session.start(720))
+        return 1;
     canvas::manager::DataManager::getInstance().setCurrentDate(canvas::panel::MagicPanel::kPageId,
                                                                session.today());
-    const bool ok = renderPanel(out);
-    return ok ? 0 : 1;
+    renderPanel(shooter);
+    return shooter.allWritten() ? 0 : 1;
 }

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,6 +44,7 @@
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
 #include "ScreenshotMarketSession.h"
+#include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
 
 namespace {
@@ -52,34 +52,13 @@ namespace {
 using canvas::panel::BasePanel;
 using canvas::panel::GlobalPanel;
 
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 void settle(int ms)
 {
-    waitFor([] { return false; }, ms);
+    kxtest::waitFor([] { return false; }, ms);
 }
 
-bool save(QWidget &widget, const QString &dir, const QString &name)
-{
-    const QString path = QDir(dir).filePath(name);
-    const bool ok = widget.grab().save(path);
-    if (!ok)
-        std::fprintf(stderr, "canvas-quote-pages: cannot write %s\n", qPrintable(path));
-    return ok;
-}
-
-bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMsgCenterMgr &center)
+void renderPages(kxtest::ScreenShooter &shooter, kxpeer::MarketPeer &peer,
+                 ui::manager::KxMsgCenterMgr &center)
 {
     auto panel = std::make_shared<GlobalPanel>(&center);
     auto host = std::make_unique<canvas::WidgetCanvas>();
@@ -91,9 +70,9 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
     host->canvas()->setVisible(true);
     host->show();
     host->canvas()->activate();
-    if (!waitFor([&] { return panel->currentPage() != nullptr; })) {
-        std::fprintf(stderr, "canvas-quote-pages: no sector answer\n");
-        return false;
+    if (!kxtest::waitFor([&] { return panel->currentPage() != nullptr; })) {
+        shooter.fail(QStringLiteral("no sector answer"));
+        return;
     }
     const struct
     {
@@ -105,7 +84,6 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
         {200, 2, "canvas-page-202-index-day-bars.png"},   {200, 3, "canvas-page-203-index-minute-bars.png"},
         {100, 0, "canvas-page-100-stock-real-time.png"},  {100, 1, "canvas-page-101-stock-day-bars.png"},
         {100, 2, "canvas-page-102-stock-minute-bars.png"}};
-    bool ok = true;
     for (const auto &p : pages) {
         panel->showPage(p.group, p.index);
         panel->setGeometry(panel->geometry());
@@ -126,7 +104,7 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
                 canvas::manager::DataManager::getInstance().currentDate(page->pageIdOfPanel()));
             host->canvas()->repaint();
         }
-        ok = save(*host, out, QString::fromLatin1(p.name)) && ok;
+        shooter.shootWidget(*host, QString::fromLatin1(p.name));
     }
 
     // The side part widened by the splitter on the day-bar page.
@@ -137,13 +115,13 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
     emit day->sigDateChange(canvas::manager::DataManager::getInstance().currentDate(101));
     settle(300);
     host->canvas()->repaint();
-    ok = save(*host, out, QStringLiteral("canvas-page-101-splitter-wider.png")) && ok;
+    shooter.shootWidget(*host, QStringLiteral("canvas-page-101-splitter-wider.png"));
 
     // The date picker.
     day->slotMainProcess(9);
     if (QCalendarWidget *picker = day->datePicker()) {
         settle(100);
-        ok = save(*picker, out, QStringLiteral("canvas-page-date-picker.png")) && ok;
+        shooter.shootWidget(*picker, QStringLiteral("canvas-page-date-picker.png"));
         picker->close();
     }
 
@@ -159,7 +137,7 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
         settle(40);
     }
     host->canvas()->repaint();
-    ok = save(*host, out, QStringLiteral("canvas-page-100-browse-window.png")) && ok;
+    shooter.shootWidget(*host, QStringLiteral("canvas-page-100-browse-window.png"));
     live->setBrowseChecked(false);
     live->setGeometry(live->geometry());
 
@@ -167,7 +145,7 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
     BasePanel::setDialogRunner([&](canvas::popview::PopView *dialog) {
         dialog->show();
         settle(300);
-        ok = save(*dialog, out, QStringLiteral("canvas-page-sector-editor.png")) && ok;
+        shooter.shootWidget(*dialog, QStringLiteral("canvas-page-sector-editor.png"));
         dialog->close();
         return 0;
     });
@@ -180,7 +158,7 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
     BasePanel::setDialogRunner([&](canvas::popview::PopView *dialog) {
         dialog->show();
         settle(200);
-        ok = save(*dialog, out, QStringLiteral("canvas-page-guest-box.png")) && ok;
+        shooter.shootWidget(*dialog, QStringLiteral("canvas-page-guest-box.png"));
         dialog->close();
         return 0;
     });
@@ -190,7 +168,6 @@ bool renderPages(const QString &out, kxpeer::MarketPeer &peer, ui::manager::KxMs
 
     host.reset();
     panel.reset();
-    return ok;
 }
 
 } // namespace
@@ -202,16 +179,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: canvas-quote-pages <output folder>\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    kxtest::ScreenShooter shooter("canvas-quote-pages", QString::fromLocal8Bit(argv[1]));
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
     GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
     kxtest::ScreenshotMarketSession session("canvas-quote-pages");
-    if (!session.start())
-        return 1;
     // An hour of trading.
-    for (int i = 0; i < 360; ++i)
-        session.peer().pushRound();
-    const bool ok = renderPages(out, session.peer(), session.center());
+    if (!session.start(360))
+        return 1;
+    renderPages(shooter, session.peer(), session.center());
     GlobalPanel::setDisplayUserSource(nullptr);
-    return ok ? 0 : 1;
+    return shooter.allWritten() ? 0 : 1;
 }
