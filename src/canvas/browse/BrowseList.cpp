@@ -4,33 +4,23 @@
 #include <iterator>
 #include <set>
 
-#include <QCursor>
 #include <QDialog>
 #include <QTimer>
-#include <QWidget>
 
 #include "canvas/Layout.h"
 #include "canvas/ReleasedCanvases.h"
-#include "canvas/SelectHelper.h"
 #include "canvas/WidgetCanvas.h"
-#include "canvas/browse/UserSectorSaver.h"
+#include "canvas/browse/BrowseMenus.h"
 #include "canvas/components/MutiGridDailyRequest.h"
 #include "canvas/grid/BrowseDefManager.h"
 #include "canvas/grid/CommonItem.h"
 #include "canvas/grid/HeaderItem.h"
 #include "canvas/grid/MutiCodeItem.h"
 #include "canvas/manager/DataManager.h"
-#include "canvas/manager/NameIdMap.h"
 #include "canvas/manager/SectorManager.h"
-#include "canvas/manager/SelectItem.h"
 #include "canvas/panel/KeySmartMgr.h"
-#include "canvas/popview/MenuItem.h"
-#include "canvas/popview/MenuView.h"
-#include "canvas/popview/ReNameView.h"
-#include "canvas/popview/SelectView.h"
 #include "kxlib/KxLogger.h"
 #include "ui/manager/SecurityCodes.h"
-#include "ui/manager/WindowUtils.h"
 
 namespace canvas {
 namespace browse {
@@ -44,8 +34,6 @@ namespace {
 
 constexpr int kBackgroundPieceImage = 219;
 constexpr int kSelectedRowImage = 233;
-const char kUserSectorNode[] = "B00011";
-const char kDeletePrefix[] = "del";
 
 BrowseList::DialogRunner &dialogRunner()
 {
@@ -112,6 +100,7 @@ bool BrowseList::hasUsableGroups(const BrowseColumnDesc &definition, bool indexG
 }
 
 BrowseList::BrowseList()
+    : m_menus(std::make_unique<BrowseMenus>(*this))
 {
     connect(this, &GridCtrl::sigSortchange, this, &BrowseList::slotSortchange);
     setFlag(FlagNoHorizontalBar, true);
@@ -185,8 +174,11 @@ bool BrowseList::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
 bool BrowseList::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
     const bool taken = GridCtrl::rightPress(buttons, pos);
-    if (geometry().contains(pos) && !getSelectedKeys().empty())
-        openContextMenu();
+    if (geometry().contains(pos) && !getSelectedKeys().empty()) {
+        emit sigCloseChild(0);
+        emit sigCloseHoverChild(0);
+        m_menus->openContextMenu();
+    }
     return taken;
 }
 
@@ -687,47 +679,19 @@ bool BrowseList::mouseHover(const QPoint &pos)
 {
     const int p = hitTestHeader(pos);
     if (p >= 0 && (style() & StyleNoHeaderTitles) == 0) {
-        if ((!m_headerMenuHelper || p != m_hoverColumn) && (style() & StyleMovableColumns) != 0
-            && p > lastFrozenColumn() && BrowseDefManager::isMovableColumn(getColumnId(p)))
-            openHeaderMenu(p);
+        if ((!m_menus->headerMenuOpened() || p != m_hoverColumn) && (style() & StyleMovableColumns) != 0
+            && p > lastFrozenColumn() && BrowseDefManager::isMovableColumn(getColumnId(p))) {
+            emit sigCloseHoverChild(0);
+            m_menus->openHeaderMenu(p);
+        }
         m_hoverColumn = p;
     }
     return GridCtrl::mouseHover(pos);
 }
 
-void BrowseList::openHeaderMenu(int position)
-{
-    emit sigCloseHoverChild(0);
-    m_headerMenuHelper = std::make_shared<SelectHelper>();
-    connect(m_headerMenuHelper.get(), &SelectHelper::sigNotifySelect, this, &BrowseList::slotMenuSelect);
-    auto *view = new popview::SelectView(hostWidget(), Qt::WindowFlags());
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setItemSize(QSize(80, 25));
-    auto root = std::make_shared<SelectItem>(QString(), std::string());
-    root->addChild(std::make_shared<SelectItem>(
-        QStringLiteral("删除"),
-        BrowseDefManager::makeKey(position, QString::fromLatin1(kDeletePrefix)).toStdString()));
-    // An empty key: choosing the hint does nothing.
-    root->addChild(std::make_shared<SelectItem>(QStringLiteral("单击松开鼠标排序\r\n单击拖动改变列位置"),
-                                                std::string()));
-    view->setRootItem(root);
-    connect(this, &BrowseList::sigCloseHoverChild, view, &popview::PopView::slotForceClose);
-    view->setNotifyTarget(m_headerMenuHelper);
-    view->createUi();
-    QPoint topLeft = cursorPos() - QPoint(16, 0);
-    topLeft.setY(geometry().top() + GridCtrl::headerHeight() - 3);
-    QWidget *host = hostWidget();
-    QRect rect(host ? host->mapToGlobal(topLeft) : topLeft, view->viewSize());
-    if (host)
-        utils::moveRectInside(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()), rect);
-    view->setGeometry(rect);
-    view->showAndRaise();
-}
-
 void BrowseList::slotMenuSelect(std::string key)
 {
-    const std::pair<bool, int> parsed
-        = BrowseDefManager::parseKey(QString::fromStdString(key), QString::fromLatin1(kDeletePrefix));
+    const std::pair<bool, int> parsed = BrowseMenus::removedPosition(key);
     if (parsed.first) {
         removeColumn(getColumnId(parsed.second));
         relayout();
@@ -735,83 +699,9 @@ void BrowseList::slotMenuSelect(std::string key)
     emit sigCloseHoverChild(0);
 }
 
-std::vector<StockPair> BrowseList::selectedStocks() const
-{
-    std::vector<StockPair> stocks;
-    for (const RowKey &key : getSelectedKeys())
-        stocks.emplace_back(utils::marketName(key.first).toStdString(), key.second);
-    return stocks;
-}
-
-void BrowseList::openContextMenu()
-{
-    emit sigCloseChild(0);
-    emit sigCloseHoverChild(0);
-    SectorManager &sectors = SectorManager::getInstance();
-    QWidget *host = hostWidget();
-    auto *menu = new popview::MenuView(host);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    m_nameMap = std::make_shared<manager::NameIdMap>();
-    menu->setNameMap(m_nameMap);
-    m_contextMenuHelper = std::make_shared<SelectHelper>();
-    connect(m_contextMenuHelper.get(), &SelectHelper::sigNotifySelect, this, &BrowseList::slotEditSector);
-    menu->addItem(QStringLiteral("添加到自定义板块"), m_nameMap->idOf(kUserSectorNode), 2);
-    if (!sectors.userSectorList().empty()) {
-        const std::pair<const char *, const char *> entries[]
-            = {{"添加到自选", "add1"}, {"保存到自选", "save"}, {"从自选中删除", "del"}};
-        const char *prefixes[] = {"add_", "save_", "del_"};
-        for (int i = 0; i < 3; ++i) {
-            popview::MenuItem item;
-            item.text = QString::fromUtf8(entries[i].first);
-            item.id = m_nameMap->idOf(entries[i].second);
-            item.state = 2;
-            item.children = sectors.buildSelectTree(kUserSectorNode, "M", prefixes[i]);
-            menu->appendItem(item);
-        }
-    }
-    if (SectorManager::isUserSector(m_sectorCode))
-        menu->addItem(QStringLiteral("从当前板块中删除"), m_nameMap->idOf(m_sectorCode), 2);
-    menu->setNotifyTarget(m_contextMenuHelper);
-    menu->createItems(host);
-    connect(this, &BrowseList::sigCloseChild, menu, &popview::PopView::slotForceClose);
-    menu->move(QCursor::pos());
-    menu->showAndRaise();
-}
-
 void BrowseList::slotEditSector(std::string key)
 {
-    SectorManager &sectors = SectorManager::getInstance();
-    const std::vector<StockPair> stocks = selectedStocks();
-    bool changed = false;
-    auto after = [&key](const std::string &prefix) {
-        const std::size_t at = key.find(prefix);
-        return key.substr(at + prefix.size());
-    };
-    if (key.find("add_") != std::string::npos) {
-        changed = sectors.saveSector(after("add_"), std::string(), stocks, false);
-    } else if (key.find("del_") != std::string::npos) {
-        changed = sectors.removeStocks(after("del_"), stocks);
-    } else if (key.find("save_") != std::string::npos) {
-        changed = sectors.saveSector(after("save_"), std::string(), stocks, true);
-    } else if (!m_sectorCode.empty() && key == m_sectorCode) {
-        changed = sectors.removeStocks(m_sectorCode, stocks);
-    } else if (key == kUserSectorNode) {
-        std::string code;
-        std::string name;
-        sectors.newSectorCode(code, name);
-        popview::ReNameView dialog(hostWidget(), QStringLiteral("请输入名称"), QString::fromStdString(name));
-        dialog.createUi();
-        // A refused name is told and asked for again, so the stocks are not lost.
-        while (!code.empty() && runDialog(dialog) == 1) {
-            const std::string typed = dialog.currentText();
-            if (!UserSectorSaver::acceptName(hostWidget(), typed))
-                continue;
-            changed = sectors.saveSector(code, typed, stocks, false);
-            break;
-        }
-    }
-    if (changed)
-        UserSectorSaver::instance().schedule();
+    m_menus->editSector(key);
     emit sigCloseChild(0);
 }
 

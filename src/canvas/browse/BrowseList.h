@@ -15,18 +15,12 @@ class QDialog;
 #include "canvas/manager/BrowseColumnDesc.h"
 
 namespace canvas {
-class SelectHelper;
 namespace components {
 class MutiGridDailyRequest;
 }
-namespace manager {
-class NameIdMap;
-}
-namespace popview {
-class SelectView;
-}
 
 namespace browse {
+class BrowseMenus;
 
 // (market text, code), or (market text, sector code) for sector lists.
 using StockPair = std::pair<std::string, std::string>;
@@ -129,19 +123,14 @@ public slots:
 private:
     int requestColOf(int columnId) const;
     bool isShown(int columnId) const { return getColumnPos(columnId) >= 0; }
-    void openContextMenu();
-    void openHeaderMenu(int position);
-    std::vector<StockPair> selectedStocks() const;
 
     std::string m_sectorCode;
     StockPairs m_requestedRows;
     std::vector<int> m_requestedColumns;
     StockPairs m_stocks;
     bool m_bySector = false;
-    std::shared_ptr<SelectHelper> m_headerMenuHelper;
+    std::unique_ptr<BrowseMenus> m_menus;
     int m_hoverColumn = -1;
-    std::shared_ptr<SelectHelper> m_contextMenuHelper;
-    std::shared_ptr<manager::NameIdMap> m_nameMap;
     std::vector<GridRequest> m_gridRequests;
     bool m_active = false;
     bool m_visibleCheckPending = false;

@@ -1,0 +1,156 @@
+#include "canvas/browse/BrowseMenus.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include "canvas/SelectHelper.h"
+#include "canvas/browse/UserSectorSaver.h"
+#include "canvas/grid/BrowseDefManager.h"
+#include "canvas/manager/NameIdMap.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/SelectItem.h"
+#include "canvas/popview/MenuItem.h"
+#include "canvas/popview/MenuView.h"
+#include "canvas/popview/ReNameView.h"
+#include "canvas/popview/SelectView.h"
+#include "ui/manager/SecurityCodes.h"
+#include "ui/manager/WindowUtils.h"
+
+namespace canvas {
+namespace browse {
+
+using grid::BrowseDefManager;
+using grid::RowKey;
+using manager::SectorManager;
+
+namespace {
+
+const char kUserSectorNode[] = "B00011";
+const char kDeletePrefix[] = "del";
+
+} // namespace
+
+BrowseMenus::BrowseMenus(BrowseList &list)
+    : m_list(list)
+{
+}
+
+BrowseMenus::~BrowseMenus() = default;
+
+void BrowseMenus::openHeaderMenu(int position)
+{
+    m_headerMenuHelper = std::make_shared<SelectHelper>();
+    QObject::connect(m_headerMenuHelper.get(), &SelectHelper::sigNotifySelect, &m_list,
+                     &BrowseList::slotMenuSelect);
+    auto *view = new popview::SelectView(m_list.hostWidget(), Qt::WindowFlags());
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setItemSize(QSize(80, 25));
+    auto root = std::make_shared<SelectItem>(QString(), std::string());
+    root->addChild(std::make_shared<SelectItem>(
+        QStringLiteral("删除"),
+        BrowseDefManager::makeKey(position, QString::fromLatin1(kDeletePrefix)).toStdString()));
+    // An empty key: choosing the hint does nothing.
+    root->addChild(std::make_shared<SelectItem>(QStringLiteral("单击松开鼠标排序\r\n单击拖动改变列位置"),
+                                                std::string()));
+    view->setRootItem(root);
+    QObject::connect(&m_list, &BrowseList::sigCloseHoverChild, view, &popview::PopView::slotForceClose);
+    view->setNotifyTarget(m_headerMenuHelper);
+    view->createUi();
+    QPoint topLeft = m_list.cursorPos() - QPoint(16, 0);
+    topLeft.setY(m_list.geometry().top() + m_list.headerHeight() - 3);
+    QWidget *host = m_list.hostWidget();
+    QRect rect(host ? host->mapToGlobal(topLeft) : topLeft, view->viewSize());
+    if (host)
+        utils::moveRectInside(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()), rect);
+    view->setGeometry(rect);
+    view->showAndRaise();
+}
+
+std::pair<bool, int> BrowseMenus::removedPosition(const std::string &key)
+{
+    return BrowseDefManager::parseKey(QString::fromStdString(key), QString::fromLatin1(kDeletePrefix));
+}
+
+StockPairs BrowseMenus::selectedStocks() const
+{
+    StockPairs stocks;
+    for (const RowKey &key : m_list.getSelectedKeys())
+        stocks.emplace_back(utils::marketName(key.first).toStdString(), key.second);
+    return stocks;
+}
+
+void BrowseMenus::openContextMenu()
+{
+    SectorManager &sectors = SectorManager::getInstance();
+    QWidget *host = m_list.hostWidget();
+    auto *menu = new popview::MenuView(host);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_nameMap = std::make_shared<manager::NameIdMap>();
+    menu->setNameMap(m_nameMap);
+    m_contextMenuHelper = std::make_shared<SelectHelper>();
+    QObject::connect(m_contextMenuHelper.get(), &SelectHelper::sigNotifySelect, &m_list,
+                     &BrowseList::slotEditSector);
+    menu->addItem(QStringLiteral("添加到自定义板块"), m_nameMap->idOf(kUserSectorNode), 2);
+    if (!sectors.userSectorList().empty()) {
+        const std::pair<const char *, const char *> entries[]
+            = {{"添加到自选", "add1"}, {"保存到自选", "save"}, {"从自选中删除", "del"}};
+        const char *prefixes[] = {"add_", "save_", "del_"};
+        for (int i = 0; i < 3; ++i) {
+            popview::MenuItem item;
+            item.text = QString::fromUtf8(entries[i].first);
+            item.id = m_nameMap->idOf(entries[i].second);
+            item.state = 2;
+            item.children = sectors.buildSelectTree(kUserSectorNode, "M", prefixes[i]);
+            menu->appendItem(item);
+        }
+    }
+    const std::string sectorCode = m_list.sectorCode();
+    if (SectorManager::isUserSector(sectorCode))
+        menu->addItem(QStringLiteral("从当前板块中删除"), m_nameMap->idOf(sectorCode), 2);
+    menu->setNotifyTarget(m_contextMenuHelper);
+    menu->createItems(host);
+    QObject::connect(&m_list, &BrowseList::sigCloseChild, menu, &popview::PopView::slotForceClose);
+    menu->move(QCursor::pos());
+    menu->showAndRaise();
+}
+
+void BrowseMenus::editSector(const std::string &key)
+{
+    SectorManager &sectors = SectorManager::getInstance();
+    const StockPairs stocks = selectedStocks();
+    const std::string sectorCode = m_list.sectorCode();
+    bool changed = false;
+    auto after = [&key](const std::string &prefix) {
+        const std::size_t at = key.find(prefix);
+        return key.substr(at + prefix.size());
+    };
+    if (key.find("add_") != std::string::npos) {
+        changed = sectors.saveSector(after("add_"), std::string(), stocks, false);
+    } else if (key.find("del_") != std::string::npos) {
+        changed = sectors.removeStocks(after("del_"), stocks);
+    } else if (key.find("save_") != std::string::npos) {
+        changed = sectors.saveSector(after("save_"), std::string(), stocks, true);
+    } else if (!sectorCode.empty() && key == sectorCode) {
+        changed = sectors.removeStocks(sectorCode, stocks);
+    } else if (key == kUserSectorNode) {
+        std::string code;
+        std::string name;
+        sectors.newSectorCode(code, name);
+        popview::ReNameView dialog(m_list.hostWidget(), QStringLiteral("请输入名称"),
+                                   QString::fromStdString(name));
+        dialog.createUi();
+        // A refused name is told and asked for again, so the stocks are not lost.
+        while (!code.empty() && BrowseList::runDialog(dialog) == 1) {
+            const std::string typed = dialog.currentText();
+            if (!UserSectorSaver::acceptName(m_list.hostWidget(), typed))
+                continue;
+            changed = sectors.saveSector(code, typed, stocks, false);
+            break;
+        }
+    }
+    if (changed)
+        UserSectorSaver::instance().schedule();
+}
+
+} // namespace browse
+} // namespace canvas
