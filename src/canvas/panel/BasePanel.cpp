@@ -22,6 +22,7 @@
 #include "canvas/manager/UserPage.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
+#include "canvas/panel/MainChartRelay.h"
 #include "canvas/panel/PageChildren.h"
 #include "canvas/panel/PageDates.h"
 #include "canvas/panel/PageDialogs.h"
@@ -99,6 +100,7 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
     , m_dialogs(std::make_unique<PageDialogs>(*this))
     , m_dates(std::make_unique<PageDates>(*this))
     , m_splitter(std::make_unique<SidePartSplitter>(*this))
+    , m_mainChart(std::make_unique<MainChartRelay>(*this))
 {
     setFontId(18);
     // The application object (a room above) relays the screenshot overlay
@@ -262,66 +264,17 @@ std::shared_ptr<index::BaseBar> BasePanel::createPeriodBar()
 
 void BasePanel::onBarSelect(int, int)
 {
-    // The seconds page's scale: the window spans id seconds per minute shown.
-    auto pane = mainPane();
-    auto chart = mainChart();
-    if (!pane || !chart || !m_periodBar)
-        return;
-    const int id = m_periodBar->currentId();
-    const index::ViewRangePtr range = pane->getViewRange();
-    const int first = range->getLower();
-    const int last = range->getUpper();
-    const double span = (last - first) / 60.0 * id;
-    const int a = std::clamp(chart->getFirst(), first, last);
-    const int b = std::clamp(chart->getLast(), first, last);
-    // The window ends at the first bar shown, but never reaches before the
-    // session's start: there the axis would read the open for every label.
-    int from = static_cast<int>(a - span);
-    int to = a;
-    if (from < first) {
-        from = first;
-        to = std::min(static_cast<int>(first + span), last);
-    }
-    chart->setRange(from, to, id, std::max(a, b));
-    userPage().setValue("scale", std::to_string(id));
-    recalc();
-    range->notifyOwner();
+    m_mainChart->scaleToPeriod();
 }
 
 void BasePanel::restorePeriod(int storedId)
 {
-    if (!m_periodBar)
-        return;
-    m_periodBar->setCurrentId(storedId);
-    m_periodBar->ensureCurrentId();
-    onBarSelect(m_periodBar->indexOfId(m_periodBar->currentId()), m_periodBar->currentId());
+    m_mainChart->restorePeriod(storedId);
 }
 
 void BasePanel::relayMainChart(bool withDrawer)
 {
-    // A window moved by new data (or a zoom) repaints the chart window, its
-    // time bar included; without an owner the time bar kept the dates of
-    // the window it was first painted with.
-    if (auto pane = mainPane())
-        pane->getViewRange()->setOwner(pane);
-    auto chart = mainChart();
-    if (!chart)
-        return;
-    connect(chart.get(), &index::IndexCanvas::sigMainProcess, this, &BasePanel::slotMainProcess,
-            Qt::UniqueConnection);
-    if (!withDrawer)
-        return;
-    connect(chart.get(), &index::IndexCanvas::sigRefDrawer, this, &BasePanel::sigRefDrawer,
-            Qt::UniqueConnection);
-    connect(chart.get(), &index::IndexCanvas::sigDateChange, this, &BasePanel::sigDateChange,
-            Qt::UniqueConnection);
-    connect(chart.get(), &index::IndexCanvas::sigTradeListChange, this, &BasePanel::sigTradeListChange,
-            Qt::UniqueConnection);
-    // The chart window announces the main pane's new trade lists too.
-    if (auto pane = mainPane())
-        connect(pane.get(), &index::IndexMain::sigTradeListChange, this, &BasePanel::sigTradeListChange,
-                Qt::UniqueConnection);
-    chart->notifyRefDrawer();
+    m_mainChart->relay(withDrawer);
 }
 
 void BasePanel::resetMainDrawer()

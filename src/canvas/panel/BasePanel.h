@@ -49,6 +49,7 @@ class PriceIndex;
 
 namespace panel {
 
+class MainChartRelay;
 class PageChildren;
 class PageDates;
 class PageDialogs;
@@ -78,7 +79,7 @@ private:
 class BasePanel : public PanelCanvas, public ui::manager::IHttpReceive
 {
     Q_OBJECT
-    // They build and switch the page's own children.
+    // The helpers that reach the page's children and its protected state.
     friend class PageChildren;
     friend class PageDates;
     friend class SidePartSplitter;
@@ -295,6 +296,7 @@ private:
     std::unique_ptr<PageDialogs> m_dialogs;
     std::unique_ptr<PageDates> m_dates;
     std::unique_ptr<SidePartSplitter> m_splitter;
+    std::unique_ptr<MainChartRelay> m_mainChart;
 };
 
 } // namespace panel
