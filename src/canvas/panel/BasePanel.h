@@ -49,7 +49,14 @@ class PriceIndex;
 
 namespace panel {
 
+class MainChartRelay;
+class PageChildren;
+class PageDates;
+class PageDialogs;
 class PageServiceCalls;
+class PageToggles;
+class SidePartSplitter;
+class StockSwitcher;
 
 // The place of the small indicator-list toggle window: the size of its
 // picture, centred at the bottom of the chart view.
@@ -72,6 +79,11 @@ private:
 class BasePanel : public PanelCanvas, public ui::manager::IHttpReceive
 {
     Q_OBJECT
+    // The helpers that reach the page's children and its protected state.
+    friend class PageChildren;
+    friend class PageDates;
+    friend class SidePartSplitter;
+    friend class StockSwitcher;
 
 public:
     using CodeFilter = std::function<bool(const QString &market, const QString &code)>;
@@ -242,15 +254,7 @@ protected:
     void resetMainDrawer();
 
 private:
-    void placeToggleButtons();
-    void buildSharedWindow(bool magic);
-    void removeContent(bool includingMagic);
-    void afterToggle();
     void runLoginDialog(bool autoLogin, const QString &account, const QString &password);
-    void applyDate(int target, bool force);
-    void offerSplitter(const QPoint &pos);
-    QRect splitterGap() const;
-    double scaleY() const;
 
     int m_pageId;
     manager::PageDefinition m_definition;
@@ -286,6 +290,13 @@ private:
     std::shared_ptr<button::Button> m_magicToggle;
     std::shared_ptr<button::Button> m_browseToggle;
     std::unique_ptr<PageServiceCalls> m_services;
+    std::unique_ptr<PageChildren> m_children;
+    std::unique_ptr<PageToggles> m_toggles;
+    std::unique_ptr<StockSwitcher> m_stocks;
+    std::unique_ptr<PageDialogs> m_dialogs;
+    std::unique_ptr<PageDates> m_dates;
+    std::unique_ptr<SidePartSplitter> m_splitter;
+    std::unique_ptr<MainChartRelay> m_mainChart;
 };
 
 } // namespace panel
