@@ -52,12 +52,6 @@ bool hasTradeFlag4(const IndexCanvasPtr &pane)
     return main && main->desc().hasTradeFlag4();
 }
 
-QSize imageSize(int imageId)
-{
-    const QPixmap *image = manager::ImageManager::instance().pixmap(imageId);
-    return image ? image->size() : QSize(0, 0);
-}
-
 // Anchored top right at its image's size; every distance follows the
 // vertical scale, as the bar's height does.
 LayoutItem barButtonItem(const button::ButtonPtr &button, const QSize &size, int right)
@@ -141,12 +135,13 @@ void IndicatorsView::layout()
 
     m_addButton = button::createButton(kAddButtonImage, -1, -1);
     m_addButton->setImageBorder(0, 0, 0, 0);
-    m_groupBar->addItem(barButtonItem(m_addButton, imageSize(kAddButtonImage), 17));
+    m_groupBar->addItem(
+        barButtonItem(m_addButton, manager::ImageManager::instance().size(kAddButtonImage), 17));
     connect(m_addButton.get(), &button::Button::sigClicked, this, &IndicatorsView::slotAddIndex);
 
     m_moreButton = button::createButton(kMoreButtonImage, -1, -1);
     m_moreButton->setImageBorder(0, 0, 0, 0);
-    const QSize more = imageSize(kMoreButtonImage);
+    const QSize more = manager::ImageManager::instance().size(kMoreButtonImage);
     m_groupBar->addItem(barButtonItem(m_moreButton, more, more.width() + 35));
     connect(m_moreButton.get(), &button::Button::sigClicked, this, &IndicatorsView::slotMoreIndex);
 

@@ -59,12 +59,6 @@ private:
     int m_id;
 };
 
-QSize imageSize(int imageId)
-{
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(imageId);
-    return pixmap ? pixmap->size() : QSize(0, 0);
-}
-
 // A-shares and B-shares: what a page shows unless the main panel says
 // otherwise.
 bool isStockCode(const QString &market, const QString &code)
@@ -82,7 +76,7 @@ GetRefRect::GetRefRect(std::shared_ptr<Canvas> chartView)
 QRect GetRefRect::getRect()
 {
     const QRect view = m_chartView ? m_chartView->geometry() : QRect();
-    QRect rect(QPoint(0, 0), imageSize(220));
+    QRect rect(QPoint(0, 0), manager::ImageManager::instance().size(220));
     rect.moveBottom(view.bottom());
     rect.moveLeft(view.center().x() - rect.width() / 2);
     return rect;

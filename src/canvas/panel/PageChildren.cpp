@@ -30,16 +30,10 @@ namespace {
 
 using namespace layoutmode;
 
-QSize imageSize(int imageId)
-{
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(imageId);
-    return pixmap ? pixmap->size() : QSize(0, 0);
-}
-
 // A button placed at the size of its picture (as vertical units).
 LayoutSpec imageSpec(int imageId, LayoutValue left, LayoutValue top, LayoutValue right, LayoutValue bottom)
 {
-    const QSize size = imageSize(imageId);
+    const QSize size = manager::ImageManager::instance().size(imageId);
     return LayoutSpec(LayoutValue(0, 0, size.width()), LayoutValue(0, 0, size.height()), left, top, right,
                       bottom);
 }
@@ -62,7 +56,9 @@ void PageChildren::buildChrome()
     m_page.addItem(LayoutItem(sideButton(122, 123, 1), TopLeft, imageSpec(123, 0, {0, 0, 335}, 0, 0)));
     auto editor = button::createButton(91, 90, 90);
     QObject::connect(editor.get(), &button::Button::sigClicked, &m_page, &BasePanel::slotEditSector);
-    m_page.addItem(LayoutItem(editor, TopLeft, imageSpec(90, 3, {0, 0, imageSize(90).height() + 458}, 0, 0)));
+    m_page.addItem(LayoutItem(
+        editor, TopLeft,
+        imageSpec(90, 3, {0, 0, manager::ImageManager::instance().size(90).height() + 458}, 0, 0)));
     m_page.addItem(LayoutItem(sideButton(124, 125, 2), TopRight, imageSpec(125, 0, {0, 0, 335}, 0, 0)));
     m_page.addItem(LayoutItem(sideButton(118, 119, 0), TopLeft, imageSpec(119, {0, 512, -61}, 0, 0, 0)));
     m_page.addItem(LayoutItem(sideButton(120, 121, 3), BottomLeft, imageSpec(121, {0, 512, -61}, 0, 0, 0)));
@@ -108,9 +104,13 @@ void PageChildren::buildChrome()
                                         : std::vector<int> {100, 102, 101},
                            m_page.m_pageId);
     QObject::connect(indicatorBar.get(), &index::BaseBar::sigSelect, &m_page, &BasePanel::slotIndicator);
-    m_page.addItem(LayoutItem(
-        indicatorBar, Right,
-        {{0, 0, imageSize(177).width()}, 0, 0, {0, 0, imageSize(125).height() + 335}, 2, {0, 0, 28}}));
+    m_page.addItem(LayoutItem(indicatorBar, Right,
+                              {{0, 0, manager::ImageManager::instance().size(177).width()},
+                               0,
+                               0,
+                               {0, 0, manager::ImageManager::instance().size(125).height() + 335},
+                               2,
+                               {0, 0, 28}}));
 
     m_page.m_nonoButton = button::createButton(141, 141, 141);
     QObject::connect(m_page.m_nonoButton.get(), &button::Button::sigClicked, &m_page, &BasePanel::slotNono);

@@ -89,6 +89,12 @@ ImageManager::~ImageManager()
             (void)entry.second.release();
 }
 
+QSize ImageManager::size(int id)
+{
+    const QPixmap *found = pixmap(id);
+    return found ? found->size() : QSize(0, 0);
+}
+
 QPixmap *ImageManager::pixmap(int id)
 {
     ensureRegistered();

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QRect>
 #include <QString>
 
@@ -37,6 +38,8 @@ public:
     // The pixmap of the id, owned by the catalogue; null for an id outside
     // it. A picture whose file was missing is a null pixmap.
     QPixmap *pixmap(int id);
+    // The pixmap's size; 0 x 0 for an id outside the catalogue.
+    QSize size(int id);
     // A copy in the form the nine-slice painter takes; empty when unknown.
     QImage image(int id);
     // The image id of a card key (rank x 10 + suit), the key itself when it
