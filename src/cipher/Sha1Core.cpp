@@ -1,18 +1,44 @@
 #include "cipher/Sha1Core.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace kxcipher {
 
-const EVP_MD *opensslSha1()
+namespace {
+
+std::atomic<bool> g_opensslEnding {false};
+
+void markOpensslEnding()
 {
+    g_opensslEnding.store(true, std::memory_order_release);
+}
+
+const EVP_MD *fetchSha1()
+{
+    // OpenSSL frees its providers at exit, from a handler it registers when it
+    // is first initialised. Ours is registered after it, so it runs first:
+    // from then on a digest (a store saved by a static destructor) goes
+    // through our own core, never through a freed provider.
+    OPENSSL_init_crypto(0, nullptr);
+    std::atexit(markOpensslEnding);
     // Fetched explicitly: a digest named by the old constant is looked up
     // again on every use. Kept until the program ends.
-    static const EVP_MD *const md = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    return md;
+    return EVP_MD_fetch(nullptr, "SHA1", nullptr);
 }
+
+} // namespace
+
+const EVP_MD *opensslSha1()
+{
+    static const EVP_MD *const md = fetchSha1();
+    return g_opensslEnding.load(std::memory_order_acquire) ? nullptr : md;
+}
+
 namespace sha1core {
 
 namespace {

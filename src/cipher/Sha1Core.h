@@ -11,7 +11,8 @@ typedef struct evp_md_st EVP_MD;
 // OpenSSL cannot give one.
 namespace kxcipher {
 
-// OpenSSL's SHA-1, fetched from its provider once for the program; null when it cannot be had.
+// OpenSSL's SHA-1, fetched from its provider once for the program; null when it cannot be had,
+// and at exit from just before OpenSSL frees its providers.
 const EVP_MD *opensslSha1();
 
 namespace sha1core {

@@ -52,27 +52,55 @@ bool digestStream(std::FILE *file, unsigned char digest[kSha1HashSize])
     return sha1Result(&context, digest) == kSha1Success;
 }
 
-// The digest context of a thread, made when the thread first needs one.
-struct ThreadContext
+// The digest context of a thread, made when the thread first needs one. The
+// slot is trivially destructible, so it can still be looked at after the
+// thread's other objects are gone; the keeper frees the context as the thread
+// ends and marks the slot ended, after which digests of that thread (a store
+// saved by a static destructor at exit) take our own core instead of a freed
+// context.
+struct ThreadSlot
 {
-    ~ThreadContext() { EVP_MD_CTX_free(context); }
-    EVP_MD_CTX *context = nullptr;
+    EVP_MD_CTX *context;
+    bool ended;
 };
 
-thread_local ThreadContext t_digest;
+thread_local ThreadSlot t_slot = {nullptr, false};
+
+struct SlotKeeper
+{
+    ~SlotKeeper()
+    {
+        EVP_MD_CTX_free(t_slot.context);
+        t_slot.context = nullptr;
+        t_slot.ended = true;
+    }
+    void hold() { }
+};
+
+thread_local SlotKeeper t_keeper;
+
+EVP_MD_CTX *threadContext()
+{
+    if (t_slot.ended)
+        return nullptr;
+    if (!t_slot.context) {
+        t_slot.context = EVP_MD_CTX_new();
+        // Built on its first use: the thread frees the context at its end.
+        t_keeper.hold();
+    }
+    return t_slot.context;
+}
 
 // OpenSSL's digest of the bytes through a context kept per thread, which
 // only restarts for each call; false when OpenSSL cannot give one.
 bool opensslDigest(const unsigned char *bytes, std::size_t length, unsigned char digest[kSha1HashSize])
 {
-    ThreadContext &own = t_digest;
-    if (!own.context)
-        own.context = EVP_MD_CTX_new();
     const EVP_MD *md = kxcipher::opensslSha1();
+    EVP_MD_CTX *context = md ? threadContext() : nullptr;
     unsigned int size = 0;
-    return md && own.context && EVP_DigestInit_ex2(own.context, md, nullptr) == 1
-        && (length == 0 || EVP_DigestUpdate(own.context, bytes, length) == 1)
-        && EVP_DigestFinal_ex(own.context, digest, &size) == 1 && size == kSha1HashSize;
+    return context && EVP_DigestInit_ex2(context, md, nullptr) == 1
+        && (length == 0 || EVP_DigestUpdate(context, bytes, length) == 1)
+        && EVP_DigestFinal_ex(context, digest, &size) == 1 && size == kSha1HashSize;
 }
 
 } // namespace
@@ -158,6 +186,6 @@ std::string sha1Digest(const void *bytes, std::size_t length)
 
 void sha1ReleaseThreadContext()
 {
-    EVP_MD_CTX_free(t_digest.context);
-    t_digest.context = nullptr;
+    EVP_MD_CTX_free(t_slot.context);
+    t_slot.context = nullptr;
 }

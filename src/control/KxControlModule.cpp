@@ -37,7 +37,9 @@ bool KxControlModule::initDataDefParser(std::string xmlText)
 
 void KxControlModule::releaseControlModule()
 {
+    // The threads first: none may still write into the store being saved.
     threadPoolInstance()->stop();
+    releaseDataInstance();
 }
 
 // The decoders read with the definitions installed last.

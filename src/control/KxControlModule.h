@@ -42,6 +42,7 @@ public:
     // installs nothing, so the definitions in use stay; returns whether the
     // text was installed.
     static bool initDataDefParser(std::string xmlText);
+    // Ends the pool's threads, then saves the data store and closes its file.
     static void releaseControlModule();
 
     // An int column that is skipped, then the dates of field 1 of meta 20003

@@ -1,6 +1,8 @@
 #include "cipher/Sha1Digest.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,34 @@ TEST(Sha1DigestTest, BufferFormsGiveTwentyRawBytes)
         EXPECT_EQ(sha1Digest(c.message.data(), c.message.size()), raw);
     }
     EXPECT_EQ(toHex(sha1BufferString(nullptr, 0)), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
+}
+
+// A thread's objects go in the reverse order of their making: one made
+// before the thread's first digest outlives its digest context, and may still
+// digest as it goes (a store saved on its way out).
+struct DigestAtThreadEnd
+{
+    ~DigestAtThreadEnd()
+    {
+        for (const std::string &message : messages)
+            *digests += toHex(sha1Digest(message.data(), message.size())) + " ";
+    }
+    std::vector<std::string> messages;
+    std::string *digests = nullptr;
+};
+
+TEST(Sha1DigestTest, DigestsAsTheThreadEndsAreRight)
+{
+    std::string digests;
+    std::thread([&digests] {
+        thread_local DigestAtThreadEnd atEnd;
+        atEnd.messages = {"abc", std::string(200, 'a')};
+        atEnd.digests = &digests;
+        // The thread's context is made after the object above.
+        EXPECT_EQ(toHex(sha1Digest("abc", 3)), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    }).join();
+    EXPECT_EQ(digests, "A9993E364706816ABA3E25717850C26C9CD0D89D "
+                       "E61CFFFE0D9195A525FC6CF06CA2D77119C24A40 ");
 }
 
 TEST(Sha1DigestTest, ContextResultCodes)

@@ -291,6 +291,9 @@ void KxDisk::destroy()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     destroyLocked();
+    // A closed store opens again at the next init, on the same file too.
+    m_dir.clear();
+    m_file.clear();
 }
 
 void KxDisk::destroyLocked()

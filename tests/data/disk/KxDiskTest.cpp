@@ -242,6 +242,16 @@ TEST_F(KxDiskTest, InitIgnoresEmptyTextsAndTheSameFile)
     disk.init(dir(), "data.dat");
     Bytes out;
     EXPECT_TRUE(disk.getData("t_daily_int", "k", out));
+
+    // Closed, the same file opens again: a program that saved and closed at
+    // the end of one session works with its store in the next.
+    disk.destroy();
+    ASSERT_FALSE(disk.isWorking());
+    disk.init(dir(), "data.dat", {"t_daily_int"});
+    ASSERT_TRUE(disk.isWorking());
+    out.clear();
+    EXPECT_TRUE(disk.getData("t_daily_int", "k", out));
+    EXPECT_TRUE(disk.saveData("t_daily_int", "l", {2}));
 }
 
 TEST_F(KxDiskTest, SecondDirectoryClosesTheFirstAndNeedsItsTables)
