@@ -468,12 +468,17 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
     for (std::size_t i = 0; i < storedPrices.size(); ++i) {
         const qint32 time = storedPrices[i].time;
         SCOPED_TRACE(time - today);
-        ASSERT_EQ(storedVolumes[i].time, time);
-        const int second = kxpeer::MarketClock::sessionSecondAt(today, time);
-        const kxpeer::TapeReading expected
-            = kxpeer::PricePath::read(tape, time % 60 == 0 ? second / 60 * 60 + 59 : second);
-        EXPECT_NEARLY(expected.price / 100.0, storedPrices[i].value);
-        EXPECT_EQ(expected.volume, storedVolumes[i].value);
+        // The two series are answered a moment apart: with a push step
+        // between the answers, a minute is whole in the later one and at its
+        // pushed second in the other. Each point is the path's at its own
+        // time.
+        ASSERT_EQ(storedVolumes[i].time / 60, time / 60);
+        const auto readingAt = [&](qint32 at) {
+            const int second = kxpeer::MarketClock::sessionSecondAt(today, at);
+            return kxpeer::PricePath::read(tape, at % 60 == 0 ? second / 60 * 60 + 59 : second);
+        };
+        EXPECT_NEARLY(readingAt(time).price / 100.0, storedPrices[i].value);
+        EXPECT_EQ(readingAt(storedVolumes[i].time).volume, storedVolumes[i].value);
         EXPECT_GE(storedPrices[i].value, path.limitDown(at) / 100.0 - 1e-9);
         EXPECT_LE(storedPrices[i].value, path.limitUp(at) / 100.0 + 1e-9);
         EXPECT_GE(storedVolumes[i].value, lastVolume);
