@@ -1,5 +1,7 @@
 #include "kxlib/KxThreadPool.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -37,7 +39,7 @@ void KxThreadPool::start()
     QMutexLocker locker(&m_lock);
     for (int32_t i = 0; i < m_threadCount; ++i) {
         QThread *thread = new QThread(this);
-        releaseCryptoStateOnFinish(thread);
+        endThreadInOrder(thread);
         // Starting does not wait for the event loop to run; objects placed in
         // the thread receive their queued events once it does.
         thread->start(QThread::NormalPriority);
@@ -49,11 +51,12 @@ void KxThreadPool::stop()
 {
     if (m_threads.isEmpty())
         return;
-    // The threads started, not the count set since, are the ones to end.
-    for (QThread *thread : qAsConst(m_threads))
+    // The threads started, not the count set since, are the ones to end. A
+    // deletion handed to a thread that has already ended is never delivered.
+    for (QThread *thread : qAsConst(m_threads)) {
         thread->exit(0);
-    for (QThread *thread : qAsConst(m_threads))
         thread->wait();
+    }
     QMutexLocker locker(&m_lock);
     m_threads.clear();
 }
@@ -80,11 +83,31 @@ QThread *KxThreadPool::nextThread()
     return thread;
 }
 
-void releaseCryptoStateOnFinish(QThread *thread)
+namespace {
+
+// Owners hand their deletions on a few levels at most: a client its
+// connection, the connection its socket and timer.
+constexpr int kDeletionRounds = 8;
+
+void endInOrder()
+{
+    // Qt delivers the deletions pending at a thread's end in one round, and
+    // a deletion posted during that round (a connection deleting its socket
+    // and timer) is never delivered: those objects would stay, with the
+    // thread's data, to the end of the process. Each round delivers what the
+    // one before handed on.
+    for (int round = 0; round < kDeletionRounds; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kxcipher::releaseThreadState();
+}
+
+} // namespace
+
+void endThreadInOrder(QThread *thread)
 {
     // finished() is sent from the ending thread itself, and a direct
-    // connection runs the release there.
-    QObject::connect(thread, &QThread::finished, thread, &kxcipher::releaseThreadState, Qt::DirectConnection);
+    // connection runs the work there.
+    QObject::connect(thread, &QThread::finished, thread, &endInOrder, Qt::DirectConnection);
 }
 
 } // namespace kxlib

@@ -27,6 +27,9 @@ public:
     // run. A running pool starts only once.
     void start();
     // Ends every event loop, waits for the threads and empties the pool.
+    // Ends the threads one after the other, in the order they were handed
+    // out: the controller's thread first, whose last deletions hand the
+    // network objects on to the threads after it.
     void stop();
 
     // The i-th thread, or none when i (taken as unsigned) is out of range.
@@ -41,11 +44,13 @@ private:
     QMutex m_lock;
 };
 
-// Makes the thread give back its crypto library state (see
-// kxcipher::releaseThreadState) as it finishes, before wait() returns on it.
-// The pool does this for its own threads; other threads that decipher,
-// digest or make keys call it before they start.
-void releaseCryptoStateOnFinish(QThread *thread);
+// Makes the thread, as it finishes and before wait() returns on it, delete
+// every object handed to it for deletion, those its last deletions hand on
+// included, and then give back its crypto library state (see
+// kxcipher::releaseThreadState). The pool does this for its own threads;
+// other threads that hold connections, decipher, digest or make keys call it
+// before they start.
+void endThreadInOrder(QThread *thread);
 
 } // namespace kxlib
 } // namespace client2

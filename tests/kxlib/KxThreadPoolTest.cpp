@@ -136,4 +136,74 @@ TEST(KxThreadPoolTest, DestroyingARunningPoolEndsItsThreads)
     SUCCEED();
 }
 
+// An object whose deletion hands another object on for deletion, as a
+// connection does with its socket and timer.
+class HandsOn : public QObject
+{
+public:
+    HandsOn(std::atomic<int> &deleted, QObject *next = nullptr)
+        : m_deleted(deleted)
+        , m_next(next)
+    {
+    }
+    ~HandsOn() override
+    {
+        ++m_deleted;
+        if (m_next)
+            m_next->deleteLater();
+    }
+
+private:
+    std::atomic<int> &m_deleted;
+    QObject *m_next;
+};
+
+// Deleted as its thread ends (handed over while the thread's loop stops),
+// a chain of owners is deleted to its end before wait() returns.
+TEST(KxThreadPoolTest, AThreadsLastDeletionsAreDeliveredWithWhatTheyHandOn)
+{
+    QThread thread;
+    client2::kxlib::endThreadInOrder(&thread);
+    std::atomic<int> deleted {0};
+    auto *last = new HandsOn(deleted);
+    auto *middle = new HandsOn(deleted, last);
+    auto *first = new HandsOn(deleted, middle);
+    for (QObject *object : {static_cast<QObject *>(first), static_cast<QObject *>(middle),
+                            static_cast<QObject *>(last)})
+        object->moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(first, [first] {
+        QThread::currentThread()->exit(0);
+        first->deleteLater();
+    });
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(deleted.load(), 3);
+}
+
+// The pool ends its threads in turn: what the first thread's end hands to a
+// later thread for deletion is still delivered there.
+TEST(KxThreadPoolTest, StoppingDeliversDeletionsHandedToALaterThread)
+{
+    KxThreadPool pool;
+    pool.setThreadCount(2);
+    pool.start();
+    std::atomic<int> deleted {0};
+    auto *network = new HandsOn(deleted);
+    network->moveToThread(pool.threadAt(1));
+    auto *owner = new HandsOn(deleted, network);
+    owner->moveToThread(pool.threadAt(0));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return pool.threadAt(1)->isRunning(); }));
+    // The first thread is still busy when the stop begins, and deletes the
+    // owner only as it ends.
+    std::atomic<bool> busy {false};
+    QMetaObject::invokeMethod(owner, [&busy] {
+        busy = true;
+        QThread::msleep(200);
+    });
+    ASSERT_TRUE(kxtest::waitUntil([&] { return busy.load(); }));
+    owner->deleteLater();
+    pool.stop();
+    EXPECT_EQ(deleted.load(), 2);
+}
+
 } // namespace

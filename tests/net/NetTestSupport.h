@@ -24,7 +24,7 @@ public:
     explicit RunningThread(const char *name)
     {
         m_thread.setObjectName(name);
-        client2::kxlib::releaseCryptoStateOnFinish(&m_thread);
+        client2::kxlib::endThreadInOrder(&m_thread);
         m_thread.start();
     }
     ~RunningThread()

@@ -98,8 +98,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_peer.listen());
-        client2::kxlib::releaseCryptoStateOnFinish(&m_netThread);
-        client2::kxlib::releaseCryptoStateOnFinish(&m_clientThread);
+        client2::kxlib::endThreadInOrder(&m_netThread);
+        client2::kxlib::endThreadInOrder(&m_clientThread);
         m_netThread.start();
         m_clientThread.start();
         m_store = boost::make_shared<AccountDataStore>();

@@ -67,8 +67,8 @@ protected:
                                                           {false, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}}};
         });
         ASSERT_TRUE(m_peer.listen());
-        client2::kxlib::releaseCryptoStateOnFinish(&m_netThread);
-        client2::kxlib::releaseCryptoStateOnFinish(&m_clientThread);
+        client2::kxlib::endThreadInOrder(&m_netThread);
+        client2::kxlib::endThreadInOrder(&m_clientThread);
         m_netThread.start();
         m_clientThread.start();
 

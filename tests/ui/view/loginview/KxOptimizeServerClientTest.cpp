@@ -337,7 +337,7 @@ TEST_F(OptimizeServerListTest, TheUsersTicksReplaceTheFilesOnlyWhenTheGroupHasAn
 TEST(OptimizeServerNetworkTest, ChoosesAmongRealPeersByTheRules)
 {
     QThread network;
-    client2::kxlib::releaseCryptoStateOnFinish(&network);
+    client2::kxlib::endThreadInOrder(&network);
     network.start();
     KxSpeedClient::setNetworkThread(&network);
 
