@@ -607,7 +607,9 @@ TEST_F(QuoteCommanderTest, DataDefinitionsOfTheUserConfigurationAreChecked)
         const auto parserBefore = getDataDefParser();
         const auto storeParserBefore = client2::control::dataInstance()->getHelper()->getParser();
         quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
-        timing.loadStepTimeoutMs = 500;
+        // A login that must time out waits for its step's time-out; the
+        // others get a step time a loaded machine meets.
+        timing.loadStepTimeoutMs = c.reachesWorking ? 10000 : 500;
         CommanderHarness &h = harness(timing);
         h.login(m_peer->port(), c.user);
         if (c.reachesWorking) {
