@@ -34,6 +34,28 @@ function(kx_add_static_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
+# kx_moc_only_if_needed(TARGET SOURCES...): AUTOMOC only for a program
+# whose own sources (or the headers beside them) declare a QObject. The
+# libraries it links bring their own moc output; running moc over every test
+# program would cost a scan and an extra compile each for nothing.
+function(kx_moc_only_if_needed target)
+    set(needed OFF)
+    foreach(source ${ARGN})
+        get_filename_component(path ${source} ABSOLUTE)
+        get_filename_component(dir ${path} DIRECTORY)
+        get_filename_component(base ${path} NAME_WE)
+        foreach(candidate ${path} ${dir}/${base}.h)
+            if(EXISTS ${candidate})
+                file(STRINGS ${candidate} declarations REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+                if(declarations)
+                    set(needed ON)
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    set_target_properties(${target} PROPERTIES AUTOMOC ${needed})
+endfunction()
+
 # kx_add_test(NAME [GUI] SOURCES ... LIBS ...): one GoogleTest executable
 # registered with ctest, run offscreen, in a pinned zone, knowing its data
 # folder. GUI tests get a QApplication instead of a QCoreApplication, for
@@ -48,6 +70,7 @@ function(kx_add_test name)
         set(ARG_TIMEOUT 120)
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    kx_moc_only_if_needed(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport_gui)
     else()
@@ -57,6 +80,12 @@ function(kx_add_test name)
     # The tests' own code needs no more than -O1; the code under test keeps
     # the build's optimisation, and the test programs compile a quarter faster.
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    # Half of a test's compile is spent in the same Qt and GoogleTest headers.
+    if(ARG_GUI)
+        target_precompile_headers(${name} REUSE_FROM kxtestpch_gui)
+    else()
+        target_precompile_headers(${name} REUSE_FROM kxtestpch)
+    endif()
     # Widget tests may paint the skin, so the build's runtime tree must be
     # complete before they run.
     if(ARG_GUI)
@@ -129,6 +158,7 @@ endfunction()
 function(kx_add_screenshot_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    kx_moc_only_if_needed(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxscreenshooter Qt5::Widgets)
     kx_use_test_paths(${name})
     add_dependencies(${name} kx_runtime)
