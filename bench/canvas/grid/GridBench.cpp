@@ -226,46 +226,78 @@ void plainPush(PlainRows &plain, int rows, int &n)
     ++n;
 }
 
-// Many rows against few over the plain structure, as PairedTiming pairs
-// them: one call of each per pass, the time of many over the time of few.
-double plainFloor(long passes)
+constexpr int kPushesPerRound = 256;
+constexpr int kPushRounds = 61;
+
+// Seconds per call of push over one round of calls.
+template<typename Push> double secondsPerPush(Push push)
 {
     using Clock = std::chrono::steady_clock;
-    PlainRows many = makePlainRows(5000);
-    PlainRows few = makePlainRows(50);
-    int a = 0;
-    int b = 0;
-    double manySeconds = 0;
-    double fewSeconds = 0;
-    for (long i = 0; i < passes; ++i) {
-        const auto t0 = Clock::now();
-        plainPush(many, 5000, a);
-        const auto t1 = Clock::now();
-        plainPush(few, 50, b);
-        const auto t2 = Clock::now();
-        manySeconds += std::chrono::duration<double>(t1 - t0).count();
-        fewSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    return fewSeconds > 0 ? manySeconds / fewSeconds : 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < kPushesPerRound; ++i)
+        push();
+    return std::chrono::duration<double>(Clock::now() - start).count() / kPushesPerRound;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A push on 5,000 rows costs more than on 50 only by what reaching one row
+// among many costs. That added time is measured for the grid and for the
+// plain structure in the same rounds, the two taking turns to go first, and
+// the grid's median is held to the plain one's.
 void BM_PushOnManyRowsAgainstFew(benchmark::State &state)
 {
     auto many = makeGrid(5000);
     auto few = makeGrid(50);
     many->sortRows(0, 3);
     few->sortRows(0, 3);
+    PlainRows plainMany = makePlainRows(5000);
+    PlainRows plainFew = makePlainRows(50);
     int a = 0;
     int b = 0;
-    kxbench::PairedTiming timing(state);
-    timing.run([&] { push(*many, 5000, a); }, [&] { push(*few, 50, b); });
-    timing.reportCalls(1);
-    kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 1.2);
-    // Measured right after, over as many passes: how close the grid comes
-    // to what the memory allows.
-    state.counters["floor"] = plainFloor(static_cast<long>(state.iterations()));
+    int c = 0;
+    int d = 0;
+    std::vector<double> gridAdded;
+    std::vector<double> plainAdded;
+    bool gridFirst = true;
+    for (auto _ : state) {
+        double gridMany = 0;
+        double gridFew = 0;
+        double plainManyTime = 0;
+        double plainFewTime = 0;
+        const auto grid = [&] {
+            gridMany = secondsPerPush([&] { push(*many, 5000, a); });
+            gridFew = secondsPerPush([&] { push(*few, 50, b); });
+        };
+        const auto plain = [&] {
+            plainManyTime = secondsPerPush([&] { plainPush(plainMany, 5000, c); });
+            plainFewTime = secondsPerPush([&] { plainPush(plainFew, 50, d); });
+        };
+        if (gridFirst) {
+            grid();
+            plain();
+        } else {
+            plain();
+            grid();
+        }
+        gridFirst = !gridFirst;
+        gridAdded.push_back(gridMany - gridFew);
+        plainAdded.push_back(plainManyTime - plainFewTime);
+        state.SetIterationTime(gridMany * kPushesPerRound);
+    }
+    const double added = median(gridAdded);
+    const double floor = median(plainAdded);
+    state.counters["added_ns"] = added * 1e9;
+    state.counters["floor_added_ns"] = floor * 1e9;
+    kxbench::reportGoal(state, floor > 0 ? added / floor : 0, kxbench::Goal::AtMost, 1.2);
 }
-BENCHMARK(BM_PushOnManyRowsAgainstFew)->UseManualTime();
+BENCHMARK(BM_PushOnManyRowsAgainstFew)->UseManualTime()->Iterations(kPushRounds)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
