@@ -54,6 +54,7 @@
 #include "canvas/panel/BrowsePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/MagicPanel.h"
+#include "canvas/popview/MessageBoxView.h"
 #include "canvas/EditCanvas.h"
 #include "kxlib/TimeHelpers.h"
 #include "peers/MarketClock.h"
@@ -473,6 +474,13 @@ private:
         expectMoneyFlowColumn(*magic->stockList());
         page->setBrowseChecked(false);
         page->slotMagicShow(0);
+
+        // The services nobody answers on the loopback left their pages empty,
+        // with no box about it.
+        for (QWidget *widget : QApplication::allWidgets()) {
+            const auto *box = dynamic_cast<canvas::popview::MessageBoxView *>(widget);
+            EXPECT_FALSE(box && box->isVisible()) << "a message box is shown";
+        }
     }
 
     QuoteServer &m_server;
