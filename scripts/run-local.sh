@@ -2,8 +2,9 @@
 # Installs the dependencies, builds the local quote server, the command-line
 # check and kxterminal, starts kx-quote-server on 127.0.0.1 with the source
 # tree's runtime and logs in to it once with kx-quote-check. Then it starts
-# kxterminal on a data folder of its own in the build folder and keeps the
-# server running until kxterminal ends. With --check-only it stops after the
+# kxterminal on a data folder of its own in the build folder, with the
+# settings of scripts/run-local-client.ini (no host but the loopback is
+# asked), and keeps the server running until kxterminal ends. With --check-only it stops after the
 # check and needs no display.
 #
 #   bash scripts/run-local.sh [--port N] [--seed N] [--clock stepped|wall] [--step-seconds N]
@@ -106,11 +107,16 @@ if [ "$check_only" -eq 1 ]; then
     exit 0
 fi
 # The client's own data folder: the built runtime (with the drawn skin)
-# copied once, the server list pointing at this server; the user's files
-# stay there between runs.
+# copied once, the server list pointing at this server, the settings that
+# keep every request on the loopback added once; the user's files stay there
+# between runs.
 data="$build_dir/kxterminal-data"
 mkdir -p "$data"
 cp -rn "$build_dir/runtime/." "$data/"
 sed -i "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$data/config/servers.xml"
+if ! grep -q '^webHost=http://127\.0\.0\.1' "$data/config/client.ini"; then
+    printf '\n' >>"$data/config/client.ini"
+    cat scripts/run-local-client.ini >>"$data/config/client.ini"
+fi
 echo "run-local: kx-quote-server serves 127.0.0.1:$port; starting kxterminal on $data"
 "$build_dir/src/app/kxterminal" "$data"

@@ -5,12 +5,22 @@
 // market from the same seed, so each page's series is compared with the
 // market's own values; a push round moves the last point, a switch leaves no
 // subscription of the old security at the server, and the program ends with 0
-// and its settings saved. The program runs once: one test, its own main.
+// and its settings saved. It runs with the settings of a local run
+// (scripts/run-local-client.ini), under which it asks no host but the
+// loopback: every connection and name look-up of the process is watched.
+// The program runs once: one test, its own main.
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +44,7 @@
 #include "canvas/browse/BrowseList.h"
 #include "canvas/browse/PowerStockList.h"
 #include "canvas/button/Button.h"
+#include "canvas/grid/ColorPriceItem.h"
 #include "canvas/grid/GridCtrl.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexCanvas.h"
@@ -43,6 +54,7 @@
 #include "canvas/panel/BrowsePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/MagicPanel.h"
+#include "canvas/popview/MessageBoxView.h"
 #include "canvas/EditCanvas.h"
 #include "kxlib/TimeHelpers.h"
 #include "peers/MarketClock.h"
@@ -52,6 +64,57 @@
 #include "support/TempDir.h"
 #include "ui/view/loginview/LoginView.h"
 #include "KxTestPaths.h"
+
+namespace {
+
+// What the process reached for: every internet address it connected to and
+// every name it looked up, as text.
+std::mutex g_reachedMutex;
+std::vector<std::string> g_connected;
+std::vector<std::string> g_lookedUp;
+
+std::string addressText(const sockaddr *address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(address)->sin_addr, text, sizeof text);
+    else
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+bool isLoopback(const std::string &address)
+{
+    return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+} // namespace
+
+// Stand in for the C library's in this program, and so for Qt's sockets,
+// the project's clients and the web views alike; each hands on to the real
+// one.
+extern "C" int connect(int fd, const sockaddr *address, socklen_t length)
+{
+    using Real = int (*)(int, const sockaddr *, socklen_t);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "connect"));
+    if (address && (address->sa_family == AF_INET || address->sa_family == AF_INET6)) {
+        const std::string text = addressText(address);
+        std::lock_guard<std::mutex> lock(g_reachedMutex);
+        g_connected.push_back(text);
+    }
+    return real(fd, address, length);
+}
+
+extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo *hints, addrinfo **results)
+{
+    using Real = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node) {
+        std::lock_guard<std::mutex> lock(g_reachedMutex);
+        g_lookedUp.push_back(node);
+    }
+    return real(node, service, hints, results);
+}
 
 namespace {
 
@@ -297,6 +360,36 @@ private:
                 << "meta " << open.meta << " field " << open.field << " still subscribed for " << old.text();
     }
 
+    // The money-flow window's stock list shows the market's money flow of
+    // each stock in its "资金" column, sorted by it.
+    void expectMoneyFlowColumn(const canvas::grid::GridCtrl &list)
+    {
+        const int position = list.getColumnPos(6);
+        ASSERT_GE(position, 0);
+        const auto flowAt = [&](int row) {
+            return std::dynamic_pointer_cast<canvas::gridItem::ColorPriceItem>(list.cellAt(row, position));
+        };
+        const bool filled = waitUntil(
+            [&] {
+                for (int row = 0; row < list.rowCount(); ++row)
+                    if (!flowAt(row))
+                        return false;
+                return list.rowCount() > 0;
+            },
+            15000);
+        ASSERT_TRUE(filled) << "the money-flow column stays empty";
+        const int today = utils::dayStartSeconds(m_mirror.currentDay());
+        std::vector<double> shown;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const std::string code = list.getRowKey(row).second;
+            shown.push_back(flowAt(row)->value());
+            EXPECT_TRUE(nearlyEqual(shown.back(), asDouble(m_mirror.dayBarValue(99, 1, code, today))))
+                << code << ": " << shown.back();
+        }
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())
+                    || std::is_sorted(shown.rbegin(), shown.rend()));
+    }
+
     void opened(int pageId, const char *kind, const Security &security)
     {
         const std::string line = std::to_string(pageId) + " " + kind + " on " + security.text();
@@ -378,8 +471,16 @@ private:
         ASSERT_TRUE(magic);
         opened(100, "money flow", m_stocks[5]);
         EXPECT_TRUE(waitUntil([&] { return magic->stockList()->rowCount() > 0; }, 15000));
+        expectMoneyFlowColumn(*magic->stockList());
         page->setBrowseChecked(false);
         page->slotMagicShow(0);
+
+        // The services nobody answers on the loopback left their pages empty,
+        // with no box about it.
+        for (QWidget *widget : QApplication::allWidgets()) {
+            const auto *box = dynamic_cast<canvas::popview::MessageBoxView *>(widget);
+            EXPECT_FALSE(box && box->isVisible()) << "a message box is shown";
+        }
     }
 
     QuoteServer &m_server;
@@ -428,15 +529,20 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
     }
 
     const QByteArray servers = kxtest::readFile(dir.path() + "/config/servers.xml");
-    QByteArray local = servers;
-    local.replace("port=\"9610\"", "port=\"" + QByteArray::number(server.port()) + "\"");
-    ASSERT_NE(local, servers);
-    ASSERT_TRUE(kxtest::writeFile(dir.path() + "/config/servers.xml", local));
-    // The service and micro-blog hosts answer nowhere: refused on the loopback.
+    QByteArray onServer = servers;
+    onServer.replace("port=\"9610\"", "port=\"" + QByteArray::number(server.port()) + "\"");
+    ASSERT_NE(onServer, servers);
+    ASSERT_TRUE(kxtest::writeFile(dir.path() + "/config/servers.xml", onServer));
+    // The settings a local run adds.
+    const QByteArray local = kxtest::readFile(KX_RUNTIME_DIR "/../scripts/run-local-client.ini");
+    ASSERT_FALSE(local.isEmpty());
     const QByteArray settings = kxtest::readFile(dir.path() + "/config/client.ini");
-    ASSERT_TRUE(kxtest::writeFile(
-        dir.path() + "/config/client.ini",
-        settings + "\n[login]\nwebHost=http://127.0.0.1:1\nblogWebHost=http://127.0.0.1:1\n"));
+    ASSERT_TRUE(kxtest::writeFile(dir.path() + "/config/client.ini", settings + "\n" + local));
+    {
+        std::lock_guard<std::mutex> lock(g_reachedMutex);
+        g_connected.clear();
+        g_lookedUp.clear();
+    }
 
     Scenario scenario(server, mirror);
     g_scenario = &scenario;
@@ -465,6 +571,18 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
             saved = true;
     }
     EXPECT_TRUE(saved) << "no index_user.xml written on close";
+
+    // Nothing but the loopback was asked for, though the server was reached
+    // (the watch works).
+    std::lock_guard<std::mutex> lock(g_reachedMutex);
+    bool sawServer = false;
+    for (const std::string &address : g_connected) {
+        EXPECT_TRUE(isLoopback(address)) << "connected to " << address;
+        sawServer = sawServer || address == "127.0.0.1";
+    }
+    EXPECT_TRUE(sawServer);
+    for (const std::string &name : g_lookedUp)
+        EXPECT_TRUE(name == "localhost" || isLoopback(name)) << "looked up " << name;
 }
 
 } // namespace

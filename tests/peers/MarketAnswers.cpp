@@ -42,6 +42,16 @@ qint32 dayOf(qint32 seconds)
     return utils::dayStartSeconds(seconds);
 }
 
+// A request's start or end in seconds: a date (YYYYMMDD) reads as its day,
+// from its first second or up to its last; a count of points (negative)
+// and seconds stay.
+qint32 requestTime(qint32 value, bool end)
+{
+    if (value <= 0 || value >= utils::kSecondsThreshold)
+        return value;
+    return utils::dayStartSeconds(value) + (end ? kDay - 1 : 0);
+}
+
 // The trading minutes of a day: 09:30-11:30 and 13:00-15:00.
 void appendTradingMinutes(qint32 dayStart, std::vector<qint32> &out)
 {
@@ -256,8 +266,11 @@ boost::any MarketAnswers::valueAt(int meta, int field, const std::string &code, 
     return m_values.fieldValue(meta, field, code, time, market);
 }
 
-QByteArray MarketAnswers::dataBody(const MarketRequest &request, const MarketMoment &moment) const
+QByteArray MarketAnswers::dataBody(const MarketRequest &asked, const MarketMoment &moment) const
 {
+    MarketRequest request = asked;
+    request.start = requestTime(asked.start, false);
+    request.end = requestTime(asked.end, true);
     Records records;
     const bool intraday = request.type == kStocklyRequest;
     const int field = request.field;
@@ -267,14 +280,20 @@ QByteArray MarketAnswers::dataBody(const MarketRequest &request, const MarketMom
                                : boost::any(0);
         });
     };
+    // A code the market does not list has nothing to answer with.
+    auto listed = [&](const std::string &code) { return m_values.find(code, request.market) != nullptr; };
     if (intraday) {
         const std::string code = request.codes.empty() ? std::string() : request.codes.front();
-        for (qint32 time : seriesTimes(request.meta, request.start, request.end, moment))
-            records.push_back(record(request.meta, time, request.market, code, values(code, time)));
+        if (listed(code)) {
+            for (qint32 time : seriesTimes(request.meta, request.start, request.end, moment))
+                records.push_back(record(request.meta, time, request.market, code, values(code, time)));
+        }
     } else {
         // The current day's bar stands where the clock is.
         const bool current = dayOf(request.start) == moment.day;
         for (const std::string &code : dailyCodes(request)) {
+            if (!listed(code))
+                continue;
             records.push_back(record(
                 request.meta, request.start, request.market, code, m_values.record(request.meta, [&](int id) {
                     if (id != field)
@@ -295,12 +314,18 @@ QByteArray MarketAnswers::dataBody(const MarketRequest &request, const MarketMom
 }
 
 QByteArray MarketAnswers::tickBody(const std::string &market, const std::string &code, int meta,
-                                   const std::vector<int> &fields, const MarketMoment &moment) const
+                                   const std::vector<int> &fields, int fromSecond,
+                                   const MarketMoment &moment) const
 {
+    if (!m_values.find(code, market))
+        return QByteArray();
     const qint32 time = ::data::fast::isRealTimeMetaId(meta) ? moment.limit : moment.day;
     const Records tick = {record(meta, time, market, code, m_values.record(meta, [&](int id) {
-        return std::count(fields.begin(), fields.end(), id) ? valueAt(meta, id, code, time, moment, market)
-                                                            : boost::any(0);
+        if (!std::count(fields.begin(), fields.end(), id))
+            return boost::any(0);
+        if (::data::fast::isRealTimeMetaId(meta))
+            return m_values.tickValue(meta, id, code, moment.day, fromSecond, moment.second, market);
+        return valueAt(meta, id, code, time, moment, market);
     }))};
     try {
         return bytesOf(::data::fast::aggregate::encodeRecordColumns(tick, true, meta, fields));
@@ -317,12 +342,16 @@ QByteArray MarketAnswers::increaseBody(const MarketRequest &subscription, int fr
     const int field = subscription.field;
     Records rows;
     for (const std::string &code : dailyCodes(subscription)) {
+        if (!m_values.find(code, subscription.market))
+            continue;
         rows.push_back(record(meta, moment.day, subscription.market, code, m_values.record(meta, [&](int id) {
             return id == field ? m_values.increase(meta, id, code, moment.day, fromSecond, moment.second,
                                                    subscription.market)
                                : boost::any(0);
         })));
     }
+    if (rows.empty())
+        return QByteArray();
     try {
         return bytesOf(::data::fast::aggregate::encodeRecordColumns(rows, false, meta, {field}));
     } catch (const std::exception &) {
@@ -333,6 +362,8 @@ QByteArray MarketAnswers::increaseBody(const MarketRequest &subscription, int fr
 
 std::vector<qint32> MarketAnswers::seriesTimes(int meta, int start, int end, const MarketMoment &moment) const
 {
+    start = requestTime(start, false);
+    end = requestTime(end, true);
     const bool realTime = ::data::fast::isRealTimeMetaId(meta);
     // Nothing lies past the moment's limit.
     const qint32 to = std::min(end < 0 ? moment.limit : end, moment.limit);

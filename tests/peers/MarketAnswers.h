@@ -80,12 +80,14 @@ public:
     // their members, get those stocks; the sector list is always whole.
     QByteArray referenceAnswer(const MarketRequest &request, qint32 day) const;
     QByteArray statusBody(const std::string &market, qint32 day, qint32 status) const;
-    // Series or day bars as at the moment.
+    // Series or day bars as at the moment; nothing for codes the market does
+    // not list. Dates may be given as YYYYMMDD or in seconds.
     QByteArray dataBody(const MarketRequest &request, const MarketMoment &moment) const;
-    // One tick of a series with the fields (the definitions' own, ascending);
-    // empty when none of them can be written.
+    // One tick of a series with the fields (the definitions' own, ascending),
+    // the tick before it at fromSecond of the moment's day; empty when none
+    // of them can be written or the market does not list the code.
     QByteArray tickBody(const std::string &market, const std::string &code, int meta,
-                        const std::vector<int> &fields, const MarketMoment &moment) const;
+                        const std::vector<int> &fields, int fromSecond, const MarketMoment &moment) const;
     // The day-bar increases of a subscription's field since fromSecond.
     QByteArray increaseBody(const MarketRequest &subscription, int fromSecond,
                             const MarketMoment &moment) const;

@@ -10,6 +10,7 @@
 #include "data/fast/XmlTemplateParser.h"
 #include "global/Compressor.h"
 #include "kxlib/Base64Codec.h"
+#include "peers/RequestLanes.h"
 
 namespace kxpeer {
 
@@ -94,6 +95,7 @@ MarketPeer::MarketPeer(std::shared_ptr<const SyntheticMarket> market, const std:
     , m_dataDefText(dataDefText)
     , m_answers(m_market, m_parser)
     , m_clock(m_market->currentDay())
+    , m_lanes(new RequestLanes)
 {
     initIncrementalCompressor(m_parser);
     m_configFiles = {{"datadef.xml", dataDefText}};
@@ -108,6 +110,8 @@ MarketPeer::~MarketPeer()
     m_wake.notify_all();
     if (m_pusher.joinable())
         m_pusher.join();
+    // The sessions' answers end while the peer's thread still sends them.
+    m_lanes->stop();
     // m_quote, declared last, goes first: its thread ends before the members
     // its handlers use.
 }
@@ -236,17 +240,25 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
             return;
         }
     }
+    // A session's requests are answered in their order, away from the
+    // thread that reads every connection.
+    const int connection = link.index();
+    m_lanes->post(connection, [this, connection, type, plain] { onSessionPackage(connection, type, plain); });
+}
+
+void MarketPeer::onSessionPackage(int connection, quint16 type, const QByteArray &plain)
+{
     if (type == kMonitor) {
         const std::map<int, std::string> values = parseMonitorText(plain);
         const auto command = values.find(2);
         if (command != values.end() && command->second == "30")
-            answerUserConfig(link, values);
+            answerUserConfig(connection, values);
         return;
     }
     if (type == kCancel) {
         PeerReader reader(plain);
         Cancel cancel;
-        cancel.connection = link.index();
+        cancel.connection = connection;
         if (!reader.int32(cancel.seq))
             return;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -264,19 +276,19 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
     QuoteRequest request;
     if (!readQuoteRequest(type, plain, request))
         return;
-    request.connection = link.index();
+    request.connection = connection;
     // The float-share records of a stock are a series of the previous-close
     // meta, asked for by an intraday request, and answered as any history
     // series; the other reference metas keep their own form whatever the
     // request (the login asks for the trade dates by an intraday one).
     const bool series = type == kStocklyRequest && request.meta == MarketValues::kPreClose;
     if (MarketAnswers::isReferenceMeta(request.meta) && !series)
-        answerReference(link, request);
+        answerReference(request);
     else
-        answerData(link, request);
+        answerData(request);
 }
 
-void MarketPeer::answerUserConfig(PeerLink &link, const std::map<int, std::string> &request)
+void MarketPeer::answerUserConfig(int connection, const std::map<int, std::string> &request)
 {
     std::vector<ConfigFile> files;
     std::string account;
@@ -291,12 +303,15 @@ void MarketPeer::answerUserConfig(PeerLink &link, const std::map<int, std::strin
             account = named->second;
     }
     // The answer of the same account and files is made once.
+    QByteArray made;
     {
         std::lock_guard<std::mutex> lock(m_preparedMutex);
-        if (!m_configFrame.isEmpty() && m_configFrameAccount == account && m_configFrameFiles == files) {
-            link.send(m_configFrame);
-            return;
-        }
+        if (!m_configFrame.isEmpty() && m_configFrameAccount == account && m_configFrameFiles == files)
+            made = m_configFrame;
+    }
+    if (!made.isEmpty()) {
+        m_quote.frames().sendTo(connection, made);
+        return;
     }
     std::string names;
     std::string contents;
@@ -320,10 +335,10 @@ void MarketPeer::answerUserConfig(PeerLink &link, const std::map<int, std::strin
         m_configFrameAccount = account;
         m_configFrameFiles = files;
     }
-    link.send(frame);
+    m_quote.frames().sendTo(connection, frame);
 }
 
-void MarketPeer::answerReference(PeerLink &link, const QuoteRequest &request)
+void MarketPeer::answerReference(const QuoteRequest &request)
 {
     qint32 day = 0;
     {
@@ -332,7 +347,7 @@ void MarketPeer::answerReference(PeerLink &link, const QuoteRequest &request)
             return;
         day = m_clock.day();
     }
-    link.send(referenceFrame(request, day));
+    m_quote.frames().sendTo(request.connection, referenceFrame(request, day));
 }
 
 QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 day)
@@ -346,17 +361,27 @@ QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 day)
     };
     if (!MarketAnswers::answersWholeMarket(request))
         return frameOf(m_answers.referenceAnswer(request, day));
-    std::lock_guard<std::mutex> lock(m_preparedMutex);
+    // Made outside the lock: another session's answer waits for no one's
+    // but its own. Two sessions asking at once may both make it.
     const auto key = std::make_tuple(request.market, request.meta, request.field, day);
-    auto found = m_prepared.find(key);
-    if (found == m_prepared.end())
-        found
-            = m_prepared.emplace(key, PreparedAnswer {m_answers.referenceAnswer(request, day), 0, {}}).first;
-    PreparedAnswer &prepared = found->second;
-    if (prepared.frame.isEmpty() || prepared.seq != request.seq) {
-        prepared.frame = frameOf(prepared.body);
-        prepared.seq = request.seq;
+    PreparedAnswer prepared;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(m_preparedMutex);
+        const auto found = m_prepared.find(key);
+        if (found != m_prepared.end()) {
+            prepared = found->second;
+            known = true;
+        }
     }
+    if (!known)
+        prepared.body = m_answers.referenceAnswer(request, day);
+    if (known && !prepared.frame.isEmpty() && prepared.seq == request.seq)
+        return prepared.frame;
+    prepared.frame = frameOf(prepared.body);
+    prepared.seq = request.seq;
+    std::lock_guard<std::mutex> lock(m_preparedMutex);
+    m_prepared[key] = prepared;
     return prepared.frame;
 }
 
@@ -377,21 +402,37 @@ MarketMoment MarketPeer::openingMoment() const
     return {m_clock.day(), 0, m_clock.day() + kDay - 1};
 }
 
-void MarketPeer::answerData(PeerLink &link, const QuoteRequest &request)
+void MarketPeer::answerData(const QuoteRequest &request)
 {
-    // Answer and subscription at one reading of the clock: a round either
-    // came before, and the answer holds its time, or comes after, and
-    // pushes to the subscription.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_withheld.count({request.meta, request.field}))
-        return;
-    const QByteArray payload
-        = QuotePeer::historyPayload(request.seq, m_answers.dataBody(request, momentLocked()));
+    // The answer is made at one reading of the clock, with no lock held:
+    // other sessions and the rounds go on meanwhile.
+    MarketMoment moment;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_withheld.count({request.meta, request.field}))
+            return;
+        moment = momentLocked();
+    }
+    const QByteArray payload = QuotePeer::historyPayload(request.seq, m_answers.dataBody(request, moment));
     QuoteFrameOptions options;
     options.compress = payload.size() > 256;
-    link.send(quoteFrame(kHistory, payload, options));
-    if (request.subscribe)
+    const QByteArray frame = quoteFrame(kHistory, payload, options);
+    // Between rounds: the answer leaves, then the subscription opens, and
+    // what the rounds since its reading moved comes right after it, so the
+    // pushes that follow are newer than its last point and its values plus
+    // the increases stay the market's.
+    std::lock_guard<std::mutex> order(m_roundMutex);
+    m_quote.frames().sendTo(request.connection, frame);
+    if (!request.subscribe)
+        return;
+    MarketMoment now;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_subscriptions.push_back(request);
+        now = momentLocked();
+    }
+    if (now.day == moment.day && now.second != moment.second)
+        pushTo(request.connection, {request}, moment.second, now);
 }
 
 QByteArray MarketPeer::dataBody(const QuoteRequest &request) const
@@ -545,24 +586,38 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
             series[std::make_tuple(subscription.market, subscription.codes.front(), subscription.meta)]
                 .insert(subscription.field);
     }
-    for (const auto &entry : series) {
-        const std::string &market = std::get<0>(entry.first);
-        const std::string &code = std::get<1>(entry.first);
-        const int meta = std::get<2>(entry.first);
-        std::vector<int> fields;
-        for (int field : entry.second) {
-            if (m_answers.values().hasField(meta, field))
-                fields.push_back(field);
+    // A clock that leaves a minute before its last second first closes it:
+    // the last push a client gets inside a minute holds the minute whole, as
+    // a later answer gives it.
+    std::vector<std::pair<int, MarketMoment>> ticks;
+    const int closing = fromSecond / 60 * 60 + 59;
+    if (fromSecond >= 0 && fromSecond < closing && closing < moment.second) {
+        ticks.push_back({fromSecond, {moment.day, closing, MarketClock::sessionTime(moment.day, closing)}});
+        ticks.push_back({closing, moment});
+    } else {
+        ticks.push_back({fromSecond, moment});
+    }
+    for (const auto &tick : ticks) {
+        for (const auto &entry : series) {
+            const std::string &market = std::get<0>(entry.first);
+            const std::string &code = std::get<1>(entry.first);
+            const int meta = std::get<2>(entry.first);
+            std::vector<int> fields;
+            for (int field : entry.second) {
+                if (m_answers.values().hasField(meta, field))
+                    fields.push_back(field);
+            }
+            const QByteArray body = fields.empty()
+                ? QByteArray()
+                : m_answers.tickBody(market, code, meta, fields, tick.first, tick.second);
+            if (body.isEmpty())
+                continue;
+            m_quote.frames().sendTo(connection,
+                                    quoteFrame(kRealtimeStockly,
+                                               QuotePeer::realtimeStocklyPayload(
+                                                   QByteArray::fromStdString(market),
+                                                   QByteArray::fromStdString(code), meta, fields, body)));
         }
-        const QByteArray body
-            = fields.empty() ? QByteArray() : m_answers.tickBody(market, code, meta, fields, moment);
-        if (body.isEmpty())
-            continue;
-        m_quote.frames().sendTo(connection,
-                                quoteFrame(kRealtimeStockly,
-                                           QuotePeer::realtimeStocklyPayload(
-                                               QByteArray::fromStdString(market),
-                                               QByteArray::fromStdString(code), meta, fields, body)));
     }
     for (const QuoteRequest &subscription : open) {
         if (subscription.type == kStocklyRequest)

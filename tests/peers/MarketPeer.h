@@ -32,7 +32,9 @@ namespace kxpeer {
 // The loopback quote peer as a synthetic market, serving any number of
 // clients at once: each connection is a session of its own (its login, its
 // subscriptions, its cancels), all of them watching one market clock
-// (MarketClock). After a successful login it pushes a market status per
+// (MarketClock). A session's requests are answered in their order on a
+// thread of its own, never under a lock, so no client waits for another's
+// answer. After a successful login it pushes a market status per
 // market; it answers the request for the user's configuration (monitor
 // command 30) with command 31, and every reference request by its meta,
 // field and market (never by arrival order) with the columns of the
@@ -53,14 +55,20 @@ namespace kxpeer {
 // every open subscription its update: per connection one 0x4003 per series
 // (market, code, meta) with the union of the subscribed fields at the
 // clock's time, and per day-bar subscription one 0x4002 with the increases
-// of its field since the last round. An answer and its subscription are
-// taken at one clock reading, so the pushes that follow an answer are newer
-// than its last point and its values plus the increases stay the market's.
-// A push interval makes a background thread run the rounds.
+// of its field since the last round. A round that leaves a minute before
+// its last second first sends each series that minute's close (a tick at
+// its second 59), so the last push inside a minute is what later answers
+// give for it. An answer opens its subscription between two rounds, and
+// what the rounds since the answer's clock reading moved follows it at
+// once, so the pushes that follow an answer are newer than its last point
+// and its values plus the increases stay the market's. A push interval
+// makes a background thread run the rounds.
 //
 // The record encoder and the status records read the data definitions of
 // this program's own compressor module: the constructor installs the
 // definitions it is given there; checkDataDef tells whether they will serve.
+class RequestLanes;
+
 class MarketPeer
 {
 public:
@@ -204,11 +212,15 @@ private:
     MarketMoment openingMoment() const;
     void onLoggedIn(PeerLink &link);
     void onPackage(PeerLink &link, quint16 type, const QByteArray &plain);
-    void answerUserConfig(PeerLink &link, const std::map<int, std::string> &request);
-    void answerReference(PeerLink &link, const QuoteRequest &request);
+    // On the connection's own lane.
+    void onSessionPackage(int connection, quint16 type, const QByteArray &plain);
+    void answerUserConfig(int connection, const std::map<int, std::string> &request);
+    void answerReference(const QuoteRequest &request);
     QByteArray referenceFrame(const QuoteRequest &request, qint32 day);
-    void answerData(PeerLink &link, const QuoteRequest &request);
+    void answerData(const QuoteRequest &request);
     void sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain);
+    // What the clock's move from fromSecond to the moment brings the
+    // connection's open subscriptions.
     void pushTo(int connection, const std::vector<QuoteRequest> &open, int fromSecond,
                 const MarketMoment &moment);
     void pushLoop();
@@ -218,7 +230,8 @@ private:
     std::string m_dataDefText;
     MarketAnswers m_answers;
 
-    // Rounds one at a time, so their pushes leave in order.
+    // Rounds one at a time, so their pushes leave in order; an answer that
+    // opens a subscription leaves between two rounds.
     std::mutex m_roundMutex;
     mutable std::mutex m_mutex; // guards everything below
     MarketClock m_clock;
@@ -257,6 +270,9 @@ private:
     QByteArray m_configFrame;
     std::string m_configFrameAccount;
     std::vector<ConfigFile> m_configFrameFiles;
+    // Each session's requests in order, answered off the peer's thread; a
+    // pointer, so its header stays out of the users of this one.
+    std::unique_ptr<RequestLanes> m_lanes;
     // Last, so that it is destroyed first: its thread has ended before the
     // members its handlers use are gone.
     QuotePeer m_quote;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 #include "data/fast/DataType.h"
 #include "data/fast/StructDef.h"
@@ -101,21 +102,34 @@ bool MarketValues::hasField(int meta, int field) const
     return std::find(ids.begin(), ids.end(), field) != ids.end();
 }
 
-const PricePath &MarketValues::path(const std::string &code, const std::string &market) const
+const PricePath *MarketValues::find(const std::string &code, const std::string &market) const
 {
     if (const PricePath *known = m_market->path(market, code))
+        return known;
+    if (market.empty() || market == "BK")
+        return m_market->path(std::string(), code);
+    return nullptr;
+}
+
+const PricePath &MarketValues::path(const std::string &code, const std::string &market) const
+{
+    if (const PricePath *known = find(code, market))
         return *known;
-    if (const PricePath *known = m_market->path(std::string(), code))
-        return *known;
-    std::lock_guard<std::mutex> lock(m_strangersMutex);
-    std::unique_ptr<PricePath> &stranger = m_strangers[code];
-    if (!stranger) {
-        PricePath::Walk walk;
-        walk.seed = codeHash(code) * 0x9E3779B97F4A7C15ull + 1;
-        walk.startPrice = 500 + int(codeHash(code) % 9500u);
-        stranger.reset(new PricePath(code, m_market->pathDays(), walk));
+    throw std::out_of_range("the market does not list " + market + " " + code);
+}
+
+double MarketValues::moneyFlow(const PricePath &path, int day, int second)
+{
+    if (path.isBasket()) {
+        double sum = 0;
+        for (const PricePath *member : path.members())
+            sum += moneyFlow(*member, day, second);
+        return sum;
     }
-    return *stranger;
+    // Float shares are counted at the start: an ex-rights day multiplies
+    // them by its factor as it divides the price.
+    const TapeReading quote = path.reading(day, second);
+    return std::round(path.floatShares() * path.factor(day) * (quote.price - quote.prevClose) / 100.0);
 }
 
 boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int day, int second) const
@@ -164,6 +178,8 @@ boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int
         }
         return generic();
     }
+    if (meta == kMoneyFlow)
+        return field == 1 ? typed(type, moneyFlow(path, day, second)) : generic();
     if (meta == kPreClose) {
         // Field 6, the total shares, is the stock's and not the path's: it
         // takes the generic value.
@@ -214,21 +230,40 @@ boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int
 boost::any MarketValues::fieldValue(int meta, int field, const std::string &code, qint32 time,
                                     const std::string &market) const
 {
-    const PricePath &values = path(code, market);
-    const int day = values.dayIndex(time);
-    if (!::data::fast::isRealTimeMetaId(meta))
-        return valueOf(meta, field, values, day, PricePath::kLastSecond);
+    const PricePath *values = find(code, market);
+    if (!values)
+        return boost::any();
+    // A date (YYYYMMDD) names its day as its first second does.
+    const qint32 dayStart = utils::dayStartSeconds(time);
+    const int day = values->dayIndex(dayStart);
+    if (!::data::fast::isRealTimeMetaId(meta) || time < utils::kSecondsThreshold)
+        return valueOf(meta, field, *values, day, PricePath::kLastSecond);
     // On the minute: the minute stamped there, whole; otherwise the quote at
     // that second.
-    const int second = MarketClock::sessionSecondAt(utils::dayStartSeconds(time), time);
-    return valueOf(meta, field, values, day, time % 60 == 0 ? second / 60 * 60 + 59 : second);
+    const int second = MarketClock::sessionSecondAt(dayStart, time);
+    return valueOf(meta, field, *values, day, time % 60 == 0 ? second / 60 * 60 + 59 : second);
 }
 
 boost::any MarketValues::dayValue(int meta, int field, const std::string &code, qint32 day, int sessionSecond,
                                   const std::string &market) const
 {
-    const PricePath &values = path(code, market);
-    return valueOf(meta, field, values, values.dayIndex(day), sessionSecond);
+    const PricePath *values = find(code, market);
+    if (!values)
+        return boost::any();
+    return valueOf(meta, field, *values, values->dayIndex(utils::dayStartSeconds(day)), sessionSecond);
+}
+
+boost::any MarketValues::tickValue(int meta, int field, const std::string &code, qint32 day, int fromSecond,
+                                   int toSecond, const std::string &market) const
+{
+    if (meta != kTradeTicks || field != 2 || fromSecond < 0 || fromSecond >= toSecond)
+        return dayValue(meta, field, code, day, toSecond, market);
+    const PricePath *values = find(code, market);
+    ::data::fast::DataType type;
+    if (!values || !fieldType(*m_parser, meta, field, type))
+        return boost::any();
+    const int at = values->dayIndex(utils::dayStartSeconds(day));
+    return typed(type, double(values->reading(at, toSecond).volume - values->reading(at, fromSecond).volume));
 }
 
 boost::any MarketValues::increase(int meta, int field, const std::string &code, qint32 day, int fromSecond,

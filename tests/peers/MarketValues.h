@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,12 @@ struct TapeReading;
 // A real-time meta's point is the quote at the end of its minute (or at the
 // clock for the minute in progress): the last price, volume and amount since
 // the open, their average, the day's open, high and low; a trade tick (84)
-// is the minute's last price and what it traded; the books (5 bids, 6 asks)
-// lie five ticks below and above the last price. A day-bar meta's point is
+// is the last price and the volume traded since the tick before it (a
+// series' ticks are its minutes, a push's the time since the push before);
+// the books (5 bids, 6 asks) lie five ticks below and above the last price;
+// the money flow (99) is the change of the float market value since the
+// previous close in yuan, an index's or a sector's the sum of its members',
+// so it moves with the basket's line. A day-bar meta's point is
 // the day folded from its minutes; the factor record (10002) holds the
 // day's previous close, close, open, high, low, close times the factor,
 // turnover (volume / float shares), volume and its cumulative ex-rights
@@ -43,13 +46,14 @@ struct TapeReading;
 // answer plus the increases after it always lands on the value at the later
 // moment.
 //
-// Codes the market lacks get a path of their own, made when first asked.
+// A code the market does not list has no values, as on a real server.
 class MarketValues
 {
 public:
     static constexpr int kBidBook = 5;
     static constexpr int kAskBook = 6;
     static constexpr int kTradeTicks = 84;
+    static constexpr int kMoneyFlow = 99;
     static constexpr int kDayFactor = 10002;
     static constexpr int kPreClose = 20001;
 
@@ -61,8 +65,13 @@ public:
     const std::vector<int> &fieldIds(int meta) const;
     bool hasField(int meta, int field) const;
 
-    // The path a code's values come from; with no market the code is looked
-    // for in every market (SH first).
+    // The path a code's values come from: the market's own; with no market
+    // the code is looked for in every market (a stock before an index), and
+    // BK, whose sectors hold bare codes, lends its members' markets. Null
+    // for a code that is not listed there.
+    const PricePath *find(const std::string &code, const std::string &market = std::string()) const;
+    // The same for a code known to be listed; throws std::out_of_range
+    // otherwise.
     const PricePath &path(const std::string &code, const std::string &market = std::string()) const;
 
     // int, double, std::string or a vector of one of them, by the field's
@@ -79,6 +88,11 @@ public:
     // field sends its value at to, which replaces the old one.
     boost::any increase(int meta, int field, const std::string &code, qint32 day, int fromSecond,
                         int toSecond, const std::string &market = std::string()) const;
+    // A pushed tick at toSecond whose client's tick before was at
+    // fromSecond of the same day: the quote at toSecond, but a trade tick's
+    // volume is what traded in between.
+    boost::any tickValue(int meta, int field, const std::string &code, qint32 day, int fromSecond,
+                         int toSecond, const std::string &market = std::string()) const;
 
     // One value per field id 1 .. the meta's largest, each from valueOf(id);
     // ids the meta lacks hold 0.
@@ -96,6 +110,10 @@ public:
         return values;
     }
 
+    // The money flow of a path on a day as at a session second, in whole
+    // yuan: a basket's is the sum of its members'.
+    static double moneyFlow(const PricePath &path, int day, int second);
+
 private:
     boost::any valueOf(int meta, int field, const PricePath &path, int day, int second) const;
 
@@ -103,8 +121,6 @@ private:
     boost::shared_ptr<const ::data::fast::XmlTemplateParser> m_parser;
     std::map<int, std::vector<int>> m_fieldIds;
     std::vector<int> m_none;
-    mutable std::mutex m_strangersMutex;
-    mutable std::map<std::string, std::unique_ptr<PricePath>> m_strangers;
 };
 
 } // namespace kxpeer

@@ -264,6 +264,51 @@ TEST_F(MarketValuesTest, AnIndexIsItsMembersWeightedValue)
     }
 }
 
+// The money flow (99) of every index and sector, every day at the close and
+// today as the session runs, is the sum of its members' as served, and goes
+// the way the basket's line went since the previous close: the stock list
+// of a sector and the sector's own figure tell one story.
+TEST_F(MarketValuesTest, AMoneyFlowIsTheSumOfItsMembersAndFollowsTheLine)
+{
+    constexpr int kFlow = 99;
+    ASSERT_TRUE(values().hasField(kFlow, 1));
+    const qint32 today = market()->currentDay();
+    int baskets = 0;
+    int compared = 0;
+    for (const std::string marketCode : {"SH", "SZ", "BK"}) {
+        for (const kxpeer::SyntheticStock &stock : market()->stocks(marketCode)) {
+            const PricePath &path = values().path(stock.code, marketCode);
+            if (!path.isBasket())
+                continue;
+            ++baskets;
+            const int first = path.dayIndex(market()->pathDays()->front());
+            const int current = path.dayIndex(today);
+            for (int day = first; day <= current; ++day) {
+                for (int second : {1234, PricePath::kLastSecond}) {
+                    if (second != PricePath::kLastSecond && day != current)
+                        continue;
+                    const qint32 dayStart = path.days()[std::size_t(day)];
+                    SCOPED_TRACE(marketCode + " " + stock.code + " day " + std::to_string(day) + " at "
+                                 + std::to_string(second));
+                    double members = 0;
+                    for (const PricePath *member : path.members())
+                        members += number(values().dayValue(kFlow, 1, member->code(), dayStart, second));
+                    const double flow = number(values().dayValue(kFlow, 1, stock.code, dayStart, second, marketCode));
+                    ASSERT_EQ(flow, members);
+                    const double line = number(values().dayValue(kQuote, 1, stock.code, dayStart, second, marketCode));
+                    const double previous = path.prevClose(day) / 100.0;
+                    if (std::fabs(line - previous) > 0.002 * previous) {
+                        EXPECT_EQ(flow > 0, line > previous);
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(baskets, 7 + int(market()->sectors("BK").size()) - 1);
+    EXPECT_GT(compared, baskets * 10);
+}
+
 // The books: five bids falling by ticks below the last price, five asks
 // rising above it, inside the day's limits, their lots changing with time.
 TEST_F(MarketValuesTest, BooksLieAroundTheLastPrice)

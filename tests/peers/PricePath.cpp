@@ -316,10 +316,16 @@ TapeReading PricePath::read(const DayTape &tape, int second)
     out.price = out.minuteStart + (tape.price[at] - out.minuteStart) * part / 60;
     out.high = std::max(out.high, out.price);
     out.low = std::min(out.low, out.price);
-    // A partial minute has traded whole lots.
-    out.minuteVolume = tape.volume[at] / tape.lotSize * part / 60 * tape.lotSize;
+    // A partial minute has traded whole lots, and at the prices it has
+    // passed so far: its amount stops at the clock as its price does, so a
+    // stock's mean price stays inside the day's range.
+    const qint64 lots = tape.volume[at] / tape.lotSize * part / 60;
+    out.minuteVolume = lots * tape.lotSize;
     out.volume += out.minuteVolume;
-    out.amount += tape.amount[at] * part / 60;
+    if (tape.basket)
+        out.amount += tape.amount[at] * part / 60;
+    else
+        out.amount += std::llround(double(lots) * (out.minuteStart + out.price) / 2.0);
     if (tape.basket)
         out.average = double(prices + out.price) / (minute + 1);
     else

@@ -112,6 +112,12 @@ TEST(PricePathTest, EveryDayOfEverySecurityHoldsTogether)
             EXPECT_LE(whole.low, std::min(whole.open, whole.price));
             EXPECT_GE(whole.high, std::max(whole.open, whole.price));
             EXPECT_GT(whole.volume, 0);
+            // A share's mean price (amount / volume, in ticks) is a price
+            // the day traded at.
+            if (!path.isBasket()) {
+                EXPECT_GE(whole.amount * 100.0 / whole.volume, whole.low);
+                EXPECT_LE(whole.amount * 100.0 / whole.volume, whole.high);
+            }
             if (::testing::Test::HasFatalFailure())
                 return;
         }
@@ -187,6 +193,12 @@ TEST(PricePathTest, TheSessionRunsAlongTheMinutes)
             ASSERT_GE(now.volume, before.volume);
             ASSERT_GE(now.amount, before.amount);
             ASSERT_EQ(now.open, tape.open);
+            // The minute in progress has traded at the prices it passed: the
+            // mean price so far lies inside the day's range so far.
+            if (!path->isBasket() && now.volume > 0) {
+                ASSERT_GE(now.amount * 100.0 / now.volume, now.low) << second;
+                ASSERT_LE(now.amount * 100.0 / now.volume, now.high) << second;
+            }
             if (second % 60 == 59) {
                 ASSERT_EQ(now.price, end);
             }

@@ -146,8 +146,36 @@ if [ "$status" -ne 0 ]; then
     echo "$errors" >&2
 fi
 
+# With a display: the client starts on its data folder with the settings
+# that keep every request on the loopback, added once however often it runs.
+# The client here only keeps the settings it was started with.
+mkdir -p "$real/src/app" "$real/runtime/config"
+cp "$source_dir/runtime/config/client.ini" "$source_dir/runtime/config/servers.xml" "$real/runtime/config/"
+cat >"$real/src/app/kxterminal" <<STUB
+#!/bin/sh
+cp "\$1/config/client.ini" "$work/client-settings"
+STUB
+chmod +x "$real/src/app/kxterminal"
+for round in 1 2; do
+    port=$(free_port)
+    args=(--port "$port")
+    rm -f "$work/client-settings"
+    run DISPLAY=:kx-test PATH="$stubs:$PATH" KX_BUILD_DIR="$real"
+    check "client run $round: success" '[ "$status" -eq 0 ]'
+    check "client run $round: started on its data folder" '[ -s "$work/client-settings" ]'
+    check "client run $round: the service host on the loopback, once" \
+        '[ "$(grep -c "^webHost=http://127\.0\.0\.1:1$" "$work/client-settings")" -eq 1 ]'
+    check "client run $round: the micro-blog host on the loopback, once" \
+        '[ "$(grep -c "^blogWebHost=http://127\.0\.0\.1:1$" "$work/client-settings")" -eq 1 ]'
+    check "client run $round: no other host named" \
+        '! grep -E "^(webHost|blogWebHost)=" "$work/client-settings" | grep -v "127\.0\.0\.1"'
+    if [ "$status" -ne 0 ]; then
+        echo "$errors" >&2
+    fi
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "run-local.sh: no display, port in use, missing tool, server ends, server deaf, check only: all as expected"
+echo "run-local.sh: no display, port in use, missing tool, server ends, server deaf, check only, client settings: all as expected"

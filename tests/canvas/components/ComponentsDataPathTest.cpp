@@ -25,7 +25,10 @@
 #include "canvas/grid/ScrollBarCanvas.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
+#include "kxlib/TimeHelpers.h"
+#include "peers/MarketClock.h"
 #include "peers/MarketPeer.h"
+#include "peers/PricePath.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
 #include "KxTestPaths.h"
@@ -160,8 +163,22 @@ TEST_F(ComponentsDataPathTest, TimeAndSalesShowsTheMarketsTradesAndFollowsTheEnd
 
     // A minute in progress is shown as far as it had traded at each answer,
     // while the peer gives it as at the clock (or, once over, whole): its
-    // earlier rows are not compared.
+    // earlier rows are not compared. Every other row is a trade of the
+    // market's, its lots what traded since the row before.
     const qint32 firstClock = grid.getRowKey(grid.rowCount() - 1).first;
+    // The market's volume since the open at a row's time: a minute stamped
+    // at its start whole, but the minute in progress at the first answer as
+    // far as the clock had come.
+    const kxpeer::PricePath &path = *m_peer->market().path("SH", kCode);
+    const auto volumeAt = [&](qint32 time) {
+        const qint32 day = utils::dayStartSeconds(time);
+        if (time < day + 9 * 3600 + 30 * 60)
+            return 0.0;
+        int second = kxpeer::MarketClock::sessionSecondAt(day, time);
+        if (time % 60 == 0 && time != firstClock)
+            second = second / 60 * 60 + 59;
+        return double(path.reading(path.dayIndex(day), second).volume);
+    };
     auto expectRows = [&](const char *when) {
         SCOPED_TRACE(when);
         EXPECT_GT(grid.rowCount(), 10);
@@ -173,8 +190,18 @@ TEST_F(ComponentsDataPathTest, TimeAndSalesShowsTheMarketsTradesAndFollowsTheEnd
                 continue;
             QString price;
             utils::formatFixed(peerNumber(84, 1, time), price, 2);
+            // A trade's lots: what traded since the row before on its day
+            // (the first row, a minute of the answer: since the minute
+            // before), by the market's volume since the open at the two
+            // moments.
+            const qint32 previous = r == 0 ? 0 : grid.getRowKey(r - 1).first;
+            double traded = volumeAt(time);
+            if (r == 0)
+                traded -= volumeAt(time - time % 60 - 1);
+            else if (utils::dayStartSeconds(previous) == utils::dayStartSeconds(time))
+                traded -= volumeAt(previous);
             QString lots;
-            utils::formatFixed(utils::volumeToLots(peerNumber(84, 2, time)), lots, 0);
+            utils::formatFixed(utils::volumeToLots(traded), lots, 0);
             EXPECT_EQ(grid.cellAt(r, 1)->text(), price) << time;
             EXPECT_EQ(grid.cellAt(r, 2)->text(), lots) << time;
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <log4cxx/logger.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 
@@ -26,6 +28,7 @@
 #include "data/RequestParam.h"
 #include "kxlib/TimeHelpers.h"
 #include "peers/BodyColumns.h"
+#include "peers/MarketPeer.h"
 #include "peers/MarketClock.h"
 #include "peers/PricePath.h"
 #include "peers/QuoteWireClient.h"
@@ -445,8 +448,9 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
     EXPECT_NEARLY(std::round(path.close(at - 1) / (path.factor(at) / path.factor(at - 1))) / 100.0,
                   previousClose);
 
-    // Today's minutes: whole minutes where the answer had them, the clock's
-    // second where a push left its point.
+    // Today's minutes, every one of them over at the close, whole: where
+    // the answer had them and where pushes left their points, as the last
+    // push inside a minute closes it.
     // Prices and volumes are series of their own, whose last pushes may be
     // stored a moment apart: both are read once they reach the close.
     std::vector<client2::data::TStocklyDataItem<double>> storedPrices;
@@ -468,17 +472,14 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
     for (std::size_t i = 0; i < storedPrices.size(); ++i) {
         const qint32 time = storedPrices[i].time;
         SCOPED_TRACE(time - today);
-        // The two series are answered a moment apart: with a push step
-        // between the answers, a minute is whole in the later one and at its
-        // pushed second in the other. Each point is the path's at its own
-        // time.
+        // The two series are answered a moment apart, a push step between
+        // them: a minute's point may stand at its start in one and at its
+        // closing push in the other, whole in both.
         ASSERT_EQ(storedVolumes[i].time / 60, time / 60);
-        const auto readingAt = [&](qint32 at) {
-            const int second = kxpeer::MarketClock::sessionSecondAt(today, at);
-            return kxpeer::PricePath::read(tape, at % 60 == 0 ? second / 60 * 60 + 59 : second);
-        };
-        EXPECT_NEARLY(readingAt(time).price / 100.0, storedPrices[i].value);
-        EXPECT_EQ(readingAt(storedVolumes[i].time).volume, storedVolumes[i].value);
+        const int second = kxpeer::MarketClock::sessionSecondAt(today, time);
+        const kxpeer::TapeReading whole = kxpeer::PricePath::read(tape, second / 60 * 60 + 59);
+        EXPECT_NEARLY(whole.price / 100.0, storedPrices[i].value);
+        EXPECT_EQ(whole.volume, storedVolumes[i].value);
         EXPECT_GE(storedPrices[i].value, path.limitDown(at) / 100.0 - 1e-9);
         EXPECT_LE(storedPrices[i].value, path.limitUp(at) / 100.0 + 1e-9);
         EXPECT_GE(storedVolumes[i].value, lastVolume);
@@ -510,6 +511,185 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
     ASSERT_EQ(volume.size(), 1u);
     EXPECT_NEARLY(storedPrices.back().value, close[0].second);
     EXPECT_EQ(storedVolumes.back().value, volume[0].second);
+}
+
+// The points of an intraday answer of one field, by minute.
+std::map<qint32, double> answerByMinute(const QByteArray &body, bool decimal, int precision)
+{
+    BodyColumns columns(body);
+    std::vector<int> times;
+    std::vector<double> values;
+    bool read = columns.ints(times, 1);
+    if (decimal) {
+        read = read && columns.doubles(values, 1, precision);
+    } else {
+        std::vector<int> counts;
+        read = read && columns.ints(counts, 1);
+        values.assign(counts.begin(), counts.end());
+    }
+    std::map<qint32, double> byMinute;
+    if (!read || !columns.atEnd() || times.size() != values.size()) {
+        ADD_FAILURE() << "an answer that does not decode";
+        return byMinute;
+    }
+    for (std::size_t i = 0; i < times.size(); ++i)
+        byMinute[times[i] / 60] = values[i];
+    return byMinute;
+}
+
+// The commander logged in, under either clock, from a moment of the session
+// to its close: the store holds every field of a stock's quote as a fresh
+// request answers it, minute by minute, and the last price pushed inside a
+// minute is the minute's answered price.
+TEST(QuoteServerTest, ProjectStoreHoldsWhatAFreshRequestAnswers)
+{
+    struct Case
+    {
+        const char *name;
+        kxpeer::MarketClock::Mode mode;
+        int step;
+    };
+    const Case cases[] = {
+        {"stepped, 50 s a push", kxpeer::MarketClock::Mode::Stepped, 50},
+        {"wall clock, uneven pushes", kxpeer::MarketClock::Mode::Wall, 1},
+    };
+    const qint32 today = tradeDayAtUtc8();
+    const auto market = serversMarket(today);
+    const std::string code = "600011";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kxpeer::MarketPeer peer(market, shippedDataDef().toStdString());
+        qint64 wall = today + 9 * 3600 + 47 * 60 + 13;
+        const int wallSteps[] = {13, 47, 2, 31, 66, 9};
+        peer.setClock(c.mode, c.step, [&wall] { return wall; });
+        ASSERT_TRUE(peer.start());
+        for (int round = 0; round < 10; ++round) {
+            wall += wallSteps[round % 6];
+            peer.pushRound();
+        }
+        ProjectClient client;
+        ASSERT_TRUE(client.login(peer.port()));
+        std::vector<qint32> seqs;
+        for (int field = 1; field <= 7; ++field)
+            seqs.push_back(client.commander()->asyncRequestStockly(
+                client2::data::RequestParam("SH", code, 1, field, today, today + 86399), true));
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(seqs.begin(), seqs.end(), [&](qint32 seq) { return client.answered(seq); })
+                && peer.openSubscriptions().size() == seqs.size();
+        }));
+        const qint32 close = kxpeer::MarketClock::sessionTime(today, kxpeer::PricePath::kLastSecond);
+        for (int round = 10; round < 2000 && peer.tickTime(peer.pushedRounds() - 1) != close; ++round) {
+            wall += wallSteps[round % 6];
+            peer.pushRound();
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return std::all_of(seqs.begin(), seqs.end(), [&](qint32 seq) {
+                    const auto ticks = client.ticksOf(seq);
+                    return seq == seqs[1] || (!ticks.empty() && ticks.back().time == close);
+                });
+            },
+            20000));
+
+        QuoteWireClient fresh;
+        ASSERT_TRUE(loggedIn(fresh, peer.port()));
+        for (int field = 1; field <= 7; ++field)
+            fresh.requestStockly("SH", QByteArray::fromStdString(code), 1, field, today, today + 86399, false,
+                                 field);
+        ASSERT_TRUE(waitUntil([&] { return fresh.histories().size() == 7; }));
+        for (int field = 1; field <= 7; ++field) {
+            SCOPED_TRACE(field);
+            QByteArray body;
+            for (const QuoteWireClient::History &history : fresh.histories()) {
+                if (history.seq == field)
+                    body = history.body;
+            }
+            const std::map<qint32, double> answered = answerByMinute(body, field != 2, field == 3 ? 0 : 2);
+            ASSERT_EQ(answered.size(), std::size_t(kxpeer::DayTape::kMinutes));
+            const client2::data::RequestParam param("SH", code, 1, field, today, today + 86399);
+            std::map<qint32, double> stored;
+            // The last pushes may still be on their way into the store.
+            waitUntil(
+                [&] {
+                    stored.clear();
+                    if (field == 2) {
+                        std::vector<client2::data::TStocklyDataItem<int>> points;
+                        client.store().requestData(param, points);
+                        for (const auto &point : points)
+                            stored[point.time / 60] = point.value;
+                    } else {
+                        std::vector<client2::data::TStocklyDataItem<double>> points;
+                        client.store().requestData(param, points);
+                        for (const auto &point : points)
+                            stored[point.time / 60] = point.value;
+                    }
+                    return stored.size() == answered.size()
+                        && std::fabs(stored.rbegin()->second - answered.rbegin()->second) < 1e-6;
+                },
+                10000);
+            ASSERT_EQ(stored.size(), answered.size());
+            for (const auto &minute : answered) {
+                ASSERT_EQ(stored.count(minute.first), 1u);
+                EXPECT_NEARLY(minute.second, stored[minute.first]) << "minute " << minute.first * 60 - today;
+            }
+        }
+        std::map<qint32, double> lastPrice;
+        for (const auto &tick : client.ticksOf(seqs[0]))
+            lastPrice[tick.time / 60] = tick.value;
+        ASSERT_GT(lastPrice.size(), 10u);
+        QByteArray prices;
+        for (const QuoteWireClient::History &history : fresh.histories()) {
+            if (history.seq == 1)
+                prices = history.body;
+        }
+        const std::map<qint32, double> answeredPrices = answerByMinute(prices, true, 2);
+        for (const auto &minute : lastPrice)
+            EXPECT_NEARLY(answeredPrices.at(minute.first), minute.second) << minute.first * 60 - today;
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+// A market of 5,000 stocks just started: while one client's index history
+// is being summed (the background sums not done yet), another client's
+// requests are answered in their usual time.
+TEST(QuoteServerTest, OneClientsLongAnswerHoldsUpNoOtherClient)
+{
+    ServerProcess server(KX_QUOTE_SERVER, ServerProcess::serverArguments({"--stocks", "5000", "--push-ms", "0"}));
+    ASSERT_TRUE(server.waitListening(30000)) << qPrintable(server.errors());
+    QuoteWireClient slow;
+    QuoteWireClient quick;
+    ASSERT_TRUE(loggedIn(slow, server.port()));
+    ASSERT_TRUE(loggedIn(quick, server.port()));
+    const qint32 today = tradeDayAtUtc8();
+    qint32 seq = 0;
+    // A stock's series and day bars, timed.
+    const auto ask = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const std::size_t before = quick.histories().size();
+        quick.requestStockly("SZ", "000011", 1, 1, today, today + 86399, false, ++seq);
+        quick.requestDaily(0x3002, "SH", {"600011", "600012"}, 10001, 4, today, false, ++seq);
+        if (!waitUntil([&] { return quick.histories().size() == before + 2; }, 30000))
+            return qint64(-1);
+        return timer.elapsed();
+    };
+    qint64 usual = 0;
+    for (int i = 0; i < 3; ++i)
+        usual = std::max(usual, ask());
+    ASSERT_GE(usual, 0);
+
+    // Three years of the SH index's day bars: every member's minutes of every
+    // day not summed yet.
+    slow.requestStockly("SH", "000001", 10001, 4, 0, today + 86399, false, 1);
+    waitUntil([] { return false; }, 100);
+    for (int i = 0; i < 3; ++i) {
+        const qint64 took = ask();
+        SCOPED_TRACE(i);
+        ASSERT_GE(took, 0);
+        EXPECT_LT(took, usual + 1500);
+    }
+    EXPECT_TRUE(slow.histories().empty()) << "the long answer was not long: nothing shown";
 }
 
 // Definitions the server could not answer with are refused before it
