@@ -467,14 +467,26 @@ void BM_PushToPixel(benchmark::State &state)
 }
 BENCHMARK(BM_PushToPixel)->UseManualTime()->Iterations(kPushRounds)->Unit(benchmark::kMillisecond);
 
+// What a user on a real network waits for each answer (kx-quote-server
+// --delay-ms does the same).
+constexpr int kNetworkDelayMs = 20;
+
+// The market's answers delayed while it lives; the other benchmarks measure
+// without.
+struct NetworkDelay
+{
+    explicit NetworkDelay(int milliseconds) { peer().quote().frames().setSendDelay(milliseconds); }
+    ~NetworkDelay() { peer().quote().frames().setSendDelay(0); }
+};
+
 // From the program's first step after the application object (controller,
 // services, data folder, login) to page 201 painted with data, against the
-// login to WORKING alone, both in each iteration on a fresh data folder.
-// The login dialog and the main window's frame are left out. Goal: at most
-// 1.5 times.
+// login to WORKING alone, both in each iteration on a fresh data folder and
+// with every answer of the market delayed as over a network. The login
+// dialog and the main window's frame are left out. Goal: at most 1.5 times.
 void BM_StartToFirstPage(benchmark::State &state)
 {
-    peer();
+    const NetworkDelay delay(kNetworkDelayMs);
     double startMs = 0;
     double loginMs = 0;
     double pageMs = 0;
@@ -520,8 +532,11 @@ void BM_StartToFirstPage(benchmark::State &state)
     state.counters["login_to_working_ms"] = loginMs / n;
     // Of the start: from WORKING to page 201 painted with data.
     state.counters["working_to_201_ms"] = pageMs / n;
+    state.counters["network_delay_ms"] = kNetworkDelayMs;
     kxbench::reportGoal(state, loginMs > 0 ? startMs / loginMs : 0, kxbench::Goal::AtMost, 1.5);
-    std::printf("start to first page: goal at most 1.5 times the login to WORKING\n");
+    std::printf("start to first page: goal at most 1.5 times the login to WORKING, both with a %d ms "
+                "network delay\n",
+                kNetworkDelayMs);
 }
 BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "peers/FramePeer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <set>
 #include <thread>
@@ -9,6 +10,7 @@
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "peers/PeerThread.h"
 
@@ -32,10 +34,22 @@ template<typename Work> void guarded(const char *what, Work work)
 
 void PeerLink::send(const QByteArray &bytes)
 {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
-        m_socket->write(bytes);
-        m_socket->flush();
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_delayMs > 0) {
+        // Timers of one delay fire in the order they were started, so the
+        // frames keep theirs; a socket gone meanwhile takes its frames along.
+        QTcpSocket *socket = m_socket;
+        QTimer::singleShot(m_delayMs, socket, [socket, bytes] {
+            if (socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(bytes);
+                socket->flush();
+            }
+        });
+        return;
     }
+    m_socket->write(bytes);
+    m_socket->flush();
 }
 
 void PeerLink::close()
@@ -67,6 +81,7 @@ public:
     FrameHandler frameHandler;
     ConnectHandler connectHandler;
     bool silent = false;
+    std::atomic<int> sendDelayMs {0};
     int accepted = 0;
     int open = 0;
     std::set<int> openIndices;
@@ -116,7 +131,7 @@ public:
                 socket->deleteLater();
             });
             if (handler) {
-                PeerLink link(socket, index);
+                PeerLink link(socket, index, sendDelayMs.load());
                 guarded("connect", [&] { handler(link); });
             }
         }
@@ -177,7 +192,7 @@ public:
                     handler = frameHandler;
             }
             if (handler) {
-                PeerLink link(socket, index);
+                PeerLink link(socket, index, sendDelayMs.load());
                 guarded("frame", [&] { handler(link, frame); });
             }
         }
@@ -250,11 +265,16 @@ void FramePeer::setSilent(bool silent)
     m_worker->silent = silent;
 }
 
+void FramePeer::setSendDelay(int milliseconds)
+{
+    m_worker->sendDelayMs = std::max(milliseconds, 0);
+}
+
 void FramePeer::send(const QByteArray &bytes)
 {
     runInPeer([this, bytes] {
         if (auto *connection = m_worker->newest()) {
-            PeerLink link(connection->socket, connection->index);
+            PeerLink link(connection->socket, connection->index, m_worker->sendDelayMs.load());
             link.send(bytes);
         }
     });
@@ -272,7 +292,7 @@ void FramePeer::sendPaced(const QByteArray &bytes, int count, std::chrono::nanos
         // Each send leaves at once, not held back for the client's
         // acknowledgement of the one before.
         connection->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        PeerLink link(connection->socket, connection->index);
+        PeerLink link(connection->socket, connection->index, m_worker->sendDelayMs.load());
         writtenAt.reserve(std::size_t(std::max(count, 0)));
         Clock::time_point next = Clock::now();
         for (int i = 0; i < count; ++i) {
@@ -289,7 +309,7 @@ void FramePeer::sendTo(int connection, const QByteArray &bytes)
     runInPeer([this, connection, &bytes] {
         for (auto &open : m_worker->connections) {
             if (open.index == connection) {
-                PeerLink link(open.socket, open.index);
+                PeerLink link(open.socket, open.index, m_worker->sendDelayMs.load());
                 link.send(bytes);
             }
         }

@@ -33,9 +33,11 @@ struct PeerFrame
 class PeerLink
 {
 public:
-    explicit PeerLink(QTcpSocket *socket, int index)
+    // delayMs: how long each frame waits before it leaves, as on a network.
+    explicit PeerLink(QTcpSocket *socket, int index, int delayMs = 0)
         : m_socket(socket)
         , m_index(index)
+        , m_delayMs(delayMs)
     {
     }
     void send(const QByteArray &bytes);
@@ -46,6 +48,7 @@ public:
 private:
     QTcpSocket *m_socket;
     int m_index;
+    int m_delayMs;
 };
 
 // A TCP server on 127.0.0.1 in a thread of its own that speaks the package
@@ -73,6 +76,9 @@ public:
     void setConnectHandler(ConnectHandler handler);
     // When set, nothing is answered: frames are only recorded.
     void setSilent(bool silent);
+    // After start: every frame sent afterwards leaves this much later, in order, as over a
+    // network with that delay (0, the default: at once).
+    void setSendDelay(int milliseconds);
 
     // Thread-safe operations on the newest connection; they are carried out
     // in the peer's thread and have finished when they return.

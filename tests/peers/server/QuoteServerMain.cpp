@@ -101,6 +101,12 @@ int main(int argc, char *argv[])
         "Take commands on standard input, one a line: \"subscriptions\" prints the open subscriptions, "
         "\"push\" pushes one round (for tests).");
     options.addOption(controlOption);
+    const QCommandLineOption delayOption(
+        "delay-ms",
+        "Milliseconds every frame the server sends waits before it leaves, as over a network with that "
+        "delay (default 0).",
+        "milliseconds", "0");
+    options.addOption(delayOption);
     options.process(app);
 
     bool portOk = false;
@@ -108,17 +114,21 @@ int main(int argc, char *argv[])
     bool pushOk = false;
     bool stepOk = false;
     bool stocksOk = false;
+    bool delayOk = false;
     const uint port = options.value(portOption).toUInt(&portOk);
     const uint seed = options.value(seedOption).toUInt(&seedOk);
     const int pushMs = options.value(pushOption).toInt(&pushOk);
     const int step = options.value(stepOption).toInt(&stepOk);
     const int stocks = options.value(stocksOption).toInt(&stocksOk);
+    const int delayMs = options.value(delayOption).toInt(&delayOk);
     if (!portOk || port > 65535 || !seedOk || !pushOk || pushMs < 0)
         return fail("--port, --seed and --push-ms take non-negative numbers");
     if (!stepOk || step <= 0)
         return fail("--step-seconds takes a positive number");
     if (!stocksOk || stocks < 2 || stocks > 100000)
         return fail("--stocks takes a number from 2 to 100000");
+    if (!delayOk || delayMs < 0 || delayMs > 60000)
+        return fail("--delay-ms takes a number from 0 to 60000");
     const QString clockName = options.value(clockOption);
     if (clockName != "stepped" && clockName != "wall")
         return fail("--clock is stepped or wall");
@@ -174,6 +184,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     peer.setPushInterval(pushMs);
+    peer.quote().frames().setSendDelay(delayMs);
     const QString clockText = mode == kxpeer::MarketClock::Mode::Wall
         ? QStringLiteral("wall clock")
         : QStringLiteral("clock from 09:30, %1 s per push").arg(step);

@@ -147,6 +147,35 @@ TEST(QuoteServerTest, IntradaySubscriptionGetsTheDaySoFarThenNewerPushes)
     }
 }
 
+// With a network delay every frame the server sends leaves that much later,
+// in the order it was sent.
+TEST(QuoteServerTest, DelayedServerAnswersAfterItsDelayInOrder)
+{
+    ServerProcess server(KX_QUOTE_SERVER, ServerProcess::serverArguments({"--delay-ms", "250"}));
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    QuoteWireClient client;
+    ASSERT_TRUE(client.connectTo(server.port()));
+    QElapsedTimer waited;
+    waited.start();
+    client.login();
+    ASSERT_TRUE(waitUntil([&] { return !client.packagesOfType(0x1001).empty(); }));
+    EXPECT_GE(waited.elapsed(), 250);
+    const qint32 today = tradeDayAtUtc8();
+    waited.restart();
+    for (qint32 seq = 1; seq <= 3; ++seq)
+        client.requestStockly("SH", "60000" + QByteArray::number(seq), 1, 1, today, today + 86399, false, seq);
+    ASSERT_TRUE(waitUntil([&] { return client.histories().size() == 3; }));
+    // The three answers travel together: one delay, not three.
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_LT(waited.elapsed(), 3 * 250);
+    const auto histories = client.histories();
+    for (qint32 seq = 1; seq <= 3; ++seq)
+        EXPECT_EQ(histories[std::size_t(seq - 1)].seq, seq);
+
+    ServerProcess refused(KX_QUOTE_SERVER, ServerProcess::serverArguments({"--delay-ms", "-1"}));
+    EXPECT_FALSE(refused.waitListening());
+}
+
 // Three subscriptions of one series, two of them to the same field: one
 // tick per round, with both fields.
 TEST(QuoteServerTest, OneTickPerSeriesCarriesEverySubscribedField)
