@@ -26,6 +26,7 @@ constexpr int kAfternoonOpen = 13 * 3600;
 constexpr int kAfternoonClose = 15 * 3600;
 constexpr int kMorningMinutes = (kMorningClose - kMorningOpen) / 60;
 constexpr int kTradingMinutes = kMorningMinutes + (kAfternoonClose - kAfternoonOpen) / 60;
+constexpr int kDaySeconds = 86400;
 
 const std::vector<AxisSegment> &emptySegments()
 {
@@ -136,27 +137,31 @@ std::vector<AxisSegment> TimeAxisManager::buildSegments(const std::vector<int> &
 {
     std::vector<AxisSegment> segments;
     int previousGroup = -1000;
+    // A bar takes every print up to where the next bar begins, or to the
+    // end of its day: the last second of a minute and a print at the close
+    // belong to a bar, though the axis holds only the minutes' starts.
+    auto dayEnd = [](int t) { return utils::dayStartSeconds(t) + kDaySeconds; };
     for (const int t : times) {
         const int group = groupOf(kind, t);
         if (group == previousGroup && !segments.empty()) {
             segments.back().last = t;
-            segments.back().end = t + 1;
+            segments.back().end = dayEnd(t);
             continue;
         }
         if (!segments.empty()) {
             AxisSegment &previous = segments.back();
             // The day of a quote time is its UTC+8 day, whatever the
             // machine's zone.
-            if (utils::secondsToDate(t) == utils::secondsToDate(previous.first))
-                previous.end = t - 1;
+            if (utils::secondsToDate(t) == utils::secondsToDate(previous.last))
+                previous.end = t;
             else
-                previous.end = std::max(previous.end, utils::dayStartSeconds(t) - 1);
+                previous.end = dayEnd(previous.last);
         }
         AxisSegment segment;
         segment.index = int(segments.size());
         segment.first = t;
         segment.last = t;
-        segment.end = t + 1;
+        segment.end = dayEnd(t);
         segments.push_back(segment);
         previousGroup = group;
     }
