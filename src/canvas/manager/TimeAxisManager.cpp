@@ -55,10 +55,13 @@ double valueAt(const FactorRecord &record, std::size_t i)
     return i < record.values.size() ? record.values[i] : 0.0;
 }
 
-// The value cut after three decimals.
+// The value cut after three decimals. A price that went through the
+// column codec's arithmetic lies a hair below its decimal (20.94 arrives
+// as 20.939999999999991): the hair is no decimal of its own.
 double truncate3(double value)
 {
-    return std::trunc(value * 1000) / 1000;
+    constexpr double kHair = 1e-6;
+    return std::trunc(value * 1000 + kHair) / 1000;
 }
 
 } // namespace

@@ -257,6 +257,20 @@ TEST(TimeAxisFactors, AdjustmentFactorsByMode)
         {"forward, past the records", history, 1, 10, today, 1.0},
         {"backward", history, 2, 10, d1, 0.5},
         {"none", history, 0, 10, d1, 1.0},
+        // A close a hair below its decimal is that decimal: yesterday's
+        // close over an equal reference price leaves the factor.
+        {"forward, close a hair below the reference",
+         {{d1, {0.5, 10.0}}, {d2, {1.0, 20.939999999999991}}},
+         1,
+         20.94,
+         d1,
+         0.5},
+        {"forward, reference a hair below the close",
+         {{d1, {0.5, 10.0}}, {d2, {1.0, 20.94}}},
+         1,
+         20.939999999999991,
+         d1,
+         0.5},
         // Without a reference price the factor stays 1.0 instead of
         // becoming infinite.
         {"forward, unknown stock", history, 1, -1, d1, 0.5},
