@@ -619,8 +619,8 @@ protected:
         canvas::index::Index &index = candles(page);
         std::string text = std::to_string(page->dayList().size()) + " days:";
         for (const auto &entry : index.getDataSets())
-            text += " " + std::to_string(entry.first) + "/" + std::to_string(entry.second->merged.size()) + "/"
-                + std::to_string(entry.second->results.size());
+            text += " " + std::to_string(entry.first) + "/" + std::to_string(entry.second->merged.size())
+                + "/" + std::to_string(entry.second->results.size());
         const auto &today = index.findDataSet(0)->merged;
         if (!today.empty())
             text += ", today's newest minute at " + std::to_string(today.back().time - m_today);
@@ -691,9 +691,12 @@ protected:
             [&] {
                 const auto &segments = axis.segments(kPage);
                 const int key = today.results.back().key;
+                if (key < 0 || std::size_t(key) >= segments.size())
+                    return false;
+                const auto &segment = segments[std::size_t(key)];
                 const qint32 newest = today.merged.back().time;
-                return key >= 0 && std::size_t(key) < segments.size() && segments[std::size_t(key)].first <= newest
-                    && newest < segments[std::size_t(key)].end && segments[std::size_t(key)].first >= newest - 60 * (id - 60);
+                return segment.first <= newest && newest < segment.end
+                    && segment.first >= newest - 60 * (id - 60);
             },
             10000));
     }
