@@ -23,6 +23,7 @@
 #include "canvas/EditCanvas.h"
 #include "canvas/button/Button.h"
 #include "canvas/grid/GridCtrl.h"
+#include "canvas/index/BaseBar.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/manager/StockSelection.h"
@@ -78,6 +79,19 @@ std::shared_ptr<BasePanel> show(int pageId, const std::string &market, const std
     return page;
 }
 
+// A click on the period bar's item of the period.
+void choosePeriod(const std::shared_ptr<BasePanel> &page, int id)
+{
+    const auto bar = page->periodBar();
+    const int at = bar->indexOfId(id);
+    QWidget *host = bar->hostWidget();
+    if (at < 0 || !host)
+        return;
+    click(host->window(), host->mapToGlobal(bar->items()[std::size_t(at)].getRect().center()));
+    waitUntil([&] { return bar->currentId() == id; }, 5000);
+    QTest::qWait(500);
+}
+
 void shootPages()
 {
     QWidget *main = app::MyApp::mainWidget();
@@ -96,8 +110,17 @@ void shootPages()
           Shot {201, "SH", "000300", "page-201-other-index"},
           Shot {203, "SH", "000001", "page-203-index-minute-bars"},
           Shot {202, "SH", "000001", "page-202-index-day-bars"}}) {
-        show(shot.pageId, shot.market, shot.code);
+        auto page = show(shot.pageId, shot.market, shot.code);
+        const bool minuteBars = shot.pageId == 102 || shot.pageId == 203;
+        if (minuteBars)
+            choosePeriod(page, 61);
         shooter->shoot(main, QString::fromUtf8(shot.name) + ".png", 400);
+        // The minute-bar pages at five minutes too.
+        if (minuteBars) {
+            choosePeriod(page, 65);
+            shooter->shoot(main, QString::fromUtf8(shot.name) + "-5.png", 400);
+            choosePeriod(page, 61);
+        }
     }
     auto page = show(100, "SH", "600000");
     page->slotBrowseShow(0);

@@ -218,6 +218,8 @@ boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int
         }
         return generic();
     }
+    if (meta == kMinuteBar && field >= 5 && field <= 9)
+        return typed(type, minuteOwnValue(field, path, day, second, quote));
     if (!realTime) {
         const double bar[] = {yuan(quote.open), yuan(quote.high), yuan(quote.low), price, volume, amount};
         return field >= 1 && field <= 6 ? typed(type, bar[field - 1]) : generic();
@@ -225,6 +227,27 @@ boost::any MarketValues::valueOf(int meta, int field, const PricePath &path, int
     const double snapshot[]
         = {price, volume, amount, yuan(quote.average), yuan(quote.open), yuan(quote.high), yuan(quote.low)};
     return field >= 1 && field <= 7 ? typed(type, snapshot[field - 1]) : generic();
+}
+
+double MarketValues::minuteOwnValue(int field, const PricePath &path, int day, int second,
+                                    const TapeReading &quote)
+{
+    switch (field) {
+    case 5:
+        return yuan(quote.minuteStart);
+    case 6:
+        return yuan(std::max(quote.minuteStart, quote.price));
+    case 7:
+        return yuan(std::min(quote.minuteStart, quote.price));
+    default:
+        break;
+    }
+    // What the day had traded when the minute began.
+    const int minuteFirst = std::clamp(second, 0, PricePath::kLastSecond) / 60 * 60;
+    TapeReading before;
+    if (minuteFirst > 0)
+        before = path.reading(day, minuteFirst - 1);
+    return field == 8 ? double(quote.volume - before.volume) : double(quote.amount - before.amount);
 }
 
 boost::any MarketValues::fieldValue(int meta, int field, const std::string &code, qint32 time,

@@ -29,13 +29,15 @@ struct TapeReading;
 //
 // A real-time meta's point is the quote at the end of its minute (or at the
 // clock for the minute in progress): the last price, volume and amount since
-// the open, their average, the day's open, high and low; a trade tick (84)
-// is the last price and the volume traded since the tick before it (a
-// series' ticks are its minutes, a push's the time since the push before);
-// the books (5 bids, 6 asks) lie five ticks below and above the last price;
-// the money flow (99) is the change of the float market value since the
-// previous close in yuan, an index's or a sector's the sum of its members',
-// so it moves with the basket's line. A day-bar meta's point is
+// the open, their average, the day's open, high and low; the minute bar (3)
+// has, after the first four, the minute's own open, high, low, volume and
+// amount (so far, for the minute in progress); a trade tick (84) is the last
+// price and the volume traded since the tick before it (a series' ticks are
+// its minutes, a push's the time since the push before); the books (5 bids,
+// 6 asks) lie five ticks below and above the last price; the money flow (99)
+// is the change of the float market value since the previous close in yuan,
+// an index's or a sector's the sum of its members', so it moves with the
+// basket's line. A day-bar meta's point is
 // the day folded from its minutes; the factor record (10002) holds the
 // day's previous close, close, open, high, low, close times the factor,
 // turnover (volume / float shares), volume and its cumulative ex-rights
@@ -50,6 +52,7 @@ struct TapeReading;
 class MarketValues
 {
 public:
+    static constexpr int kMinuteBar = 3;
     static constexpr int kBidBook = 5;
     static constexpr int kAskBook = 6;
     static constexpr int kTradeTicks = 84;
@@ -116,6 +119,12 @@ public:
 
 private:
     boost::any valueOf(int meta, int field, const PricePath &path, int day, int second) const;
+    // The minute bar's own fields (5 to 9) of the minute holding second, as
+    // far as second: inside a minute the path is a straight line, so its
+    // open and the price at second are the ends, high and low the larger
+    // and the smaller; volume and amount what the minute has traded.
+    static double minuteOwnValue(int field, const PricePath &path, int day, int second,
+                                 const TapeReading &quote);
 
     std::shared_ptr<const SyntheticMarket> m_market;
     boost::shared_ptr<const ::data::fast::XmlTemplateParser> m_parser;

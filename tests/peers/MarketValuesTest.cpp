@@ -236,6 +236,74 @@ TEST_F(MarketValuesTest, TodaySoFarIsTheFoldOfTodaysMinutes)
     }
 }
 
+// A minute bar's own fields: the path is a straight line inside a minute,
+// so its open is where the minute before ended, its high and low the ends'
+// larger and smaller, its volume and amount what it added to the day's.
+// Folded over the day, the minutes give the day bar, today's as far as the
+// clock; a minute in progress is the minute so far.
+TEST_F(MarketValuesTest, MinuteBarsCarryTheirOwnOpenHighLowVolumeAndAmount)
+{
+    const qint32 today = market()->currentDay();
+    const PricePath &stock = values().path("600000", "SH");
+    const qint32 yesterday = stock.days()[std::size_t(stock.dayIndex(today) - 1)];
+    struct Case
+    {
+        std::string code;
+        qint32 day;
+        int second; // the clock, on today
+    };
+    const Case cases[] = {{"600000", yesterday, PricePath::kLastSecond},
+                          {SyntheticMarket::kShIndex, yesterday, PricePath::kLastSecond},
+                          {"600000", today, 0},
+                          {"600000", today, 59},
+                          {"600000", today, 61},
+                          {"600000", today, 4333},
+                          {SyntheticMarket::kShIndex, today, 4333}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code + " " + std::to_string(c.day) + " at " + std::to_string(c.second));
+        const MarketMoment moment {today, c.second, kxpeer::MarketClock::sessionTime(today, c.second)};
+        auto value = [&](int meta, int field, qint32 time) {
+            return number(m_answers.valueAt(meta, field, c.code, time, moment, "SH"));
+        };
+        Fold fold;
+        double before = value(kDayBar, 1, c.day); // the day's open
+        double volumeBefore = 0;
+        double amountBefore = 0;
+        bool first = true;
+        for (qint32 time : m_answers.seriesTimes(kMinuteBar, c.day, c.day + 86399, moment)) {
+            SCOPED_TRACE(time - c.day);
+            const double open = value(kMinuteBar, 5, time);
+            const double close = value(kMinuteBar, 1, time);
+            const double volume = value(kMinuteBar, 8, time);
+            const double amount = value(kMinuteBar, 9, time);
+            EXPECT_NEAR(open, before, kCent);
+            EXPECT_NEAR(value(kMinuteBar, 6, time), std::max(open, close), kCent);
+            EXPECT_NEAR(value(kMinuteBar, 7, time), std::min(open, close), kCent);
+            EXPECT_EQ(volume, value(kMinuteBar, 2, time) - volumeBefore);
+            EXPECT_EQ(amount, value(kMinuteBar, 3, time) - amountBefore);
+            EXPECT_GE(volume, 0);
+            if (first) {
+                fold.open = open;
+                fold.high = value(kMinuteBar, 6, time);
+                fold.low = value(kMinuteBar, 7, time);
+            }
+            first = false;
+            fold.high = std::max(fold.high, value(kMinuteBar, 6, time));
+            fold.low = std::min(fold.low, value(kMinuteBar, 7, time));
+            fold.close = close;
+            fold.volume += volume;
+            fold.amount += amount;
+            before = close;
+            volumeBefore = value(kMinuteBar, 2, time);
+            amountBefore = value(kMinuteBar, 3, time);
+            if (HasFailure())
+                return;
+        }
+        ASSERT_FALSE(first);
+        expectDayBar("SH", c.code, c.day, fold, moment);
+    }
+}
+
 // The indexes move with what they hold: at a minute of today the index is
 // its members' served prices weighted as the path weights them.
 TEST_F(MarketValuesTest, AnIndexIsItsMembersWeightedValue)

@@ -112,8 +112,10 @@ double AfIndex::rightsBaseFactor(const std::vector<IndexPoint> &input) const
             if (const auto stock = firstStockRef())
                 reference
                     = manager::DataManager::getInstance().referenceValue(stock->market(), stock->code());
-            // Without a reference close today's factor cannot be derived.
-            base = isValid(reference) && reference > 0 ? close / reference * base : 0;
+            // Without a reference close today's factor cannot be derived:
+            // yesterday's stands, as on the minute pages.
+            if (isValid(reference) && reference > 0)
+                base = close / reference * base;
         }
     }
     // A new listing has no factor yet: the prices stay as they are.
@@ -303,7 +305,25 @@ void AfIndex::runChain(IndexDataSet &holder, const std::vector<IndexPoint> &inpu
         output.resize(input.size());
         return;
     }
-    const std::size_t start = output.empty() ? 0 : output.size() - 1;
+    std::size_t start = output.empty() ? 0 : output.size() - 1;
+    // After a take-back the calculators still hold the bar taken back as
+    // their newest, so the one before it cannot go through again: the chain
+    // goes on after it. A bar of the same key replaces the one taken back;
+    // any other comes after the taken-back bar has been withdrawn.
+    if (!output.empty()) {
+        const int kept = output.back().key;
+        bool ahead = false;
+        for (const auto &calc : holder.calcs)
+            ahead = ahead || (calc && calc->barCount() > 0 && calc->lastKey() > kept);
+        if (ahead) {
+            start = output.size();
+            for (const auto &calc : holder.calcs) {
+                if (start < input.size() && calc && calc->barCount() > 0 && calc->lastKey() > kept
+                    && calc->lastKey() != input[start].key)
+                    calc->withdrawNewest();
+            }
+        }
+    }
     output.resize(input.size(), IndexPoint(lines));
     const auto &columns = m_desc.drawerDesc.calcpos;
     for (std::size_t j = start; j < input.size(); ++j) {

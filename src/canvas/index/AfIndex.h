@@ -30,8 +30,9 @@ public:
     // Whether an incremental answer can be merged: false at a missing value
     // before the factor column td (any missing value when td < 1).
     static bool seriesUpdateUsable(const ui::manager::StocklySeries &series, int td);
-    // The newest factor the bars are adjusted against; 1 when there is none
-    // or it cannot be derived (a new listing, no reference close).
+    // The newest factor the bars are adjusted against: the newest bar's, or
+    // while it is 0 the day before's, scaled by that day's close over the
+    // reference close when there is one; 1 for a new listing.
     double rightsBaseFactor(const std::vector<IndexPoint> &input) const;
 
 protected:

@@ -97,7 +97,8 @@ void AfTradeIndex::backTest(IndexDataSet &set)
         }
         p.time = sig[i].time;
         p.key = sig[i].key;
-        if (i > 0 && settings.begin <= sig[i].time && sig[i].time <= settings.end) {
+        // Without the bar before's signal the point is carried as it is.
+        if (i > 0 && dir != 0 && settings.begin <= sig[i].time && sig[i].time <= settings.end) {
             const bool turned = i > 1 && signOf(sig[i - 1].at(field)) * signOf(sig[i - 2].at(field)) < 0;
             addReturn(p, bars[i].at(kCloseColumn), bars[i - 1].at(kCloseColumn), dir, turned, settings);
         }

@@ -30,7 +30,14 @@ public:
     // into [0, 5000) in units of 1/10000 so that a side change never costs
     // everything.
     static Settings readSettings(const Index &signal);
-    static int signOf(double value) { return value >= 0 ? 1 : -1; }
+    // The side of a signal: +1 long (0 or more), -1 short, 0 for a missing
+    // signal, which holds no side and turns nothing.
+    static int signOf(double value)
+    {
+        if (!(value > -1e160 && value < 1e160))
+            return 0;
+        return value >= 0 ? 1 : -1;
+    }
     // Adds one bar's return to p: the price move from previousClose to
     // close, and the strategy's gain on side dir less the fee when the
     // signal has just turned. A bar without two positive closes is carried

@@ -253,6 +253,24 @@ IndexPtr IndexCanvas::getMainIndex() const
     return m_indexes.empty() ? IndexPtr() : m_indexes.front();
 }
 
+void IndexCanvas::setMainTradeParam(const IndexWeakPtr &index)
+{
+    if (const IndexPtr main = getMainIndex())
+        main->setTradeParam(index);
+}
+
+IndexWeakPtr IndexCanvas::mainTradeParam() const
+{
+    const IndexPtr main = getMainIndex();
+    return main ? main->getTradeParam() : IndexWeakPtr();
+}
+
+bool IndexCanvas::mainIndexHasSettings() const
+{
+    const IndexPtr main = getMainIndex();
+    return main && main->desc().hasSettings();
+}
+
 void IndexCanvas::recalcIndexes(Index *except)
 {
     for (const IndexPtr &index : m_indexes) {

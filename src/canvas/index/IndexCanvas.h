@@ -101,6 +101,12 @@ public:
     void removeIndexAt(int position);
     void toggleIndexKey(const std::string &key, bool add);
     IndexPtr getMainIndex() const;
+    // The signal index of the main index's back-test; nothing, and empty,
+    // without a main index.
+    void setMainTradeParam(const IndexWeakPtr &index);
+    IndexWeakPtr mainTradeParam() const;
+    // Whether the main index's definition offers settings; false without one.
+    bool mainIndexHasSettings() const;
     DrawerPtr getDrawer() const { return m_drawer; }
     std::shared_ptr<manager::UserIndex> getIndexEntry() const { return m_indexEntry; }
     const std::vector<IndexPtr> &indexes() const { return m_indexes; }

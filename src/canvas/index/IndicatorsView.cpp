@@ -40,12 +40,6 @@ void resetMainIndexState(const IndexCanvasPtr &pane)
         main->clearOverlayStates();
 }
 
-bool mainIndexHasSettings(const IndexCanvasPtr &pane)
-{
-    const IndexPtr main = pane->getMainIndex();
-    return main && main->hasSettings();
-}
-
 bool hasTradeFlag4(const IndexCanvasPtr &pane)
 {
     const IndexPtr main = pane->getMainIndex();
@@ -352,7 +346,7 @@ void IndicatorsView::updateTitleActions()
         if (!bar)
             continue;
         std::vector<int> actions = bar->actions();
-        if (!mainIndexHasSettings(pane))
+        if (!pane->mainIndexHasSettings())
             actions.erase(std::remove(actions.begin(), actions.end(), int(IndexCanvas::ActionSettings)),
                           actions.end());
         const bool noClose = n < 2 || hasTradeFlag4(pane) || (n == 2 && anyFlag4);
@@ -425,8 +419,7 @@ void IndicatorsView::slotShowTrade(bool show, IndexWeakPtr index)
             found = entry.first.lock();
     }
     for (const IndexCanvasPtr &pane : panes()) {
-        const IndexPtr main = pane->getMainIndex();
-        if (!found && main && source && main->getTradeParam().lock() == source)
+        if (!found && source && pane->mainTradeParam().lock() == source)
             found = pane;
     }
     if (!show) {
@@ -459,7 +452,7 @@ void IndicatorsView::slotShowTrade(bool show, IndexWeakPtr index)
     }
     if (m_viewRange)
         pane->setViewRange(m_viewRange);
-    main->setTradeParam(index);
+    pane->setMainTradeParam(index);
     connect(source.get(), &Index::sigRecalc, main.get(), &Index::slotRecalc);
     m_tradePanes.emplace_back(pane, index);
     addCanvas(pane);

@@ -122,28 +122,6 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
                 return false;
         return true;
     };
-    // A day's minutes carry volume and amount since the open: a column that
-    // a period sums takes each minute's own part, the difference to the
-    // minute before (the day's first minute against 0).
-    std::vector<bool> sinceOpen(input.back().values.size(), false);
-    for (std::size_t c = 0; c < sinceOpen.size(); ++c)
-        sinceOpen[c] = aggregator(static_cast<int>(c)) == manager::cycle::sum;
-    auto minuteShare = [&](std::vector<IndexPoint>::const_iterator minute, std::vector<double> &values) {
-        for (std::size_t c = 0; c < values.size() && c < sinceOpen.size(); ++c) {
-            if (!sinceOpen[c] || !isValid(values[c]))
-                continue;
-            const int day = utils::dayStartSeconds(minute->time);
-            for (auto before = minute; before != input.begin();) {
-                --before;
-                if (utils::dayStartSeconds(before->time) != day)
-                    break;
-                if (c < before->values.size() && isValid(before->values[c])) {
-                    values[c] -= before->values[c];
-                    break;
-                }
-            }
-        }
-    };
     std::vector<double> values;
     while (u != segments.end() && h != input.end()) {
         if (h->time < u->first || h->time >= u->end) {
@@ -162,7 +140,6 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
         }
         output.push_back(*h);
         IndexPoint &bar = output.back();
-        minuteShare(h, bar.values);
         filterSpike(bar.values, flags);
         bar.key = u->index;
         bar.time = u->last;
@@ -177,7 +154,6 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
             if (h->time >= u->end)
                 break;
             values = h->values;
-            minuteShare(h, values);
             filterSpike(values, flags);
             bar.time = h->time;
             const std::size_t columns = std::min(bar.values.size(), values.size());

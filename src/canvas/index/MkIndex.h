@@ -7,8 +7,9 @@ namespace index {
 
 // n-minute bars over several trading days: each day's minute points are
 // folded along the page's axis segments, with ex-rights scaling; keeps the
-// pane's view range at the newest bar. The minutes carry volume and amount
-// since the open: a summed column folds each minute's own part.
+// pane's view range at the newest bar. Each column of a minute is the
+// minute's own (its open, high, low, close, volume, amount), folded by the
+// definition's aggregation.
 class MkIndex : public AfIndex
 {
 public:

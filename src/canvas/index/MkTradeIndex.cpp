@@ -70,16 +70,21 @@ void MkTradeIndex::tradeDay(IndexDataSet &set, Index &signal)
         IndexPoint p;
         p.values = {0, 0};
         int dir = 0;
+        // Without the bar before's signal the point is carried as it is.
+        bool missing = false;
         if (i > 0) {
             dir = sign(sig[i - 1]);
+            missing = dir == 0;
             p = out[i - 1];
         } else if (!pOut.empty()) {
             dir = sign(pSig.back());
+            missing = dir == 0;
             p = pOut.back();
         }
         p.time = sig[i].time;
         p.key = sig[i].key;
-        if ((i > 0 || !pBars.empty()) && settings.begin <= sig[i].time && sig[i].time <= settings.end) {
+        if (!missing && (i > 0 || !pBars.empty()) && settings.begin <= sig[i].time
+            && sig[i].time <= settings.end) {
             const double previousClose = i > 0 ? bars[i - 1].at(kCloseColumn) : pBars.back().at(kCloseColumn);
             bool turned = false;
             if (i >= 2)

@@ -26,6 +26,7 @@ constexpr int kAfternoonOpen = 13 * 3600;
 constexpr int kAfternoonClose = 15 * 3600;
 constexpr int kMorningMinutes = (kMorningClose - kMorningOpen) / 60;
 constexpr int kTradingMinutes = kMorningMinutes + (kAfternoonClose - kAfternoonOpen) / 60;
+constexpr int kDaySeconds = 86400;
 
 const std::vector<AxisSegment> &emptySegments()
 {
@@ -54,10 +55,13 @@ double valueAt(const FactorRecord &record, std::size_t i)
     return i < record.values.size() ? record.values[i] : 0.0;
 }
 
-// The value cut after three decimals.
+// The value cut after three decimals. A price that went through the
+// column codec's arithmetic lies a hair below its decimal (20.94 arrives
+// as 20.939999999999991): the hair is no decimal of its own.
 double truncate3(double value)
 {
-    return std::trunc(value * 1000) / 1000;
+    constexpr double kHair = 1e-6;
+    return std::trunc(value * 1000 + kHair) / 1000;
 }
 
 } // namespace
@@ -136,27 +140,31 @@ std::vector<AxisSegment> TimeAxisManager::buildSegments(const std::vector<int> &
 {
     std::vector<AxisSegment> segments;
     int previousGroup = -1000;
+    // A bar takes every print up to where the next bar begins, or to the
+    // end of its day: the last second of a minute and a print at the close
+    // belong to a bar, though the axis holds only the minutes' starts.
+    auto dayEnd = [](int t) { return utils::dayStartSeconds(t) + kDaySeconds; };
     for (const int t : times) {
         const int group = groupOf(kind, t);
         if (group == previousGroup && !segments.empty()) {
             segments.back().last = t;
-            segments.back().end = t + 1;
+            segments.back().end = dayEnd(t);
             continue;
         }
         if (!segments.empty()) {
             AxisSegment &previous = segments.back();
             // The day of a quote time is its UTC+8 day, whatever the
             // machine's zone.
-            if (utils::secondsToDate(t) == utils::secondsToDate(previous.first))
-                previous.end = t - 1;
+            if (utils::secondsToDate(t) == utils::secondsToDate(previous.last))
+                previous.end = t;
             else
-                previous.end = std::max(previous.end, utils::dayStartSeconds(t) - 1);
+                previous.end = dayEnd(previous.last);
         }
         AxisSegment segment;
         segment.index = int(segments.size());
         segment.first = t;
         segment.last = t;
-        segment.end = t + 1;
+        segment.end = dayEnd(t);
         segments.push_back(segment);
         previousGroup = group;
     }

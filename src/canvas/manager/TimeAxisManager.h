@@ -11,7 +11,8 @@ namespace manager {
 class DataManager;
 
 // One bar of a chart's time axis: its first and last time and the time just
-// past it (up to the next bar of the same day, or to the end of its day).
+// past it (where the next bar of the same day begins, or the end of its
+// day).
 struct AxisSegment
 {
     int index = 0;

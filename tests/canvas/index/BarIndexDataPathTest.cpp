@@ -361,28 +361,24 @@ TEST_F(BarIndexDataPathTest, FiveMinuteBarsFoldThePeersMinutesAndAPushMovesTheLa
     auto expectFolded = [&] {
         const auto &segments = axis.segments(kMinutePage);
         ASSERT_EQ(set.results.size(), segments.size());
+        auto market = [&](int field, const IndexPoint &m) {
+            return asDouble(m_peer->fieldValue(kMinuteBar, field, code, m.time));
+        };
         for (std::size_t b = 0; b < segments.size(); ++b) {
             double open = 0, high = -1e300, low = 1e300, close = 0, volume = 0;
             bool first = true;
-            // The minutes carry the volume since the open: a bar's volume
-            // is the day's volume at its last minute less that at the minute
-            // before its first.
-            double before = 0;
+            // The market's own minutes: the first one's open, the highest
+            // high, the lowest low, the last price and what they traded.
             for (const IndexPoint &m : set.merged) {
-                if (m.time < segments[b].first) {
-                    before = asDouble(m_peer->fieldValue(kMinuteBar, 2, code, m.time));
+                if (m.time < segments[b].first || m.time >= segments[b].end)
                     continue;
-                }
-                if (m.time >= segments[b].end)
-                    continue;
-                const double price = asDouble(m_peer->fieldValue(kMinuteBar, 1, code, m.time));
                 if (first)
-                    open = price;
+                    open = market(5, m);
                 first = false;
-                high = std::max(high, price);
-                low = std::min(low, price);
-                close = price;
-                volume = asDouble(m_peer->fieldValue(kMinuteBar, 2, code, m.time)) - before;
+                high = std::max(high, market(6, m));
+                low = std::min(low, market(7, m));
+                close = market(1, m);
+                volume += market(8, m);
             }
             const IndexPoint &bar = set.results[b];
             EXPECT_EQ(bar.key, int(b));

@@ -46,7 +46,7 @@ const char *const kDayBars = R"(<index id="t_day" type="%1" granularity="86400" 
 
 // Open, high, low, close, volume, amount of one minute.
 const char *const kMinuteBars = R"(<index id="t_min" type="%1" granularity="60" lp="3"
-    pfield="1,1,1,1,-1,0" cycle_process="0,2,3,1,4,4" params="3,2">
+    pfield="1,1,1,1,-1,0" cycle_process="0,2,3,1,4,4" params="3,2,2">
     <drawer graph="6" fields="0,0|0,1|0,2|0,3|0,4|0,5" exprs="|||||" calc="%2" calcpos="3,3"/></index>)";
 
 IndexPoint bar(int t, std::vector<double> values, int granularity)
@@ -93,17 +93,6 @@ std::vector<int> timesOf(const std::vector<IndexPoint> &points)
     for (const auto &p : points)
         times.push_back(p.time);
     return times;
-}
-
-// The minutes as the market sends them: volume and amount (columns 4 and
-// 5) summed since the day's open.
-std::vector<IndexPoint> sinceOpen(std::vector<IndexPoint> minutes)
-{
-    for (std::size_t i = 1; i < minutes.size(); ++i)
-        if (utils::dayStartSeconds(minutes[i].time) == utils::dayStartSeconds(minutes[i - 1].time))
-            for (std::size_t c : {4, 5})
-                minutes[i].values[c] += minutes[i - 1].values[c];
-    return minutes;
 }
 
 void expectValues(const IndexPoint &point, const std::vector<double> &expected)
@@ -174,7 +163,8 @@ TEST_F(BarIndexTest, WeeklyBarsFoldAndTheLastWeekIsRebuilt)
 
 // Forward adjustment with factors 1, 1, 2 halves the older prices and
 // doubles their volume; backward doubles the newest; no adjustment without
-// a factor column, and none for a new listing or without a reference close.
+// a factor column or for a new listing; without today's factor and a
+// reference close, yesterday's factor is the base.
 TEST_F(BarIndexTest, RightsAdjustmentByModeAndFactor)
 {
     struct Case
@@ -192,8 +182,10 @@ TEST_F(BarIndexTest, RightsAdjustmentByModeAndFactor)
         {"without td", 0, 1, {1, 1, 2}, {1, 1, 1}},
         {"td past the row", 9, 1, {1, 1, 2}, {1, 1, 1}},
         {"new listing", 6, 1, {0, 0, 0}, {1, 1, 1}},
-        // Today's factor not in yet and no reference close to derive it.
-        {"no reference close", 6, 1, {1, 2, 0}, {1, 2, 1}},
+        {"today's factor in", 6, 1, {1, 2, 2}, {0.5, 1, 1}},
+        // Today's factor not in yet and no reference close to derive it:
+        // yesterday's stands, and no bar moves when today's comes.
+        {"no reference close", 6, 1, {1, 2, 0}, {0.5, 1, 1}},
     };
     auto &axis = TimeAxisManager::getInstance();
     for (const Case &c : cases) {
@@ -212,9 +204,10 @@ TEST_F(BarIndexTest, RightsAdjustmentByModeAndFactor)
             const double s = c.scale[i];
             expectValues(bars[i], {10 * s, 12 * s, 8 * s, 11 * s, 100 / s, 1000});
         }
+        const double base = c.factors[2] != 0 ? c.factors[2] : c.factors[1] != 0 ? c.factors[1] : 1;
         EXPECT_DOUBLE_EQ(
             static_cast<AfIndex &>(*chart.index).rightsBaseFactor(chart.index->getDataSet(0).merged),
-            c.td == 6 && c.factors[2] != 0 ? c.factors[2] : 1);
+            c.td == 6 ? base : 1);
     }
 }
 
@@ -307,7 +300,7 @@ TEST_F(BarIndexTest, MinutesFoldIntoFiveMinuteBars)
     ASSERT_EQ(axis.segments(kMinutePage).size(), 5u);
 
     Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-    const auto &bars = chart.feed(sinceOpen(minutes));
+    const auto &bars = chart.feed(minutes);
     ASSERT_EQ(bars.size(), 5u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(bars[i].key, i);
@@ -337,17 +330,17 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         std::vector<IndexPoint> minutes {minute(0, 10), minute(1, 10), minute(5, 10)};
         axis.setDays(kMinutePage, timesOf(minutes));
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-        ASSERT_EQ(chart.feed(sinceOpen(minutes)).size(), 2u);
+        ASSERT_EQ(chart.feed(minutes).size(), 2u);
         minutes.push_back(minute(6, 0));
         axis.setDays(kMinutePage, timesOf(minutes));
-        const auto &bars = chart.feed(sinceOpen(minutes));
+        const auto &bars = chart.feed(minutes);
         ASSERT_EQ(bars.size(), 2u);
         expectValues(bars[1], {15, 16.5, 14.5, 16.2, 10, 200});
 
         SCOPED_TRACE("a newest minute without a price leaves the bars");
         minutes.push_back(minute(7, 10));
         minutes.back().values[3] = 0;
-        chart.feed(sinceOpen(minutes));
+        chart.feed(minutes);
         ASSERT_EQ(bars.size(), 2u);
         EXPECT_EQ(bars[1].time, minutes[3].time);
     }
@@ -359,11 +352,11 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         axis.setDays(kMinutePage, timesOf(known));
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
         std::vector<IndexPoint> minutes {minute(0, 10), minute(3, 10)};
-        chart.feed(sinceOpen(minutes));
+        chart.feed(minutes);
         minutes.push_back(minute(5, 10));
-        chart.feed(sinceOpen(minutes));
+        chart.feed(minutes);
         minutes.push_back(minute(6, 10));
-        const auto &bars = chart.feed(sinceOpen(minutes));
+        const auto &bars = chart.feed(minutes);
         ASSERT_EQ(bars.size(), 2u);
         EXPECT_EQ(bars[0].key, 0);
         EXPECT_EQ(bars[1].key, 1);
@@ -381,7 +374,7 @@ TEST_F(BarIndexTest, MinuteFoldingFaults)
         axis.setDays(kMinutePage, timesOf(minutes));
         EXPECT_DOUBLE_EQ(axis.adjustFactor(kMinutePage, t0), 0.5);
         Chart chart(kMinutePage, QString(kMinuteBars).arg(104).arg(""));
-        const auto &bars = chart.feed(sinceOpen(minutes));
+        const auto &bars = chart.feed(minutes);
         ASSERT_EQ(bars.size(), 1u);
         expectValues(bars[0], {5, 5.5, 4.5, 5, 600, 3000});
     }
@@ -431,6 +424,66 @@ TEST_F(BarIndexTest, MinuteChainRunsAcrossDaysOldestFirst)
                 EXPECT_NEAR(results[m].values[0], ma(i, 3), 1e-9) << i;
             if (i >= 2)
                 EXPECT_NEAR(results[m].values[1], ma(i, 2), 1e-9) << i;
+        }
+    }
+}
+
+// A bar taken back, then answers that bring it again or a bar of another
+// key instead, or that stay behind a minute without a price: the averages
+// and the MACD of every bar are those of one computation over the final
+// minutes, none of them lost.
+TEST_F(BarIndexTest, MinuteChainAfterATakeBackEqualsOneWholeComputation)
+{
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kMinutePage, 61);
+    auto minute = [](int m, double p) {
+        return bar(clock(15, 9, 30 + m), {p - 0.1, p + 0.5, p - 0.5, p, 10, 100}, 60);
+    };
+    std::vector<IndexPoint> minutes;
+    for (int m = 0; m < 12; ++m)
+        minutes.push_back(minute(m, 10 + std::sin(m) * 2));
+    axis.setDays(kMinutePage, timesOf(minutes));
+    auto first = [&](int n) { return std::vector<IndexPoint>(minutes.begin(), minutes.begin() + n); };
+    auto with = [](std::vector<IndexPoint> points, std::initializer_list<IndexPoint> more) {
+        points.insert(points.end(), more);
+        return points;
+    };
+    IndexPoint withoutPrice = minutes[9];
+    withoutPrice.values[3] = 0;
+    const IndexPoint changed = minute(9, 15);
+    struct Case
+    {
+        const char *name;
+        std::vector<std::vector<IndexPoint>> answers; // the last is the final
+    };
+    const Case cases[] = {
+        {"the bar comes again", {first(10), first(9), with(first(9), {changed, minutes[10]})}},
+        {"a bar of another key comes", {first(10), first(9), with(first(9), {minutes[10], minutes[11]})}},
+        {"a minute without a price stays",
+         {first(10), with(first(9), {withoutPrice, minutes[10]}),
+          with(first(9), {withoutPrice, minutes[10], minutes[11]})}},
+    };
+    for (const char *calc : {"1,1", "5"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", calculators " + calc);
+            Chart stepwise(kMinutePage, QString(kMinuteBars).arg(105).arg(calc));
+            for (const auto &answer : c.answers)
+                stepwise.feed(answer);
+            Chart whole(kMinutePage, QString(kMinuteBars).arg(105).arg(calc));
+            whole.feed(c.answers.back());
+            const auto &resumed = stepwise.index->getDataSet(0).results;
+            const auto &expected = whole.index->getDataSet(0).results;
+            ASSERT_GE(expected.size(), 9u);
+            ASSERT_EQ(resumed.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(resumed[i].key, expected[i].key);
+                ASSERT_EQ(resumed[i].values.size(), expected[i].values.size());
+                for (std::size_t v = 0; v < expected[i].values.size(); ++v) {
+                    if (i >= 3)
+                        EXPECT_TRUE(std::isfinite(expected[i].values[v]) && expected[i].values[v] < 1e160);
+                    EXPECT_NEAR(resumed[i].values[v], expected[i].values[v], 1e-9) << i << " " << v;
+                }
+            }
         }
     }
 }
@@ -661,6 +714,95 @@ TEST_F(BarIndexTest, MinuteBackTestCarriesAcrossDays)
     chart.index->stop();
     EXPECT_TRUE(chart.index->getDataSet(1).results.empty());
     EXPECT_TRUE(chart.index->getDataSet(0).intermediate.empty());
+}
+
+// A signal that is missing, or whose row lacks the signal column, holds no
+// side: the bar after it carries the back-test point unchanged, and no turn
+// is counted across it. On the minute bars the older day's last signal
+// rules today's first bar the same way.
+TEST_F(BarIndexTest, BackTestCarriesThePointOverMissingSignals)
+{
+    const double unit = std::log(1.1);
+    auto &axis = TimeAxisManager::getInstance();
+    auto &conf = canvas::manager::UserConfManager::getInstance();
+    auto signalPoint = [](const IndexPoint &bar, int key, double sign) {
+        IndexPoint s = bar;
+        s.key = key;
+        // Infinity stands for a row without the signal column.
+        s.values = std::isinf(sign) ? std::vector<double> {0, 0} : std::vector<double> {0, 0, sign};
+        return s;
+    };
+    const double missing = kMissing;
+    const double shortRow = INFINITY;
+    {
+        SCOPED_TRACE("day bars");
+        axis.setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
+        axis.setAdjustMode(kDayPage, 0);
+        const double closes[] = {10, 11, 12, 11, 10, 11};
+        const double signs[] = {1, missing, 1, shortRow, -1, -1};
+        std::vector<IndexPoint> days;
+        for (int i = 0; i < 6; ++i)
+            days.push_back(bar(day(3, 5 + i), {10, 12, 8, closes[i], 100, 1000, 1}, 86400));
+        axis.setDays(kDayPage, timesOf(days));
+        conf.setGlobalValue("end", std::to_string(days.back().time));
+        auto signal = std::make_shared<Index>();
+        for (int i = 0; i < 6; ++i)
+            signal->getDataSet(0).results.push_back(signalPoint(days[i], i, signs[i]));
+        Chart chart(kDayPage, QString(kDayBars).arg(102).arg(6).arg(""));
+        chart.index->setTradeParam(signal);
+        const auto &out = chart.feed(days);
+        ASSERT_EQ(out.size(), 6u);
+        const double m1 = std::log(11.0 / 10) / unit;
+        const double m3 = std::log(11.0 / 12) / unit;
+        const double m5 = std::log(11.0 / 10) / unit;
+        // Long at bar 1 and bar 3, carried at bars 2 and 4, short at bar 5
+        // without a fee: no turn next to a missing signal.
+        const std::vector<std::vector<double>> expected {
+            {0, 0}, {m1, m1}, {m1, m1}, {m1 + m3, m1 + m3}, {m1 + m3, m1 + m3}, {m1 + m3 + m5, m1 + m3 - m5}};
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            expectValues(out[i], expected[i]);
+        }
+    }
+    {
+        SCOPED_TRACE("minute bars across days");
+        axis.setPeriodKind(kMinutePage, 61);
+        conf.setGlobalValue("end", std::to_string(day(2, 14)));
+        const double closes[2][2] = {{10, 11}, {12, 11}};
+        const double signs[2][2] = {{1, missing}, {1, 1}};
+        std::vector<std::vector<IndexPoint>> minutes(2);
+        std::vector<int> times;
+        for (int d = 0; d < 2; ++d) {
+            for (int m = 0; m < 2; ++m) {
+                const double c = closes[d][m];
+                minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
+                times.push_back(minutes[d].back().time);
+            }
+        }
+        axis.setDays(kMinutePage, times);
+        auto signal = std::make_shared<Index>();
+        for (int d = 0; d < 2; ++d) {
+            IndexDataSet &set = signal->getDataSet(1 - d);
+            for (int m = 0; m < 2; ++m) {
+                set.results.push_back(signalPoint(minutes[d][m], d * 2 + m, signs[d][m]));
+                set.intermediate.push_back(set.results.back());
+            }
+        }
+        Chart chart(kMinutePage, QString(kMinuteBars).arg(106).arg(""));
+        chart.index->setTradeParam(signal);
+        chart.index->setDays({day(2, 14), day(2, 13)}, {});
+        chart.feed(minutes[0], 1);
+        const auto &today = chart.feed(minutes[1], 0);
+        const auto &older = chart.index->getDataSet(1).results;
+        ASSERT_EQ(older.size(), 2u);
+        ASSERT_EQ(today.size(), 2u);
+        const double m1 = std::log(11.0 / 10) / unit;
+        const double m3 = std::log(11.0 / 12) / unit;
+        expectValues(older[1], {m1, m1});
+        expectValues(today[0], {m1, m1});
+        // Long again after today's first signal, no turn counted.
+        expectValues(today[1], {m1 + m3, m1 + m3});
+    }
 }
 
 } // namespace

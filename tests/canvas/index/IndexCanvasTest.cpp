@@ -13,6 +13,7 @@
 #include "CanvasFixtures.h"
 #include "IndexFixtures.h"
 #include "canvas/index/IndexCanvas.h"
+#include "canvas/index/IndexFactory.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/button/CheckButton.h"
 #include "canvas/index/RefIndex.h"
@@ -241,6 +242,46 @@ TEST(IndexCanvasTest, GradientUsesTheLastTwoColourIdsAndCopesWithShortLists)
         }
         // Cached until the next geometry change.
         EXPECT_EQ(picture, pane->gradientPixmap(c.upper, {9}));
+    }
+}
+
+// The pane hands a back-test its signal index and tells whether its main
+// index has settings, through the main index alone: an index after it does
+// not count, and without a main index nothing happens.
+TEST(IndexCanvasTest, TradeParameterAndSettingsAreTheMainIndexs)
+{
+    const auto signal = std::make_shared<canvas::index::Index>();
+    IndexCanvasPtr empty = createIndexCanvas();
+    empty->setMainTradeParam(signal);
+    EXPECT_TRUE(empty->mainTradeParam().expired());
+    EXPECT_FALSE(empty->mainIndexHasSettings());
+
+    struct Case
+    {
+        const char *name;
+        const char *main;
+        bool settings;
+        bool holdsSignal;
+    };
+    const char *withSettings = R"(<index id="other" type="0" params="5"/>)";
+    const Case cases[] = {
+        {"back-test with settings", R"(<index id="t" type="102" setting="1"/>)", true, true},
+        {"back-test without settings", R"(<index id="t" type="102"/>)", false, true},
+        {"plain index with parameters", R"(<index id="t" type="0" params="12,26"/>)", true, false},
+        {"plain index", R"(<index id="t" type="0"/>)", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexCanvasPtr pane = createIndexCanvas();
+        pane->setPage(std::make_shared<kxtest::FixedPage>(101));
+        pane->addIndex(canvas::index::createIndex(kxtest::descFromXml(c.main), {}));
+        pane->addIndex(canvas::index::createIndex(kxtest::descFromXml(withSettings), {}));
+        ASSERT_EQ(2u, pane->indexes().size());
+        EXPECT_EQ(c.settings, pane->mainIndexHasSettings());
+        pane->setMainTradeParam(signal);
+        EXPECT_EQ(c.holdsSignal ? signal : nullptr, pane->mainTradeParam().lock());
+        EXPECT_EQ(pane->mainTradeParam().lock(), pane->getMainIndex()->getTradeParam().lock());
+        EXPECT_TRUE(pane->indexes()[1]->getTradeParam().expired());
     }
 }
 

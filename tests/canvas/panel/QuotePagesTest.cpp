@@ -3,6 +3,7 @@
 // switch leaves the new stock's subscriptions only, a held PageDown asks for
 // the last stock only, and the pages' toggles, splitter and keys.
 #include <algorithm>
+#include <atomic>
 #include <iomanip>
 #include <cmath>
 #include <map>
@@ -31,6 +32,7 @@
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/IndexMain.h"
+#include "canvas/index/IDrawer.h"
 #include "canvas/index/IndicatorsShowView.h"
 #include "canvas/index/SpliterBar.h"
 #include "canvas/manager/DataManager.h"
@@ -38,6 +40,7 @@
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPage.h"
+#include "canvas/skin/ColorManager.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/browse/BrowseList.h"
 #include "canvas/browse/EditingPlate.h"
@@ -569,6 +572,276 @@ TEST_F(QuotePagesTest, MinuteBarPageBuildsItsMinuteAxisFromTheDayRecords)
     page->setStock(0, {"SH", plainStocks(7)[6]});
     ASSERT_TRUE(waitUntil([&] { return page->rebuilds() > rebuilds; }, 10000));
     EXPECT_EQ(page->lastCount(), rows);
+}
+
+// The minute-bar page against the market on both clocks: every candle folds
+// the market's own minutes (their open, high, low, close and volume, as the
+// market had them when it sent them) over its segment, every minute the page
+// holds lies in a candle, at one minute and at five, before and after a push
+// round; on the wall clock a minute whose last push came at its :59 is the
+// market's whole minute; a candle drawn with a high above its open and a low
+// below its close has a body and wicks.
+class MinuteBarPageTest : public QuotePagesTest
+{
+protected:
+    static constexpr int kPage = 102;
+    static constexpr int kMinuteBar = 3;
+
+    double market(int field, qint32 time) const
+    {
+        return asDouble(m_peer->fieldValue(kMinuteBar, field, m_code, time, "SH"));
+    }
+
+    canvas::index::Index &candles(const std::shared_ptr<BasePanel> &page) const
+    {
+        return *page->mainChart()->getMainIndex();
+    }
+
+    // Every day the page shows has its candles, and today's newest minute
+    // is the one pushed at `newest` (an answer stamps it at the minute's
+    // start).
+    bool filled(const std::shared_ptr<BasePanel> &page, qint32 newest, bool answered = false) const
+    {
+        canvas::index::Index &index = candles(page);
+        if (index.getDataSets().size() != page->dayList().size())
+            return false;
+        for (const auto &entry : index.getDataSets())
+            if (entry.second->results.empty())
+                return false;
+        const auto &today = index.findDataSet(0)->merged;
+        if (today.empty())
+            return false;
+        return answered ? today.back().time / 60 == newest / 60 : today.back().time == newest;
+    }
+
+    std::string describe(const std::shared_ptr<BasePanel> &page) const
+    {
+        canvas::index::Index &index = candles(page);
+        std::string text = std::to_string(page->dayList().size()) + " days:";
+        for (const auto &entry : index.getDataSets())
+            text += " " + std::to_string(entry.first) + "/" + std::to_string(entry.second->merged.size())
+                + "/" + std::to_string(entry.second->results.size());
+        const auto &today = index.findDataSet(0)->merged;
+        if (!today.empty())
+            text += ", today's newest minute at " + std::to_string(today.back().time - m_today);
+        return text;
+    }
+
+    void expectTheMarketsMinutes(const std::shared_ptr<BasePanel> &page, int minutes) const
+    {
+        const auto &axis = canvas::manager::TimeAxisManager::getInstance();
+        ASSERT_EQ(axis.periodKind(kPage), 60 + minutes);
+        const auto &segments = axis.segments(kPage);
+        ASSERT_EQ(segments.size(), page->dayList().size() * std::size_t(240 / minutes));
+        for (const auto &entry : candles(page).getDataSets()) {
+            SCOPED_TRACE("day " + std::to_string(entry.first));
+            const canvas::index::IndexDataSet &set = *entry.second;
+            std::size_t folded = 0;
+            for (const canvas::index::IndexPoint &bar : set.results) {
+                SCOPED_TRACE(bar.key);
+                ASSERT_GE(bar.key, 0);
+                ASSERT_LT(std::size_t(bar.key), segments.size());
+                const auto &segment = segments[std::size_t(bar.key)];
+                double open = 0, high = -1e300, low = 1e300, close = 0, volume = 0;
+                int n = 0;
+                for (const canvas::index::IndexPoint &minute : set.merged) {
+                    if (minute.time < segment.first || minute.time >= segment.end)
+                        continue;
+                    if (n++ == 0)
+                        open = market(5, minute.time);
+                    high = std::max(high, market(6, minute.time));
+                    low = std::min(low, market(7, minute.time));
+                    close = market(1, minute.time);
+                    volume += market(8, minute.time);
+                }
+                ASSERT_GT(n, 0) << describe(page);
+                EXPECT_LE(n, minutes);
+                SCOPED_TRACE("the bar's last minute at " + std::to_string(bar.time - m_today));
+                folded += std::size_t(n);
+                const double expected[] = {open, high, low, close, volume};
+                for (std::size_t c = 0; c < 5; ++c)
+                    ASSERT_TRUE(nearlyEqual(expected[c], bar.values.at(c)))
+                        << "column " << c << ": the market's " << expected[c] << ", the candle's "
+                        << bar.values.at(c);
+            }
+            EXPECT_EQ(folded, set.merged.size()) << "minutes outside every candle";
+        }
+    }
+
+    // Waits for the push of a round to reach today's candles.
+    void pushAndWait(const std::shared_ptr<BasePanel> &page)
+    {
+        const qint32 tick = m_peer->tickTime(m_peer->pushRound());
+        ASSERT_TRUE(waitUntil([&] { return filled(page, tick); }, 10000))
+            << describe(page) << ", the push's at " << tick - m_today;
+    }
+
+    // The period as the period bar chooses it; once there are candles, they
+    // are of the new period: today's newest minute lies in today's newest.
+    void choosePeriod(const std::shared_ptr<BasePanel> &page, int id)
+    {
+        page->periodBar()->setCurrentId(id);
+        page->onBarSelect(page->periodBar()->indexOfId(id), id);
+        const auto &axis = canvas::manager::TimeAxisManager::getInstance();
+        ASSERT_EQ(axis.periodKind(kPage), id);
+        const canvas::index::IndexDataSet &today = *candles(page).findDataSet(0);
+        if (today.results.empty())
+            return;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto &segments = axis.segments(kPage);
+                const int key = today.results.back().key;
+                if (key < 0 || std::size_t(key) >= segments.size())
+                    return false;
+                const auto &segment = segments[std::size_t(key)];
+                const qint32 newest = today.merged.back().time;
+                return segment.first <= newest && newest < segment.end
+                    && segment.first >= newest - 60 * (id - 60);
+            },
+            10000));
+    }
+
+    // The candles in view whose body spans some pixels are drawn with it:
+    // its left edge a line of the candle's colour. With wicks, a wick that
+    // reaches some pixels beyond the body is a line of that colour in the
+    // candle's middle, with nothing of it beside the wick; some candles
+    // have one above and some one below.
+    void expectBodies(const std::shared_ptr<BasePanel> &page, bool wicks)
+    {
+        auto chart = page->mainChart();
+        const QImage shot = m_host->grab().toImage();
+        canvas::index::IDrawer &drawer = *chart->getDrawer();
+        const QRect plot = chart->getPlotRect();
+        const auto range = chart->getViewRange();
+        const double w = drawer.barBodyWidth();
+        int bodies = 0;
+        int upper = 0;
+        int lower = 0;
+        for (const auto &entry : candles(page).getDataSets()) {
+            for (const canvas::index::IndexPoint &bar : entry.second->results) {
+                if (bar.key < range->first || bar.key > range->last)
+                    continue;
+                const double yO = drawer.valueToPixel(bar.values[0], plot);
+                const int yH = int(drawer.valueToPixel(bar.values[1], plot));
+                const int yL = int(drawer.valueToPixel(bar.values[2], plot));
+                const double yC = drawer.valueToPixel(bar.values[3], plot);
+                const int top = int(std::min(yO, yC));
+                const int bottom = int(std::max(yO, yC));
+                const int cx = int(drawer.indexToPixel(bar.key, plot));
+                const int left = int(drawer.indexToPixel(bar.key, plot) - w / 2);
+                if (bottom - top < 4 || cx - left < 1)
+                    continue;
+                SCOPED_TRACE("candle " + std::to_string(bar.key));
+                const QColor colour = canvas::manager::ColorManager::instance().color(yO >= yC ? 4 : 5);
+                auto count = [&](int x, int from, int to) {
+                    int n = 0;
+                    for (int y = from; y <= to; ++y)
+                        n += shot.pixelColor(x, y) == colour ? 1 : 0;
+                    return n;
+                };
+                EXPECT_GE(count(left, top + 1, bottom - 1), bottom - top - 2);
+                ++bodies;
+                if (!wicks)
+                    continue;
+                if (top - yH >= 4) {
+                    EXPECT_GE(count(cx, yH + 1, top - 1), top - yH - 2);
+                    EXPECT_EQ(count(left, yH + 1, top - 1), 0);
+                    ++upper;
+                }
+                if (yL - bottom >= 4) {
+                    EXPECT_GE(count(cx, bottom + 1, yL - 1), yL - bottom - 2);
+                    EXPECT_EQ(count(left, bottom + 1, yL - 1), 0);
+                    ++lower;
+                }
+            }
+        }
+        EXPECT_GT(bodies, 0) << "no candle in view with a body";
+        if (wicks) {
+            EXPECT_GT(upper, 0) << "no candle in view with a wick above its body";
+            EXPECT_GT(lower, 0) << "no candle in view with a wick below its body";
+        }
+    }
+
+    // A stock of its own for each test: what the client holds of a stock
+    // outlives a test in the process, with the other tests' clocks.
+    std::string m_code;
+};
+
+TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheSteppedClock)
+{
+    m_code = plainStocks(40)[38];
+    // A quarter of an hour into the session.
+    for (int i = 0; i < 90; ++i)
+        m_peer->pushRound();
+    const qint32 now = m_peer->tickTime(89);
+    StockSelection::getInstance().setStock(1000, "SH", m_code);
+    auto page = show(kPage);
+    choosePeriod(page, 61);
+    ASSERT_TRUE(waitUntil([&] { return filled(page, now, true); }, 10000)) << describe(page);
+    expectTheMarketsMinutes(page, 1);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &open : m_peer->openSubscriptions())
+            if (open.meta == kMinuteBar && open.codes == std::vector<std::string> {m_code})
+                return true;
+        return false;
+    }));
+    for (int i = 0; i < 8; ++i)
+        pushAndWait(page);
+    expectTheMarketsMinutes(page, 1);
+
+    choosePeriod(page, 65);
+    expectTheMarketsMinutes(page, 5);
+    for (int i = 0; i < 8; ++i)
+        pushAndWait(page);
+    expectTheMarketsMinutes(page, 5);
+}
+
+TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheWallClock)
+{
+    m_code = plainStocks(40)[39];
+    auto wall = std::make_shared<std::atomic<qint64>>(m_today + 10 * 3600 + 5 * 60 + 20);
+    m_peer->setClock(kxpeer::MarketClock::Mode::Wall, kxpeer::MarketClock::kDefaultStepSeconds,
+                     [wall] { return wall->load(); });
+    StockSelection::getInstance().setStock(1000, "SH", m_code);
+    auto page = show(kPage);
+    choosePeriod(page, 61);
+    ASSERT_TRUE(waitUntil([&] { return filled(page, qint32(wall->load()), true); }, 10000)) << describe(page);
+    expectTheMarketsMinutes(page, 1);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &open : m_peer->openSubscriptions())
+            if (open.meta == kMinuteBar && open.codes == std::vector<std::string> {m_code})
+                return true;
+        return false;
+    }));
+
+    // The minute's last push at :59, then the next minute's first.
+    const qint32 minute = m_today + 10 * 3600 + 5 * 60;
+    for (int second : {40, 59, 60 + 30}) {
+        wall->store(minute + second);
+        pushAndWait(page);
+    }
+    expectTheMarketsMinutes(page, 1);
+    const auto &today = candles(page).findDataSet(0)->results;
+    const auto &segments = canvas::manager::TimeAxisManager::getInstance().segments(kPage);
+    const auto at = std::find_if(today.begin(), today.end(), [&](const canvas::index::IndexPoint &bar) {
+        return segments[std::size_t(bar.key)].first == minute;
+    });
+    ASSERT_NE(at, today.end());
+    const int fields[] = {5, 6, 7, 1, 8};
+    for (std::size_t c = 0; c < 5; ++c)
+        EXPECT_TRUE(nearlyEqual(market(fields[c], minute), at->values[c]))
+            << "column " << c << ": the market's minute " << market(fields[c], minute) << ", the candle's "
+            << at->values[c];
+    expectBodies(page, false);
+
+    choosePeriod(page, 65);
+    expectTheMarketsMinutes(page, 5);
+    for (int second : {60 + 59, 2 * 60 + 10}) {
+        wall->store(minute + second);
+        pushAndWait(page);
+    }
+    expectTheMarketsMinutes(page, 5);
+    expectBodies(page, true);
 }
 
 TEST_F(QuotePagesTest, SecondsPageStartsAtScale60AndUpDownStepIt)
