@@ -17,6 +17,7 @@
 #include "canvas/grid/GridCtrl.h"
 #include "canvas/grid/HeaderItem.h"
 #include "canvas/skin/ColorManager.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/WindowUtils.h"
 
 using namespace canvas::grid;
@@ -342,7 +343,9 @@ TEST(GridCtrlTest, HighlightAgesAtAlpha64Then32ThenNone)
     auto grid = makeGrid({100, 100});
     grid->setStyleFlag(GridCtrl::StylePaintSelection, false);
     addPriceRows(*grid, {1});
-    grid->setDelayRedrawInterval(20);
+    // Aged by hand first: the timer must not age the cell in between, however
+    // slow the machine.
+    grid->setDelayRedrawInterval(60000);
     PaintedGrid painted(grid);
     const QColor c9 = scheme(9);
     const QColor background = [] {
@@ -363,9 +366,17 @@ TEST(GridCtrlTest, HighlightAgesAtAlpha64Then32ThenNone)
     EXPECT_PIXEL_NEAR(painted.paint(), 105, 24, expected(32), 3);
     grid->slotDelayRedraw();
     EXPECT_PIXEL_NEAR(painted.paint(), 105, 24, background, 3);
-    // The timer itself ends once every cell has aged out.
-    QTest::qWait(150);
+    // One round more finds nothing flashing and asks for none.
+    grid->slotDelayRedraw();
     EXPECT_FALSE(grid->testFlag(GridCtrl::FlagRedrawPending));
+
+    // Then by the timer itself: a new value flashes and ages out on its own,
+    // and the timer ends once every cell has aged out.
+    grid->setDelayRedrawInterval(20);
+    addPriceRows(*grid, {2});
+    EXPECT_PIXEL_NEAR(painted.paint(), 105, 24, expected(64), 3);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !grid->testFlag(GridCtrl::FlagRedrawPending); }));
+    EXPECT_PIXEL_NEAR(painted.paint(), 105, 24, background, 3);
 }
 
 // The header picture is kept between paints: after each change of what it
