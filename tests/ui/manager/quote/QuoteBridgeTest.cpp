@@ -436,12 +436,18 @@ TEST_F(QuoteBridgeTest, OneSeriesOverSeveralRangesHoldsOneSubscription)
             before.push_back(stocklyOf(id).size());
         const int round = m_peer->pushRound();
         const qint32 time = m_peer->tickTime(round);
+        // A round that leaves a minute may first close it with a tick of
+        // its own: the round's point is the one at the round's time.
+        const auto atRound = [time](const StocklySeries &point) {
+            return point.times == std::vector<int> {time} || point.times == std::vector<int> {time / 60 * 60};
+        };
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            if (!waitUntil([&] { return stocklyOf(ids[i]).size() > before[i]; }))
+            if (!waitUntil([&] {
+                    const auto points = stocklyOf(ids[i]);
+                    return points.size() > before[i] && atRound(points.back().series);
+                }))
                 return false;
             const StocklySeries point = stocklyOf(ids[i]).back().series;
-            if (point.times != std::vector<int> {time} && point.times != std::vector<int> {time / 60 * 60})
-                return false;
             if (!sameValue(peerValue(1, 1, code, time), point.columns[0][0]))
                 return false;
         }
