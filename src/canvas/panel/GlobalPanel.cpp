@@ -132,11 +132,9 @@ void GlobalPanel::layout()
     m_notices->start();
     // The quick search follows the quote status ahead of the panel, so its
     // code list is fresh when the panel reacts.
-    static ui::manager::KxMsgCenterMgr *subscribedCenter = nullptr;
-    if (subscribedCenter != m_msgCenter) {
-        popview::KeySmartMgr::getInstance().subscribe(m_msgCenter);
-        subscribedCenter = m_msgCenter;
-    }
+    popview::KeySmartMgr &search = popview::KeySmartMgr::getInstance();
+    if (search.subscribedCenter() != m_msgCenter)
+        search.subscribe(m_msgCenter);
 
     m_titleItem = std::make_shared<TitleCanvas>();
     m_titleItem->setFontId(TitleCanvas::kTitleFontId);
