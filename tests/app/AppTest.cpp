@@ -192,7 +192,8 @@ TEST_F(ShownPanel, QuickSearchAndPageCommands)
         const char *ranking; // the shown page's stock-list sector
     };
     // A page takes every code its filter accepts; the main panel routes the
-    // rest. Command 10 hands the page's list a sector code.
+    // rest. A page's sector pick (10) comes as -110 / -1110 with the sector's
+    // first row, which the next page takes as a pick of that row.
     const Case cases[] = {
         {0, "SH", "600000", true, 100, 201, 1000, "S_HS_A"},
         {1, "SH", "000001", true, 200, 200, 0, "S_HS_S"}, // in the seconds list
@@ -204,7 +205,8 @@ TEST_F(ShownPanel, QuickSearchAndPageCommands)
         {12, "", "612", true, 100, 200, -1, "S00929"},
         {12, "", "9999", true, 100, 200, -1, "S00929"}, // no entry: the list keeps its sector
         {-110, "SZ", "000002", true, 100, 201, 1000, "S00929"},
-        {-1110, "SZ", "000002", true, 202, 202, 1, "000002"},
+        // The first row of a sector, not a sector: the list keeps its own.
+        {-1110, "SZ", "000002", true, 202, 202, 1, "S_HS_S"},
         {-100, "SH", "600036", true, 100, 201, 1000, "S00929"},
         {5, "SH", "600000", true, 100, 201, 1000, "S00929"},
     };
