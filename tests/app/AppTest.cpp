@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "kxlib/GbkCodec.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/IMsgReceive.h"
+#include "ui/manager/ISave.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
@@ -444,6 +446,55 @@ TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
     const QRect closed = window.geometry();
     window.slotWindowsChange(1, nullptr);
     EXPECT_EQ(window.geometry(), closed);
+}
+
+// Counts the saves of the files that are written when the main window
+// closes.
+class CountingSaver : public canvas::manager::ISave
+{
+public:
+    void save() override { ++saves; }
+    int saves = 0;
+};
+
+// The title bar's close and a close from the window manager (Alt+F4 and
+// the desktop's close reach the window as a close event) take the same
+// way: the saving notice, the pages' save on the system message, once, and
+// the window closes; the exit's second close saves nothing more.
+TEST(MainWidget, BothClosesSaveTheSameOnce)
+{
+    static CountingSaver saver;
+    ui::manager::PathManager::getInstance().registerSaver(&saver);
+    for (const bool fromWindowManager : {false, true}) {
+        SCOPED_TRACE(fromWindowManager ? "window manager" : "title bar");
+        MainWidget window;
+        window.initGeometry();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        SystemRecorder recorder;
+        const int before = saver.saves;
+        if (fromWindowManager) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(window.windowHandle(), &close);
+        } else {
+            window.slotWindowsChange(3, nullptr);
+        }
+        EXPECT_TRUE(window.isClosing());
+        auto *notice = window.findChild<canvas::popview::MessageBoxView *>();
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(saver.saves, before);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !window.isVisible(); }));
+        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE_AND_QUIT}));
+        EXPECT_EQ(saver.saves, before + 1);
+        // The exit's timer closes once more; a second request changes nothing.
+        window.slotClose();
+        QCloseEvent again;
+        QCoreApplication::sendEvent(window.windowHandle(), &again);
+        EXPECT_EQ(saver.saves, before + 1);
+        EXPECT_EQ(recorder.secondIds.size(), 1u);
+    }
 }
 
 } // namespace
