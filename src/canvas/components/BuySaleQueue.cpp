@@ -30,6 +30,9 @@ namespace {
 
 // Height of the caption strip the page draws above the book, unscaled.
 constexpr double kCaptionHeight = 29;
+constexpr int kTextFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
+
+const char *const kLevelLabels[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 
 // The change of lots at a price, or 0 (none shown) when the difference of
 // the peer's volumes is no number an int holds.
@@ -39,9 +42,6 @@ int lotsChange(double difference)
         return 0;
     return static_cast<int>(difference);
 }
-constexpr int kTextFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
-
-const char *const kLevelLabels[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 
 void setText(GridCtrl &grid, const RowKey &key, int column, const QString &text, int colorIndex)
 {
