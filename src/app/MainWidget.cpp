@@ -300,6 +300,7 @@ void MainWidget::slotSaveAndQuit()
     QTimer::singleShot(delay, this, &MainWidget::slotClose);
     ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, this);
     services->msgCenter()->sendMsg(&msg);
+    m_saved = true;
     slotClose();
 }
 
@@ -317,6 +318,19 @@ void MainWidget::slotShow()
 
 void MainWidget::closeEvent(QCloseEvent *event)
 {
+    // A close from the window manager (Alt+F4, the desktop's close) takes
+    // the title bar's way: the notice, the pages' save, then this close.
+    if (!m_saved) {
+        event->ignore();
+        slotOut();
+        return;
+    }
+    // The exit closes twice (at once and from its timer); one save.
+    if (m_closed) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    m_closed = true;
     ui::manager::PathManager::getInstance().saveAll();
     if (m_trayIcon && m_trayIcon->isVisible()) {
         m_trayIcon->hide();

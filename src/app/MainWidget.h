@@ -79,6 +79,10 @@ private:
     int m_pressZone = -1;
     QRect m_savedGeometry;
     int m_closing = 0;
+    // The pages have saved (the system message went out); the window may
+    // close.
+    bool m_saved = false;
+    bool m_closed = false;
     QSystemTrayIcon *m_trayIcon = nullptr;
 };
 

@@ -610,6 +610,11 @@ void Canvas::addBackgroundPiece(const LayoutItem &item, int imageId, const QRect
     m_backgroundPieces.push_back(piece);
 }
 
+QWidget *Canvas::subWidget() const
+{
+    return m_subWidget;
+}
+
 void Canvas::setSubWidget(QWidget *widget, const QSize &size)
 {
     if (widget)

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -178,7 +179,7 @@ public:
     // Embeds a real widget, placed in every setGeometry (centred at size, or
     // filling the content rectangle when size is empty).
     void setSubWidget(QWidget *widget, const QSize &size);
-    QWidget *subWidget() const { return m_subWidget; }
+    QWidget *subWidget() const;
     SubWidgetSize &subWidgetSize() { return m_subWidgetSize; }
 
     void setFontId(int id) { m_fontId = id; }
@@ -253,7 +254,8 @@ private:
     CanvasWeakPtr m_parent;
     std::vector<CanvasPtr> m_children;
     QWidget *m_host = nullptr;
-    QWidget *m_subWidget = nullptr;
+    // Guarded: the embedded widget may go first, with its own parent.
+    QPointer<QWidget> m_subWidget;
     std::unique_ptr<QPixmap> m_backgroundPixmap;
     // The background pixmap's parts that are not opaque, the rest, and the
     // pixmap's cache key they were found for.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "kxlib/GbkCodec.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/IMsgReceive.h"
+#include "ui/manager/ISave.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
@@ -192,7 +194,8 @@ TEST_F(ShownPanel, QuickSearchAndPageCommands)
         const char *ranking; // the shown page's stock-list sector
     };
     // A page takes every code its filter accepts; the main panel routes the
-    // rest. Command 10 hands the page's list a sector code.
+    // rest. A page's sector pick (10) comes as -110 / -1110 with the sector's
+    // first row, which the next page takes as a pick of that row.
     const Case cases[] = {
         {0, "SH", "600000", true, 100, 201, 1000, "S_HS_A"},
         {1, "SH", "000001", true, 200, 200, 0, "S_HS_S"}, // in the seconds list
@@ -204,7 +207,8 @@ TEST_F(ShownPanel, QuickSearchAndPageCommands)
         {12, "", "612", true, 100, 200, -1, "S00929"},
         {12, "", "9999", true, 100, 200, -1, "S00929"}, // no entry: the list keeps its sector
         {-110, "SZ", "000002", true, 100, 201, 1000, "S00929"},
-        {-1110, "SZ", "000002", true, 202, 202, 1, "000002"},
+        // The first row of a sector, not a sector: the list keeps its own.
+        {-1110, "SZ", "000002", true, 202, 202, 1, "S_HS_S"},
         {-100, "SH", "600036", true, 100, 201, 1000, "S00929"},
         {5, "SH", "600000", true, 100, 201, 1000, "S00929"},
     };
@@ -442,6 +446,55 @@ TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
     const QRect closed = window.geometry();
     window.slotWindowsChange(1, nullptr);
     EXPECT_EQ(window.geometry(), closed);
+}
+
+// Counts the saves of the files that are written when the main window
+// closes.
+class CountingSaver : public canvas::manager::ISave
+{
+public:
+    void save() override { ++saves; }
+    int saves = 0;
+};
+
+// The title bar's close and a close from the window manager (Alt+F4 and
+// the desktop's close reach the window as a close event) take the same
+// way: the saving notice, the pages' save on the system message, once, and
+// the window closes; the exit's second close saves nothing more.
+TEST(MainWidget, BothClosesSaveTheSameOnce)
+{
+    static CountingSaver saver;
+    ui::manager::PathManager::getInstance().registerSaver(&saver);
+    for (const bool fromWindowManager : {false, true}) {
+        SCOPED_TRACE(fromWindowManager ? "window manager" : "title bar");
+        MainWidget window;
+        window.initGeometry();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        SystemRecorder recorder;
+        const int before = saver.saves;
+        if (fromWindowManager) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(window.windowHandle(), &close);
+        } else {
+            window.slotWindowsChange(3, nullptr);
+        }
+        EXPECT_TRUE(window.isClosing());
+        auto *notice = window.findChild<canvas::popview::MessageBoxView *>();
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(saver.saves, before);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !window.isVisible(); }));
+        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE_AND_QUIT}));
+        EXPECT_EQ(saver.saves, before + 1);
+        // The exit's timer closes once more; a second request changes nothing.
+        window.slotClose();
+        QCloseEvent again;
+        QCoreApplication::sendEvent(window.windowHandle(), &again);
+        EXPECT_EQ(saver.saves, before + 1);
+        EXPECT_EQ(recorder.secondIds.size(), 1u);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "canvas/Canvas.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -458,6 +460,31 @@ TEST(CanvasTest, EmbeddedWidgetIsPlacedShownAndScaled)
     canvas->subWidgetSize().size = QSize(1, 1);
     canvas->applyScale();
     EXPECT_EQ(canvas->subWidgetSize().size, QSize(1, 1));
+}
+
+// The embedded widget may go first (its parent deletes it, or its owner
+// does): the canvas forgets it and places, shows, scales and moves nothing.
+TEST(CanvasTest, AnEmbeddedWidgetThatGoesFirstIsForgotten)
+{
+    auto host = std::make_unique<QWidget>();
+    auto canvas = std::make_shared<Canvas>();
+    canvas->setHostWidget(host.get());
+    auto *label = new QLabel("x");
+    canvas->setSubWidget(label, QSize(40, 20));
+    ASSERT_EQ(label->parentWidget(), host.get());
+    host.reset();
+    EXPECT_EQ(canvas->subWidget(), nullptr);
+    canvas->setGeometry(QRect(10, 10, 100, 50));
+    canvas->setVisible(true);
+    canvas->applyScale();
+    QWidget other;
+    canvas->setHostWidget(&other);
+    EXPECT_TRUE(other.children().isEmpty());
+    // A new widget takes its place.
+    auto *next = new QLabel("y");
+    canvas->setSubWidget(next, QSize(40, 20));
+    EXPECT_EQ(canvas->subWidget(), next);
+    EXPECT_EQ(next->parentWidget(), &other);
 }
 
 TEST(CanvasTest, WeakUpBackgroundCopiesTheCanvasBackgroundUnderTheWidget)

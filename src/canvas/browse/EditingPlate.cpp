@@ -260,6 +260,7 @@ void EditingPlate::slotRename(int)
         MessageBoxView box(
             this, QString::fromUtf8("您选择了 %1 个自选板块 !\r\n无法进行改名操作?").arg(codes.size()));
         box.setButtons(3);
+        box.createUi();
         BrowseList::runDialog(box);
         return;
     }
@@ -284,6 +285,7 @@ void EditingPlate::slotDelete(int)
     MessageBoxView box(this,
                        QString::fromUtf8("您将删除选中的 %1 个自选板块 !\r\n是否继续?").arg(codes.size()));
     box.setButtons(19);
+    box.createUi();
     if (BrowseList::runDialog(box) == 1 && !codes.empty()) {
         SectorManager::getInstance().deleteSectors(codes);
         UserSectorSaver::instance().schedule();

@@ -39,6 +39,7 @@ void UserSectorSaver::notify(QWidget *parent, const QString &text)
     }
     popview::MessageBoxView box(parent, text);
     box.setButtons(3);
+    box.createUi();
     box.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "canvas/components/BuySaleQueue.h"
 
+#include <limits>
+
 #include <QPainter>
 #include <QPen>
 
@@ -31,6 +33,15 @@ constexpr double kCaptionHeight = 29;
 constexpr int kTextFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
 
 const char *const kLevelLabels[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+
+// The change of lots at a price, or 0 (none shown) when the difference of
+// the peer's volumes is no number an int holds.
+int lotsChange(double difference)
+{
+    if (!(difference >= std::numeric_limits<int>::min() && difference <= std::numeric_limits<int>::max()))
+        return 0;
+    return static_cast<int>(difference);
+}
 
 void setText(GridCtrl &grid, const RowKey &key, int column, const QString &text, int colorIndex)
 {
@@ -232,7 +243,7 @@ bool BuySaleQueue::updateBook(OrderBook &book, int side, std::vector<double> pri
             changes[j] = 0;
             for (std::size_t g = 0; g < oldPrices.size() && g < oldLots.size(); ++g) {
                 if (oldPrices[g] == prices[j]) {
-                    changes[j] = static_cast<int>(lots[j] - oldLots[g]);
+                    changes[j] = lotsChange(lots[j] - oldLots[g]);
                     break;
                 }
             }

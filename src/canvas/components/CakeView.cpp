@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QCursor>
 #include <QPainter>
@@ -25,6 +26,13 @@ namespace {
 constexpr int kOverlayImage = 74;
 // No selected slice to point at.
 constexpr double kNoMarker = 100000;
+
+// An angle in sixteenths of a degree that an int holds (not NaN, not
+// infinite, not beyond int's range).
+bool fitsAngle(double sixteenths)
+{
+    return sixteenths >= std::numeric_limits<int>::min() && sixteenths <= std::numeric_limits<int>::max();
+}
 
 // The square whose QRect::center is the centre, so that equal sides coincide.
 QRect squareAround(const QPoint &centre, int side)
@@ -77,7 +85,8 @@ void CakeView::slotSelect(int key)
 
 int CakeView::sliceAt(const QPoint &point) const
 {
-    if (!(std::fabs(m_value) > 0))
+    // As painted: a total or a slice that is no number is none.
+    if (!(std::fabs(m_value) > 0) || !std::isfinite(m_value))
         return -1;
     const double sign = m_value < 0 ? -1 : 1;
     const QPoint centre = m_pieRect.center();
@@ -85,6 +94,8 @@ int CakeView::sliceAt(const QPoint &point) const
     double start = m_value < 0 ? 270 : -90;
     for (const PieSlice &slice : m_slices) {
         const double span = std::fabs(slice.value) * 360 / std::fabs(m_value) * sign;
+        if (!fitsAngle(span * 16) || !fitsAngle((start + span) * 16))
+            continue;
         const double low = std::min(start, start + span);
         const double high = std::max(start, start + span);
         if (a >= low && a <= high)
@@ -192,7 +203,8 @@ void CakeView::paint()
         painter.save();
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const double total = std::fabs(m_value);
-        if (total < 1e-6) {
+        // A total that is no number shows as none, like a zero one.
+        if (!(total >= 1e-6) || !std::isfinite(total)) {
             painter.drawPixmap(m_pieRect, *background);
         } else {
             const QPointF centre = QRectF(m_pieRect).center();
@@ -212,6 +224,10 @@ void CakeView::paint()
                 painter.setPen(colors.color(colorId));
                 painter.setBrush(colors.color(colorId));
                 const double span = std::fabs(m_slices[n].value) * 5760 / total;
+                // A slice the peer gave no usable value is left out; the
+                // others keep their places.
+                if (!fitsAngle(span) || !fitsAngle(start + span))
+                    continue;
                 if (m_slices[n].key == m_selectedSlice) {
                     marker = (span / 2 + start - 1440) / 16;
                     if (m_value < 0)

@@ -148,6 +148,7 @@ std::shared_ptr<SelectItem> BrowseDefManager::buildSelectTree(const std::vector<
     for (int id : columnIds) {
         auto child
             = std::make_shared<SelectItem>(QString::fromStdString(getColumn(id).name), std::to_string(id));
+        child->setSize(167, 167);
         root->addChild(child);
     }
     return root;

@@ -77,6 +77,7 @@ void SplitCanvas::setHostCursor(int shape)
 
 bool SplitCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
+    m_confine = QRect();
     m_dragState = hitBoundary(pos, true);
     if (m_dragState == NoBoundary || m_boundaryCell < 0)
         return GridCanvas::leftPress(buttons, pos);
@@ -99,6 +100,7 @@ bool SplitCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
         m_dragState = NoBoundary;
         return GridCanvas::leftPress(buttons, pos);
     }
+    m_confine = confine;
     const QPoint offset = globalRect().topLeft() - geometry().topLeft();
     m_hold.begin(confine.translated(offset));
     return true;
@@ -137,16 +139,24 @@ bool SplitCanvas::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
     if (m_dragState != NoBoundary && m_boundaryCell >= 0) {
         m_hold.end();
         const QRect g = geometry();
+        // Where the pointer could not be held (no window system grab, a
+        // release faster than the hold), the release still lands inside
+        // the two panes.
+        QPoint at = pos;
+        if (m_confine.isValid()) {
+            at.setX(std::clamp(at.x(), m_confine.left(), m_confine.right()));
+            at.setY(std::clamp(at.y(), m_confine.top(), m_confine.bottom()));
+        }
         if (m_dragState == ColumnBoundary) {
             const std::size_t index = static_cast<std::size_t>(m_boundaryCell) + 1;
             if (index < m_colEdges.size() && g.width() > 0)
-                m_colEdges[index] = double(pos.x() - g.left()) / g.width();
+                m_colEdges[index] = double(at.x() - g.left()) / g.width();
             onBoundaryMoved(0, m_colEdges);
         } else {
             const std::size_t n = std::max<std::size_t>(1, m_colEdges.size());
             const std::size_t index = static_cast<std::size_t>(m_boundaryCell) / n + 1;
             if (index < m_rowEdges.size() && g.height() > 0)
-                m_rowEdges[index] = double(pos.y() - g.top()) / g.height();
+                m_rowEdges[index] = double(at.y() - g.top()) / g.height();
             onBoundaryMoved(1, m_rowEdges);
         }
         setGeometry(g);

@@ -38,6 +38,8 @@ private:
 
     int m_dragState = NoBoundary;
     int m_boundaryCell = 0;
+    // The two panes of the drag, where the press confined the pointer.
+    QRect m_confine;
     CursorHold m_hold;
 };
 

@@ -886,6 +886,15 @@ void Index::clearOverlayStates()
     emit sigShowTrade(false, weak_from_this());
 }
 
+void Index::withdrawShowTrade()
+{
+    const auto found = m_properties.find("2");
+    if (found == m_properties.end() || QString::fromStdString(found->second).toInt() == 0)
+        return;
+    found->second = "0";
+    saveProperties();
+}
+
 bool Index::senderChecked() const
 {
     if (auto *button = qobject_cast<button::Button *>(sender())) {

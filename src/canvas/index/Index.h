@@ -132,6 +132,9 @@ public:
     void emitOverState(bool enable);
     void emitShowTradeState();
     void clearOverlayStates();
+    // Turns the show-trade setting (property "2") off and stores it, as the
+    // close of the trade pane by the user asks; nothing when it is not on.
+    void withdrawShowTrade();
 
     // The stock of the first request of the first day set; null when none.
     std::shared_ptr<data::GetCode> firstStockRef() const;

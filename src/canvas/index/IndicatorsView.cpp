@@ -331,7 +331,17 @@ void IndicatorsView::removeIndexCanvas(const CanvasPtr &canvas, bool save)
 
 void IndicatorsView::slotDelete(CanvasWeakPtr canvas)
 {
-    removeIndexCanvas(canvas.lock(), true);
+    const CanvasPtr closed = canvas.lock();
+    // A trade pane the user closes turns its index's show-trade setting
+    // off; the pane would come back with the next load otherwise.
+    IndexPtr source;
+    if (const auto pane = std::dynamic_pointer_cast<IndexCanvas>(closed)) {
+        if (const IndexPtr main = pane->getMainIndex())
+            source = main->getTradeParam().lock();
+    }
+    removeIndexCanvas(closed, true);
+    if (source)
+        source->withdrawShowTrade();
 }
 
 void IndicatorsView::updateTitleActions()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 namespace canvas {
@@ -19,6 +20,7 @@ public:
     ~SelectItem() override;
 
     void setImages(int normal, int highlighted);
+    void setSize(int width, int height) { size = QSize(width, height); }
     void addChild(const std::shared_ptr<SelectItem> &child);
 
     // Shown.
@@ -28,6 +30,8 @@ public:
     // Background pictures, normal and highlighted; -1 for none.
     int image = -1;
     int highlightImage = -1;
+    // The item's own size; -1 x -1 when it has none.
+    QSize size {-1, -1};
     std::vector<std::shared_ptr<SelectItem>> children;
     // 1: a list entry or tree row.
     int kind = 1;

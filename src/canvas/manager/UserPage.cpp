@@ -219,8 +219,14 @@ void UserPage::toXml(QDomDocument &document, QDomElement &parent) const
         map.appendChild(value);
     }
     element.appendChild(map);
-    for (const UserGroup &group : m_groups)
+    for (const UserGroup &group : m_groups) {
+        // A hidden group without name or entries is what a reorder puts
+        // last when the page had none (and what an unknown id gives): no
+        // group of the user's.
+        if (group.id == -1 && group.name.empty() && group.entries.empty())
+            continue;
         group.toXml(document, element);
+    }
     parent.appendChild(element);
 }
 

@@ -132,11 +132,9 @@ void GlobalPanel::layout()
     m_notices->start();
     // The quick search follows the quote status ahead of the panel, so its
     // code list is fresh when the panel reacts.
-    static ui::manager::KxMsgCenterMgr *subscribedCenter = nullptr;
-    if (subscribedCenter != m_msgCenter) {
-        popview::KeySmartMgr::getInstance().subscribe(m_msgCenter);
-        subscribedCenter = m_msgCenter;
-    }
+    popview::KeySmartMgr &search = popview::KeySmartMgr::getInstance();
+    if (search.subscribedCenter() != m_msgCenter)
+        search.subscribe(m_msgCenter);
 
     m_titleItem = std::make_shared<TitleCanvas>();
     m_titleItem->setFontId(TitleCanvas::kTitleFontId);
@@ -354,8 +352,15 @@ bool GlobalPanel::execCommand(int kind, const std::string &market, const std::st
             selection.setStock(1000, market, code);
             slotPageNotify(0, 100);
         }
-        if (kind < 0)
-            return PanelCanvas::execCommand((-kind) % 100, market, code);
+        if (kind < 0) {
+            const int command = (-kind) % 100;
+            if (command != 10)
+                return PanelCanvas::execCommand(command, market, code);
+            // A page forwards its sector pick (10) as the sector's first row,
+            // a security: the new page, already on it, takes it as a pick of
+            // that security, never as a sector.
+            PanelCanvas::execCommand(0, market, code);
+        }
         return true;
     }
     if (kind == 12) {

@@ -66,8 +66,8 @@ KeySmartMgr::KeySmartMgr(QWidget *parent, ui::manager::IKxQuoteDataMgr *quotes)
 
 KeySmartMgr::~KeySmartMgr()
 {
-    if (m_center)
-        m_center->unregisterReceiver(this);
+    if (ui::manager::KxMsgCenterMgr *center = subscribedCenter())
+        center->unregisterReceiver(this);
 }
 
 void KeySmartMgr::ensureBuilt()
@@ -145,11 +145,17 @@ void KeySmartMgr::buildEntries()
     m_entries.loadCommands();
 }
 
+ui::manager::KxMsgCenterMgr *KeySmartMgr::subscribedCenter() const
+{
+    return m_centerLifetime.expired() ? nullptr : m_center;
+}
+
 void KeySmartMgr::subscribe(ui::manager::KxMsgCenterMgr *center)
 {
-    if (m_center)
-        m_center->unregisterReceiver(this);
+    if (ui::manager::KxMsgCenterMgr *previous = subscribedCenter())
+        previous->unregisterReceiver(this);
     m_center = center;
+    m_centerLifetime = center ? center->lifetime() : std::weak_ptr<const void>();
     if (m_center) {
         m_center->registerReceiver(nullptr, this, ui::pubdef::MSG_QUOTE,
                                    ui::pubdef::QUOTE_QUICK_SEARCH | ui::pubdef::QUOTE_WORKING, true);

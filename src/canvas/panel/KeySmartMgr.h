@@ -54,6 +54,8 @@ public:
     // login or day brings a new code list) and on the code-list message,
     // once built.
     void subscribe(ui::manager::KxMsgCenterMgr *center);
+    // The centre subscribed to, while it exists; null otherwise.
+    ui::manager::KxMsgCenterMgr *subscribedCenter() const;
 
     // False, and nothing done, for keys that move or confirm, Space, an
     // empty text and a key that is no printable character.
@@ -105,7 +107,10 @@ private:
     void centreOn(QWidget *widget);
 
     ui::manager::IKxQuoteDataMgr *m_quotes = nullptr;
+    // The centre may go first (the services are released before the
+    // process's quick search): used only while its lifetime holds.
     ui::manager::KxMsgCenterMgr *m_center = nullptr;
+    std::weak_ptr<const void> m_centerLifetime;
     KeySmartEntries m_entries;
     std::shared_ptr<grid::GridCtrl> m_list;
     QPointer<EditCanvas> m_input;

@@ -55,6 +55,13 @@ void TreeView::setTree(const std::shared_ptr<SelectItem> &root)
                 child->expanded = true;
         }
     }
+    reindex();
+}
+
+void TreeView::reindex()
+{
+    // The index follows the tree: a node no longer in it is found no more.
+    m_nodes.clear();
     indexNodes(m_rootItem);
 }
 
@@ -69,7 +76,7 @@ void TreeView::indexNodes(const std::shared_ptr<SelectItem> &node)
 
 void TreeView::rebuild()
 {
-    indexNodes(m_rootItem);
+    reindex();
     buildRows();
     if (isVisible() && m_scrollPanel && m_scrollPanel->geometry().isValid()) {
         m_scrollPanel->setGeometry(m_scrollPanel->geometry());

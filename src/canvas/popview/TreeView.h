@@ -70,6 +70,8 @@ public slots:
     void slotExpand(int id);
 
 private:
+    void reindex();
+
     std::shared_ptr<SelectHelper> m_notifyTarget;
     QSize m_viewSize;
     std::shared_ptr<SelectItem> m_rootItem;

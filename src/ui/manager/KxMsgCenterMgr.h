@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 namespace ui {
 namespace pubdef {
@@ -32,9 +33,13 @@ public:
     void unregisterReceiver(pubdef::IMsgReceive *receiver);
     // Receivers must not change the list while a dispatch reaches them.
     void sendMsg(pubdef::MsgCenterBaseData *msg);
+    // Expires when the centre goes: a subscriber that may outlive it keeps
+    // this beside its pointer and leaves a centre that is gone alone.
+    std::weak_ptr<const void> lifetime() const { return m_alive; }
 
 private:
     std::list<MsgSubscription *> m_subscriptions;
+    std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 // One entry of the list, owned by the message centre.

@@ -98,6 +98,10 @@ KxQuoteDataMgrImp::KxQuoteDataMgrImp(client2::control::KxController *controller,
     connect(source, &QuoteCommander::sigStocklist, this, &KxQuoteDataMgrImp::slotStocklist);
     connect(source, &QuoteCommander::sigSectorlist, this, &KxQuoteDataMgrImp::slotSectorlist);
     connect(source, &QuoteCommander::sigLastclose, this, &KxQuoteDataMgrImp::slotLastclose);
+    connect(source, &QuoteCommander::sigDisconnected, this, &KxQuoteDataMgrImp::slotConnectionClosed);
+    m_logoutWait.setSingleShot(true);
+    m_logoutWait.setInterval(kLogoutWaitMs);
+    connect(&m_logoutWait, &QTimer::timeout, this, &KxQuoteDataMgrImp::finishLogout);
 
     const ServiceLinks services = m_links;
     m_probe = new view::loginview::KxOptimizeServerClient(this, [services]() -> KxConfigServerList * {
@@ -137,13 +141,39 @@ void KxQuoteDataMgrImp::loginQuoter(const std::string &ip, int32_t port, const s
         slotFsmLogouted(kNoServerCode, std::string());
         return;
     }
+    if (m_logoutPending) {
+        m_pendingLogin.reset(new PendingLogin {ip, port, account, password});
+        return;
+    }
     m_controller->getQuoteCommander()->asyncLoginQuoter(QString::fromStdString(ip), quint16(port), account,
                                                         password, utils::getClientVersionNumber());
 }
 
 void KxQuoteDataMgrImp::logoutQuoter(const std::string &reason)
 {
+    // A login still waiting is withdrawn by the newer logout.
+    m_pendingLogin.reset();
+    if (m_connectionOpen && !m_logoutPending) {
+        m_logoutPending = true;
+        m_logoutWait.start();
+    }
     m_controller->getQuoteCommander()->asyncLogoutQuoter(reason);
+}
+
+void KxQuoteDataMgrImp::slotConnectionClosed()
+{
+    m_connectionOpen = false;
+    finishLogout();
+}
+
+void KxQuoteDataMgrImp::finishLogout()
+{
+    if (!m_logoutPending)
+        return;
+    m_logoutPending = false;
+    m_logoutWait.stop();
+    if (const std::unique_ptr<PendingLogin> login = std::move(m_pendingLogin))
+        loginQuoter(login->ip, login->port, login->account, login->password);
 }
 
 int32_t KxQuoteDataMgrImp::isWorking()
@@ -248,6 +278,7 @@ void KxQuoteDataMgrImp::sendStatus(int32_t secondId, const QString &text)
 
 void KxQuoteDataMgrImp::slotFsmConnecting()
 {
+    m_connectionOpen = true;
     sendStatus(pubdef::QUOTE_CONNECTING, tr(pubdef::kTextConnecting));
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QTimer>
 
 #include "control/quotecommander/QuoteInitData.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
@@ -49,6 +50,9 @@ public:
     static constexpr int32_t kNoServerCode = 1007;
     // Logout code of a commander reset: nobody waits for it.
     static constexpr int32_t kResetCode = 1005;
+    // Longest wait of a login asked during a logout for the old connection
+    // to close.
+    static constexpr int kLogoutWaitMs = 5000;
 
     // dataDir: the data directory as a narrow string, ending with "/".
     KxQuoteDataMgrImp(client2::control::KxController *controller, const std::string &dataDir,
@@ -87,6 +91,10 @@ public:
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
+    void setLogoutWaitMs(int ms) { m_logoutWait.setInterval(ms); }
+    // A logout was asked and its connection has not closed yet: a login
+    // asked now waits for it.
+    bool isLoggingOut() const { return m_logoutPending; }
     KxQuoterBridge *bridge() const { return m_bridge.get(); }
     // The reference data of the last connection that worked; null before.
     QSharedPointer<client2::control::quote::QuoteInitData> initData() const { return m_initData; }
@@ -121,7 +129,21 @@ public slots:
     void slotLastclose();
     void slotOptimizedServer(QString ip, short port, int speed, int index, QString name);
 
+private slots:
+    void slotConnectionClosed();
+
 private:
+    // A login asked while a logout was finishing.
+    struct PendingLogin
+    {
+        std::string ip;
+        int32_t port = 0;
+        std::string account;
+        std::string password;
+    };
+
+    // The logout is done: a login asked meanwhile runs now.
+    void finishLogout();
     // The user's history-to-real-time table, from the in-memory file system.
     void loadMetaIdTable();
     void sendStatus(int32_t secondId, const QString &text);
@@ -141,6 +163,13 @@ private:
     QSharedPointer<client2::control::quote::QuoteInitData> m_initData;
     view::loginview::KxOptimizeServerClient *m_probe;
     int32_t m_workState;
+    // The commander's connection from its connecting to its close; a new
+    // login made before the old connection has closed would be ended by
+    // that close.
+    bool m_connectionOpen = false;
+    bool m_logoutPending = false;
+    std::unique_ptr<PendingLogin> m_pendingLogin;
+    QTimer m_logoutWait;
 };
 
 } // namespace manager

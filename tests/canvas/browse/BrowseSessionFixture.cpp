@@ -1,19 +1,25 @@
 #include "BrowseSessionFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/browse/UserSectorSaver.h"
+#include "canvas/button/Button.h"
+#include "canvas/button/CheckButton.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
+#include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/ReNameView.h"
 #include "ui/manager/PathManager.h"
 
@@ -114,6 +120,44 @@ void BrowseSessionTest::host(const std::shared_ptr<canvas::Canvas> &canvas, cons
     // The host lays its content out as it is shown, as a window is before
     // anything is put in it.
     QTest::qWait(20);
+}
+
+void BrowseSessionTest::pressInNextBox(ShownBox &seen, const QString &button)
+{
+    auto *timer = new QTimer(qApp);
+    QTimer::singleShot(5000, timer, &QObject::deleteLater);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, button] {
+        auto *box = qobject_cast<canvas::popview::MessageBoxView *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->deleteLater();
+        seen.shown = box->isVisible();
+        seen.size = box->size();
+        QPoint at(-1, -1);
+        for (const canvas::CanvasPtr &child : box->contentPanel()->children()) {
+            auto shown = std::dynamic_pointer_cast<canvas::button::Button>(child);
+            if (!shown || shown->text().isEmpty())
+                continue;
+            seen.buttons.push_back(shown->text());
+            if (shown->text() == button)
+                at = shown->geometry().center();
+        }
+        if (box->bodyPanel() && !box->bodyPanel()->children().empty()) {
+            if (auto text = std::dynamic_pointer_cast<canvas::button::CheckButton>(
+                    box->bodyPanel()->children().front()))
+                seen.text = text->text();
+        }
+        // A box without that button is closed as the Escape key would.
+        if (at.x() < 0) {
+            box->done(0);
+            return;
+        }
+        QWidget *host = box->widgetCanvas();
+        QMouseEvent press(QEvent::MouseButtonPress, at, host->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &press);
+    });
+    timer->start(10);
 }
 
 QString BrowseSessionTest::userFile() const

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include "MarketSessionFixture.h"
@@ -39,6 +40,20 @@ protected:
     void host(const std::shared_ptr<canvas::Canvas> &canvas, const QSize &size);
     // The user configuration file of the logged-in user.
     QString userFile() const;
+
+    // What a real message box showed: its text, the texts of its buttons in
+    // their order, its size and whether it was on screen.
+    struct ShownBox
+    {
+        bool shown = false;
+        QString text;
+        std::vector<QString> buttons;
+        QSize size;
+    };
+    // Presses the button with that text in the next message box that runs
+    // modally within five seconds, through the box's own mouse handling,
+    // after noting what the box shows.
+    static void pressInNextBox(ShownBox &seen, const QString &button);
 
     // What the user does in a name dialog: picks the entry (when not -1)
     // and types the text.

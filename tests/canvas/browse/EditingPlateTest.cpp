@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QTest>
+
 #include "BrowseSessionFixture.h"
 #include "CanvasFixtures.h"
 #include "canvas/browse/BrowseList.h"
@@ -18,6 +21,8 @@
 #include "canvas/manager/SelectItem.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/button/Button.h"
+#include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/TreeView.h"
 #include "kxlib/GbkCodec.h"
 
@@ -88,6 +93,26 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Shows the editor as a user sees it and clicks one of its buttons.
+    void click(int buttonId)
+    {
+        if (!m_plate->isVisible()) {
+            m_plate->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_plate.get()));
+        }
+        const auto pressed = m_plate->button(buttonId);
+        ASSERT_TRUE(pressed);
+        // The button's place in the editor's own window.
+        const QPoint at = pressed->geometry().center();
+        QWidget *host = m_plate->widgetCanvas();
+        QMouseEvent press(QEvent::MouseButtonPress, at, host->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, host->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &release);
     }
 
     // A board of the market's tree (no user sector).
@@ -275,6 +300,48 @@ TEST_F(EditingPlateTest, RenameAndDeleteTakeCheckedUserSectorsOnly)
     EXPECT_EQ(SectorManager::getInstance().userSectorList(), std::vector<std::string> {"M00801"});
     EXPECT_FALSE(inTree(m_plate->tree()->rootItem(), "M00802"));
     EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), "M00801"));
+    EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), board()));
+}
+
+// The real boxes, no stand-in: the delete asks its question with OK and
+// Cancel, and its OK deletes; a rename of two sectors is refused in a box
+// with OK alone. Each box is as large as its text asks.
+TEST_F(EditingPlateTest, DeleteAndAWrongRenameAskInRealBoxes)
+{
+    using canvas::popview::MessageBoxView;
+    sector("M00801", "自选1", m_x);
+    sector("M00802", "自选2", m_y);
+    openEditor();
+    canvas::browse::BrowseList::setDialogRunner(nullptr);
+
+    check({"M00801", "M00802"});
+    ShownBox refused;
+    pressInNextBox(refused, QStringLiteral("确定"));
+    click(8);
+    const QString wrongCount = QString::fromUtf8("您选择了 2 个自选板块 !\r\n无法进行改名操作?");
+    EXPECT_TRUE(refused.shown);
+    EXPECT_EQ(refused.text, wrongCount);
+    EXPECT_EQ(refused.buttons, std::vector<QString> {QStringLiteral("确定")});
+    EXPECT_EQ(refused.size, MessageBoxView::boxSize(wrongCount));
+    EXPECT_EQ(SectorManager::getInstance().sectorName("M00801"), "自选1");
+    EXPECT_EQ(SectorManager::getInstance().sectorName("M00802"), "自选2");
+
+    // Cancel keeps the sectors; OK deletes the checked user sector only.
+    const QString question = QString::fromUtf8("您将删除选中的 1 个自选板块 !\r\n是否继续?");
+    for (const char *answer : {"取消", "确定"}) {
+        SCOPED_TRACE(answer);
+        check({"M00802", board()});
+        ShownBox asked;
+        pressInNextBox(asked, QString::fromUtf8(answer));
+        click(7);
+        EXPECT_TRUE(asked.shown);
+        EXPECT_EQ(asked.text, question);
+        EXPECT_EQ(asked.buttons, (std::vector<QString> {QStringLiteral("确定"), QStringLiteral("取消")}));
+        EXPECT_EQ(asked.size, MessageBoxView::boxSize(question));
+        EXPECT_EQ(SectorManager::getInstance().userSectorList().size(), *answer == *"取消" ? 2u : 1u);
+    }
+    EXPECT_EQ(SectorManager::getInstance().userSectorList(), std::vector<std::string> {"M00801"});
+    EXPECT_FALSE(inTree(m_plate->tree()->rootItem(), "M00802"));
     EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), board()));
 }
 

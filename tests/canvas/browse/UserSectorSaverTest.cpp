@@ -25,6 +25,7 @@
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/popview/MessageBoxView.h"
 
 namespace {
 
@@ -192,6 +193,24 @@ TEST_F(UserSectorSaverTest, RefusedNameIsToldAndAskedAgain)
     }
     m_answers = {{QString::fromUtf8("坏%名")}, {QStringLiteral("好名")}};
     m_list->slotEditSector("B00011");
+    EXPECT_EQ(SectorManager::getInstance().stockList(userSectorNamed("好名")), selected());
+}
+
+// The message itself, no stand-in: a real box with the text and one OK,
+// which closes it; the name is asked for again.
+TEST_F(UserSectorSaverTest, TheRefusalIsARealBoxWithItsTextAndOk)
+{
+    showList(2);
+    UserSectorSaver::setNotifier(nullptr);
+    const QString refused = QString::fromUtf8(UserSectorSaver::kRefusedNameText);
+    ShownBox seen;
+    pressInNextBox(seen, QStringLiteral("确定"));
+    m_answers = {{QString::fromUtf8("坏%名")}, {QStringLiteral("好名")}};
+    m_list->slotEditSector("B00011");
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, refused);
+    EXPECT_EQ(seen.buttons, std::vector<QString> {QStringLiteral("确定")});
+    EXPECT_EQ(seen.size, canvas::popview::MessageBoxView::boxSize(refused));
     EXPECT_EQ(SectorManager::getInstance().stockList(userSectorNamed("好名")), selected());
 }
 

@@ -3,6 +3,7 @@
 // away and snapshots too long or inconsistent.
 #include "canvas/components/BuySaleQueue.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,40 @@ TEST(OrderBookUpdate, ChangesAreOnlyKeptForPricesSeenBefore)
     EXPECT_EQ(book.changes[0][1], 0);
     EXPECT_FALSE(BuySaleQueue::updateBook(book, 0, {9.99}, {}));
     EXPECT_FALSE(book.seen[1]);
+}
+
+// Volumes from the peer that give no change an int can hold, or no number
+// at all, show no change; the largest one an int holds still shows.
+TEST(OrderBookUpdate, HostileVolumesGiveNoChange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char *what;
+        double before;
+        double after;
+        int change;
+    } cases[] = {
+        {"the largest int", 100, 214748364800.0, 2147483647},
+        {"one more", 100, 214748364900.0, 0},
+        {"the smallest int", 214748364900.0, 100, -2147483647 - 1},
+        {"one less", 215000000000.0, 100, 0},
+        {"far beyond", 100, 1e300, 0},
+        {"from far beyond", 1e300, 100, 0},
+        {"infinite", 100, inf, 0},
+        {"from infinite", inf, 100, 0},
+        {"not a number", 100, nan, 0},
+        {"both infinite", inf, inf, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OrderBook book;
+        BuySaleQueue::updateBook(book, 2, {10.02, 10.03}, {c.before, 500});
+        BuySaleQueue::updateBook(book, 2, {10.02, 10.03}, {c.after, 700});
+        EXPECT_EQ(book.changes[1][0], c.change);
+        EXPECT_EQ(book.changes[1][1], 2);
+    }
 }
 
 } // namespace

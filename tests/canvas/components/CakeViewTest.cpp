@@ -2,6 +2,7 @@
 // directions, selection and the name its tip shows.
 #include "canvas/components/CakeView.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,45 @@ TEST_F(CakeViewTest, PressesSelectAndTheTipNamesOnlyChildrenItKnows)
     EXPECT_EQ(m_view->childName(0), "");
     EXPECT_EQ(m_view->childName(-1), "");
     EXPECT_EQ(m_view->childName(1000000), "");
+}
+
+// Values from the peer that are no numbers, or whose angle no int holds,
+// are no values: a total that is none paints the empty pie, as zero does;
+// a slice that is none is left out and the others keep their places.
+TEST_F(CakeViewTest, HostileTotalsAndSlicesPaintAsNoValue)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    kxtest::HostedPanel hosted(QSize(240, 260));
+    hosted.place(m_view, QRect(0, 0, 205, 235));
+    const auto painted = [&](const std::vector<PieSlice> &slices, double value) {
+        m_view->setData(slices, 0, value);
+        m_view->paint();
+        return hosted.backBuffer();
+    };
+    // Inside the pie, off the slices' edges.
+    const std::vector<QPoint> samples {at(40, 0), at(-40, 0), at(25, 25), at(-25, -25), at(0, 0)};
+    const auto expectSame = [&](const QImage &image, const QImage &reference) {
+        for (const QPoint &p : samples)
+            EXPECT_PIXEL(image, p.x(), p.y(), reference.pixelColor(p));
+    };
+
+    const QImage empty = painted({{1, 10}}, 0);
+    for (double total : {nan, inf, -inf, -nan}) {
+        SCOPED_TRACE(total);
+        expectSame(painted({{1, 10}, {2, nan}}, total), empty);
+        EXPECT_EQ(m_view->sliceAt(at(40, 0)), -1);
+    }
+
+    for (double value : {100.0, -100.0}) {
+        const QImage halves = painted({{1, 50}, {2, 0}, {3, 50}}, value);
+        for (double hostile : {nan, inf, -inf, 1e300}) {
+            SCOPED_TRACE(testing::Message() << value << " " << hostile);
+            expectSame(painted({{1, 50}, {2, hostile}, {3, 50}}, value), halves);
+            EXPECT_EQ(m_view->sliceAt(at(40, 0)), value > 0 ? 1 : 3);
+            EXPECT_EQ(m_view->sliceAt(at(-40, 0)), value > 0 ? 3 : 1);
+        }
+    }
 }
 
 } // namespace

@@ -133,6 +133,10 @@ TEST(BrowseDefManagerTest, KeysMovableColumnsAndSelectTree)
     ASSERT_EQ(tree->children.size(), 2u);
     EXPECT_EQ(tree->children[0]->text, QStringLiteral("名称"));
     EXPECT_EQ(tree->children[1]->key, "1");
+    // Each column's item is 167 x 167; the root keeps no size.
+    EXPECT_EQ(tree->children[0]->size, QSize(167, 167));
+    EXPECT_EQ(tree->children[1]->size, QSize(167, 167));
+    EXPECT_EQ(tree->size, QSize(-1, -1));
 }
 
 TEST(BrowseDefManagerTest, HeaderLoadsItsColumn)

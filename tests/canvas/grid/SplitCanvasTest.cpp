@@ -47,6 +47,46 @@ TEST(SplitCanvasTest, DragMovesTheBoundaryToTheReleasePoint)
     EXPECT_EQ(s.cells[1]->geometry(), QRect(0, 199, 300, 201));
 }
 
+// Released beyond the two panes, where nothing held the pointer (the
+// offscreen platform holds none): the boundary stops inside them, one
+// pixel from their outer edges, and both panes keep a height.
+TEST(SplitCanvasTest, AReleaseOutsideThePanesStopsInsideThem)
+{
+    const struct
+    {
+        int releaseY;
+        double edge;
+    } cases[] = {{450, 398.0 / 400}, {399, 398.0 / 400}, {-50, 1.0 / 400}, {2000000000, 398.0 / 400}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.releaseY);
+        Split s({0, 0.618, 1}, 2);
+        const int boundary = s.cells[0]->geometry().bottom();
+        s.host.send(QEvent::MouseButtonPress, QPoint(100, boundary), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(s.split->dragState(), SplitCanvas::RowBoundary);
+        s.host.send(QEvent::MouseMove, QPoint(100, c.releaseY), Qt::NoButton, Qt::LeftButton);
+        s.host.send(QEvent::MouseButtonRelease, QPoint(100, c.releaseY), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(s.split->dragState(), SplitCanvas::NoBoundary);
+        EXPECT_DOUBLE_EQ(s.split->edgesInUse(1)[1], c.edge);
+        for (const auto &cell : s.cells) {
+            EXPECT_GT(cell->geometry().height(), 0);
+            EXPECT_TRUE(QRect(0, 0, 300, 400).contains(cell->geometry()));
+        }
+    }
+    // Columns alike: a release left of the first column.
+    auto split = std::make_shared<SplitCanvas>();
+    std::vector<canvas::CanvasPtr> cells {std::make_shared<canvas::Canvas>(),
+                                          std::make_shared<canvas::Canvas>()};
+    split->setCells(cells, {0, 0.5, 1}, {0, 1});
+    kxtest::HostedPanel host {QSize(320, 420)};
+    host.place(split, QRect(0, 0, 300, 400));
+    const int right = cells[0]->geometry().right();
+    ASSERT_EQ(split->hitBoundary(QPoint(right, 100), false), SplitCanvas::ColumnBoundary);
+    host.send(QEvent::MouseButtonPress, QPoint(right, 100), Qt::LeftButton, Qt::LeftButton);
+    host.send(QEvent::MouseButtonRelease, QPoint(-80, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(split->edgesInUse(0)[1], 1.0 / 300);
+    EXPECT_GT(cells[0]->geometry().width(), 0);
+}
+
 TEST(SplitCanvasTest, OnlyTheFirstPaneBoundaryAndNeverTheOuterEdge)
 {
     Split s({0, 0.718, 1, 25}, 3);

@@ -434,6 +434,34 @@ TEST_F(IndicatorsViewTest, ATradePaneFollowsItsIndexAndIsNeverStored)
     EXPECT_EQ(std::vector<std::string> {"fx_trade_lost"}, entryIds(page().group(6)));
 }
 
+// The user closing a trade pane turns its index's show-trade setting off
+// and stores that: the next load of the group brings no trade pane back.
+TEST_F(IndicatorsViewTest, ClosingATradePaneTurnsItsSettingOff)
+{
+    addGroup(6, "交易", {"fx_trade_src", "af_dsi_macd"});
+    IndicatorsViewPtr view = makeView(QRect(0, 0, 400, 600));
+    view->selectInCanvases(std::make_shared<canvas::index::ViewRange>());
+    const canvas::index::IndexPtr source = view->panes()[0]->getMainIndex();
+    // The check box "收益线" of the index.
+    source->slotShowTrade(2);
+    EXPECT_EQ(source->getProperty("2"), "1");
+    ASSERT_EQ((std::vector<std::string> {"fx_trade_src", "af_dsi_macd", "fx_trade_pane"}), mainIds(*view));
+
+    view->panes()[2]->slotClicked(IndexCanvas::ActionClose);
+    EXPECT_EQ((std::vector<std::string> {"fx_trade_src", "af_dsi_macd"}), mainIds(*view));
+    EXPECT_EQ(source->getProperty("2"), "0");
+    EXPECT_EQ(std::vector<std::string>({"fx_trade_src", "af_dsi_macd"}), entryIds(page().group(6)));
+
+    // The group loaded again, from the stored settings.
+    m_hosted->panel->removeChild(view);
+    m_views.clear();
+    view.reset();
+    IndicatorsViewPtr again = makeView(QRect(0, 0, 400, 600));
+    again->selectInCanvases(std::make_shared<canvas::index::ViewRange>());
+    EXPECT_EQ((std::vector<std::string> {"fx_trade_src", "af_dsi_macd"}), mainIds(*again));
+    EXPECT_EQ(again->panes()[0]->getMainIndex()->getProperty("2"), "0");
+}
+
 TEST_F(IndicatorsViewTest, TheHostGoingFirstFreesThePopUpOnce)
 {
     addGroup(8, "八", {"af_dsi_macd"});

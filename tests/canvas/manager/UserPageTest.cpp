@@ -179,6 +179,43 @@ TEST(UserPageTest, ReorderedGroupsEndWithTheHiddenGroup)
     EXPECT_EQ(page.groups()[1].name, "hidden");
 }
 
+// What a reorder adds in memory (the hidden group the page lacked, the
+// empty group of an unknown id) is not written; the user's groups are, the
+// hidden one included.
+TEST(UserPageTest, OnlyTheUsersGroupsAreWrittenAfterAReorder)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<int> order;
+        bool withHidden;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {"no hidden group", {2, 1}, false, {2, 1}},
+        {"an unknown id", {2, 9, 1}, false, {2, 1}},
+        {"the hidden group", {2, 1}, true, {2, 1, -1}},
+        {"the hidden group and an unknown id", {9, 1, 2}, true, {1, 2, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserPage page(101);
+        page.addIndex(1, entry(-1, {"MA"}), -1, "一");
+        page.addIndex(2, entry(-1, {"VOL"}), -1, "二");
+        if (c.withHidden)
+            page.addIndex(-1, entry(-1, {"KDJ"}), -1, "");
+        page.reorderGroups(c.order);
+        QDomDocument document;
+        QDomElement root = document.createElement("root");
+        document.appendChild(root);
+        page.toXml(document, root);
+        const UserPage read = pageFromText(document.toString(1));
+        EXPECT_EQ(groupIds(read), c.written);
+        if (c.withHidden)
+            EXPECT_EQ(read.group(-1).entries.size(), 1u);
+    }
+}
+
 TEST(UserPageTest, AddedEntriesTakeTheSmallestFreeIdOrUpdateTheEntryOfTheirId)
 {
     UserGroup group;

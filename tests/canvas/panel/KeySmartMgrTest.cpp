@@ -399,4 +399,32 @@ TEST_F(KeySmartMgrTest, OpensCentredOnTheWidgetAndKeptInsideIt)
     EXPECT_EQ(shown.right(), area.right());
 }
 
+// The message centre may go before the quick search, as the services are
+// released before the process's quick search: it is left alone then, by a
+// new subscription and by the quick search's own end.
+TEST(KeySmartMgrCentre, ACentreThatGoesFirstIsLeftAlone)
+{
+    auto search = std::make_unique<KeySmartMgr>();
+    auto first = std::make_unique<ui::manager::KxMsgCenterMgr>();
+    search->subscribe(first.get());
+    EXPECT_EQ(search->subscribedCenter(), first.get());
+    first.reset();
+    EXPECT_EQ(search->subscribedCenter(), nullptr);
+
+    ui::manager::KxMsgCenterMgr second;
+    search->subscribe(&second);
+    EXPECT_EQ(search->subscribedCenter(), &second);
+    // Subscribed once, at the front: the working state reaches it.
+    kxtest::MsgRecorder behind;
+    second.registerReceiver(nullptr, &behind, ui::pubdef::MSG_QUOTE, -1, false);
+    int sender = 0;
+    ui::pubdef::MsgCenterBaseData list(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_QUICK_SEARCH, &sender);
+    second.sendMsg(&list);
+    EXPECT_TRUE(behind.seen.empty());
+    // The quick search going first leaves the centre without it.
+    search.reset();
+    second.sendMsg(&list);
+    EXPECT_EQ(behind.seen.size(), 1u);
+}
+
 } // namespace

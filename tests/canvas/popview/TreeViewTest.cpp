@@ -125,4 +125,41 @@ TEST(TreeViewTest, ExpandingAddsRowsAndIdsAndNamesSurviveRebuilds)
     EXPECT_EQ(rowOf(view, 0, 0)->labelButton()->text(), QString::fromUtf8("板块G1"));
 }
 
+// A new tree, or a node taken out of the tree, leaves nothing behind: its
+// key is found no more and its id checks nothing.
+TEST(TreeViewTest, TheIndexFollowsTheTree)
+{
+    TreeView view(nullptr);
+    view.setTree(sampleTree());
+    view.rebuild();
+    const int m1 = view.nameMap()->idOf("M1");
+    const int x1 = view.nameMap()->idOf("X1");
+    const int m2 = view.nameMap()->idOf("M2");
+    ASSERT_TRUE(view.findItem("M1"));
+
+    // The tree again without M1 (and X1 below it), as after a delete.
+    view.setTree(item("B00011", {item("G1", {item("M2")}), item("M3")}));
+    view.rebuild();
+    EXPECT_EQ(view.findItem("M1"), nullptr);
+    EXPECT_EQ(view.findItem("X1"), nullptr);
+    EXPECT_TRUE(view.findItem("M2"));
+    QSignalSpy checks(&view, &TreeView::sigCheck);
+    view.slotCheck(m1);
+    view.slotCheck(x1);
+    EXPECT_EQ(checks.count(), 0);
+    std::vector<std::string> keys;
+    view.collectChecked(keys);
+    EXPECT_TRUE(keys.empty());
+
+    // A node taken out of the tree in place goes with the next rebuild.
+    auto root = view.rootItem();
+    root->children.pop_back();
+    view.rebuild();
+    EXPECT_EQ(view.findItem("M3"), nullptr);
+    // The nodes that stay keep their ids.
+    view.slotCheck(m2);
+    EXPECT_EQ(checks.count(), 1);
+    EXPECT_EQ(view.findItem("M2")->checked, 1);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -396,6 +397,48 @@ TEST_F(QuoteDataMgrTest, RefusalsAndKickOutsOfTheServerReachTheLoginDialog)
         // connection close.
         ASSERT_TRUE(kxtest::waitForSignal(closed, ++attempts));
     }
+}
+
+// A login asked right after a logout, while the old connection is still
+// closing, runs once it has closed and reaches the working state; a newer
+// logout withdraws a login still waiting.
+TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
+{
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+    EXPECT_FALSE(m_mgr->isLoggingOut());
+
+    m_recorder.seen.clear();
+    m_mgr->logoutQuoter("again");
+    EXPECT_TRUE(m_mgr->isLoggingOut());
+    m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000))
+        << statuses().back().second.toStdString();
+    EXPECT_EQ(m_mgr->isWorking(), 1);
+    // The logout's text, then the new login's steps, and no other logout.
+    ASSERT_FALSE(statuses().empty());
+    EXPECT_EQ(statuses().front(), std::make_pair(32, QString::fromUtf8("主动断开网络，服务暂停")));
+    EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, 32), 1);
+    EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 2u);
+
+    // Logged out again before the waiting login could run: it never runs.
+    m_mgr->logoutQuoter("again");
+    m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+    m_mgr->logoutQuoter("again");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+    kxtest::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(m_mgr->isWorking(), -1);
+    EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 2u);
+
+    // Nothing connected: nothing to wait for, the login runs at once.
+    m_recorder.seen.clear();
+    m_mgr->logoutQuoter("again");
+    EXPECT_FALSE(m_mgr->isLoggingOut());
+    m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+    EXPECT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+    EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 3u);
 }
 
 TEST_F(QuoteDataMgrTest, TheMicroBlogReconnectAndOtherMessagesAreIgnored)

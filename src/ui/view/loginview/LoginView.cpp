@@ -154,7 +154,15 @@ LoginView::LoginView(bool atStartup, QWidget *parent)
     m_proxy = services->configRegistry()->proxy()->getProxyInfo();
 
     connect(m_accountBox, &QComboBox::editTextChanged, this, &LoginView::slotUserComboChanged);
-    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &LoginView::slotLineEditReturned);
+    // The edit reports the keypad Enter as a return too, and that key goes
+    // on to the dialog's key handler, which logs in for it: one login per
+    // key press.
+    connect(m_passwordEdit, &canvas::EditCanvas::sigPreKeyDown, this,
+            [this](uint key, QString, uint, bool &) { m_passwordKey = int(key); });
+    connect(m_passwordEdit, &QLineEdit::returnPressed, this, [this] {
+        if (m_passwordKey != Qt::Key_Enter)
+            slotLineEditReturned();
+    });
     loadSaveChecks(true);
 
     if (m_atStartup) {
@@ -436,6 +444,12 @@ void LoginView::login()
     // The guard comes before the logout: a refused second login of an
     // account must not cut the connection that works.
     const QString account = toLoginAccount(m_accountBox->currentText());
+    // A name no user can have changes nothing: the working session and its
+    // guard stay.
+    if (!manager::UserContext::isValidAccountName(account)) {
+        refuseAccountName();
+        return;
+    }
     if (!guardAccount(account)) {
         QPointer<canvas::popview::MessageBoxView> box = new canvas::popview::MessageBoxView(
             this,
@@ -454,13 +468,18 @@ void LoginView::login()
 
     applyProxy(m_proxy);
     if (!services->userContext()->setUser(account, m_passwordEdit->text())) {
-        setStatusText(tr("帐号名无效，请重新输入"));
-        m_progress->setValue(m_progress->minimum());
-        enableControls(true);
+        refuseAccountName();
         return;
     }
     setStatusText(tr("正在选择服务器..."));
     sendLogin(this, pubdef::LOGIN_START);
+}
+
+void LoginView::refuseAccountName()
+{
+    setStatusText(tr("帐号名无效，请重新输入"));
+    m_progress->setValue(m_progress->minimum());
+    enableControls(true);
 }
 
 void LoginView::slotLogin(int)

@@ -130,6 +130,7 @@ private:
     bool guardAccount(const QString &account);
     void stopCountdown();
     void login();
+    void refuseAccountName();
 
     QComboBox *m_accountBox = nullptr;
     QVector<manager::LoginUserInfo> m_users;
@@ -150,6 +151,8 @@ private:
     QElapsedTimer m_countdownClock;
     bool m_accepted = false;
     manager::KxMsgCenterMgr *m_msgCenter = nullptr;
+    // The key the password edit is handling.
+    int m_passwordKey = 0;
 };
 
 } // namespace loginview

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrlQuery>
@@ -305,6 +306,79 @@ TEST(LoginView, AnAnswerForADialogThatIsGoneReachesNobody)
     delete view.data();
     kxtest::waitUntil([] { return false; }, 800);
     EXPECT_EQ(canvas::popview::WebView::find("late"), nullptr);
+}
+
+// Logs in as the account through a dialog, as a page opens it.
+void logInAs(const char *account, const char *password)
+{
+    QPointer<LoginView> view = openDialog(QString::fromUtf8(account), QString::fromUtf8(password), false);
+    view->loginLater();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
+    guard.start(20000);
+    ASSERT_EQ(view->exec(), 1);
+    ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
+}
+
+// A name no user can have, typed while another account works: refused
+// before anything is sent, and the working account keeps its session and
+// its one-login guard.
+TEST(LoginView, AnInvalidNameInAReloginChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(logInAs("trader", "secret"));
+    ASSERT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
+    ASSERT_TRUE(platform::isLocalServerRunning("kxclienttrader"));
+    for (const char *name : {"a/b", "..", "a\nb"}) {
+        SCOPED_TRACE(name);
+        LoginRecorder recorder;
+        QPointer<LoginView> view = openDialog(QString::fromUtf8(name), "pw", true);
+        view->show();
+        view->slotLogin(0);
+        EXPECT_EQ(view->statusText(), statusLine(QString::fromUtf8("帐号名无效，请重新输入")));
+        EXPECT_TRUE(view->controlsEnabled());
+        EXPECT_EQ(recorder.count(pubdef::LOGIN_DISCONNECT), 0);
+        EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
+        view->slotCloseLogin();
+        delete view.data();
+        // Nothing reaches the connection later either.
+        kxtest::waitUntil([] { return false; }, 200);
+        EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
+        EXPECT_EQ(Manager::instance()->userContext()->getUserName(), "trader");
+        EXPECT_TRUE(platform::isLocalServerRunning("kxclienttrader"));
+    }
+}
+
+// Return and the keypad Enter typed in the password field start one login
+// each, whatever the dialog's own key handling does with the key.
+TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
+{
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[]
+        = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.what);
+        QPointer<LoginView> view = openDialog("trader", "wrong", true);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
+        view->activateWindow();
+        view->passwordEdit()->setFocus();
+        LoginRecorder recorder;
+        QTest::keyClick(view->passwordEdit(), k.key, k.modifiers);
+        EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);
+        const QString refused = statusLine(QString::fromUtf8("帐号或密码错误，请重新输入"));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refused; }, 20000))
+            << view->statusText().toStdString();
+        // Whatever else was under way has ended by now.
+        kxtest::waitUntil([] { return false; }, 300);
+        EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);
+        view->slotCloseLogin();
+        delete view.data();
+    }
 }
 
 // Runs after every test that needs a login.
