@@ -151,8 +151,9 @@ QString PriceIndex::changeText(double last, double reference)
 {
     // Built by hand: a printf format cannot end in a lone '%'.
     const double change = last / reference * 100 - 100;
-    QString number = QString::number(change, 'f', 2);
-    if (!number.startsWith(QLatin1Char('-')))
+    // An unchanged price takes no sign at all.
+    QString number = utils::withoutNegativeZero(QString::number(change, 'f', 2));
+    if (!number.startsWith(QLatin1Char('-')) && number != QLatin1String("0.00"))
         number.prepend(QLatin1Char('+'));
     return number + QLatin1Char('%');
 }
