@@ -254,7 +254,7 @@ void BaseBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
     // A name wider than its tab is elided; hovering shows it whole.
     const QRect textRect = item.getTextRect().translated(offset);
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(item.getText(), Qt::ElideRight, textRect.width()));
+                     utils::fittedText(painter, item.getText(), textRect.width()));
 
     if (selected && m_items.size() > 1) {
         painter.save();
