@@ -3,6 +3,7 @@
 // the local market: on every page (title and status bars, charts with their
 // indicator tabs and time bars, the side lists), with the browse window and
 // in a chart window, no two texts of one window overlap and none is cut.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@
 #include "canvas/index/PriceIndex.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
+#include "canvas/grid/BrowseDefManager.h"
 #include "canvas/panel/BasePanel.h"
+#include "canvas/panel/BrowsePanel.h"
+#include "canvas/browse/BrowseList.h"
+#include "canvas/popview/SelectView.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/PageServiceCalls.h"
@@ -163,6 +168,44 @@ TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)
     live->slotBrowseShow(0);
     trade(10);
     expectReadable(paintHost(*m_host));
+
+    // The browse list's header menu, opened by hovering a movable column's
+    // title: its delete item and its two-line hint.
+    const auto browse = std::dynamic_pointer_cast<canvas::panel::BrowsePanel>(BasePanel::browseWindowPanel());
+    ASSERT_TRUE(browse && browse->list());
+    const auto list = browse->list();
+    const int y = list->gridRect().top() + list->headerHeight() / 2;
+    // Over each such title in turn: each opens its own menu.
+    int hovered = -1;
+    for (int x = list->gridRect().left(); x < list->gridRect().right(); x += 4) {
+        const int position = list->hitTestHeader(QPoint(x, y));
+        if (position != hovered && position > list->lastFrozenColumn()
+            && canvas::grid::BrowseDefManager::isMovableColumn(list->getColumnId(position))) {
+            list->mouseHover(QPoint(x, y));
+            hovered = position;
+        }
+    }
+    QApplication::processEvents();
+    QList<canvas::popview::SelectView *> menus;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *menu = qobject_cast<canvas::popview::SelectView *>(widget);
+        if (menu && menu->isVisible())
+            menus.append(menu);
+    }
+    ASSERT_EQ(menus.size(), 1);
+    SCOPED_TRACE("header menu at " + sizeName(window));
+    std::vector<kxtest::DrawnText> menuTexts;
+    for (canvas::WidgetCanvas *host : menus.front()->findChildren<canvas::WidgetCanvas *>()) {
+        for (const kxtest::DrawnText &text : paintHost(*host))
+            menuTexts.push_back(text);
+    }
+    std::vector<std::string> seen;
+    for (const kxtest::DrawnText &text : menuTexts)
+        seen.push_back(text.text.toStdString());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "删除"), seen.end()) << ::testing::PrintToString(seen);
+    for (const std::string &text : kxtest::cutTexts(menuTexts))
+        ADD_FAILURE() << "cut: " << text;
+    menus.front()->close();
     live->setBrowseChecked(false);
 }
 
