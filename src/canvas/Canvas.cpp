@@ -718,6 +718,19 @@ popview::TipView *Canvas::showTip()
     return view;
 }
 
+void Canvas::showTextTip(const QString &text)
+{
+    // Under the pointer, as a button's tip.
+    constexpr int kBelowPointer = 16;
+    popview::TipView *tip = showTip();
+    if (!tip)
+        return;
+    const QSize size = tip->setTip(tr("提示!"), text);
+    const QPoint cursor = QCursor::pos();
+    tip->showAt(QRect(QPoint(cursor.x() - size.width() / 2, cursor.y() + kBelowPointer), size));
+    tip->showAndRaise();
+}
+
 void Canvas::slotWeakUpBk(QPixmap &pixmap, QRect rect)
 {
     if (pixmap.isNull())

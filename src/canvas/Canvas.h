@@ -206,6 +206,9 @@ public:
     // The canvas's tool-tip view, made on first use; the next sigCloseTip
     // ends it.
     popview::TipView *showTip();
+    // The text, whole, in the tool tip under the pointer (a text shown
+    // elided).
+    void showTextTip(const QString &text);
 
     QPixmap *cachedBackground() const { return m_backgroundPixmap.get(); }
 

@@ -4,17 +4,28 @@
 #include <QPainter>
 
 #include "canvas/IGetBackDC.h"
+#include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 
 namespace canvas {
+
+namespace {
+
+constexpr int kTextColor = 1;
+constexpr int kPlaceholderColor = 14;
+
+} // namespace
 
 EditCanvas::EditCanvas(const QString &text, QWidget *parent)
     : QLineEdit(text, parent)
 {
     setFrame(false);
-    // The canvas background shows through; the edit draws only its text.
+    // The canvas background shows through; the edit draws only its text,
+    // in the skin's text colours, which are made to be read on it.
     QPalette palette = this->palette();
     palette.setBrush(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, manager::ColorManager::instance().color(kTextColor));
+    palette.setColor(QPalette::PlaceholderText, manager::ColorManager::instance().color(kPlaceholderColor));
     setPalette(palette);
     setAutoFillBackground(false);
 }

@@ -215,6 +215,7 @@ bool TitleCanvas::leftDoubleClick(Qt::MouseButtons, const QPoint &pos)
 bool TitleCanvas::leave()
 {
     m_dragging = false;
+    emit sigCloseTip();
     return SimpleCanvas::leave();
 }
 
@@ -228,21 +229,74 @@ void TitleCanvas::applyScale()
     SimpleCanvas::applyScale();
 }
 
+std::vector<TitleLinePlacement> placeTitleLines(const std::vector<TitleLine> &lines, const QRect &rect,
+                                                const QFontMetrics &metrics, bool useLineFlags)
+{
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+    std::vector<TitleLinePlacement> placed;
+    QRect box = rect;
+    for (const TitleLine &line : lines) {
+        TitleLinePlacement place;
+        place.box = box;
+        place.flags = useLineFlags ? line.flags : (Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
+        place.text = line.text;
+        const QRect drawn = metrics.boundingRect(box, place.flags, line.text);
+        int after = box.left();
+        bool collides = false;
+        for (const TitleLinePlacement &earlier : placed) {
+            if (earlier.text.isEmpty())
+                continue;
+            const QRect taken = metrics.boundingRect(earlier.box, earlier.flags, earlier.text);
+            if (taken.left() <= drawn.right() && drawn.left() <= taken.right()) {
+                collides = true;
+                after = std::max(after, taken.right() + 1 + gap);
+            }
+        }
+        if (collides) {
+            place.box.setLeft(after);
+            place.flags = (place.flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+        }
+        if (metrics.horizontalAdvance(place.text) > place.box.width()) {
+            place.text = metrics.elidedText(line.text, Qt::ElideRight, std::max(0, place.box.width()));
+            place.elided = true;
+        }
+        placed.push_back(place);
+        box.setLeft(box.left() + metrics.horizontalAdvance(line.text));
+    }
+    return placed;
+}
+
 int TitleCanvas::drawLines(QPainter &painter, QRect rect, bool useLineFlags)
 {
     painter.setFont(manager::FontManager::instance().font(fontId()));
-    const QFontMetrics metrics(painter.font());
+    const QFontMetrics metrics(painter.font(), painter.device());
+    const std::vector<TitleLinePlacement> placed = placeTitleLines(m_lines, rect, metrics, useLineFlags);
+    m_elidedLines.clear();
     int total = 0;
-    for (const TitleLine &line : m_lines) {
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const TitleLine &line = m_lines[i];
         painter.setPen(
             manager::ColorManager::instance().color(line.color == -1 ? kDefaultLineColor : line.color));
-        const int flags = useLineFlags ? line.flags : (Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
-        painter.drawText(rect, flags, line.text);
-        const int width = metrics.horizontalAdvance(line.text);
-        rect.setLeft(rect.left() + width);
-        total += width;
+        if (!placed[i].text.isEmpty())
+            painter.drawText(placed[i].box, placed[i].flags, placed[i].text);
+        if (placed[i].elided)
+            m_elidedLines.emplace_back(metrics.boundingRect(placed[i].box, placed[i].flags, placed[i].text),
+                                       line.text);
+        total += metrics.horizontalAdvance(line.text);
     }
     return total;
+}
+
+bool TitleCanvas::mouseHover(const QPoint &pos)
+{
+    for (const auto &line : m_elidedLines) {
+        if (line.first.contains(pos)) {
+            showTextTip(line.second);
+            return false;
+        }
+    }
+    emit sigCloseTip();
+    return SimpleCanvas::mouseHover(pos);
 }
 
 void TitleCanvas::paint()

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QSize>
 
 #include "canvas/SimpleCanvas.h"
@@ -17,6 +18,23 @@ struct TitleLine
     int color = -1;
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
 };
+
+// A line as it is drawn: its box, flags and the text shown there.
+struct TitleLinePlacement
+{
+    QRect box;
+    int flags = 0;
+    QString text;
+    bool elided = false;
+};
+
+// Where the lines go in rect: each in the rectangle with its own flags (or
+// left, centred and single when useLineFlags is false), the rectangle's left
+// edge moved right by the widths of the lines before it. A line that would
+// then be drawn over an earlier one starts after it instead, left-aligned,
+// elided with "…" to the room that is left.
+std::vector<TitleLinePlacement> placeTitleLines(const std::vector<TitleLine> &lines, const QRect &rect,
+                                                const QFontMetrics &metrics, bool useLineFlags);
 
 // A window's own title bar: text lines side by side, window buttons at the
 // right end (minimise, maximise or restore, close) and a drag area. Dragging
@@ -70,6 +88,8 @@ public:
     bool leftRelease(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leave() override;
+    // Over a line shown elided: the whole line in a tool tip.
+    bool mouseHover(const QPoint &pos) override;
     void applyScale() override;
     void paint() override;
     // Close, maximise and minimise buttons at the size of the maximise image.
@@ -102,6 +122,8 @@ private:
     std::vector<int> m_fixedMarks;
     std::vector<int> m_buttonActions;
     QRect m_titleRect;
+    // Lines drawn elided at the last paint: their boxes and whole texts.
+    std::vector<std::pair<QRect, QString>> m_elidedLines;
     int m_cursorShape = Qt::PointingHandCursor;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -232,8 +233,12 @@ void WidgetCanvas::keyPressEvent(QKeyEvent *event)
     const HandlerScope scope;
     if (consumed || !root)
         return;
-    root->keyPress(event->key(), event->text(), event->nativeScanCode(), event->nativeModifiers(),
-                   cursorPos(), event->isAutoRepeat());
+    const bool taken = root->keyPress(event->key(), event->text(), event->nativeScanCode(),
+                                      event->nativeModifiers(), cursorPos(), event->isAutoRepeat());
+    // An Esc that no canvas took goes on to the dialog this host fills, which
+    // closes on it.
+    if (!taken && event->key() == Qt::Key_Escape && qobject_cast<QDialog *>(parentWidget()))
+        event->ignore();
 }
 
 void WidgetCanvas::keyReleaseEvent(QKeyEvent *event)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -92,10 +94,41 @@ void choosePeriod(const std::shared_ptr<BasePanel> &page, int id)
     QTest::qWait(500);
 }
 
+// Where Qt delivers a typed key: the keyboard's grabber (the open quick
+// search's input), else the focus.
+QWidget *keyTarget(QWidget *fallback)
+{
+    if (QWidget *grabber = QWidget::keyboardGrabber())
+        return grabber;
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus : fallback;
+}
+
+// What a new user meets first: a code typed on the main window opens the
+// quick search with it, at the window's size, centred on the screen.
+void shootQuickSearch(QWidget *main, const QSize &size, const QString &name)
+{
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(QApplication::primaryScreen()->availableGeometry().center());
+    main->setGeometry(frame);
+    main->activateWindow();
+    QTest::qWait(600);
+    for (const char key : std::string("600"))
+        QTest::keyClick(keyTarget(main), key);
+    QTest::qWait(300);
+    QTest::keyClick(keyTarget(main), Qt::Key_Down);
+    shooter->shoot(main->frameGeometry(), name, main, 400);
+    QTest::keyClick(keyTarget(main), Qt::Key_Escape);
+}
+
 void shootPages()
 {
     QWidget *main = app::MyApp::mainWidget();
     shooter->shoot(main, QStringLiteral("page-201-index-intraday.png"), 400);
+    const QRect normal = main->geometry();
+    shootQuickSearch(main, QSize(1024, 768), QStringLiteral("main-1024x768-quick-search.png"));
+    shootQuickSearch(main, QSize(1920, 1080), QStringLiteral("main-1920x1080-quick-search.png"));
+    main->setGeometry(normal);
     struct Shot
     {
         int pageId;

@@ -135,6 +135,54 @@ TEST_F(TitleBar, DraggingReportsMovesRelativeToThePress)
     EXPECT_EQ(moved.count(), 2);
 }
 
+// The main window's bar: the greeting centred, the product title after the
+// greetings's width. Side by side where there is room, as laid out; where
+// the title would run into the greeting it starts after it, elided to what
+// is left.
+TEST(TitleLinesTest, ALineThatWouldRunIntoAnEarlierOneStartsAfterIt)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const QString greeting = QString::fromUtf8("您好,trader");
+    const QString title = QString::fromUtf8("Kovex证券分析系统 2024");
+    const std::vector<canvas::TitleLine> lines
+        = {{greeting, -1, Qt::AlignCenter | Qt::TextSingleLine},
+           {title, 1, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine}};
+    const int g = metrics.horizontalAdvance(greeting);
+    const int t = metrics.horizontalAdvance(title);
+    const struct
+    {
+        int width;
+        bool moved;
+        bool elided;
+    } cases[] = {
+        {4 * (g + t), false, false}, // the greeting far right of the title
+        {2 * g + t, true, true},     // the title runs into it: after it, elided
+        {g + t + 2 * g + 40, true, false},
+        {g, true, true},             // nothing left for the title
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        const QRect rect(10, 0, c.width, 30);
+        const auto placed = canvas::placeTitleLines(lines, rect, metrics, true);
+        ASSERT_EQ(placed.size(), 2u);
+        const QRect first = metrics.boundingRect(placed[0].box, placed[0].flags, placed[0].text);
+        EXPECT_EQ(placed[0].text, greeting);
+        EXPECT_EQ(first.center().x(), rect.center().x()) << "the greeting stays centred";
+        EXPECT_EQ(placed[1].elided, c.elided);
+        EXPECT_EQ(placed[1].box.left() > rect.left() + g, c.moved);
+        if (placed[1].text.isEmpty())
+            continue;
+        const QRect second = metrics.boundingRect(placed[1].box, placed[1].flags, placed[1].text);
+        EXPECT_FALSE(first.intersects(second));
+        EXPECT_LE(second.right(), rect.right());
+        EXPECT_EQ(placed[1].elided, placed[1].text != title);
+        if (placed[1].elided)
+            EXPECT_TRUE(placed[1].text.endsWith(QChar(0x2026))) << placed[1].text.toStdString();
+    }
+}
+
 TEST(BarCanvasTest, SettingsAndCloseButtonsReportTheirActions)
 {
     kxtest::HostedPanel hosted(QSize(300, 100));

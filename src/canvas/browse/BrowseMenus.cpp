@@ -49,9 +49,12 @@ void BrowseMenus::openHeaderMenu(int position)
     root->addChild(std::make_shared<SelectItem>(
         QStringLiteral("删除"),
         BrowseDefManager::makeKey(position, QString::fromLatin1(kDeletePrefix)).toStdString()));
-    // An empty key: choosing the hint does nothing.
-    root->addChild(std::make_shared<SelectItem>(QStringLiteral("单击松开鼠标排序\r\n单击拖动改变列位置"),
-                                                std::string()));
+    // An empty key: choosing the hint does nothing. A text block, not a list
+    // entry: its cell fits its two lines.
+    auto hint = std::make_shared<SelectItem>(QStringLiteral("单击松开鼠标排序\r\n单击拖动改变列位置"),
+                                             std::string());
+    hint->kind = 0;
+    root->addChild(hint);
     view->setRootItem(root);
     QObject::connect(&m_list, &BrowseList::sigCloseHoverChild, view, &popview::PopView::slotForceClose);
     view->setNotifyTarget(m_headerMenuHelper);

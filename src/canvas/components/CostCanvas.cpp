@@ -13,6 +13,7 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
+#include "ui/manager/Formatting.h"
 
 namespace canvas {
 namespace components {
@@ -141,8 +142,8 @@ std::pair<QString, QString> CostCanvas::shareTexts() const
     const ChipBucket at = findBucket(selectedClose(), m_current);
     if (std::fabs(at.price) <= 0.001)
         return {};
-    return {QString::asprintf("%.2f%%", 100 - at.cumulative * 100),
-            QString::asprintf("%.2f%%", at.cumulative * 100)};
+    return {utils::withoutNegativeZero(QString::asprintf("%.2f%%", 100 - at.cumulative * 100)),
+            utils::withoutNegativeZero(QString::asprintf("%.2f%%", at.cumulative * 100))};
 }
 
 CostCanvas::Area CostCanvas::area() const
@@ -289,8 +290,8 @@ void CostCanvas::drawOverlay(const QPoint &cursorPos)
         x = truncated(a.left + a.width - 25);
     painter.setPen(schemeColour(1));
     const int top = truncated(y - 2.0);
-    painter.drawText(QPoint(x, top), QString::asprintf("%.2f", 100 - chosen.cumulative * 100));
-    painter.drawText(QPoint(x, top + 14), QString::asprintf("%.2f", chosen.cumulative * 100));
+    painter.drawText(QPoint(x, top), utils::withoutNegativeZero(QString::asprintf("%.2f", 100 - chosen.cumulative * 100)));
+    painter.drawText(QPoint(x, top + 14), utils::withoutNegativeZero(QString::asprintf("%.2f", chosen.cumulative * 100)));
     painter.setPen(QPen(Qt::darkCyan, 1, Qt::DashLine));
     painter.drawLine(truncated(a.left), y, truncated(a.left + a.width), y);
 }

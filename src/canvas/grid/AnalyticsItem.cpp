@@ -4,6 +4,7 @@
 
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
+#include "ui/manager/Formatting.h"
 
 namespace canvas {
 namespace gridItem {
@@ -26,7 +27,7 @@ void AnalyticsItem::update()
     BaseItem::update();
     updateColor();
     m_formatter(m_value, m_text, 0);
-    m_percentText = QString::asprintf("%.2f", m_rate * 100) + QStringLiteral("%");
+    m_percentText = utils::withoutNegativeZero(QString::asprintf("%.2f", m_rate * 100)) + QStringLiteral("%");
     m_text += QLatin1Char(0x20) + m_percentText;
 }
 

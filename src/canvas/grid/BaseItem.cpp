@@ -132,7 +132,8 @@ QRect BaseItem::paintText(QPainter &painter, const QRect &cell)
             else if (m_textFlags & Qt::AlignLeft)
                 r.translate(m_margin, 0);
         }
-        painter.drawText(r, m_textFlags, m_text);
+        // A value wider than its column is elided rather than cut.
+        painter.drawText(r, m_textFlags, utils::fittedText(painter, m_text, r.width()));
         return cell;
     }
     const QImage arrow = images.image(m_trendMark < 0 ? 171 : 170);
@@ -149,7 +150,7 @@ QRect BaseItem::paintText(QPainter &painter, const QRect &cell)
     QRect textRect = cell;
     textRect.setRight(r.left() - static_cast<int>(3 * s));
     painter.setPen(m_color);
-    painter.drawText(textRect, m_textFlags, m_text);
+    painter.drawText(textRect, m_textFlags, utils::fittedText(painter, m_text, textRect.width()));
     return cell;
 }
 

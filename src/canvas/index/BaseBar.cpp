@@ -1,5 +1,6 @@
 #include "canvas/index/BaseBar.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 #include <QLineEdit>
@@ -250,8 +251,10 @@ void BaseBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
                                                                              : item.getNormalImage());
     if (image && !image->isNull())
         painter.drawPixmap(item.getRect().translated(offset), *image);
-    painter.drawText(item.getTextRect().translated(offset), Qt::AlignHCenter | Qt::AlignVCenter,
-                     item.getText());
+    // A name wider than its tab is elided; hovering shows it whole.
+    const QRect textRect = item.getTextRect().translated(offset);
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter,
+                     utils::fittedText(painter, item.getText(), textRect.width()));
 
     if (selected && m_items.size() > 1) {
         painter.save();
@@ -266,6 +269,20 @@ void BaseBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
         }
         painter.restore();
     }
+}
+
+bool BaseBar::mouseHover(const QPoint &pos)
+{
+    const QFontMetrics metrics(manager::FontManager::instance().font(fontId()));
+    for (const BarItem &item : m_items) {
+        if (item.isShown() && item.getRect().contains(pos)
+            && metrics.horizontalAdvance(item.getText()) > item.getTextRect().width()) {
+            showTextTip(item.getText());
+            return false;
+        }
+    }
+    emit sigCloseTip();
+    return PanelCanvas::mouseHover(pos);
 }
 
 bool BaseBar::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
@@ -373,6 +390,7 @@ bool BaseBar::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 bool BaseBar::leave()
 {
     releaseCursor();
+    emit sigCloseTip();
     update();
     return Canvas::leave();
 }

@@ -74,6 +74,8 @@ public:
     bool mouseMove(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leftPress(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leave() override;
+    // Over a tab whose name is shown elided: the whole name in a tool tip.
+    bool mouseHover(const QPoint &pos) override;
     bool focusOut() override;
     void setVisible(bool visible) override;
     void paint() override;

@@ -235,7 +235,9 @@ void Drawer::paintAxisTexts(QPainter &painter, const QRect &plot, const QColor &
     const int centre = plot.center().y();
     const double pixelStep = std::fabs(pixelToValue(centre, plot) - pixelToValue(centre + 1, plot));
     const int referenceRow = static_cast<int>(valueToPixel(reference, plot));
-    for (int row : labelRows(m_ticks, fh)) {
+    for (const auto &label : labelTops(labelRows(m_ticks, fh), fh, plot.top(), plot.bottom())) {
+        const int row = label.first;
+        const int top = label.second;
         double value = pixelToValue(row, plot);
         if (row == centre && std::fabs(value - m_pivot) <= pixelStep)
             value = m_pivot;
@@ -243,8 +245,6 @@ void Drawer::paintAxisTexts(QPainter &painter, const QRect &plot, const QColor &
             value = reference;
         if (std::fabs(value) >= 1e20)
             continue;
-        const int top
-            = std::max(plot.top(), std::min(static_cast<int>(row - fh / 2.0 + 2), plot.bottom() - fh + 1));
         QString text;
         m_formatter(value, text, m_decimals);
         painter.setPen(percent ? utils::signColor(reference > 0 ? value - reference : 0) : color);

@@ -138,5 +138,17 @@ std::vector<int> labelRows(std::vector<int> ticks, int fontHeight)
     return rows;
 }
 
+std::vector<std::pair<int, int>> labelTops(const std::vector<int> &rows, int fontHeight, int top, int bottom)
+{
+    std::vector<std::pair<int, int>> placed;
+    for (int row : rows) {
+        const int at = std::max(top, std::min(static_cast<int>(row - fontHeight / 2.0 + 2), bottom - fontHeight + 1));
+        if (!placed.empty() && at < placed.back().second + fontHeight)
+            continue;
+        placed.emplace_back(row, at);
+    }
+    return placed;
+}
+
 } // namespace index
 } // namespace canvas

@@ -37,6 +37,10 @@ double bodyWidth(double spacing);
 // The tick rows that get a text: ascending, each at least a text height
 // plus one below the previous one kept.
 std::vector<int> labelRows(std::vector<int> ticks, int fontHeight);
+// The label rows with the top of each row's text: centred on its row (2
+// pixels low), kept inside the plot's rows top..bottom. The edges push
+// labels inward: one that would then lie over the label before it goes.
+std::vector<std::pair<int, int>> labelTops(const std::vector<int> &rows, int fontHeight, int top, int bottom);
 
 } // namespace index
 } // namespace canvas

@@ -67,8 +67,19 @@ void Label::paint(QPainter *painter, QRect *area, const std::vector<IndexPoint> 
     const auto &colours = manager::ColorManager::instance();
     const auto &fonts = manager::FontManager::instance();
     auto draw = [&](const QString &text) {
+        if (box.width() <= 0)
+            return;
+        const int width = m_widths.width(*painter, text);
+        if (width > box.width()) {
+            // The line is full: this piece elided, nothing after it.
+            const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
+            if (!shown.isEmpty())
+                painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
+            box.setLeft(box.right() + 1);
+            return;
+        }
         painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text);
-        box.setLeft(box.left() + m_widths.width(*painter, text) + 5);
+        box.setLeft(box.left() + width + 5);
     };
     if (!desc.name.empty() && desc.drawname != 0) {
         painter->setPen(colours.color(1));

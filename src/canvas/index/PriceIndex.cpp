@@ -151,10 +151,26 @@ QString PriceIndex::changeText(double last, double reference)
 {
     // Built by hand: a printf format cannot end in a lone '%'.
     const double change = last / reference * 100 - 100;
-    QString number = QString::number(change, 'f', 2);
-    if (!number.startsWith(QLatin1Char('-')))
+    // An unchanged price takes no sign at all.
+    QString number = utils::withoutNegativeZero(QString::number(change, 'f', 2));
+    if (!number.startsWith(QLatin1Char('-')) && number != QLatin1String("0.00"))
         number.prepend(QLatin1Char('+'));
     return number + QLatin1Char('%');
+}
+
+bool PriceIndex::mouseHover(const QPoint &pos)
+{
+    if (m_elidedTitle.contains(pos))
+        showTextTip(m_title);
+    else
+        emit sigCloseTip();
+    return SimpleCanvas::mouseHover(pos);
+}
+
+bool PriceIndex::leave()
+{
+    emit sigCloseTip();
+    return SimpleCanvas::leave();
 }
 
 void PriceIndex::paint()
@@ -170,23 +186,36 @@ void PriceIndex::paint()
     painter.setPen(manager::ColorManager::instance().color(1));
     const auto &fonts = manager::FontManager::instance();
 
+    QString price;
+    QString change;
+    int values = 0;
+    if (m_refPrice > 0) {
+        utils::formatFixed(m_lastPrice, price, manager::StockSelection::getInstance().currentPrecision());
+        change = changeText(m_lastPrice, m_refPrice);
+        values = 10 + utils::textWidth(2, price) + 10 + utils::textWidth(3, change);
+    }
+    // Where the window leaves too little room the title gives way, elided,
+    // so that the price and its change show whole.
     QRect r = geometry();
     painter.setFont(fonts.font(12));
-    r.setWidth(utils::textWidth(12, m_title));
-    painter.drawText(r, kBottomLine, m_title);
+    QString title = m_title;
+    m_elidedTitle = QRect();
+    if (utils::textWidth(12, title) + values > r.width()) {
+        title = painter.fontMetrics().elidedText(m_title, Qt::ElideRight, std::max(0, r.width() - values));
+        m_elidedTitle = QRect(r.topLeft(), QSize(utils::textWidth(12, title), r.height()));
+    }
+    r.setWidth(utils::textWidth(12, title));
+    painter.drawText(r, kBottomLine, title);
     r.setLeft(r.right() + 10);
     if (m_refPrice <= 0)
         return;
 
-    QString price;
-    utils::formatFixed(m_lastPrice, price, manager::StockSelection::getInstance().currentPrecision());
     painter.setPen(utils::signColor(m_lastPrice - m_refPrice));
     painter.setFont(fonts.font(2));
     r.setWidth(utils::textWidth(2, price));
     painter.drawText(r, kBottomLine, price);
     r.setLeft(r.right() + 10);
 
-    const QString change = changeText(m_lastPrice, m_refPrice);
     painter.setFont(fonts.font(3));
     r.setWidth(utils::textWidth(3, change));
     painter.drawText(r, kBottomLine, change);

@@ -39,6 +39,9 @@ public:
     static QString changeText(double last, double reference);
 
     void paint() override;
+    // Over the title shown elided: the whole title in a tool tip.
+    bool mouseHover(const QPoint &pos) override;
+    bool leave() override;
     void layout() override;
     void clearData() override;
     void activate() override;
@@ -53,6 +56,8 @@ private:
     double m_refPrice = 0;
     double m_lastPrice = 0;
     QString m_title;
+    // Where the title was drawn elided at the last paint (empty: whole).
+    QRect m_elidedTitle;
     std::string m_market;
     std::string m_code;
     int m_channel;

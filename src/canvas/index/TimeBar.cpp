@@ -122,6 +122,7 @@ void TimeBar::paintContent()
     buildTickMarks();
     setFlag(FlagBufferStale, false);
     eraseBackground(geometry());
+    m_labelBoxes.clear();
     QPixmap *device = paintDevice();
     DrawSpace *s = space();
     if (device && s && geometry().isValid()) {
@@ -160,6 +161,7 @@ void TimeBar::paintContent()
                     if (box.left() > lastRight) {
                         lastRight = box.right() + axis.height();
                         painter.drawText(box, kSingleLine, text);
+                        m_labelBoxes.push_back(box);
                     }
                 }
             }
@@ -181,6 +183,7 @@ void TimeBar::paintContent()
                 if (box.left() > lastRight && shown[static_cast<size_t>(i)]) {
                     lastRight = box.right();
                     painter.drawText(box, kSingleLine, text);
+                    m_labelBoxes.push_back(box);
                 } else {
                     // A skipped label takes its mirror with it: the labels stay symmetric.
                     shown[static_cast<size_t>(i)] = false;
@@ -201,6 +204,7 @@ void TimeBar::paintContent()
                 if (box.left() > lastRight && shown[static_cast<size_t>(i)]) {
                     lastRight = box.right();
                     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+                    m_labelBoxes.push_back(box);
                 } else {
                     shown[static_cast<size_t>(i)] = false;
                     shown[static_cast<size_t>(n - 1 - i)] = false;
@@ -450,6 +454,13 @@ void TimeBar::paintCursorDate(const QPoint &point)
         const QString text = m_drawer->getTimeText(index);
         if (QPixmap *buffer = backBuffer()) {
             QPainter painter(buffer);
+            // A time label that the cursor's box would cover in part goes
+            // whole: no piece of it shows beside the box or through it.
+            // (Its text only: the lines along the bar's edges stay.)
+            for (const QRect &label : m_labelBoxes) {
+                if (label.intersects(box))
+                    drawBackground(painter, label.adjusted(0, 1, 0, -1));
+            }
             painter.setFont(manager::FontManager::instance().font(fontId()));
             utils::drawLabelBox(painter, box, text);
         }

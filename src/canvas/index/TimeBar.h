@@ -43,6 +43,7 @@ public:
     std::shared_ptr<button::Button> leftButton() const { return m_leftButton; }
     std::shared_ptr<button::Button> rightButton() const { return m_rightButton; }
     const std::vector<QPoint> &tickMarks() const { return m_tickMarks; }
+    const std::vector<QRect> &labelBoxes() const { return m_labelBoxes; }
     bool cursorHeld() const { return m_cursorHold.isHeld(); }
 
     void scrollBy(int delta);
@@ -82,6 +83,8 @@ private:
     std::shared_ptr<button::Button> m_leftButton;
     std::shared_ptr<button::Button> m_rightButton;
     std::vector<QPoint> m_tickMarks;
+    // Where the last paint put its time labels.
+    std::vector<QRect> m_labelBoxes;
     TextWidthCache m_widths;
     grid::CursorHold m_cursorHold;
 };

@@ -36,8 +36,9 @@ bool fillTemplate(const std::string &pattern, const std::vector<double> &values,
         // As a classic-locale stream writes it (six significant digits),
         // without building a stream per label.
         char number[32];
-        const auto written
-            = std::to_chars(number, number + sizeof number, values[n - 1], std::chars_format::general, 6);
+        // A zero is written without a sign, negative zero too.
+        const double value = values[n - 1] == 0 ? 0.0 : values[n - 1];
+        const auto written = std::to_chars(number, number + sizeof number, value, std::chars_format::general, 6);
         text.append(number, written.ptr);
         if (n > highest)
             highest = n;

@@ -109,7 +109,6 @@ void KeySmartMgr::createUi()
     m_input->show();
     connect(m_input.data(), &QLineEdit::textChanged, this, &KeySmartMgr::slottextChanged);
     connect(m_input.data(), &QLineEdit::returnPressed, this, &KeySmartMgr::slotLineEditReturned);
-    connect(m_input.data(), &EditCanvas::sigPreKeyDown, this, &KeySmartMgr::slotPreKeyDown);
 
     m_list = std::make_shared<grid::GridCtrl>();
     m_list->addColumn(column(1, 0.375, "代码"));
@@ -125,6 +124,9 @@ void KeySmartMgr::createUi()
     panel->addItem(LayoutItem(m_list, layoutmode::Fill, LayoutSpec(0, 0, 3, 30 + kInputHeight + 4, 3, 10)));
     connect(m_list.get(), &grid::GridCtrl::sigLDClicked, this, &KeySmartMgr::slotSelectChange);
 
+    // The input's keys that it does not use itself (the moves, Esc) go on to
+    // the host and reach the tree's filter there: one connection, so each
+    // key moves the list once.
     const std::shared_ptr<GlobalCanvasView> root = widgetCanvas()->canvas();
     connect(root.get(), &GlobalCanvasView::sigPreKeyDown, this, &KeySmartMgr::slotPreKeyDown);
     root->setFontId(kTitleFont);
@@ -214,6 +216,14 @@ void KeySmartMgr::fillInput(const QString &text)
     m_input->setFocus();
 }
 
+void KeySmartMgr::placeCursorAtEnd()
+{
+    // Showing the dialog hands the input a tab focus, which selects all:
+    // the key that opened it would be replaced by the next one typed.
+    m_input->deselect();
+    m_input->end(false);
+}
+
 void KeySmartMgr::centreOn(QWidget *widget)
 {
     QRect area;
@@ -245,6 +255,7 @@ void KeySmartMgr::showFor(QWidget *widget, const QString &text, bool sectorsOnly
     centreOn(widget);
     showAndRaise();
     m_input->setFocus();
+    placeCursorAtEnd();
 }
 
 void KeySmartMgr::showForPick(QWidget *widget, const QString &text)
@@ -258,6 +269,7 @@ void KeySmartMgr::showForPick(QWidget *widget, const QString &text)
     move(QCursor::pos());
     showAndRaise();
     m_input->setFocus();
+    placeCursorAtEnd();
 }
 
 void KeySmartMgr::registerTarget(bool add, const std::shared_ptr<Canvas> &canvas)
@@ -341,12 +353,23 @@ void KeySmartMgr::slotPreKeyDown(uint key, QString text, uint modifiers, bool &h
 {
     (void)text;
     (void)modifiers;
-    (void)handled;
-    if (key != Qt::Key_Down && key != Qt::Key_Up)
+    int rows = 1;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        rows = std::max(1, m_list->rowsRect().height() / std::max(1, m_list->rowHeight()));
+        break;
+    default:
         return;
-    m_list->moveSelection(utils::keyStep(static_cast<int>(key)));
+    }
+    m_list->moveSelection(rows * utils::keyStep(static_cast<int>(key)));
     m_list->update();
     widgetCanvas()->update();
+    // Taken here: the list would otherwise move once more under the pointer.
+    handled = true;
 }
 
 void KeySmartMgr::slotResetSector()

@@ -104,6 +104,7 @@ private:
     void buildEntries();
     void reloadStocks();
     void fillInput(const QString &text);
+    void placeCursorAtEnd();
     void centreOn(QWidget *widget);
 
     ui::manager::IKxQuoteDataMgr *m_quotes = nullptr;

@@ -1,6 +1,7 @@
 #include "canvas/popview/PopView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -217,6 +218,15 @@ void PopView::slotForceClose(int)
     m_persistent = false;
     emit sigCloseChild(0);
     slotClickedCancel(0);
+}
+
+void PopView::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->matches(QKeySequence::Cancel)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    slotClicked(0);
 }
 
 void PopView::mousePressEvent(QMouseEvent *event)

@@ -134,6 +134,9 @@ public slots:
     void slotForceClose(int state);
 
 protected:
+    // Esc closes as the close area does: not accepted, the parent no longer
+    // dimmed, a pop-up that is not persistent deleted later.
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;

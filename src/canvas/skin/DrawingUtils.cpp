@@ -355,6 +355,16 @@ int painterTextWidth(const QPainter &painter, const QString &text)
     return painter.fontMetrics().horizontalAdvance(text);
 }
 
+QString fittedText(const QPainter &painter, const QString &text, int width)
+{
+    // Lines laid out by the caller stay as they are.
+    if (text.contains(QLatin1Char('\n')))
+        return text;
+    const QFontMetrics metrics = painter.fontMetrics();
+    return metrics.horizontalAdvance(text) <= width ? text
+                                                    : metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
 QStringList wrapTextLines(const QPainter &painter, const QString &text, int maxWidth,
                           const QString &separator)
 {

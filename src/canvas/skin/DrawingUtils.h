@@ -76,6 +76,9 @@ QColor signColor(double value, const std::vector<int> &table = defaultSignColorI
 int textWidth(int fontId, const QString &text);
 int fontHeight(int fontId);
 int painterTextWidth(const QPainter &painter, const QString &text);
+// The one-line text as it fits a box of that width in the painter's font:
+// whole, or elided with "…"; a text of several lines as it is.
+QString fittedText(const QPainter &painter, const QString &text, int width);
 // The text cut at separator (none when empty) and each part broken, a
 // character at a time, into lines no wider than maxWidth; an empty part
 // gives no line.

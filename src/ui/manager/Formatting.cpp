@@ -26,7 +26,7 @@ QString fixedText(double value, int precision)
     char text[400];
     const int decimals = std::min(std::max(precision, 0), kMaxDecimals);
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return QString::fromLatin1(text);
+    return withoutNegativeZero(QString::fromLatin1(text));
 }
 
 const QString &unitWan()
@@ -228,6 +228,17 @@ int currentDateInt()
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()));
 }
 
+QString withoutNegativeZero(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('-')))
+        return text;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return text;
+    }
+    return text.mid(1);
+}
+
 QString doubleToShortText(double value)
 {
     const int length = std::snprintf(nullptr, 0, "%f", value);
@@ -238,7 +249,7 @@ QString doubleToShortText(double value)
     const std::size_t dot = s.find('.');
     if (dot != std::string::npos && last != std::string::npos && dot < last)
         return QString::fromLatin1(s.substr(0, last + 1).c_str());
-    return QString::fromLatin1(s.substr(0, dot).c_str());
+    return withoutNegativeZero(QString::fromLatin1(s.substr(0, dot).c_str()));
 }
 
 double volumeToLots(double volume)

@@ -8,6 +8,7 @@
 
 #include "kxlib/GbkCodec.h"
 #include "kxlib/TimeHelpers.h"
+#include "ui/manager/Formatting.h"
 
 namespace utils {
 
@@ -23,7 +24,7 @@ bool below(double value, double bound)
 
 QString fixed(double value, int decimals)
 {
-    return QString::number(value, 'f', std::max(decimals, 0));
+    return withoutNegativeZero(QString::number(value, 'f', std::max(decimals, 0)));
 }
 
 // Floor division: days before the epoch still count whole days back.

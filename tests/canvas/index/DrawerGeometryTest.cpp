@@ -127,6 +127,17 @@ TEST(DrawerGeometryTest, MinimumSpanBodyWidthAndLabelRows)
 
     EXPECT_EQ((std::vector<int> {10}), labelRows({15, 10}, 12));
     EXPECT_EQ((std::vector<int> {0, 13, 40}), labelRows({40, 13, 0, 12, 50}, 12));
+
+    // A short pane (rows 100..140, texts 15 high): the labels near its edges
+    // are pushed inside, and one pushed onto its neighbour goes.
+    using Tops = std::vector<std::pair<int, int>>;
+    EXPECT_EQ((Tops {{100, 100}}), labelTops({100, 120}, 15, 100, 140));
+    EXPECT_EQ((Tops {{100, 100}, {125, 119}}), labelTops({100, 125, 139}, 15, 100, 140));
+    EXPECT_EQ((Tops {{101, 100}, {138, 126}}), labelTops({101, 117, 138}, 15, 100, 140));
+    EXPECT_EQ((Tops {{110, 104}, {126, 120}}), labelTops({110, 126}, 15, 100, 200));
+    for (const auto &tops : {labelTops({100, 116, 132}, 15, 100, 140), labelTops({0, 16, 32, 48}, 15, 10, 50)})
+        for (std::size_t i = 1; i < tops.size(); ++i)
+            EXPECT_GE(tops[i].second, tops[i - 1].second + 15);
 }
 
 } // namespace

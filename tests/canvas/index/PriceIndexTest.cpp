@@ -33,7 +33,10 @@ TEST(PriceIndexTextTest, ChangeText)
         const char *text;
     };
     const Case cases[]
-        = {{10.5, 10.0, "+5.00%"}, {10.0, 10.0, "+0.00%"}, {9.0, 10.0, "-10.00%"}, {20.0, 10.0, "+100.00%"}};
+        = {{10.5, 10.0, "+5.00%"}, {10.0, 10.0, "0.00%"}, {9.0, 10.0, "-10.00%"}, {20.0, 10.0, "+100.00%"},
+           // An unchanged price, or one changed by less than the last decimal: no sign.
+           {10.0, 10.0000001, "0.00%"}, {10.0000001, 10.0, "0.00%"}, {10.001, 10.0, "+0.01%"},
+           {9.999, 10.0, "-0.01%"}};
     for (const Case &c : cases)
         EXPECT_EQ(PriceIndex::changeText(c.last, c.reference), QString::fromUtf8(c.text)) << c.text;
 }

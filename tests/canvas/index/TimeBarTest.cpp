@@ -240,4 +240,35 @@ TEST_F(TimeBarTest, CursorDateBoxStaysInsideTheAxis)
     EXPECT_FALSE(kxtest::nearColor(image.pixelColor(a.right() - w - 3, y), colours.color(8), 8));
 }
 
+TEST_F(TimeBarTest, CursorDateBoxHidesTheLabelItWouldCoverInPart)
+{
+    canvas::manager::DataManager::getInstance().setDayList(kIntradayPage, {20121121});
+    // A plain skin under the bar, as a page has: what is erased shows it.
+    host.panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
+    auto bar = makeBar(kIntradayPage, 0, QRect(10, 60, 600, 24));
+    bar->setFlag(canvas::Canvas::FlagBufferStale, true);
+    bar->paint();
+    host.panel->setFlag(canvas::Canvas::FlagHovered, true);
+    ASSERT_GE(bar->labelBoxes().size(), 3u);
+    const QRect label = bar->labelBoxes()[1];
+    const int w = utils::textWidth(bar->fontId(), QStringLiteral("2012.11.21(五) "));
+    // The cursor's box reaches a few pixels into the label from its left.
+    const int x = label.left() + 4 - w / 2;
+    // Where the label shows beside the box: differs from the bar's background
+    // just after the label, row by row, when text is there.
+    const auto marked = [&](const QImage &image) {
+        int count = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            const QColor background = image.pixelColor(label.right() + 3, y);
+            for (int column = x + w / 2 + 2; column <= label.right(); ++column)
+                count += !kxtest::nearColor(image.pixelColor(column, y), background, 12);
+        }
+        return count;
+    };
+    EXPECT_GT(marked(host.backBuffer()), 10) << "the label is drawn";
+    bar->paintCursorDate(QPoint(x, 20));
+    EXPECT_EQ(marked(host.backBuffer()), 0);
+    canvas::manager::DataManager::getInstance().setDayList(kIntradayPage, {});
+}
+
 } // namespace

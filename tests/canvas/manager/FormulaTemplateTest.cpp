@@ -28,6 +28,8 @@ TEST(FormulaTemplateTest, FillsNumberedPlaceholders)
         {"%1%", {1234567.0}, "1.23457e+06"},
         {"%1%-%2%", {-0.5, -2}, "-0.5--2"},
         {"%1%", {1.0 / 3}, "0.333333"},
+        // A zero takes no sign.
+        {"%1%", {-0.0}, "0"},
         // The highest placeholder counts the values, as with Boost.Format.
         {"%2%", {1, 2}, "2"},
         {"", {}, ""},

@@ -18,6 +18,7 @@
 #include "canvas/Canvas.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/panel/KeySmartMgr.h"
+#include "canvas/skin/ColorManager.h"
 #include "kxlib/GbkCodec.h"
 #include "peers/MarketPeer.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
@@ -215,12 +216,37 @@ TEST_F(KeySmartMgrTest, ListingsFollowKindOrderAndIgnoreCase)
     EXPECT_EQ(m_search->list()->getSelectedKeys(), (std::vector<RowKey> {all[1]}));
     m_search->slotPreKeyDown(Qt::Key_Up, QString(), 0, handled);
     EXPECT_EQ(m_search->list()->getSelectedKeys(), (std::vector<RowKey> {all[0]}));
-    EXPECT_FALSE(handled);
+    // Taken, so that the list under the pointer does not move once more.
+    EXPECT_TRUE(handled);
 
     // Sectors only.
     m_search->showFor(&m_host, QString(), true);
     for (int i = 0; i < m_search->list()->rowCount(); ++i)
         EXPECT_EQ(m_search->list()->getRowKey(i).first, KeySmartEntries::kKindSector);
+}
+
+TEST_F(KeySmartMgrTest, TypedTextIsDrawnInTheSkinsTextColour)
+{
+    ASSERT_TRUE(m_search->acceptKey(&m_host, Qt::Key_6, "6"));
+    for (const char key : std::string("00000"))
+        QTest::keyClick(m_search->input(), key);
+    ASSERT_EQ(m_search->input()->text(), "600000");
+    EXPECT_FALSE(m_search->input()->hasSelectedText());
+    const QImage shot = m_search->grab().toImage();
+    const QRect box(m_search->input()->mapTo(m_search.get(), QPoint(0, 0)), m_search->input()->size());
+    const QColor text = canvas::manager::ColorManager::instance().color(1);
+    const QColor base = shot.pixelColor(box.left() + 1, box.center().y());
+    ASSERT_GT(std::abs(text.lightness() - base.lightness()), 100) << "the skin's text colour stands out";
+    // The glyphs' cores take the text colour: many pixels close to it.
+    int near = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            near += std::abs(pixel.red() - text.red()) + std::abs(pixel.green() - text.green())
+                    + std::abs(pixel.blue() - text.blue()) < 60;
+        }
+    EXPECT_GT(near, 30);
+    m_search->hide();
 }
 
 TEST_F(KeySmartMgrTest, PicksReachTheFirstTargetThatTakesThem)

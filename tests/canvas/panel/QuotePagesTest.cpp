@@ -298,6 +298,88 @@ TEST_F(QuotePagesTest, RealTimeStockPageHoldsTheMarketsSeriesAndSwitchesCleanly)
     EXPECT_EQ(newKinds, oldKinds);
 }
 
+// Keys as a user types them: the first on the main window, the rest where
+// Qt delivers them while the quick search is open (its input holds the
+// keyboard).
+TEST_F(QuotePagesTest, QuickSearchTypedOnTheMainWindowOpensTheSelectedSecurity)
+{
+    using canvas::grid::RowKey;
+    // As the main window wires it: the panel sees every key first.
+    QObject::connect(m_host->canvas().get(), &canvas::GlobalCanvasView::sigPreKeyDown, m_panel.get(),
+                     &GlobalPanel::slotPreKeyDown);
+    auto &search = canvas::popview::KeySmartMgr::getInstance();
+    const auto keyTarget = [] {
+        QWidget *grabber = QWidget::keyboardGrabber();
+        return grabber ? grabber : QApplication::focusWidget();
+    };
+    const auto type = [&](const char *keys) {
+        for (const char *key = keys; *key; ++key) {
+            QWidget *target = keyTarget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClick(target, *key);
+        }
+    };
+    const auto selected = [&] {
+        const std::vector<RowKey> keys = search.list()->getSelectedKeys();
+        return keys.size() == 1 ? keys.front() : RowKey();
+    };
+
+    QTest::keyClick(m_host.get(), '6');
+    ASSERT_TRUE(search.isVisible());
+    EXPECT_EQ(search.input()->text(), "6");
+    type("00000");
+    EXPECT_EQ(search.input()->text(), "600000");
+    ASSERT_GT(search.list()->rowCount(), 0);
+    EXPECT_EQ(search.list()->getRowKey(0), (RowKey {utils::marketId("SH"), "600000"}));
+    EXPECT_EQ(selected(), search.list()->getRowKey(0));
+
+    // A shorter code lists many: each move goes one row or one page, the
+    // pointer over the list or not.
+    QTest::keyClick(keyTarget(), Qt::Key_Backspace);
+    QTest::keyClick(keyTarget(), Qt::Key_Backspace);
+    EXPECT_EQ(search.input()->text(), "6000");
+    const int page = search.list()->rowsRect().height() / search.list()->rowHeight();
+    ASSERT_GT(page, 1);
+    ASSERT_GT(search.list()->rowCount(), page + 2);
+    const QPoint overList = search.widgetCanvas()->mapToGlobal(search.list()->geometry().center());
+    for (const QPoint &pointer : {QPoint(0, 0), overList}) {
+        QCursor::setPos(pointer);
+        SCOPED_TRACE(pointer == overList ? "over the list" : "elsewhere");
+        const struct
+        {
+            Qt::Key key;
+            int row;
+        } moves[] = {{Qt::Key_Down, 1}, {Qt::Key_PageDown, 1 + page}, {Qt::Key_Up, page},
+                     {Qt::Key_PageUp, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},
+                     {Qt::Key_Up, 0}};
+        for (const auto &move : moves) {
+            QTest::keyClick(keyTarget(), move.key);
+            EXPECT_EQ(selected(), search.list()->getRowKey(move.row)) << "key " << int(move.key);
+        }
+        EXPECT_EQ(search.input()->text(), "6000");
+    }
+    QCursor::setPos(0, 0);
+    QTest::keyClick(keyTarget(), Qt::Key_Down);
+
+    // Return opens the selected security on the real-time stock page.
+    const RowKey picked = selected();
+    ASSERT_EQ(picked.first, utils::marketId("SH"));
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_EQ(m_panel->currentPageId(), 100);
+    EXPECT_EQ(stockOf(1000), "SH" + picked.second);
+
+    // Opened again: the new key starts the input, and Esc hides it.
+    QTest::keyClick(m_host.get(), '6');
+    ASSERT_TRUE(search.isVisible());
+    type("0");
+    EXPECT_EQ(search.input()->text(), "60");
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(m_panel->currentPageId(), 100);
+}
+
 TEST_F(QuotePagesTest, HeldPageDownAsksForTheLastStockOnly)
 {
     const std::vector<std::string> codes = plainStocks(21);

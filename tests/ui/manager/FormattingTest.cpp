@@ -44,6 +44,16 @@ TEST(Formatting, NumberFormatters)
         {formatFixedCompact, 12345.678, 3, "12345.7"},
         {formatFixedCompact, 12345.678, 0, "12346"},
         {formatFixedCompact, 3e160, 2, "N/A"},
+        // What rounds to nothing takes no sign.
+        {formatPercent, -0.00001, 2, "0.00%"},
+        {formatPercent, -0.0, 2, "0.00%"},
+        {formatPercent, -0.0001, 2, "-0.01%"},
+        {formatWithUnit, -0.004, 2, "0.00"},
+        {formatWithUnit, -40, 2, "-40.00"},
+        {formatWithUnitAuto, -0.0004, 3, "0.000"},
+        {formatFixed, -0.00049, 3, "0.000"},
+        {formatFixed, -0.0005001, 3, "-0.001"},
+        {formatGrowthPercent, -1e-9, 2, "0.00%"},
     };
     for (const FormatCase &c : cases) {
         QString out;
@@ -104,7 +114,8 @@ TEST(Formatting, ShortTextsLotsAndDigests)
         double value;
         const char *text;
     } shortCases[]
-        = {{1.5, "1.5"}, {2, "2"}, {10, "10"}, {0, "0"}, {-0.25, "-0.25"}, {100.000001, "100.000001"}};
+        = {{1.5, "1.5"}, {2, "2"}, {10, "10"}, {0, "0"}, {-0.25, "-0.25"}, {100.000001, "100.000001"},
+           {-0.0, "0"}, {-1e-9, "0"}, {-1, "-1"}, {-10.5, "-10.5"}};
     for (const auto &c : shortCases)
         EXPECT_EQ(doubleToShortText(c.value), QString(c.text)) << c.value;
     EXPECT_EQ(doubleToShortText(1e20).size(), 21);

@@ -73,6 +73,7 @@ TEST(GeneralUtils, Amounts)
         {-30000, 1, false, true, "-3.0万"},   {-30000, 1, false, false, "-30000.0"},
         {12345.6, 2, false, true, "1.23万"},  {9999.5, 2, false, true, "9999.50"},
         {250000000, 1, false, true, "2.5亿"}, {0.125, 1, true, true, "12.5%"},
+        {-0.00001, 2, true, true, "0.00%"},   {-0.001, 2, false, true, "0.00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatAmount(c.x, c.decimals, c.percent, c.withUnit), QString::fromUtf8(c.expected)) << c.x;

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -218,6 +219,45 @@ TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
     const std::vector<QString> expected = {QString::fromUtf8("登录"), QString::fromUtf8("  登录(2)"),
                                            QString::fromUtf8("  登录(1)"), QString::fromUtf8("登录")};
     EXPECT_EQ(texts, expected);
+}
+
+// Opened again over a working session, as the pages open it: Esc, typed
+// where the dialog's keys arrive, closes it unaccepted and the session goes
+// on untouched.
+TEST(LoginView, EscClosesTheDialogOverAWorkingSessionWithoutALogin)
+{
+    QPointer<LoginView> first = openDialog("trader", "secret", true);
+    first->loginLater();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, first.data(), [&first] { first->done(7); });
+    guard.start(20000);
+    ASSERT_EQ(first->exec(), 1);
+    ASSERT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
+
+    LoginRecorder recorder;
+    QPointer<LoginView> view = openDialog("trader", "secret", true);
+    bool typed = false;
+    QTimer::singleShot(50, view.data(), [&] {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !view->isAncestorOf(target)) {
+            // The user clicks into the password first.
+            view->passwordEdit()->setFocus();
+            target = view->passwordEdit();
+        }
+        QTest::keyClick(target, Qt::Key_Escape);
+        typed = true;
+    });
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, view.data(), [&view] { view->done(7); });
+    stop.start(5000);
+    EXPECT_EQ(view->exec(), 0);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(recorder.secondIds.empty());
+    EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
+    // Closed as by its close area: it goes by itself.
+    EXPECT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
 }
 
 // Opens URLs handed to the desktop.
