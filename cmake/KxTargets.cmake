@@ -100,7 +100,9 @@ function(kx_add_test name)
     # A runtime folder of its own: the named local servers of programs
     # running at the same time (the login guard of one account, the
     # updater's) never meet.
-    set(runtime_dir ${CMAKE_CURRENT_BINARY_DIR}/runtime-dirs/${name})
+    # Short, near the top of the build: a local socket's path must fit in
+    # 107 bytes, wherever the project is checked out.
+    set(runtime_dir ${PROJECT_BINARY_DIR}/rt/${name})
     file(MAKE_DIRECTORY ${runtime_dir})
     file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     list(APPEND environment "XDG_RUNTIME_DIR=${runtime_dir}")
