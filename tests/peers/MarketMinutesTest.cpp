@@ -205,6 +205,13 @@ TEST(MarketMinutesTest, TheLastPushInsideAMinuteIsWhatTheMinuteIsAnsweredWithLat
                 ASSERT_EQ(byMinute.count(minute.first), 1u);
                 EXPECT_NEAR(minute.second[f], byMinute[minute.first], 1e-9) << "minute " << minute.first * 60 - today;
             }
+            // From the first push on, however far a round moves the clock,
+            // no trading minute goes without its push.
+            for (const auto &minute : byMinute) {
+                if (minute.first >= lastPushed.begin()->first) {
+                    EXPECT_EQ(lastPushed.count(minute.first), 1u) << "minute " << minute.first * 60 - today;
+                }
+            }
         }
 
         // The trade ticks: price and side as the minute ends, lots since the

@@ -586,17 +586,22 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
             series[std::make_tuple(subscription.market, subscription.codes.front(), subscription.meta)]
                 .insert(subscription.field);
     }
-    // A clock that leaves a minute before its last second first closes it:
-    // the last push a client gets inside a minute holds the minute whole, as
-    // a later answer gives it.
+    // A clock that leaves minutes before their last second first closes each
+    // of them, those it passed over whole included: the last push a client
+    // gets inside a minute holds the minute whole, as a later answer gives it,
+    // and no minute goes without a push however far the clock moved since
+    // the last one (a long round, or a subscription caught up after its
+    // answer).
     std::vector<std::pair<int, MarketMoment>> ticks;
-    const int closing = fromSecond / 60 * 60 + 59;
-    if (fromSecond >= 0 && fromSecond < closing && closing < moment.second) {
-        ticks.push_back({fromSecond, {moment.day, closing, MarketClock::sessionTime(moment.day, closing)}});
-        ticks.push_back({closing, moment});
-    } else {
-        ticks.push_back({fromSecond, moment});
+    int from = fromSecond;
+    if (from >= 0) {
+        for (int closing = from / 60 * 60 + 59; closing < moment.second; closing += 60) {
+            if (from < closing)
+                ticks.push_back({from, {moment.day, closing, MarketClock::sessionTime(moment.day, closing)}});
+            from = closing;
+        }
     }
+    ticks.push_back({from, moment});
     for (const auto &tick : ticks) {
         for (const auto &entry : series) {
             const std::string &market = std::get<0>(entry.first);

@@ -55,10 +55,10 @@ namespace kxpeer {
 // every open subscription its update: per connection one 0x4003 per series
 // (market, code, meta) with the union of the subscribed fields at the
 // clock's time, and per day-bar subscription one 0x4002 with the increases
-// of its field since the last round. A round that leaves a minute before
-// its last second first sends each series that minute's close (a tick at
-// its second 59), so the last push inside a minute is what later answers
-// give for it. An answer opens its subscription between two rounds, and
+// of its field since the last round. A round that leaves minutes before
+// their last second first sends each series the close of every one of them
+// (a tick at its second 59), so the last push inside a minute is what later
+// answers give for it and no minute goes without a push. An answer opens its subscription between two rounds, and
 // what the rounds since the answer's clock reading moved follows it at
 // once, so the pushes that follow an answer are newer than its last point
 // and its values plus the increases stay the market's. A push interval
