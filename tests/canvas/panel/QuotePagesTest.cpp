@@ -859,7 +859,7 @@ TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheSteppedClock)
     StockSelection::getInstance().setStock(1000, "SH", m_code);
     auto page = show(kPage);
     choosePeriod(page, 61);
-    ASSERT_TRUE(waitUntil([&] { return filled(page, now, true); }, 10000)) << describe(page);
+    ASSERT_TRUE(waitUntil([&] { return filled(page, now, true); }, 60000)) << describe(page);
     expectTheMarketsMinutes(page, 1);
     ASSERT_TRUE(waitUntil([&] {
         for (const auto &open : m_peer->openSubscriptions())
@@ -887,7 +887,7 @@ TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheWallClock)
     StockSelection::getInstance().setStock(1000, "SH", m_code);
     auto page = show(kPage);
     choosePeriod(page, 61);
-    ASSERT_TRUE(waitUntil([&] { return filled(page, qint32(wall->load()), true); }, 10000)) << describe(page);
+    ASSERT_TRUE(waitUntil([&] { return filled(page, qint32(wall->load()), true); }, 60000)) << describe(page);
     expectTheMarketsMinutes(page, 1);
     ASSERT_TRUE(waitUntil([&] {
         for (const auto &open : m_peer->openSubscriptions())

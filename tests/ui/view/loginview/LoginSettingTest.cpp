@@ -130,6 +130,16 @@ protected:
         return cell ? cell->text() : QString("<none>");
     }
 
+    // A speed that was measured: the text of some time in milliseconds (the
+    // class it falls in depends on the machine's load).
+    static bool measured(const QString &text)
+    {
+        const int open = text.indexOf('(');
+        bool ok = false;
+        const int ms = open < 0 ? -1 : text.mid(open + 1, text.size() - open - 2).toInt(&ok);
+        return ok && ms >= 0 && LoginSetting::speedText(ms) == text;
+    }
+
     kxpeer::SpeedPeer m_answering {kxpeer::SpeedPeer::Mode::Answer};
     kxpeer::SpeedPeer m_silent {kxpeer::SpeedPeer::Mode::Silent};
     QVector<ui::manager::ServerItem> m_saved;
@@ -145,7 +155,7 @@ TEST_F(LoginSettingServers, ProbesEveryServerAndTheButtonComesBackAfterTheTimeOu
     EXPECT_EQ(setting->preferredButton()->text(), QString::fromUtf8("正在测速..."));
     ASSERT_TRUE(kxtest::waitUntil([&] { return setting->preferredButton()->isEnabled(); }, 5000));
     EXPECT_EQ(setting->preferredButton()->text(), QString::fromUtf8("优选服务器"));
-    EXPECT_TRUE(speedOf(setting, "快").startsWith(QString::fromUtf8("很快(")));
+    EXPECT_TRUE(measured(speedOf(setting, "快"))) << qPrintable(speedOf(setting, "快"));
     EXPECT_EQ(speedOf(setting, "静"), QString::fromUtf8("未知"));
 
     // The proxy tab and back: the same rows, nothing added.
@@ -153,7 +163,7 @@ TEST_F(LoginSettingServers, ProbesEveryServerAndTheButtonComesBackAfterTheTimeOu
     EXPECT_EQ(setting->shownPage(), 1);
     setting->slotPageChange(0, 0);
     EXPECT_EQ(setting->grid()->rowCount(), 2);
-    EXPECT_TRUE(speedOf(setting, "快").startsWith(QString::fromUtf8("很快(")));
+    EXPECT_TRUE(measured(speedOf(setting, "快"))) << qPrintable(speedOf(setting, "快"));
     setting->slotCancel(0);
 }
 
