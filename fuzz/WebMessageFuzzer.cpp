@@ -51,9 +51,11 @@ void checkAllowList(const QString &text)
         WebAllowList single;
         if (!single.addOrigin(entry))
             continue;
-        const QUrl url = entry.contains(QLatin1String("://"))
-            ? QUrl(entry, QUrl::StrictMode)
-            : QUrl(QLatin1String("https://") + entry, QUrl::StrictMode);
+        // An entry is taken without the blanks around it, of any kind.
+        const QString trimmed = entry.trimmed();
+        const QUrl url = trimmed.contains(QLatin1String("://"))
+            ? QUrl(trimmed, QUrl::StrictMode)
+            : QUrl(QLatin1String("https://") + trimmed, QUrl::StrictMode);
         if (!single.allows(url) || !list.allows(url))
             std::abort();
         if (WebAllowList().allows(url))

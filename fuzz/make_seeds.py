@@ -412,7 +412,7 @@ for i, text in enumerate(WEB_MESSAGES):
 # tests/canvas/popview/WebAllowListTest.cpp: the entries one by one and a setting of several.
 WEB_ORIGINS = ["https://www.example.com", "HTTPS://WWW.Example.COM:8443/some/path?q=1", "service.example.com",
                "http://127.0.0.1:8080", "http://localhost", "http://[::1]:9000", "http://www.example.com",
-               "file:///etc/passwd", "javascript:alert(1)", "https://host:99999"]
+               "file:///etc/passwd", "javascript:alert(1)", "https://host:99999", "service.example.com\u0085"]
 for i, text in enumerate(WEB_ORIGINS):
     write("WebMessageFuzzer", "origin-%d" % i, b"\x01" + text.encode())
 write("WebMessageFuzzer", "origins-setting",

@@ -28,6 +28,8 @@ const EntryCase kEntryCases[] = {
     {"http://localhost", "http://localhost:80"},
     {"http://127.9.9.9:1", "http://127.9.9.9:1"},
     {"http://[::1]:9000", "http://::1:9000"},
+    // Blanks of any kind around an entry are not part of it (here U+0085).
+    {"service.example.com\xC2\x85", "https://service.example.com:443"},
     // Plain http to another machine, and anything that is no web origin.
     {"http://www.example.com", ""},
     {"http://192.168.1.10:8080", ""},
