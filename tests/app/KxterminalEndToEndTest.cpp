@@ -547,6 +547,9 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
     Scenario scenario(server, mirror);
     g_scenario = &scenario;
     qAddPreRoutine(startScenario);
+    // The scenario logs in as trader by hand: on a loaded machine the
+    // start-up countdown must not log in anonymously before its click.
+    ui::view::loginview::LoginView::setCountdownMs(10 * 60 * 1000);
     QByteArray program("kxterminal");
     QByteArray data = dir.path().toLocal8Bit();
     char *argv[] = {program.data(), data.data(), nullptr};

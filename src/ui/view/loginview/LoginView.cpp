@@ -54,6 +54,8 @@ namespace loginview {
 
 namespace {
 
+int g_countdownMs = LoginView::kCountdownMs;
+
 const char kAnonymous[] = "anonymous";
 const char kDefaultAnonymousPassword[] = "90617253";
 const char kGuardPrefix[] = "kxclient";
@@ -576,13 +578,18 @@ void LoginView::stopCountdown()
     m_loginButton->setText(QString::fromUtf8("登录"), true);
 }
 
+void LoginView::setCountdownMs(int milliseconds)
+{
+    g_countdownMs = milliseconds;
+}
+
 void LoginView::slotCheckAutoLogin()
 {
     if (!m_atStartup) {
         m_countdown.stop();
         return;
     }
-    const qint64 remaining = (kCountdownMs - m_countdownClock.elapsed()) / 1000;
+    const qint64 remaining = (g_countdownMs - m_countdownClock.elapsed()) / 1000;
     if (remaining <= 0) {
         slotAutoLogin();
         return;

@@ -51,6 +51,9 @@ public:
     static constexpr int kPasswordEditId = 33;
     static constexpr int kCountdownMs = 3000;
     static constexpr int kCountdownTickMs = 10;
+    // The start-up countdown's span for dialogs opened afterwards (default
+    // kCountdownMs): a test that logs in by hand keeps it from running out.
+    static void setCountdownMs(int milliseconds);
     // The settings of client.ini that name the service and its secrets.
     static constexpr const char *kSection = "login";
 
