@@ -193,7 +193,8 @@ private:
     void growRow(GridRow &row, int position) const;
 
     // The control's jobs, each in its own class with the state it uses; the
-    // control keeps its style and hands them what they need of each other.
+    // control keeps its style and hands them what they need of each other
+    // (a reference taken before its target is built is only kept, not used).
     int m_style = 0x94A;
     GridRowStore m_store;
     GridSelection m_selection;
