@@ -1,21 +1,19 @@
 #pragma once
 
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QColor>
 #include <QMetaType>
 
 #include "canvas/SimpleCanvas.h"
-#include "canvas/grid/CachedPixmap.h"
 #include "canvas/grid/GridColumns.h"
 #include "canvas/grid/GridInput.h"
 #include "canvas/grid/GridPainter.h"
 #include "canvas/grid/GridRowStore.h"
+#include "canvas/grid/GridSelection.h"
+#include "canvas/grid/GridViewport.h"
 #include "canvas/grid/HeaderItem.h"
 #include "canvas/grid/RowLess.h"
 #include "canvas/grid/ScrollBarCanvas.h"
@@ -56,7 +54,7 @@ public:
         FlagFollowEnd = 0x8000,
         FlagUserScrolled = 0x200000,
     };
-    static constexpr int kDefaultDelayRedrawMs = 2000;
+    static constexpr int kDefaultDelayRedrawMs = GridPainter::kDefaultDelayRedrawMs;
 
     GridCtrl();
     ~GridCtrl() override;
@@ -123,10 +121,10 @@ public:
     int getColumnTextFlags(int columnId) const;
     int columnTextFlagsAt(int position) const;
     void setHeaderSet(const std::vector<HeaderItemPtr> &headers, int height);
-    const std::vector<HeaderItemPtr> &headers() const { return m_headers; }
+    const std::vector<HeaderItemPtr> &headers() const { return m_columns.headers(); }
     void setWidths(const std::vector<int> &widths);
-    const std::vector<int> &columnWidths() const { return m_widths; }
-    const std::vector<int> &baseWidths() const { return m_baseWidths; }
+    const std::vector<int> &columnWidths() const { return m_columns.widths(); }
+    const std::vector<int> &baseWidths() const { return m_columns.baseWidths(); }
     void setColumnWidth(int position, int width);
     int naturalColumnWidth(int position);
     std::vector<int> getVisibleColumnIds() const;
@@ -134,34 +132,34 @@ public:
     // Style, sizes and state.
     void setStyleFlag(int bits, bool on);
     int style() const { return m_style; }
-    void setHeaderHeight(int height) { m_headerHeight = height; }
-    void setHeaderFont(int fontId) { m_headerFont = fontId; }
-    void setSelectedRowImage(int imageId) { m_selectedRowImage = imageId; }
+    void setHeaderHeight(int height) { m_columns.setBaseHeaderHeight(height); }
+    void setHeaderFont(int fontId) { m_painter.setHeaderFont(fontId); }
+    void setSelectedRowImage(int imageId) { m_painter.setSelectedRowImage(imageId); }
     void setRowHeight(int height);
-    int rowHeight() const { return m_rowHeight; }
+    int rowHeight() const { return m_viewport.rowHeight(); }
     void setScrollBarThickness(int thickness);
-    int scrollBarThickness() const { return m_thickness; }
+    int scrollBarThickness() const { return m_viewport.thickness(); }
     int headerHeight() const;
-    void setLayoutDirty(bool dirty) { m_layoutPending = dirty; }
-    bool isLayoutDirty() const { return m_layoutPending; }
+    void setLayoutDirty(bool dirty) { m_viewport.setLayoutPending(dirty); }
+    bool isLayoutDirty() const { return m_viewport.isLayoutPending(); }
     int totalWidth();
     int frozenWidth() const;
-    void setLastFrozenColumn(int position) { m_lastFrozen = position; }
-    int lastFrozenColumn() const { return m_lastFrozen; }
+    void setLastFrozenColumn(int position) { m_columns.setLastFrozen(position); }
+    int lastFrozenColumn() const { return m_columns.lastFrozen(); }
     std::pair<int, int> visibleRows() const;
     bool isLastRowVisible() const;
     void ensureRowVisible(int position, bool makeCurrent);
-    QRect gridRect() const { return m_gridRect; }
-    QRect rowsRect() const { return m_rowsRect; }
-    std::pair<int, int> currentCell() const { return m_current; }
-    int sortColumn() const { return m_sortColumn; }
-    int sortOrder() const { return m_sortOrder; }
+    QRect gridRect() const { return m_viewport.gridRect(); }
+    QRect rowsRect() const { return m_viewport.rowsRect(); }
+    std::pair<int, int> currentCell() const { return m_selection.current(); }
+    int sortColumn() const { return m_columns.sortColumn(); }
+    int sortOrder() const { return m_columns.sortOrder(); }
     // The delayed redraw of changed cells; tests shorten it.
-    void setDelayRedrawInterval(int ms) { m_delayRedrawMs = ms; }
+    void setDelayRedrawInterval(int ms) { m_painter.setDelayRedrawInterval(ms); }
 
     // Scroll bars.
     bool hasScrollBar(int orientation) const;
-    ScrollBarCanvasPtr scrollBar(int orientation) const { return orientation == 0 ? m_hBar : m_vBar; }
+    ScrollBarCanvasPtr scrollBar(int orientation) const { return m_viewport.bar(orientation); }
     void placeScrollBar(int orientation, const QRect &content, int need);
     void removeScrollBar(int orientation);
 
@@ -191,51 +189,19 @@ public slots:
     void slotDelayRedraw();
 
 private:
-    // The control's jobs, each in its own class working on the state below.
-    friend class GridColumns;
-    friend class GridInput;
-    friend class GridPainter;
-
     GridRow &rowForCell(const RowKey &key, int position);
     void growRow(GridRow &row, int position) const;
-    int scrollValue(int orientation) const;
-    int matchColumn(int x, int left, int gridLeft, int gridWidth) const;
-    bool rowsOverflow(int contentHeight, int reduction) const;
-    void placeBars(const QRect &content, int need, bool removeOthers);
 
-    GridRowStore m_store;
-    int m_headerHeight = 0;
-    std::vector<HeaderItemPtr> m_headers;
-    int m_sortColumn = 0;
-    int m_rowHeight = 20;
-    int m_totalWidth = -1;
-    std::vector<int> m_widths;
-    std::vector<int> m_baseWidths;
-    int m_thickness = 13;
-    ScrollBarCanvasPtr m_hBar;
-    ScrollBarCanvasPtr m_vBar;
-    std::set<GridRowPtr> m_selection;
-    std::set<GridRowPtr> m_checked;
-    int m_anchor = -1;
-    bool m_layoutPending = false;
-    QRect m_gridRect;
-    QRect m_rowsRect;
-    CachedPixmap m_headerImage;
-    QColor m_textColor;
+    // The control's jobs, each in its own class with the state it uses; the
+    // control keeps its style and hands them what they need of each other
+    // (a reference taken before its target is built is only kept, not used).
     int m_style = 0x94A;
-    std::pair<int, int> m_current {-1, -1};
-    int m_sortOrder = 1;
-    int m_lastFrozen = -1;
-    int m_baseThickness = 13;
-    int m_baseRowHeight = 20;
-    int m_headerFont = 203;
-    int m_selectedRowImage = -1;
-    std::map<int, int> m_columnMap;
-    std::set<int> m_changedColumns;
-    int m_delayRedrawMs = kDefaultDelayRedrawMs;
-    GridInput m_input {*this};
-    GridColumns m_columns {*this};
-    GridPainter m_painter {*this};
+    GridRowStore m_store;
+    GridSelection m_selection;
+    GridColumns m_columns {*this, m_store, m_painter};
+    GridViewport m_viewport {*this, m_columns};
+    GridPainter m_painter {*this, m_store, m_columns, m_viewport};
+    GridInput m_input {*this, m_store, m_selection, m_columns, m_viewport, m_painter};
 };
 
 } // namespace grid

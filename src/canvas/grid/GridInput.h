@@ -7,7 +7,12 @@
 namespace canvas {
 namespace grid {
 
+class GridColumns;
 class GridCtrl;
+class GridPainter;
+class GridRowStore;
+class GridSelection;
+class GridViewport;
 
 // The grid's mouse and keys: selecting rows (single, with control, with
 // shift), ticking check cells, sorting by a header click, dragging a column
@@ -15,7 +20,8 @@ class GridCtrl;
 class GridInput
 {
 public:
-    explicit GridInput(GridCtrl &grid);
+    GridInput(GridCtrl &grid, const GridRowStore &store, GridSelection &selection, const GridColumns &columns,
+              GridViewport &viewport, GridPainter &painter);
 
     bool keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
                   const QPoint &cursorPos, bool autoRepeat);
@@ -28,6 +34,11 @@ public:
 
 private:
     GridCtrl &m_grid;
+    const GridRowStore &m_store;
+    GridSelection &m_selection;
+    const GridColumns &m_columns;
+    GridViewport &m_viewport;
+    GridPainter &m_painter;
     int m_pressedColumn = -1;
     int m_draggedColumn = -1;
 };

@@ -7,7 +7,9 @@
 #include <QRect>
 #include <QString>
 
+#include "canvas/grid/CachedPixmap.h"
 #include "canvas/grid/GridGeometry.h"
+#include "canvas/grid/GridRowStore.h"
 #include "canvas/grid/RowLess.h"
 
 class QPainter;
@@ -15,7 +17,9 @@ class QPainter;
 namespace canvas {
 namespace grid {
 
+class GridColumns;
 class GridCtrl;
+class GridViewport;
 
 // Draws the grid: the header row from its cached image, the rows laid out by
 // layOutRows with selected and checked rows marked, the frozen columns over
@@ -24,9 +28,19 @@ class GridCtrl;
 class GridPainter
 {
 public:
-    explicit GridPainter(GridCtrl &grid);
+    static constexpr int kDefaultDelayRedrawMs = 2000;
+
+    GridPainter(GridCtrl &grid, const GridRowStore &store, const GridColumns &columns,
+                const GridViewport &viewport);
 
     void paint();
+    // Ages every changed cell by one step; while one still shows its
+    // highlight, the next step is due after the delayed-redraw interval.
+    void stepFlashes();
+    void markHeaderDirty() { m_headerImage.setDirty(true); }
+    void setHeaderFont(int fontId) { m_headerFont = fontId; }
+    void setSelectedRowImage(int imageId) { m_selectedRowImage = imageId; }
+    void setDelayRedrawInterval(int ms) { m_delayRedrawMs = ms; }
 
 private:
     void drawHeader();
@@ -61,6 +75,14 @@ private:
     void makeHeaderKey(const QRect &area, int gridWidth, HeaderKey &key) const;
 
     GridCtrl &m_grid;
+    const GridRowStore &m_store;
+    const GridColumns &m_columns;
+    const GridViewport &m_viewport;
+    CachedPixmap m_headerImage;
+    QColor m_textColor;
+    int m_headerFont = 203;
+    int m_selectedRowImage = -1;
+    int m_delayRedrawMs = kDefaultDelayRedrawMs;
     // The header picture is painted again only when what it shows changed.
     HeaderKey m_headerKey;
     bool m_headerPainted = false;

@@ -5,6 +5,7 @@
 #include "canvas/arithmetic/CalcFactory.h"
 #include "canvas/manager/GetCode.h"
 #include "canvas/index/DrawSpace.h"
+#include "canvas/index/PeriodWalk.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/TimeAxisManager.h"
 
@@ -35,16 +36,6 @@ bool isValidQuote(const QVariant &value)
     bool ok = false;
     const double v = value.toDouble(&ok);
     return ok && isValid(v);
-}
-
-bool beforeTime(const IndexPoint &point, int t)
-{
-    return point.time < t;
-}
-
-bool segmentBefore(const manager::AxisSegment &segment, int t)
-{
-    return segment.last < t;
 }
 
 } // namespace
@@ -207,11 +198,7 @@ void AfIndex::aggregate(const std::vector<IndexPoint> &input, std::vector<IndexP
     const std::vector<manager::AxisSegment> &segments = axis.segments(page);
     if (input.empty() || segments.empty())
         return;
-    if (!output.empty())
-        output.pop_back();
-    const int from = output.empty() ? -1 : output.back().time;
-    auto h = std::lower_bound(input.begin(), input.end(), from, beforeTime);
-    auto u = std::lower_bound(segments.begin(), segments.end(), from, segmentBefore);
+    PeriodWalk walk(input, segments, output);
     adjust = adjust && m_desc.td > 0;
     const int mode = axis.adjustMode(page);
     const double base = adjust ? rightsBaseFactor(input) : 1;
@@ -224,38 +211,21 @@ void AfIndex::aggregate(const std::vector<IndexPoint> &input, std::vector<IndexP
             return value;
         return flag >= 1 ? value * factor : value / factor;
     };
-    while (u != segments.end() && h != input.end()) {
-        if (h->time < u->first || h->time >= u->end) {
-            if (h->time < u->first)
-                while (h != input.end() && h->time < u->first)
-                    ++h;
-            else
-                ++u;
-            continue;
-        }
-        // A period already built (its bar is complete) is recognised by
-        // its key, whatever time its last bar carries.
-        if (!output.empty() && output.back().key == u->index) {
-            ++u;
-            continue;
-        }
-        output.push_back(*h);
-        IndexPoint &bar = output.back();
-        bar.key = u->index;
-        bar.time = u->last;
-        const double first = factorAt(*h);
+    while (IndexPoint *opened = walk.openBar()) {
+        IndexPoint &bar = *opened;
+        const double first = factorAt(walk.openedFrom());
         for (std::size_t c = 0; c < bar.values.size(); ++c)
             bar.values[c] = scaled(static_cast<int>(c), bar.values[c], first);
-        ++h;
-        for (int n = 1; h != input.end() && h->time < u->end; ++h, ++n) {
+        int n = 1;
+        while (const IndexPoint *h = walk.nextInPeriod()) {
             const double factor = factorAt(*h);
             const std::size_t columns = std::min(bar.values.size(), h->values.size());
             for (std::size_t c = 0; c < columns; ++c) {
                 const double x = scaled(static_cast<int>(c), h->values[c], factor);
                 aggregator(static_cast<int>(c))(&bar.values[c], &x, n);
             }
+            ++n;
         }
-        ++u;
     }
 }
 

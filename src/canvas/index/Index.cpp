@@ -6,26 +6,24 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QTimer>
 
 #include "canvas/Canvas.h"
 #include "canvas/button/Button.h"
-#include "canvas/data/DailyRequest.h"
-#include "canvas/data/StocklyEms250Request.h"
-#include "canvas/data/StocklyRequest.h"
 #include "canvas/index/DrawSpace.h"
+#include "canvas/index/IndexMerger.h"
+#include "canvas/index/IndexPainter.h"
+#include "canvas/index/IndexRanges.h"
+#include "canvas/index/IndexRequests.h"
 #include "canvas/index/IndexText.h"
 #include "canvas/index/Label.h"
 #include "canvas/manager/DataManager.h"
-#include "canvas/manager/ExpressionEvaluator.h"
-#include "canvas/manager/StockSelection.h"
+#include "canvas/manager/GetCode.h"
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "kxlib/KxLogger.h"
 #include "ui/manager/Formatting.h"
-#include "ui/manager/Geometry.h"
 #include "ui/manager/TradingTime.h"
 
 using client2::kxlib::KxLogger;
@@ -34,14 +32,6 @@ namespace canvas {
 namespace index {
 
 namespace {
-
-const std::vector<IndexPoint> &noPoints()
-{
-    static const std::vector<IndexPoint> none;
-    return none;
-}
-
-constexpr double kMissing = IndexPoint::kMissing;
 
 Index::DialogRunner &dialogRunner()
 {
@@ -55,56 +45,6 @@ int runMessageBox(QWidget *host, const QString &text, int buttons)
     box.setButtons(buttons);
     box.createUi();
     return box.exec();
-}
-
-// A quote value as doubles: numbers give one, the vector types all their
-// elements. False for anything else (texts, missing values).
-bool appendQuoteValue(const QVariant &value, std::vector<double> &out)
-{
-    if (value.userType() == qMetaTypeId<std::vector<double>>()) {
-        for (double v : value.value<std::vector<double>>())
-            out.push_back(std::isfinite(v) ? v : kMissing);
-        return true;
-    }
-    if (value.userType() == qMetaTypeId<std::vector<int>>()) {
-        for (int v : value.value<std::vector<int>>())
-            out.push_back(v);
-        return true;
-    }
-    switch (value.userType()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double: {
-        const double v = value.toDouble();
-        if (!std::isfinite(v))
-            return false;
-        out.push_back(v);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-double quoteDouble(const QVariant &value)
-{
-    std::vector<double> values;
-    if (!appendQuoteValue(value, values) || values.empty())
-        return kMissing;
-    return values.front();
-}
-
-bool lessByKey(const IndexPoint &point, int key)
-{
-    return point.key < key;
 }
 
 } // namespace
@@ -136,60 +76,9 @@ bool Index::init(const manager::IndexDesc &desc, const std::vector<int> &stockSl
     m_desc = desc;
     m_valueRange.setRangeType(desc.minmax);
     stop();
-
-    const auto &entries = desc.drawerDesc.data;
-    if (static_cast<int>(entries.size()) > IndexDataSet::kMaxRequests) {
-        KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
-                                  "Chart index %s: %d data entries, at most %d are served", desc.id.c_str(),
-                                  static_cast<int>(entries.size()), IndexDataSet::kMaxRequests);
-        return false;
-    }
-    const std::weak_ptr<Index> self = weak_from_this();
-    auto &selection = manager::StockSelection::getInstance();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::vector<int> &entry = entries[i];
-        if (entry.size() < 3) {
-            KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "Chart index %s: data entry %d too short",
-                                      desc.id.c_str(), static_cast<int>(i));
-            continue;
-        }
-        const int meta = entry.front();
-        const int kind = entry[entry.size() - 2];
-        const int slot = entry.back();
-        const std::vector<int> fields(entry.begin() + 1, entry.end() - 2);
-        std::shared_ptr<data::GetCode> stock = selection.stock(slot);
-        if (i < stockSlots.size()) {
-            stock = selection.stock(stockSlots[i]);
-            if (!stock)
-                break;
-        }
-        std::shared_ptr<data::DataRequest> request;
-        if (kind == 0 || kind == 2 || kind == 3) {
-            std::shared_ptr<data::StocklyRequest> series;
-            if (kind == 3)
-                series = std::make_shared<data::StocklyEms250Request>(self, true);
-            else
-                series = std::make_shared<data::StocklyRequest>(self, true);
-            series->setNotify(std::weak_ptr<command::IStocklyNotify>(self));
-            if (kind == 2)
-                series->setTimeRange(2, 3);
-            else
-                series->setTimeRange(0, 0);
-            for (int field : fields)
-                series->addSubRequest(meta, field, true, stock);
-            request = series;
-        } else if (kind == 1) {
-            auto daily = std::make_shared<data::DailyRequest>(self);
-            daily->setParam(2, "SH", stock);
-            for (int field : fields)
-                daily->addSubRequest(meta, field, 0, true);
-            daily->setNotify(std::weak_ptr<command::ISingleNotify>(self));
-            request = daily;
-        }
-        if (request)
-            addRequestToSet(request);
-    }
-    return true;
+    return IndexRequests::build(
+        desc, stockSlots, weak_from_this(),
+        [this](const std::shared_ptr<data::DataRequest> &request) { addRequestToSet(request); });
 }
 
 IndexDataSet &Index::getDataSet(int key)
@@ -223,16 +112,7 @@ IndexDataSet *Index::findDataSet(int key)
 
 bool Index::resolveRequest(int id, IndexDataSet *&set, int &position, int &key)
 {
-    for (auto &entry : m_dataSets) {
-        const int at = entry.second->requestPosition(id);
-        if (at >= 0) {
-            set = entry.second.get();
-            position = at;
-            key = entry.first;
-            return true;
-        }
-    }
-    return false;
+    return IndexRequests::resolve(m_dataSets, id, set, position, key);
 }
 
 void Index::onStocklyNotify(int id, const ui::manager::StocklySeries &merged,
@@ -253,32 +133,7 @@ void Index::onStocklyNotify(int id, const ui::manager::StocklySeries &merged,
         set->clearResults();
         list.clear();
     }
-    const ui::manager::StocklySeries &series = list.empty() ? merged : received;
-    int last = list.empty() ? -1 : list.back().key;
-    for (std::size_t i = 0; i < series.times.size(); ++i) {
-        const int t = series.times[i];
-        const int k = sourceKey(t);
-        if (k < last)
-            continue;
-        last = k;
-        if (list.empty() || list.back().key != k)
-            list.emplace_back();
-        IndexPoint &point = list.back();
-        point.key = k;
-        point.time = t;
-        point.values.clear();
-        bool incomplete = false;
-        for (const auto &column : series.columns) {
-            if (i >= column.size() || !appendQuoteValue(column[i], point.values)) {
-                // A value that does not convert is missing, never 0: a
-                // 0 price would squash the chart.
-                point.values.push_back(kMissing);
-                incomplete = true;
-            }
-        }
-        if (incomplete && (list.size() == 1 || point.values.size() != list.front().values.size()))
-            list.pop_back();
-    }
+    IndexMerger::appendSeries(list, list.empty() ? merged : received, *this);
     calculate(set->results, *set);
 }
 
@@ -296,98 +151,23 @@ void Index::onSingleNotify(int id, int date, int, const ui::manager::DailyRows &
     if (rows.empty() || rows.front().second.empty())
         return;
 
-    const std::vector<QVariant> &row = rows.front().second;
     const bool isReference = m_desc.lastpos == -1 || m_desc.lastpos == position;
-    if (isReference)
-        set->refValue = quoteDouble(row.front());
-    std::vector<IndexPoint> &list = set->sourcePoints[position];
-    list.resize(1);
-    IndexPoint &point = list.front();
-    point.time = date;
-    point.values.clear();
-    if (isReference) {
-        point.values.push_back(set->refValue);
-    } else {
-        for (const QVariant &value : row)
-            point.values.push_back(quoteDouble(value));
-    }
+    IndexMerger::takeDayRow(*set, position, date, rows.front().second, isReference);
     calculate(set->results, *set);
 }
 
 double Index::evaluateLine(int line, const std::vector<double> &sources) const
 {
-    const auto &exprs = m_desc.drawerDesc.exprs;
-    const std::string expr = line < static_cast<int>(exprs.size()) ? exprs[line] : std::string();
-    if (expr.empty())
-        return sources.empty() ? kMissing : sources.back();
-    for (double v : sources)
-        if (!utils::isValidNumber(v))
-            return kMissing;
-    std::string text;
-    if (!fillExpression(expr, sources, text))
-        return kMissing;
-    double value = kMissing;
-    if (!manager::evaluateExpression(text, value) || !utils::isValidNumber(value))
-        return kMissing;
-    return value;
+    return IndexMerger::evaluateLine(m_desc, line, sources);
 }
 
 void Index::calculate(std::vector<IndexPoint> &results, IndexDataSet &set)
 {
-    const int sources = static_cast<int>(set.sourcePoints.size());
-    bool complete = sources > 0;
-    for (const auto &list : set.sourcePoints)
-        if (list.empty())
-            complete = false;
-    if (complete) {
+    if (IndexMerger::allAnswered(set)) {
         int lastTime = -1;
         int lastKey = -1;
         getLastKeyBefore(results, lastTime, lastKey);
-        std::vector<std::size_t> at(sources, 0);
-        for (int j = 0; j < sources; ++j) {
-            const auto &list = set.sourcePoints[j];
-            std::size_t pos = std::lower_bound(list.begin(), list.end(), lastKey, lessByKey) - list.begin();
-            if (pos == list.size())
-                pos = list.size() - 1;
-            if (j > 0 && pos > 0)
-                --pos;
-            at[j] = pos;
-        }
-        const auto &fields = m_desc.drawerDesc.fields;
-        const int lineCount = static_cast<int>(std::max(fields.size(), m_desc.drawerDesc.exprs.size()));
-        const auto &base = set.sourcePoints[0];
-        std::vector<double> values;
-        while (at[0] < base.size()) {
-            const IndexPoint &c0 = base[at[0]];
-            for (int j = 1; j < sources; ++j) {
-                const auto &list = set.sourcePoints[j];
-                while (at[j] + 1 < list.size() && list[at[j]].time < c0.time
-                       && list[at[j] + 1].time <= c0.time)
-                    ++at[j];
-            }
-            if (!results.empty() && c0.key < results.back().key) {
-                results.pop_back();
-                break;
-            }
-            if (results.empty() || results.back().key < c0.key)
-                results.emplace_back(lineCount);
-            IndexPoint &point = results.back();
-            point.key = c0.key;
-            point.time = c0.time;
-            point.values.assign(lineCount, kMissing);
-            for (int l = 0; l < lineCount; ++l) {
-                values.clear();
-                if (l < static_cast<int>(fields.size())) {
-                    for (const auto &source : fields[l]) {
-                        const int j = source.first;
-                        values.push_back(j >= 0 && j < sources ? set.sourcePoints[j][at[j]].at(source.second)
-                                                               : kMissing);
-                    }
-                }
-                point.values[l] = evaluateLine(l, values);
-            }
-            ++at[0];
-        }
+        IndexMerger::merge(results, set, m_desc, lastKey);
     }
     if (&results == &set.results)
         syncRange(set);
@@ -429,21 +209,7 @@ void Index::syncRange(IndexDataSet &set)
 {
     if (!m_drawer || !m_drawer->isEnabled() || m_desc.granularity != 1 || !m_viewRange)
         return;
-    ViewRange &range = *m_viewRange;
-    int key = set.results.empty() ? 0 : set.results.back().key;
-    const int lower = range.getLower();
-    const int upper = std::max(range.getLower(), range.getUpper());
-    int total = std::clamp(range.dataEnd, lower, upper);
-    key = std::clamp(key, lower, upper);
-    if (total < key)
-        total = key;
-    if (range.follow && range.last < key) {
-        DrawSpace *space = m_drawer->owner();
-        if (!space)
-            return;
-        space->setRange(key + range.first - range.last, key, range.zoomStep, std::max(key, total));
-        range.notifyOwner();
-    }
+    IndexRanges::followNewest(set, *m_viewRange, m_drawer->owner());
 }
 
 std::vector<int> Index::getShowLines() const
@@ -460,36 +226,9 @@ bool Index::calcRange()
     m_valueRange.rangeType = type;
     m_minPos = {-1, 0};
     m_maxPos = {-1, 0};
-    if (m_viewRange) {
-        const int first = m_viewRange->first;
-        const int last = m_viewRange->last;
-        const int maxIndex = getMaxIndex();
-        const std::vector<int> lines = getShowLines();
-        for (auto &entry : getDataSets()) {
-            const IndexDataSet &set = *entry.second;
-            const int n = static_cast<int>(set.results.size());
-            for (int i = n - 1; i >= 0; --i) {
-                const IndexPoint &point = set.results[i];
-                const int bar = set.timeToIndex(point.key);
-                if (bar < first)
-                    break;
-                if (bar > last || bar > maxIndex)
-                    continue;
-                if (type == ValueRange::FromZeroAbs && i == 0)
-                    continue;
-                for (int line : lines) {
-                    const double v = point.at(line);
-                    if (!utils::isValidNumber(v))
-                        continue;
-                    m_valueRange.extendValue(v);
-                    if (v == m_valueRange.max)
-                        m_maxPos = {set.dayNumber, n - 1 - i};
-                    else if (v == m_valueRange.min)
-                        m_minPos = {set.dayNumber, n - 1 - i};
-                }
-            }
-        }
-    }
+    if (m_viewRange)
+        IndexRanges::scanVisible(getDataSets(), *m_viewRange, getShowLines(), getMaxIndex(), m_valueRange,
+                                 m_minPos, m_maxPos);
     m_valueRange.applyRangeType();
     return utils::isValidNumber(m_valueRange.max) && m_desc.drawself == 0;
 }
@@ -498,18 +237,8 @@ void Index::paint(QPainter *painter, QRect *plot)
 {
     if (!m_drawer || !m_linePainter)
         return;
-    const std::vector<int> &colours = m_desc.drawerDesc.clrs;
-    if (m_desc.drawself == 0) {
-        m_linePainter(painter, plot, m_drawer.get(), m_dataSets, colours, this, getShowLines(),
-                      getMaxIndex());
-        return;
-    }
-    if (m_dataSets.size() != 1)
-        return;
-    const double m = std::max(std::fabs(m_valueRange.min), std::fabs(m_valueRange.max));
-    const auto saved = m_drawer->swapRange(-2 * m, 2 * m);
-    m_linePainter(painter, plot, m_drawer.get(), m_dataSets, colours, this, getShowLines(), getMaxIndex());
-    m_drawer->swapRange(saved.first, saved.second);
+    IndexPainter::paint(painter, plot, *m_drawer, m_linePainter, m_dataSets, m_desc, m_valueRange, this,
+                        getShowLines(), getMaxIndex());
 }
 
 int Index::paintLabel(QPainter *painter, QRect *area, QPoint *cursor)
@@ -517,7 +246,7 @@ int Index::paintLabel(QPainter *painter, QRect *area, QPoint *cursor)
     if (!m_label)
         return -1;
     int position = -1;
-    const std::vector<IndexPoint> &points = cursor ? pointsAt(*cursor, position) : noPoints();
+    const std::vector<IndexPoint> &points = cursor ? pointsAt(*cursor, position) : IndexPainter::noPoints();
     double reference = getRefValue();
     m_label->paint(painter, area, points, position, &reference, m_desc);
     return position;
@@ -549,43 +278,24 @@ void Index::slotRequestStartByKey()
 {
     if (!m_started)
         return;
-    for (auto &entry : m_dataSets) {
-        if (entry.second->isStarted())
-            continue;
-        entry.second->startRequests();
-        if (entry.first != 0)
-            break;
-    }
+    IndexRequests::startNextDay(m_dataSets);
 }
 
 void Index::stop()
 {
     m_started = false;
     m_requestKey = 0;
-    for (auto &entry : m_dataSets)
-        entry.second->stopRequests();
+    IndexRequests::stopAll(m_dataSets);
 }
 
 std::shared_ptr<data::GetCode> Index::firstStockRef() const
 {
-    const auto found = m_dataSets.find(0);
-    const IndexDataSetPtr set = found != m_dataSets.end()
-        ? found->second
-        : (m_dataSets.empty() ? nullptr : m_dataSets.begin()->second);
-    if (!set || set->requests.empty())
-        return nullptr;
-    const auto stock = set->requests.front()->market();
-    if (stock.first.empty() && stock.second.empty())
-        return nullptr;
-    return std::make_shared<data::GetCode>(stock.first, stock.second);
+    return IndexRequests::firstStock(m_dataSets);
 }
 
 bool Index::checkRequests()
 {
-    bool changed = false;
-    for (auto &entry : m_dataSets)
-        if (entry.second->checkRequests())
-            changed = true;
+    const bool changed = IndexRequests::checkAll(m_dataSets);
     if (m_label && m_label->firstTitleDrawsCode() && !m_dataSets.empty()) {
         if (const auto stock = firstStockRef())
             m_label->setText(manager::DataManager::getInstance().stockName(stock->market(), stock->code()));
@@ -621,39 +331,9 @@ void Index::setDays(std::vector<int> days, std::vector<int> oldDays)
     }
     if (days.empty())
         return;
-    const int count = static_cast<int>(days.size());
-    IndexDataSetPtr templateSet = getDataSet(0).clone(0, count);
-    IndexDataSets old;
-    old.swap(m_dataSets);
+    const IndexDataSetPtr templateSet = getDataSet(0).clone(0, static_cast<int>(days.size()));
     m_dayList = days;
-    std::vector<bool> reused(days.size(), false);
-    for (auto &entry : old) {
-        IndexDataSetPtr &set = entry.second;
-        const int oldKey = entry.first;
-        const int day = oldKey >= 0 && oldKey < static_cast<int>(oldDays.size()) ? oldDays[oldKey] : -1;
-        const auto found = day == -1 ? days.end() : std::find(days.begin(), days.end(), day);
-        if (found == days.end()) {
-            set->stopRequests();
-            set->resetResults();
-            continue;
-        }
-        const int j = static_cast<int>(found - days.begin());
-        if (m_dataSets.count(j)) {
-            set->stopRequests();
-            set->resetResults();
-            continue;
-        }
-        set->updateDayOffset(count);
-        set->setDay(j);
-        m_dataSets[j] = set;
-        reused[j] = true;
-    }
-    for (int j = 0; j < count; ++j) {
-        const bool wasThere = std::find(oldDays.begin(), oldDays.end(), days[j]) != oldDays.end();
-        if (m_dataSets.count(j) || (wasThere && reused[j]))
-            continue;
-        m_dataSets[j] = templateSet->clone(j, count);
-    }
+    IndexRequests::rekeyDays(m_dataSets, *templateSet, days, oldDays);
 }
 
 void Index::setViewRange(const ViewRangePtr &range)
@@ -695,32 +375,9 @@ const std::vector<IndexPoint> &Index::pointsAt(const QPoint &point, int &positio
 {
     position = -1;
     if (!m_drawer || !m_viewRange || !m_drawer->owner())
-        return noPoints();
-    const QRect plot = m_drawer->owner()->getPlotRect();
-    int bar = static_cast<int>(m_drawer->pixelToIndex(point.x(), plot) + 0.5);
-    bar = std::clamp(bar, m_viewRange->first, std::max(m_viewRange->first, m_viewRange->last));
-    int dayKey = 0;
-    if (m_viewRange->mode & ViewRange::MinuteBar)
-        dayKey = std::max(0, manager::TimeAxisManager::getInstance().barToDayIndex(pageId(), bar));
-    for (auto it = m_dataSets.lower_bound(dayKey); it != m_dataSets.end(); ++it) {
-        const IndexDataSet &set = *it->second;
-        if (!set.isInDay(bar))
-            continue;
-        const int t = set.indexToTime(std::min(bar, getMaxIndex()));
-        const auto found = std::lower_bound(set.results.begin(), set.results.end(), t, lessByKey);
-        if (found != set.results.end())
-            position = static_cast<int>(found - set.results.begin());
-        else if (!set.results.empty() && set.results.back().key < t)
-            position = static_cast<int>(set.results.size()) - 1;
-        else if (set.results.empty() && it == m_dataSets.begin())
-            position = 0;
-        if (position < 0)
-            return noPoints();
-        // Handed out, not copied: the label asks on every paint, and the
-        // list may hold a hundred thousand bars.
-        return set.results;
-    }
-    return noPoints();
+        return IndexPainter::noPoints();
+    return IndexPainter::pointsAt(m_dataSets, *m_drawer, *m_viewRange, pageId(), getMaxIndex(), point,
+                                  position);
 }
 
 double Index::hitTest(int firstKey, int lastKey, const QPoint &point)
@@ -729,26 +386,7 @@ double Index::hitTest(int firstKey, int lastKey, const QPoint &point)
     const std::vector<IndexPoint> &points = pointsAt(point, position);
     if (position < 0 || points.empty() || !m_drawer || !m_drawer->owner())
         return 10000;
-    const QRect plot = m_drawer->owner()->getPlotRect();
-    const IndexDataSet &set = *findDataSet(0);
-    auto lower = std::lower_bound(points.begin(), points.end(), firstKey, lessByKey) - points.begin();
-    lower = std::max<long>(lower - 1, 0);
-    auto upper = std::lower_bound(points.begin(), points.end(), lastKey, lessByKey) - points.begin();
-    if (upper == static_cast<long>(points.size()))
-        upper = 0;
-    double best = 10000;
-    for (long i = lower; i + 1 <= upper && i + 1 < static_cast<long>(points.size()); ++i) {
-        const double v0 = points[i].at(0);
-        const double v1 = points[i + 1].at(0);
-        if (!utils::isValidNumber(v0) || !utils::isValidNumber(v1))
-            continue;
-        const double x0 = m_drawer->indexToPixel(set.timeToIndex(points[i].key), plot);
-        const double x1 = m_drawer->indexToPixel(set.timeToIndex(points[i + 1].key), plot);
-        const double y0 = m_drawer->valueToPixel(transformValue(&v0), plot);
-        const double y1 = m_drawer->valueToPixel(transformValue(&v1), plot);
-        best = std::min(best, utils::pointLineDistance(x0, y0, x1, y1, point.x(), point.y()));
-    }
-    return best;
+    return IndexPainter::hitTest(points, *m_drawer, *findDataSet(0), *this, firstKey, lastKey, point);
 }
 
 // Properties and parameters.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/index/DrawSpace.h"
+#include "canvas/index/PeriodWalk.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/TimeAxisManager.h"
 #include "kxlib/TimeHelpers.h"
@@ -15,11 +16,6 @@ namespace {
 // A price below this is no price: the minute has not traded yet.
 constexpr double kLowestPrice = 0.001;
 constexpr int kMinimumBars = 100;
-
-bool beforeTime(const IndexPoint &point, int t)
-{
-    return point.time < t;
-}
 
 bool segmentBefore(const manager::AxisSegment &segment, int t)
 {
@@ -102,11 +98,7 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
     for (std::size_t c = 0; c < newest.values.size(); ++c)
         if (priceFlag(static_cast<int>(c)) >= 1 && newest.values[c] < kLowestPrice)
             return false;
-    if (!output.empty())
-        output.pop_back();
-    const int from = output.empty() ? -1 : output.back().time;
-    auto h = std::lower_bound(input.begin(), input.end(), from, beforeTime);
-    auto u = std::lower_bound(segments.begin(), segments.end(), from, segmentBefore);
+    PeriodWalk walk(input, segments, output);
     const double factor = axis.adjustFactor(page, input.back().time);
     const std::vector<int> &flags = m_desc.pfield;
     auto scaled = [&](int column, double value) {
@@ -123,36 +115,17 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
         return true;
     };
     std::vector<double> values;
-    while (u != segments.end() && h != input.end()) {
-        if (h->time < u->first || h->time >= u->end) {
-            if (h->time < u->first)
-                while (h != input.end() && h->time < u->first)
-                    ++h;
-            else
-                ++u;
-            continue;
-        }
-        // A complete period is recognised by its key: a period whose last
-        // minute is missing here keeps an earlier time than the segment's.
-        if (!output.empty() && output.back().key == u->index) {
-            ++u;
-            continue;
-        }
-        output.push_back(*h);
-        IndexPoint &bar = output.back();
+    while (IndexPoint *opened = walk.openBar()) {
+        IndexPoint &bar = *opened;
         filterSpike(bar.values, flags);
-        bar.key = u->index;
-        bar.time = u->last;
         for (std::size_t c = 0; c < bar.values.size(); ++c)
             bar.values[c] = scaled(static_cast<int>(c), bar.values[c]);
         if (!sound(bar)) {
             output.pop_back();
             return false;
         }
-        ++h;
-        for (int n = 1; h != input.end(); ++h, ++n) {
-            if (h->time >= u->end)
-                break;
+        int n = 1;
+        while (const IndexPoint *h = walk.nextInPeriod()) {
             values = h->values;
             filterSpike(values, flags);
             bar.time = h->time;
@@ -165,8 +138,8 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
                 output.pop_back();
                 return false;
             }
+            ++n;
         }
-        ++u;
     }
     return true;
 }

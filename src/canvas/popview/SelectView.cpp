@@ -15,6 +15,7 @@
 #include "canvas/button/CheckButton.h"
 #include "canvas/manager/SelectItem.h"
 #include "canvas/panel/SectorIndicators.h"
+#include "canvas/popview/EntryGrid.h"
 #include "canvas/popview/GlobalPanelRect.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
@@ -111,21 +112,11 @@ void SelectView::fillList()
     if (!m_rootItem || !m_scrollPanel)
         return;
     const int columns = columnsFor(static_cast<int>(m_rootItem->children.size()));
+    EntryGrid grid(*m_scrollPanel, columns);
     int widest = 0;
-    int x = 0;
-    int y = 0;
-    int rowHeight = 0;
-    int index = 0;
     for (const auto &child : m_rootItem->children) {
         if (!child)
             continue;
-        const int row = index / columns;
-        const int column = index % columns;
-        if (column == 0 && index > 0) {
-            y += rowHeight;
-            x = 0;
-            rowHeight = 0;
-        }
         std::shared_ptr<Canvas> cell;
         QSize size = m_itemSize;
         if (child->kind == 1) {
@@ -146,11 +137,7 @@ void SelectView::fillList()
         } else {
             cell = textBlock(*child, m_itemSize, widest, size);
         }
-        m_scrollPanel->addItemAt(
-            row, column, LayoutItem(cell, layoutmode::TopLeft, {size.width(), size.height(), x, y, 0, 0}));
-        x += size.width();
-        rowHeight = std::max(rowHeight, size.height());
-        ++index;
+        grid.add(cell, size);
     }
     const int height = m_scrollPanel->contentHeight() + 22;
     int width = std::max(widest + 5, m_scrollPanel->contentWidth()) + 40;

@@ -9,6 +9,7 @@
 #include "canvas/manager/SelectItem.h"
 #include "canvas/panel/ScrollPanel.h"
 #include "canvas/panel/TreeIndicators.h"
+#include "canvas/popview/EntryGrid.h"
 #include "canvas/popview/SelectView.h"
 
 namespace canvas {
@@ -91,21 +92,11 @@ void TreeView::buildRows()
     if (!m_rootItem)
         return;
     const int columns = std::max(1, static_cast<int>(m_rootItem->children.size()) / 8);
+    EntryGrid grid(*m_scrollPanel, columns);
     int widest = 0;
-    int x = 0;
-    int y = 0;
-    int rowHeight = 0;
-    int index = 0;
     for (const auto &child : m_rootItem->children) {
         if (!child)
             continue;
-        const int row = index / columns;
-        const int column = index % columns;
-        if (column == 0 && index > 0) {
-            y += rowHeight;
-            x = 0;
-            rowHeight = 0;
-        }
         std::shared_ptr<Canvas> cell;
         QSize size = m_itemSize;
         if (child->kind == 1) {
@@ -119,11 +110,7 @@ void TreeView::buildRows()
         } else {
             cell = SelectView::textBlock(*child, m_itemSize, widest, size);
         }
-        m_scrollPanel->addItemAt(
-            row, column, LayoutItem(cell, layoutmode::TopLeft, {size.width(), size.height(), x, y, 0, 0}));
-        x += size.width();
-        rowHeight = std::max(rowHeight, size.height());
-        ++index;
+        grid.add(cell, size);
     }
     m_viewSize = QSize(std::max(widest + 5, m_scrollPanel->contentWidth()) + 40,
                        std::min(m_scrollPanel->contentHeight() + 22, kMaxHeight));

@@ -2,11 +2,9 @@
 // open, the sector tree with an expanded branch, the screenshot thumbnail
 // and the slider handle over a page, into PNG files in the folder given as
 // the only argument (scripts/screenshots.sh).
-#include <cstdio>
 #include <memory>
 #include <string>
 
-#include <QApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QPointer>
@@ -27,9 +25,8 @@
 #include "canvas/popview/ThumbnailsView.h"
 #include "canvas/popview/TreeView.h"
 #include "manager/SectorFixture.h"
-#include "ui/manager/PathManager.h"
+#include "ChartMenuFixture.h"
 #include "PopupPage.h"
-#include "KxTestPaths.h"
 
 namespace {
 
@@ -51,21 +48,14 @@ void menuWithChooser(kxtest::PopupPage &page)
     auto names = std::make_shared<canvas::manager::NameIdMap>();
     auto helper = std::make_shared<canvas::SelectHelper>();
     QCursor::setPos(page.host.geometry().topLeft() + QPoint(120, 40));
-    QPointer<canvas::popview::MenuView> menu = new canvas::popview::MenuView(&page.host);
-    menu->setIdRegistry(names);
-    menu->setNotifyTarget(helper);
     const canvas::popview::MenuView::IndexChoices main = {{QString::fromUtf8("K线"), "k"},
                                                           {QString::fromUtf8("均线"), "ma"},
                                                           {QString::fromUtf8("MACD"), "af_dsi_macd"},
                                                           {QString::fromUtf8("KDJ"), "af_dsi_kdj"}};
-    menu->addChartItems(&page.host, 101, main, {});
+    QPointer<canvas::popview::MenuView> menu = kxtest::newChartMenu(&page.host, 101, main, names, helper);
     menu->showAndRaise();
     kxtest::ScreenShooter::settle();
-    std::shared_ptr<canvas::indicators::SectorIndicators2> entry;
-    for (const auto &child : menu->itemPanel()->children()) {
-        if (auto sectors = std::dynamic_pointer_cast<canvas::indicators::SectorIndicators2>(child))
-            entry = sectors;
-    }
+    const std::shared_ptr<canvas::indicators::SectorIndicators2> entry = kxtest::sectorChooserEntry(*menu);
     if (!entry) {
         page.shooter.fail(QStringLiteral("no sector entry in the menu"));
         delete menu.data();
@@ -144,22 +134,13 @@ void slider(kxtest::PopupPage &page)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: canvas-menus <output folder>\n");
-        return 2;
-    }
-    kxtest::ScreenShooter shooter("canvas-menus", QString::fromLocal8Bit(argv[1]));
-    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    if (!kxtest::logInWithShippedDefinitions()) {
-        std::fprintf(stderr, "canvas-menus: no user for the page settings\n");
-        return 1;
-    }
-    addUserSectors();
-    kxtest::PopupPage page(shooter);
-    menuWithChooser(page);
-    treeView(page);
-    thumbnails(page);
-    slider(page);
-    return shooter.allWritten() ? 0 : 1;
+    return kxtest::runPopupScreenshots(
+        argc, argv, "canvas-menus",
+        [](kxtest::PopupPage &page) {
+            menuWithChooser(page);
+            treeView(page);
+            thumbnails(page);
+            slider(page);
+        },
+        addUserSectors);
 }

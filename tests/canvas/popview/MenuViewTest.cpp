@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 
 #include "CanvasFixtures.h"
+#include "ChartMenuFixture.h"
 #include "LoggedInUser.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/SelectHelper.h"
@@ -424,17 +425,10 @@ TEST(MenuViewTest, TheChooserReportsALeafAndClosesWhenAnotherEntryIsHovered)
     QObject::connect(helper.get(), &canvas::SelectHelper::sigNotifySelect,
                      [&chosen](std::string key) { chosen.push_back(key); });
     resetPage(101);
-    QPointer<MenuView> menu = new MenuView(nullptr);
-    menu->setIdRegistry(names);
-    menu->setNotifyTarget(helper);
-    menu->addChartItems(nullptr, 101, kTwoMain, {});
+    QPointer<MenuView> menu = kxtest::newChartMenu(nullptr, 101, kTwoMain, names, helper);
     menu->show();
 
-    std::shared_ptr<canvas::indicators::SectorIndicators2> sectorsEntry;
-    for (const auto &child : menu->itemPanel()->children()) {
-        if (auto entry = std::dynamic_pointer_cast<canvas::indicators::SectorIndicators2>(child))
-            sectorsEntry = entry;
-    }
+    const std::shared_ptr<canvas::indicators::SectorIndicators2> sectorsEntry = kxtest::sectorChooserEntry(*menu);
     ASSERT_TRUE(sectorsEntry);
     EXPECT_EQ(sectorsEntry->key(), "save2OptionalSector");
     emit sectorsEntry->sigAddIndex(sectorsEntry->key());

@@ -3,10 +3,9 @@
 // argument (scripts/screenshots.sh): the add-indicator pop-up over the
 // shipped definitions, the parameter wizard with its trade block, a plain
 // parameter list, and a list scrolled with both bars.
-#include <cstdio>
 #include <memory>
 
-#include <QApplication>
+#include <QCursor>
 #include <QPointer>
 
 #include "canvas/GlobalCanvasView.h"
@@ -18,9 +17,7 @@
 #include "canvas/popview/IndicatorsMgr.h"
 #include "canvas/popview/ParamView.h"
 #include "canvas/index/ParamWizard.h"
-#include "ui/manager/PathManager.h"
 #include "PopupPage.h"
-#include "KxTestPaths.h"
 
 using canvas::LayoutItem;
 
@@ -100,21 +97,10 @@ void scrolledList(kxtest::PopupPage &page)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: canvas-picklists <output folder>\n");
-        return 2;
-    }
-    kxtest::ScreenShooter shooter("canvas-picklists", QString::fromLocal8Bit(argv[1]));
-    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    if (!kxtest::logInWithShippedDefinitions()) {
-        std::fprintf(stderr, "canvas-picklists: no user for the definitions\n");
-        return 1;
-    }
-    kxtest::PopupPage page(shooter);
-    indicatorsMgr(page);
-    wizard(page);
-    paramView(page);
-    scrolledList(page);
-    return shooter.allWritten() ? 0 : 1;
+    return kxtest::runPopupScreenshots(argc, argv, "canvas-picklists", [](kxtest::PopupPage &page) {
+        indicatorsMgr(page);
+        wizard(page);
+        paramView(page);
+        scrolledList(page);
+    });
 }

@@ -1,5 +1,8 @@
 #include "PopupPage.h"
 
+#include <cstdio>
+
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,27 @@ bool logInWithShippedDefinitions()
         return false;
     client2::kxlib::ramMkdir(user.getUserRamPath());
     return client2::kxlib::ramWriteFile(user.getUserRamPath() + "index_desc_qt.xml", shipped.readAll());
+}
+
+int runPopupScreenshots(int argc, char **argv, const char *program,
+                        const std::function<void(PopupPage &)> &shots, const std::function<void()> &prepare)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", program);
+        return 2;
+    }
+    ScreenShooter shooter(program, QString::fromLocal8Bit(argv[1]));
+    ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    if (!logInWithShippedDefinitions()) {
+        std::fprintf(stderr, "%s: no user for the definitions and page settings\n", program);
+        return 1;
+    }
+    if (prepare)
+        prepare();
+    PopupPage page(shooter);
+    shots(page);
+    return shooter.allWritten() ? 0 : 1;
 }
 
 } // namespace kxtest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "canvas/PanelCanvas.h"
@@ -25,5 +26,13 @@ struct PopupPage
 // A logged-in user whose in-memory folder holds the shipped indicator
 // definitions, which the chart menu and the pick lists read.
 bool logInWithShippedDefinitions();
+
+// The main of a screenshot program whose pop-ups stand on a PopupPage:
+// the output folder is the only argument, the runtime is the build's and
+// the user is logged in with the shipped definitions; prepare runs before
+// the page shows, shots on the page. The program's exit code.
+int runPopupScreenshots(int argc, char **argv, const char *program,
+                        const std::function<void(PopupPage &)> &shots,
+                        const std::function<void()> &prepare = {});
 
 } // namespace kxtest
