@@ -41,12 +41,15 @@ QRect MutiCodeItem::paint(QPainter &painter, const QColor &, const QRect &cell, 
     }
     const int width = m_upperWidth;
     const int middle = cell.center().y();
+    // A cell's left pixel is its boundary: the column line, and in the first
+    // column the grid's clip, which would cut the first glyph of both lines.
+    const int left = cell.left() + 1;
     painter.setPen(colors.color(12));
-    painter.drawText(QRect(QPoint(cell.left(), cell.top()), QPoint(cell.left() + width, middle)),
+    painter.drawText(QRect(QPoint(left, cell.top()), QPoint(left + width, middle)),
                      Qt::TextSingleLine | Qt::AlignBottom | Qt::AlignHCenter, m_upper);
     painter.setFont(fonts.font(11));
     painter.setPen(colors.color(11));
-    painter.drawText(QRect(QPoint(cell.left(), middle), QPoint(cell.left() + width, cell.bottom())),
+    painter.drawText(QRect(QPoint(left, middle), QPoint(left + width, cell.bottom())),
                      Qt::TextSingleLine | Qt::AlignTop | Qt::AlignHCenter, m_text);
     painter.restore();
     return cell;

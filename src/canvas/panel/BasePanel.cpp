@@ -96,7 +96,8 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
     , m_splitter(std::make_unique<SidePartSplitter>(*this))
     , m_mainChart(std::make_unique<MainChartRelay>(*this))
 {
-    setFontId(18);
+    // The page keeps the default font id, a scaled one: its layout values
+    // follow the window's width and height, as its tabs and texts do.
     // The application object (a room above) relays the screenshot overlay
     // and the share key; it is found by its signals.
     QObject *application = QCoreApplication::instance();

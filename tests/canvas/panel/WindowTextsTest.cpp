@@ -1,8 +1,9 @@
 // Every text the main window's canvases draw, recorded as they draw it, at
-// the window sizes a user meets (the default and two larger screens), over
-// the local market: on every page (title and status bars, charts with their
-// indicator tabs and time bars, the side lists), with the browse window and
-// in a chart window, no two texts of one window overlap and none is cut.
+// the window sizes a user meets (the default, wide and 5:4 laptop screens,
+// 1080p and 1440p), over the local market: on every page (title and status
+// bars, charts with their indicator tabs and time bars, the side lists),
+// with the browse window and in a chart window, no two texts of one window
+// overlap and none is cut.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -155,7 +156,15 @@ TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)
         ASSERT_EQ(page->pageIdOfPanel(), pageId);
         waitUntil([&] { return !page->pendingActivation(); }, 5000);
         trade(10);
-        expectReadable(paintHost(*m_host));
+        const std::vector<kxtest::DrawnText> texts = paintHost(*m_host);
+        expectReadable(texts);
+        // The status bar shows both entries of each navigation bar: the page's
+        // layout scales with the window as the bars' tabs do, so they fit.
+        for (const char *entry : {"个人", "分享", "登录", "商店"}) {
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const kxtest::DrawnText &text) {
+                return text.text == QString::fromUtf8(entry);
+            })) << entry;
+        }
     }
 
     // The browse window over the stock page.
@@ -210,7 +219,8 @@ TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, WindowTextsTest,
-                         testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)),
+                         testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1280, 1024), QSize(1366, 768),
+                                         QSize(1920, 1080), QSize(2560, 1440)),
                          [](const testing::TestParamInfo<QSize> &info) { return sizeName(info.param); });
 
 } // namespace
