@@ -679,12 +679,18 @@ bool BrowseList::mouseHover(const QPoint &pos)
 {
     const int p = hitTestHeader(pos);
     if (p >= 0 && (style() & StyleNoHeaderTitles) == 0) {
-        if ((!m_menus->headerMenuOpened() || p != m_hoverColumn) && (style() & StyleMovableColumns) != 0
-            && p > lastFrozenColumn() && BrowseDefManager::isMovableColumn(getColumnId(p))) {
+        const bool withMenu = (style() & StyleMovableColumns) != 0 && p > lastFrozenColumn()
+            && BrowseDefManager::isMovableColumn(getColumnId(p));
+        if (withMenu && (!m_menus->headerMenuOpened() || p != m_hoverColumn)) {
             emit sigCloseHoverChild(0);
             m_menus->openHeaderMenu(p);
         }
         m_hoverColumn = p;
+        if (withMenu) {
+            // The column's menu answers the hover: no tool tip over it.
+            emit sigCloseTip();
+            return SimpleCanvas::mouseHover(pos);
+        }
     }
     return GridCtrl::mouseHover(pos);
 }

@@ -108,6 +108,7 @@ QRect BaseItem::paint(QPainter &painter, const QColor &, const QRect &cell, bool
 QRect BaseItem::paintText(QPainter &painter, const QRect &cell)
 {
     update();
+    m_elided = false;
     if (m_text.isEmpty())
         return QRect(0, 0, 0, 0);
     const double s = FontManager::instance().yFactor(-1);
@@ -133,7 +134,9 @@ QRect BaseItem::paintText(QPainter &painter, const QRect &cell)
                 r.translate(m_margin, 0);
         }
         // A value wider than its column is elided rather than cut.
-        painter.drawText(r, m_textFlags, utils::fittedText(painter, m_text, r.width()));
+        const QString shown = utils::fittedText(painter, m_text, r.width());
+        m_elided = shown != m_text;
+        painter.drawText(r, m_textFlags, shown);
         return cell;
     }
     const QImage arrow = images.image(m_trendMark < 0 ? 171 : 170);
@@ -150,7 +153,9 @@ QRect BaseItem::paintText(QPainter &painter, const QRect &cell)
     QRect textRect = cell;
     textRect.setRight(r.left() - static_cast<int>(3 * s));
     painter.setPen(m_color);
-    painter.drawText(textRect, m_textFlags, utils::fittedText(painter, m_text, textRect.width()));
+    const QString shown = utils::fittedText(painter, m_text, textRect.width());
+    m_elided = shown != m_text;
+    painter.drawText(textRect, m_textFlags, shown);
     return cell;
 }
 

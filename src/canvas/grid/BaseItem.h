@@ -89,6 +89,8 @@ public:
     bool stepAge(bool step);
     int changeAge() const { return m_changeAge; }
     int textWidth(QPainter &painter);
+    // Whether the last paint showed the text elided to its cell.
+    bool isElided() const { return m_elided; }
 
     const QString &text() const { return m_text; }
     QColor color() const { return m_color; }
@@ -117,6 +119,7 @@ protected:
     int m_imageId = -1;
     int m_changeAge = 2;
     int m_trendMark = -2;
+    bool m_elided = false;
 };
 
 // Three-way comparisons: 0 equal, -1 less, 1 otherwise (also NaN).

@@ -611,6 +611,24 @@ bool GridCtrl::leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos)
     return m_input.leftDoubleClick(buttons, pos);
 }
 
+bool GridCtrl::mouseHover(const QPoint &pos)
+{
+    BaseItemPtr item;
+    const std::pair<int, int> cell = hitTestCell(pos);
+    if (cell.first >= 0) {
+        item = cellAt(cell.first, cell.second);
+    } else if (!(m_style & StyleNoHeaderTitles)) {
+        const int position = hitTestHeader(pos);
+        if (position >= 0 && position < static_cast<int>(headers().size()))
+            item = headers()[static_cast<std::size_t>(position)];
+    }
+    if (item && item->isElided())
+        showTextTip(item->text());
+    else
+        emit sigCloseTip();
+    return SimpleCanvas::mouseHover(pos);
+}
+
 bool GridCtrl::rightPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
     return m_input.rightPress(buttons, pos);

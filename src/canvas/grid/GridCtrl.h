@@ -69,6 +69,9 @@ public:
     bool rightPress(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leftRelease(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos) override;
+    // Over a value or a column title shown elided: the whole text in a tool
+    // tip.
+    bool mouseHover(const QPoint &pos) override;
     void applyScale() override;
     void paint() override;
     void clearData() override;

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QStringList>
 
 #include "canvas/TitleCanvas.h"
 #include "canvas/index/AfIndex.h"
@@ -13,6 +14,7 @@
 #include "canvas/index/IndexCanvasMenu.h"
 #include "canvas/index/IndexCanvasParams.h"
 #include "canvas/index/IndexFactory.h"
+#include "canvas/index/Label.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/IndexDefManager.h"
@@ -498,6 +500,40 @@ bool IndexCanvas::leave()
     return result;
 }
 
+bool IndexCanvas::mouseHover(const QPoint &pos)
+{
+    // The label elided ends the line: the labels after it are not shown at
+    // all, so the tip holds them too.
+    QStringList hidden;
+    for (const auto &label : titleLabels()) {
+        if (!hidden.isEmpty() || (m_titleRect.contains(pos) && label->elidedBox().contains(pos)))
+            hidden.append(label->wholeText());
+    }
+    hidden.removeAll(QString());
+    if (hidden.isEmpty())
+        emit sigCloseTip();
+    else
+        showTextTip(hidden.join(QLatin1Char(' ')));
+    return BufferCanvas::mouseHover(pos);
+}
+
+std::vector<std::shared_ptr<Label>> IndexCanvas::titleLabels() const
+{
+    // In the order the title draws them.
+    std::vector<std::shared_ptr<Label>> labels;
+    for (const IndexPtr &index : m_indexes) {
+        if (index->label())
+            labels.push_back(index->label());
+        if (hasReferences())
+            break;
+    }
+    for (const auto &reference : m_references) {
+        if (reference->label())
+            labels.push_back(reference->label());
+    }
+    return labels;
+}
+
 void IndexCanvas::setDrawer(const DrawerPtr &drawer)
 {
     m_drawer = drawer;
@@ -593,6 +629,9 @@ void IndexCanvas::paintTitle(QPainter *painter, QPoint at)
     painter->setPen(manager::ColorManager::instance().color(1));
     painter->save();
     painter->setClipRect(m_titleRect);
+    const std::vector<std::shared_ptr<Label>> labels = titleLabels();
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        labels[i]->setLineContinues(i + 1 < labels.size());
     QRect area = m_titleRect;
     for (const IndexPtr &index : m_indexes) {
         index->paintLabel(painter, &area, &at);

@@ -30,6 +30,7 @@ namespace index {
 
 class IndexCanvasMenu;
 class IndexCanvasParams;
+class Label;
 class RefIndex;
 
 // One chart pane: a buffered canvas and a draw space at once, holding its
@@ -62,6 +63,8 @@ public:
     bool rightPress(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leftRelease(Qt::MouseButtons buttons, const QPoint &pos) override;
     bool leave() override;
+    // Over a title line shown elided: the whole line in a tool tip.
+    bool mouseHover(const QPoint &pos) override;
     void applyScale() override;
     void layout() override;
     void clearData() override;
@@ -163,6 +166,8 @@ public slots:
 
 private:
     void openSettingsOrMenu();
+    // The labels of the title line, in the order it draws them.
+    std::vector<std::shared_ptr<Label>> titleLabels() const;
 
     BarCanvasPtr m_titleBar;
     DrawerPtr m_drawer;

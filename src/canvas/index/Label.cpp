@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 #include "canvas/Canvas.h"
 #include "canvas/manager/DataManager.h"
@@ -63,24 +65,12 @@ void Label::paint(QPainter *painter, QRect *area, const std::vector<IndexPoint> 
                   const double *reference, const manager::IndexDesc &desc)
 {
     painter->save();
-    QRect box = *area;
     const auto &colours = manager::ColorManager::instance();
     const auto &fonts = manager::FontManager::instance();
-    auto draw = [&](const QString &text) {
-        if (box.width() <= 0)
-            return;
-        const int width = m_widths.width(*painter, text);
-        if (width > box.width()) {
-            // The line is full: this piece elided, nothing after it.
-            const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
-            if (!shown.isEmpty())
-                painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
-            box.setLeft(box.right() + 1);
-            return;
-        }
-        painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text);
-        box.setLeft(box.left() + width + 5);
-    };
+    // The pieces of the line, each in the pen and font it was given; laid
+    // out once all are known.
+    std::vector<Piece> pieces;
+    auto draw = [&](const QString &text) { pieces.push_back({text, painter->pen(), painter->font()}); };
     if (!desc.name.empty() && desc.drawname != 0) {
         painter->setPen(colours.color(1));
         painter->setFont(fonts.font(kNameFontId));
@@ -135,9 +125,62 @@ void Label::paint(QPainter *painter, QRect *area, const std::vector<IndexPoint> 
         }
         draw(title.formatValue(value));
     }
+    layOut(*painter, area, pieces);
+    painter->restore();
+}
+
+void Label::layOut(QPainter &painter, QRect *area, const std::vector<Piece> &pieces)
+{
+    constexpr int kGap = 5;
+    const QString ellipsis(QChar(0x2026));
+    QRect box = *area;
+    m_elidedBox = QRect();
+    QStringList texts;
+    for (const Piece &piece : pieces)
+        texts.append(piece.text);
+    m_wholeText = texts.join(QLatin1Char(' '));
+
+    std::vector<int> widths;
+    for (const Piece &piece : pieces) {
+        painter.setFont(piece.font);
+        widths.push_back(m_widths.width(painter, piece.text));
+    }
+    for (std::size_t i = 0; i < pieces.size() && box.width() > 0; ++i) {
+        painter.setPen(pieces[i].pen);
+        painter.setFont(pieces[i].font);
+        int rest = 0;
+        for (std::size_t j = i; j < pieces.size(); ++j)
+            rest += widths[j] + (j > i ? kGap : 0);
+        const bool last = i + 1 == pieces.size();
+        // A piece shows whole where the rest of the line fits after it, or
+        // where what it cuts off can still show its ellipsis; a later label
+        // on the line counts as more of it.
+        bool whole = rest <= box.width() && !(last && m_lineContinues);
+        if (!whole && widths[i] <= box.width() && (!last || m_lineContinues)) {
+            const QFont &next = last ? pieces[i].font : pieces[i + 1].font;
+            whole = widths[i] + kGap + QFontMetrics(next, painter.device()).horizontalAdvance(ellipsis)
+                <= box.width();
+        }
+        if (whole) {
+            painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, pieces[i].text);
+            box.setLeft(box.left() + widths[i] + kGap);
+            continue;
+        }
+        // The line ends here, elided; nothing after it. Where not even the
+        // ellipsis fits, the rest of the line stands for what is cut off.
+        const QString cut = widths[i] <= box.width() ? pieces[i].text + QLatin1Char(' ') + ellipsis
+                                                     : pieces[i].text;
+        const QString shown = painter.fontMetrics().elidedText(cut, Qt::ElideRight, box.width());
+        QRect elided(box.left(), area->top(), box.width(), area->height());
+        if (!shown.isEmpty()) {
+            painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
+            elided.setWidth(m_widths.width(painter, shown));
+        }
+        m_elidedBox = painter.transform().mapRect(elided);
+        box.setLeft(box.right() + 1);
+    }
     // The next index's label goes on from here on the same line.
     area->setLeft(box.left());
-    painter->restore();
 }
 
 } // namespace index

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "CanvasFixtures.h"
+#include "canvas/button/CheckButton.h"
 #include "canvas/grid/ColorPriceItem.h"
 #include "canvas/grid/CommonItem.h"
 #include "canvas/grid/GridCtrl.h"
 #include "canvas/grid/HeaderItem.h"
+#include "canvas/popview/TipView.h"
 #include "canvas/skin/ColorManager.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/WindowUtils.h"
@@ -337,6 +340,74 @@ struct PaintedGrid
     kxtest::HostedPanel host;
     std::shared_ptr<GridCtrl> grid;
 };
+
+// The tool tip shown now, without making one.
+canvas::popview::TipView *shownTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *tip = canvas::popview::toTipView(widget);
+        if (tip && tip->isVisible())
+            return tip;
+    }
+    return nullptr;
+}
+
+// A value or a column title wider than its column shows elided; the pointer
+// resting on it shows it whole in a tool tip, and resting on a text shown
+// whole closes the tip.
+TEST(GridCtrlTest, AnElidedValueOrTitleShowsWholeInAToolTip)
+{
+    const QString longValue = QString::fromUtf8("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString longTitle = QString::fromUtf8("一个很长很长的栏目标题");
+    kxtest::HostedPanel host(QSize(320, 240));
+    auto grid = std::make_shared<GridCtrl>();
+    grid->addColumn(header(1, 60, "代码"));
+    grid->addColumn(header(2, 60, "一个很长很长的栏目标题"));
+    grid->addColumn(header(3, 100, "价格"));
+    grid->rebuildColumns();
+    grid->setHeaderHeight(20);
+    for (int row = 0; row < 3; ++row) {
+        const RowKey key {1, "R" + std::to_string(row)};
+        auto value = std::make_shared<CommonItem>();
+        value->setData(row == 1 ? longValue : QStringLiteral("OK"));
+        grid->setCell(key, 1, value);
+    }
+    host.place(grid, QRect(0, 0, 300, 220));
+    grid->paint();
+
+    const int rowTop = grid->rowsRect().top();
+    const int rowHeight = grid->rowHeight();
+    const QPoint elidedValue(30, rowTop + rowHeight + rowHeight / 2);
+    const QPoint wholeValue(30, rowTop + rowHeight / 2);
+    const QPoint elidedTitle(90, 10);
+    const QPoint wholeTitle(200, 10);
+    ASSERT_EQ(grid->hitTestCell(elidedValue), std::make_pair(1, 0));
+    ASSERT_EQ(grid->hitTestHeader(elidedTitle), 1);
+
+    const struct
+    {
+        QPoint at;
+        QString tip; // empty: none
+    } rests[] = {
+        {wholeValue, QString()},
+        {elidedValue, longValue},
+        {wholeTitle, QString()},
+        {elidedTitle, longTitle},
+        {wholeValue, QString()},
+    };
+    for (const auto &rest : rests) {
+        SCOPED_TRACE(rest.tip.toStdString());
+        QTest::mouseMove(host.host.get(), rest.at);
+        if (rest.tip.isEmpty()) {
+            EXPECT_TRUE(kxtest::waitUntil([] { return shownTip() == nullptr; }, 1000));
+            QTest::qWait(150);
+            EXPECT_EQ(shownTip(), nullptr);
+        } else {
+            ASSERT_TRUE(kxtest::waitUntil([] { return shownTip() != nullptr; }, 1000));
+            EXPECT_EQ(shownTip()->textButton()->text(), rest.tip);
+        }
+    }
+}
 
 TEST(GridCtrlTest, HighlightAgesAtAlpha64Then32ThenNone)
 {

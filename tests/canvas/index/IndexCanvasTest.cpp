@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
@@ -16,10 +17,12 @@
 #include "canvas/index/IndexFactory.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/button/CheckButton.h"
+#include "canvas/index/Label.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/popview/ReNameView.h"
+#include "canvas/popview/TipView.h"
 #include "canvas/manager/GetCode.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/PageTable.h"
@@ -30,6 +33,7 @@
 #include "canvas/manager/UserIndex.h"
 #include "canvas/skin/ColorManager.h"
 #include "kxlib/GbkCodec.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/WindowUtils.h"
 
 using canvas::index::createIndexCanvas;
@@ -298,6 +302,70 @@ TEST(IndexCanvasTest, RemovingAnIndexByPositionKeepsTheEntryInStep)
     EXPECT_EQ((std::vector<std::string> {"af_main_ds_quote", "af_dsi_vol"}), keysOf(*pane));
     EXPECT_EQ((std::vector<std::string> {"af_main_ds_quote", "af_dsi_vol"}), pane->getIndexEntry()->indexs);
     EXPECT_EQ(1u, pane->getIndexEntry()->confs.size());
+}
+
+namespace {
+
+// The tool tip shown now, without making one.
+canvas::popview::TipView *shownTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *tip = canvas::popview::toTipView(widget);
+        if (tip && tip->isVisible())
+            return tip;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A title line wider than its pane: the piece that runs out is elided, and
+// the pointer resting on it shows the whole line from there in a tool tip;
+// resting on the first piece, shown whole, shows none, and moving into the
+// chart closes it.
+TEST(IndexCanvasTest, AnElidedTitleShowsTheWholeLineInAToolTip)
+{
+    const QString macd = QString::fromUtf8("MACD(12,26,9) DIF: DEA: MACD:");
+    const QString kdj = QString::fromUtf8("KDJ(9,3,3) K: D: J:");
+    const struct
+    {
+        std::vector<std::string> keys;
+        int width;
+        QString tip;
+    } cases[] = {
+        {{"af_dsi_macd"}, 160, macd}, // the name elided
+        {{"af_dsi_macd"}, 230, macd}, // "DEA:" fits, but leaves no room to tell of "MACD:"
+        {{"af_dsi_macd"}, 260, macd}, // "MACD:" elided
+        {{"af_dsi_macd", "af_dsi_kdj"}, 275, macd + " " + kdj}, // no room to tell of the second label
+        {{"af_dsi_macd", "af_dsi_kdj"}, 330, kdj},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        kxtest::HostedPanel hosted(QSize(c.width + 20, 220));
+        IndexCanvasPtr pane = makePane(101, c.keys);
+        hosted.place(pane, QRect(10, 10, c.width, 200));
+        const QRect title = pane->titleRect();
+        QRect elided;
+        for (const IndexPtr &index : pane->indexes()) {
+            if (index->label()->elidedBox().isValid() && !elided.isValid())
+                elided = index->label()->elidedBox();
+        }
+        ASSERT_TRUE(elided.isValid());
+        ASSERT_TRUE(title.contains(elided.center()));
+
+        const QPoint onName(title.left() + 3, title.center().y());
+        QTest::mouseMove(hosted.host.get(), onName);
+        if (elided.left() > onName.x()) {
+            QTest::qWait(200);
+            EXPECT_EQ(shownTip(), nullptr);
+        }
+        QTest::mouseMove(hosted.host.get(), elided.center());
+        ASSERT_TRUE(kxtest::waitUntil([] { return shownTip() != nullptr; }, 1000));
+        EXPECT_EQ(shownTip()->textButton()->text(), c.tip);
+
+        QTest::mouseMove(hosted.host.get(), pane->getPlotRect().center());
+        EXPECT_TRUE(kxtest::waitUntil([] { return shownTip() == nullptr; }, 1000));
+    }
 }
 
 TEST(IndexCanvasTest, ZoomRectangleSetsTheWindow)
