@@ -126,8 +126,11 @@ void shootPages()
     QWidget *main = app::MyApp::mainWidget();
     shooter->shoot(main, QStringLiteral("page-201-index-intraday.png"), 400);
     const QRect normal = main->geometry();
-    shootQuickSearch(main, QSize(1024, 768), QStringLiteral("main-1024x768-quick-search.png"));
-    shootQuickSearch(main, QSize(1920, 1080), QStringLiteral("main-1920x1080-quick-search.png"));
+    // The default size, the wide and the 5:4 laptop screens, 1080p.
+    for (const QSize &size : {QSize(1024, 768), QSize(1366, 768), QSize(1280, 1024), QSize(1920, 1080)}) {
+        shootQuickSearch(main, size,
+                         QStringLiteral("main-%1x%2-quick-search.png").arg(size.width()).arg(size.height()));
+    }
     main->setGeometry(normal);
     struct Shot
     {
