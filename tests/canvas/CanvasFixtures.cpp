@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <QApplication>
 #include <QPainter>
 #include <QCoreApplication>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/popview/TipView.h"
 #include "ui/manager/PathManager.h"
 #include "KxTestPaths.h"
 
@@ -99,6 +101,16 @@ QPoint distinguishingPixel(const std::vector<QImage> &images)
         }
     }
     return QPoint(-1, -1);
+}
+
+canvas::popview::TipView *shownTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *tip = canvas::popview::toTipView(widget);
+        if (tip && tip->isVisible())
+            return tip;
+    }
+    return nullptr;
 }
 
 } // namespace kxtest

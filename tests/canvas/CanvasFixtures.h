@@ -16,6 +16,12 @@
 #include "FixedPage.h"
 #include "canvas/command/IRequest.h"
 
+namespace canvas {
+namespace popview {
+class TipView;
+}
+}
+
 namespace kxtest {
 
 // The catalogues of the canvas tests read the build's runtime tree, where
@@ -134,6 +140,9 @@ public:
 
 // A pixel at which the pictures are all opaque and differ from each other.
 QPoint distinguishingPixel(const std::vector<QImage> &images);
+
+// The tool tip shown now, if any, without making one.
+canvas::popview::TipView *shownTip();
 
 } // namespace kxtest
 

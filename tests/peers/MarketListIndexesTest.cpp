@@ -18,6 +18,7 @@
 #include "peers/MarketPeer.h"
 #include "peers/PeerCodec.h"
 #include "peers/PricePath.h"
+#include "peers/MarketTestSession.h"
 #include "peers/QuoteWireClient.h"
 #include "peers/SyntheticMarket.h"
 #include "support/SignalWaiter.h"
@@ -31,6 +32,8 @@ using kxpeer::PricePath;
 using kxpeer::QuoteWireClient;
 using kxpeer::SyntheticMarket;
 using kxtest::BodyColumns;
+using kxtest::market;
+using kxtest::shippedDataDef;
 using kxtest::waitUntil;
 
 constexpr int kIndexQuote = 2;
@@ -55,18 +58,6 @@ const Quoted kListIndexes[] = {{"SH", "000300", "沪深300"},
 // Each class and the group whose sectors it holds.
 const std::pair<const char *, const char *> kClasses[]
     = {{"B00101", "B10000"}, {"B00100", "B20000"}, {"B00103", "B30000"}};
-
-std::string shippedDataDef()
-{
-    QFile file(KX_RUNTIME_DIR "/config/DataDef.xml");
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-std::shared_ptr<const SyntheticMarket> market()
-{
-    static const auto market = std::make_shared<const SyntheticMarket>();
-    return market;
-}
 
 QString fromGbk(const std::string &bytes)
 {

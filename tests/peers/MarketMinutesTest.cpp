@@ -16,6 +16,7 @@
 
 #include "kxlib/TimeHelpers.h"
 #include "peers/BodyColumns.h"
+#include "peers/MarketTestSession.h"
 #include "peers/QuoteWireClient.h"
 #include "peers/SyntheticMarket.h"
 #include "support/SignalWaiter.h"
@@ -28,30 +29,13 @@ using kxpeer::MarketPeer;
 using kxpeer::QuoteWireClient;
 using kxpeer::SyntheticMarket;
 using kxtest::BodyColumns;
+using kxtest::loggedIn;
+using kxtest::market;
+using kxtest::shippedDataDef;
 using kxtest::waitUntil;
 
 constexpr int kQuote = 1;
 constexpr int kTicks = 84;
-
-std::string shippedDataDef()
-{
-    QFile file(KX_RUNTIME_DIR "/config/DataDef.xml");
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-std::shared_ptr<const SyntheticMarket> market()
-{
-    static const auto market = std::make_shared<const SyntheticMarket>();
-    return market;
-}
-
-bool loggedIn(QuoteWireClient &client, quint16 port)
-{
-    if (!client.connectTo(port))
-        return false;
-    client.login();
-    return waitUntil([&] { return !client.packagesOfType(0x1001).empty(); });
-}
 
 // Integers, or decimals of a precision, as the definitions give each field.
 struct Column

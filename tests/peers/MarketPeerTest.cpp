@@ -12,6 +12,7 @@
 
 #include "peers/BodyColumns.h"
 #include "peers/PeerCodec.h"
+#include "peers/MarketTestSession.h"
 #include "peers/QuoteWireClient.h"
 #include "peers/SyntheticMarket.h"
 #include "support/SignalWaiter.h"
@@ -24,27 +25,10 @@ using kxpeer::MarketPeer;
 using kxpeer::QuoteWireClient;
 using kxpeer::SyntheticMarket;
 using kxtest::BodyColumns;
+using kxtest::loggedIn;
+using kxtest::market;
+using kxtest::shippedDataDef;
 using kxtest::waitUntil;
-
-std::string shippedDataDef()
-{
-    QFile file(KX_RUNTIME_DIR "/config/DataDef.xml");
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-std::shared_ptr<const SyntheticMarket> market()
-{
-    static const auto market = std::make_shared<const SyntheticMarket>();
-    return market;
-}
-
-bool loggedIn(QuoteWireClient &client, quint16 port)
-{
-    if (!client.connectTo(port))
-        return false;
-    client.login();
-    return waitUntil([&] { return !client.packagesOfType(0x1001).empty(); });
-}
 
 // The codes and the value column of a day-bar body.
 template<typename T> std::map<std::string, T> dayBarRows(const QByteArray &body, int precision)

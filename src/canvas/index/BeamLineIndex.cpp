@@ -9,15 +9,6 @@
 namespace canvas {
 namespace index {
 
-namespace {
-
-bool lessByKey(const IndexPoint &point, int key)
-{
-    return point.key < key;
-}
-
-} // namespace
-
 BeamLineIndex::~BeamLineIndex() = default;
 
 int BeamLineIndex::getMaxIndex() const

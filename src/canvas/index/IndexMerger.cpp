@@ -61,11 +61,6 @@ double quoteDouble(const QVariant &value)
     return values.front();
 }
 
-bool lessByKey(const IndexPoint &point, int key)
-{
-    return point.key < key;
-}
-
 } // namespace
 
 void IndexMerger::appendSeries(std::vector<IndexPoint> &list, const ui::manager::StocklySeries &series,

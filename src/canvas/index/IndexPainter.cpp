@@ -16,15 +16,6 @@
 namespace canvas {
 namespace index {
 
-namespace {
-
-bool lessByKey(const IndexPoint &point, int key)
-{
-    return point.key < key;
-}
-
-} // namespace
-
 const std::vector<IndexPoint> &IndexPainter::noPoints()
 {
     static const std::vector<IndexPoint> none;

@@ -32,5 +32,12 @@ struct IndexPoint
     double at(int column) const;
 };
 
+// Points are kept in key order: the comparison std::lower_bound takes to find
+// a key among them.
+inline bool lessByKey(const IndexPoint &point, int key)
+{
+    return point.key < key;
+}
+
 } // namespace index
 } // namespace canvas

@@ -187,25 +187,14 @@ TEST_F(HostedButton, CursorIsTheHandOrTheArrowInsideAndNoPreferenceOutside)
     EXPECT_EQ(button->getCursor(QPoint(100, 60)), canvas::Canvas::kNoCursor);
 }
 
-// The tip shown now, without making one.
-canvas::popview::TipView *visibleTip()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *tip = canvas::popview::toTipView(widget);
-        if (tip && tip->isVisible())
-            return tip;
-    }
-    return nullptr;
-}
-
 TEST_F(HostedButton, ToolTipShowsOnTheFirstHoverTickAndClosesWhenThePointerLeaves)
 {
     button->setTip("打开板块", "");
     hosted.placeCursor(QPoint(100, 60));
     hosted.send(QEvent::MouseMove, QPoint(100, 60), Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(visibleTip(), nullptr);
-    ASSERT_TRUE(kxtest::waitUntil([] { return visibleTip() != nullptr; }, 1000));
-    QPointer<canvas::popview::TipView> tip = visibleTip();
+    EXPECT_EQ(kxtest::shownTip(), nullptr);
+    ASSERT_TRUE(kxtest::waitUntil([] { return kxtest::shownTip() != nullptr; }, 1000));
+    QPointer<canvas::popview::TipView> tip = kxtest::shownTip();
     EXPECT_EQ(tip->titleButton()->text(), QString::fromUtf8("提示!"));
     EXPECT_EQ(tip->textButton()->text(), QString::fromUtf8("打开板块"));
     // Centred on the pointer, 16 pixels below it.

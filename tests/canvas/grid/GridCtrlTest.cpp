@@ -27,6 +27,7 @@ using namespace canvas::grid;
 using canvas::gridItem::ColorPriceItem;
 using canvas::gridItem::CommonItem;
 using canvas::gridItem::HeaderItem;
+using kxtest::shownTip;
 
 namespace {
 
@@ -340,17 +341,6 @@ struct PaintedGrid
     kxtest::HostedPanel host;
     std::shared_ptr<GridCtrl> grid;
 };
-
-// The tool tip shown now, without making one.
-canvas::popview::TipView *shownTip()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *tip = canvas::popview::toTipView(widget);
-        if (tip && tip->isVisible())
-            return tip;
-    }
-    return nullptr;
-}
 
 // A value or a column title wider than its column shows elided; the pointer
 // resting on it shows it whole in a tool tip, and resting on a text shown

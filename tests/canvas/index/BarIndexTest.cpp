@@ -662,43 +662,65 @@ TEST_F(BarIndexTest, DayBarBackTest)
 
 namespace {
 
+// A back-test signal at a bar: its key and side (+1 long, -1 short, missing);
+// infinity stands for a row without the signal column.
+IndexPoint signalPoint(const IndexPoint &bar, int key, double sign)
+{
+    IndexPoint s = bar;
+    s.key = key;
+    s.values = std::isinf(sign) ? std::vector<double> {0, 0} : std::vector<double> {0, 0, sign};
+    return s;
+}
+
+// Two days (the 13th and 14th) of two one-minute bars at the closes given,
+// on the minute page's axis, and the signal index with a side per bar: the
+// older day in data set 1, today's in 0.
+struct TwoMinuteDays
+{
+    std::vector<std::vector<IndexPoint>> minutes;
+    std::shared_ptr<Index> signal;
+};
+
+TwoMinuteDays twoMinuteDays(const double (&closes)[2][2], const double (&signs)[2][2])
+{
+    auto &axis = TimeAxisManager::getInstance();
+    axis.setPeriodKind(kMinutePage, 61);
+    canvas::manager::UserConfManager::getInstance().setGlobalValue("end", std::to_string(day(2, 14)));
+    TwoMinuteDays out;
+    out.minutes.resize(2);
+    std::vector<int> times;
+    for (int d = 0; d < 2; ++d) {
+        for (int m = 0; m < 2; ++m) {
+            const double c = closes[d][m];
+            out.minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
+            times.push_back(out.minutes[d].back().time);
+        }
+    }
+    axis.setDays(kMinutePage, times);
+    out.signal = std::make_shared<Index>();
+    for (int d = 0; d < 2; ++d) {
+        IndexDataSet &set = out.signal->getDataSet(1 - d);
+        for (int m = 0; m < 2; ++m) {
+            set.results.push_back(signalPoint(out.minutes[d][m], d * 2 + m, signs[d][m]));
+            set.intermediate.push_back(set.results.back());
+        }
+    }
+    return out;
+}
+
 // The minute back-test carries across days: the older day's last bar, close
 // and signals start today's, as if the days were one series.
 TEST_F(BarIndexTest, MinuteBackTestCarriesAcrossDays)
 {
     const double unit = std::log(1.1);
-    auto &axis = TimeAxisManager::getInstance();
-    axis.setPeriodKind(kMinutePage, 61);
-    canvas::manager::UserConfManager::getInstance().setGlobalValue("end", std::to_string(day(2, 14)));
     const double closes[2][2] = {{10, 11}, {11, 10}};
     const double signs[2][2] = {{1, 1}, {-1, -1}};
-    std::vector<std::vector<IndexPoint>> minutes(2);
-    std::vector<int> times;
-    for (int d = 0; d < 2; ++d) {
-        for (int m = 0; m < 2; ++m) {
-            const double c = closes[d][m];
-            minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
-            times.push_back(minutes[d].back().time);
-        }
-    }
-    axis.setDays(kMinutePage, times);
-
-    auto signal = std::make_shared<Index>();
-    for (int d = 0; d < 2; ++d) {
-        IndexDataSet &set = signal->getDataSet(1 - d);
-        for (int m = 0; m < 2; ++m) {
-            IndexPoint s = minutes[d][m];
-            s.key = d * 2 + m;
-            s.values = {0, 0, signs[d][m]};
-            set.results.push_back(s);
-            set.intermediate.push_back(s);
-        }
-    }
+    const TwoMinuteDays days = twoMinuteDays(closes, signs);
     Chart chart(kMinutePage, QString(kMinuteBars).arg(106).arg(""));
-    chart.index->setTradeParam(signal);
+    chart.index->setTradeParam(days.signal);
     chart.index->setDays({day(2, 14), day(2, 13)}, {});
-    chart.feed(minutes[0], 1);
-    const auto &today = chart.feed(minutes[1], 0);
+    chart.feed(days.minutes[0], 1);
+    const auto &today = chart.feed(days.minutes[1], 0);
     const auto &older = chart.index->getDataSet(1).results;
     ASSERT_EQ(older.size(), 2u);
     ASSERT_EQ(today.size(), 2u);
@@ -725,13 +747,6 @@ TEST_F(BarIndexTest, BackTestCarriesThePointOverMissingSignals)
     const double unit = std::log(1.1);
     auto &axis = TimeAxisManager::getInstance();
     auto &conf = canvas::manager::UserConfManager::getInstance();
-    auto signalPoint = [](const IndexPoint &bar, int key, double sign) {
-        IndexPoint s = bar;
-        s.key = key;
-        // Infinity stands for a row without the signal column.
-        s.values = std::isinf(sign) ? std::vector<double> {0, 0} : std::vector<double> {0, 0, sign};
-        return s;
-    };
     const double missing = kMissing;
     const double shortRow = INFINITY;
     {
@@ -766,33 +781,14 @@ TEST_F(BarIndexTest, BackTestCarriesThePointOverMissingSignals)
     }
     {
         SCOPED_TRACE("minute bars across days");
-        axis.setPeriodKind(kMinutePage, 61);
-        conf.setGlobalValue("end", std::to_string(day(2, 14)));
         const double closes[2][2] = {{10, 11}, {12, 11}};
         const double signs[2][2] = {{1, missing}, {1, 1}};
-        std::vector<std::vector<IndexPoint>> minutes(2);
-        std::vector<int> times;
-        for (int d = 0; d < 2; ++d) {
-            for (int m = 0; m < 2; ++m) {
-                const double c = closes[d][m];
-                minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
-                times.push_back(minutes[d].back().time);
-            }
-        }
-        axis.setDays(kMinutePage, times);
-        auto signal = std::make_shared<Index>();
-        for (int d = 0; d < 2; ++d) {
-            IndexDataSet &set = signal->getDataSet(1 - d);
-            for (int m = 0; m < 2; ++m) {
-                set.results.push_back(signalPoint(minutes[d][m], d * 2 + m, signs[d][m]));
-                set.intermediate.push_back(set.results.back());
-            }
-        }
+        const TwoMinuteDays days = twoMinuteDays(closes, signs);
         Chart chart(kMinutePage, QString(kMinuteBars).arg(106).arg(""));
-        chart.index->setTradeParam(signal);
+        chart.index->setTradeParam(days.signal);
         chart.index->setDays({day(2, 14), day(2, 13)}, {});
-        chart.feed(minutes[0], 1);
-        const auto &today = chart.feed(minutes[1], 0);
+        chart.feed(days.minutes[0], 1);
+        const auto &today = chart.feed(days.minutes[1], 0);
         const auto &older = chart.index->getDataSet(1).results;
         ASSERT_EQ(older.size(), 2u);
         ASSERT_EQ(today.size(), 2u);

@@ -42,6 +42,7 @@ using canvas::index::IndexCanvasPtr;
 using canvas::index::IndexPtr;
 using canvas::manager::TimeAxisManager;
 using canvas::manager::UserIndex;
+using kxtest::shownTip;
 
 namespace {
 
@@ -303,21 +304,6 @@ TEST(IndexCanvasTest, RemovingAnIndexByPositionKeepsTheEntryInStep)
     EXPECT_EQ((std::vector<std::string> {"af_main_ds_quote", "af_dsi_vol"}), pane->getIndexEntry()->indexs);
     EXPECT_EQ(1u, pane->getIndexEntry()->confs.size());
 }
-
-namespace {
-
-// The tool tip shown now, without making one.
-canvas::popview::TipView *shownTip()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *tip = canvas::popview::toTipView(widget);
-        if (tip && tip->isVisible())
-            return tip;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // A title line wider than its pane: the piece that runs out is elided, and
 // the pointer resting on it shows the whole line from there in a tool tip;

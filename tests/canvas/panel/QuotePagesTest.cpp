@@ -679,6 +679,15 @@ protected:
         return *page->mainChart()->getMainIndex();
     }
 
+    // The page holds a subscription to the stock's minute bars.
+    bool subscribed() const
+    {
+        for (const auto &open : m_peer->openSubscriptions())
+            if (open.meta == kMinuteBar && open.codes == std::vector<std::string> {m_code})
+                return true;
+        return false;
+    }
+
     // Every day the page shows has its candles, and today's newest minute
     // is the one pushed at `newest` (an answer stamps it at the minute's
     // start).
@@ -861,12 +870,7 @@ TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheSteppedClock)
     choosePeriod(page, 61);
     ASSERT_TRUE(waitUntil([&] { return filled(page, now, true); }, 60000)) << describe(page);
     expectTheMarketsMinutes(page, 1);
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto &open : m_peer->openSubscriptions())
-            if (open.meta == kMinuteBar && open.codes == std::vector<std::string> {m_code})
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return subscribed(); }));
     for (int i = 0; i < 8; ++i)
         pushAndWait(page);
     expectTheMarketsMinutes(page, 1);
@@ -889,12 +893,7 @@ TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheWallClock)
     choosePeriod(page, 61);
     ASSERT_TRUE(waitUntil([&] { return filled(page, qint32(wall->load()), true); }, 60000)) << describe(page);
     expectTheMarketsMinutes(page, 1);
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto &open : m_peer->openSubscriptions())
-            if (open.meta == kMinuteBar && open.codes == std::vector<std::string> {m_code})
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return subscribed(); }));
 
     // The minute's last push at :59, then the next minute's first.
     const qint32 minute = m_today + 10 * 3600 + 5 * 60;
