@@ -54,8 +54,8 @@ int main(int argc, char **argv)
         shooter.fail(QStringLiteral("the page was not shown"));
 
     // Never started: the post waits for a connection that does not come.
-    auto *controller = new client2::control::KxController(log4cxx::Logger::getRootLogger());
-    ui::manager::KxBlogDataMgr blog(controller, nullptr, ui::manager::ServiceLinks());
+    client2::control::KxController controller(log4cxx::Logger::getRootLogger());
+    ui::manager::KxBlogDataMgr blog(&controller, nullptr, ui::manager::ServiceLinks());
     canvas::popview::PostMicroBlogging view(&host, QString::fromUtf8("发送微博"), &blog);
     view.buildUi();
     view.move(view.x(), 60);
