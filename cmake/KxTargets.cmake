@@ -112,6 +112,9 @@ function(kx_add_test name)
         list(APPEND environment "LD_PRELOAD=$<TARGET_FILE:kxtsanqt>")
         add_dependencies(${name} kxtsanqt)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
+    elseif(KX_SANITIZE)
+        # AddressSanitizer builds run two to three times slower.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
     add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES

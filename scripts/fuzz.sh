@@ -26,11 +26,12 @@ build_dir=${KX_FUZZ_BUILD_DIR:-build-fuzz}
 parallel=${KX_FUZZ_PARALLEL:-4}
 jobs=${KX_JOBS:-$(nproc)}
 
-# A build directory that scripts/sanitize.sh made (KX_SANITIZE_FUZZ=1) keeps
-# its tests; a new one gets none.
-options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON -DKX_BUILD_BENCH=OFF)
+# A build directory that scripts/sanitize.sh (KX_SANITIZE_FUZZ=1) or
+# scripts/test.sh (KX_TEST_INSTRUMENTED=1) made keeps its tests and
+# benchmarks; a new one gets neither.
+options=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON)
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    options+=(-DKX_BUILD_TESTS=OFF)
+    options+=(-DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF)
 fi
 CC=${KX_FUZZ_CC:-clang} CXX=${KX_FUZZ_CXX:-clang++} cmake -S . -B "$build_dir" "${options[@]}" >/dev/null
 phase_begin "fuzz build"

@@ -35,6 +35,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/phases.sh
+source scripts/lib/sanitizer-env.sh
 
 jobs=${KX_JOBS:-$(nproc)}
 threads=0
@@ -91,9 +92,7 @@ if [ "$threads" = 1 ]; then
     # report, and a longer history, make reports readable.
     export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$(pwd)/scripts/tsan.supp:second_deadlock_stack=1:history_size=4}
 else
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$(pwd)/scripts/asan.supp}
-    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
+    kx_sanitizer_env
 fi
 phase_begin "sanitizer tests"
 for folder in "${covered[@]}"; do

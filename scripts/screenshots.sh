@@ -5,9 +5,15 @@
 # <build>/screenshots/<program>/.
 #
 #   bash scripts/screenshots.sh [PROGRAM...]    (default: all of them)
+#
+# KX_SCREENSHOT_DIR names another folder for the pictures. A build
+# instrumented with the sanitizers (scripts/test.sh with
+# KX_TEST_INSTRUMENTED=1) runs its programs with the sanitizers' settings:
+# a report fails the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/phases.sh
+source scripts/lib/sanitizer-env.sh
 
 build_dir=${KX_BUILD_DIR:-build}
 jobs=${KX_JOBS:-$(nproc)}
@@ -16,16 +22,20 @@ if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build_dir" -j "$jobs"
+if grep -q '^KX_SANITIZE:STRING=ON$' "$build_dir/CMakeCache.txt" \
+    || grep -q '^KX_FUZZ:BOOL=ON$' "$build_dir/CMakeCache.txt"; then
+    kx_sanitizer_env
+fi
 
 phase_begin screenshots
 list="$build_dir/screenshot-programs.txt"
 # Absolute: a program may change its working folder (the client services do).
-out=$(realpath -m "$build_dir/screenshots")
+out=$(realpath -m "${KX_SCREENSHOT_DIR:-$build_dir/screenshots}")
 mkdir -p "$out"
 
 # One X server for all programs, on a display number nobody uses.
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
