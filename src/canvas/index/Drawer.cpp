@@ -235,6 +235,7 @@ void Drawer::paintAxisTexts(QPainter &painter, const QRect &plot, const QColor &
     const int centre = plot.center().y();
     const double pixelStep = std::fabs(pixelToValue(centre, plot) - pixelToValue(centre + 1, plot));
     const int referenceRow = static_cast<int>(valueToPixel(reference, plot));
+    m_axisTextBoxes.clear();
     for (const auto &label : labelTops(labelRows(m_ticks, fh), fh, plot.top(), plot.bottom())) {
         const int row = label.first;
         const int top = label.second;
@@ -248,7 +249,9 @@ void Drawer::paintAxisTexts(QPainter &painter, const QRect &plot, const QColor &
         QString text;
         m_formatter(value, text, m_decimals);
         painter.setPen(percent ? utils::signColor(reference > 0 ? value - reference : 0) : color);
-        painter.drawText(QRect(plot.left() - 200, top, 198, fh), Qt::AlignRight | Qt::AlignVCenter, text);
+        QRect drawn;
+        painter.drawText(QRect(plot.left() - 200, top, 198, fh), Qt::AlignRight | Qt::AlignVCenter, text, &drawn);
+        m_axisTextBoxes.push_back(drawn);
         if (percent && std::fabs(reference) > 1e-6 && value > 0) {
             QString ratio;
             utils::formatPercent(value / reference - 1, ratio, 2);
@@ -259,14 +262,22 @@ void Drawer::paintAxisTexts(QPainter &painter, const QRect &plot, const QColor &
 
 void Drawer::paintCursor(QPainter &painter, const QPoint &point)
 {
-    const QRect plot = m_owner->getPlotRect();
-    if (!plot.isValid() || !isRangeValid())
-        return;
-    const QRect left = m_owner->getLeftAxisRect();
-    if (!left.contains(point) && !plot.contains(point) && !m_owner->getRightAxisRect().contains(point))
+    const QRect box = cursorBox(point);
+    if (!box.isValid())
         return;
     QString text;
-    m_formatter(pixelToValue(point.y(), plot), text, m_decimals);
+    m_formatter(pixelToValue(point.y(), m_owner->getPlotRect()), text, m_decimals);
+    utils::drawLabelBox(painter, box, text);
+}
+
+QRect Drawer::cursorBox(const QPoint &point) const
+{
+    const QRect plot = m_owner->getPlotRect();
+    if (!plot.isValid() || !isRangeValid())
+        return QRect();
+    const QRect left = m_owner->getLeftAxisRect();
+    if (!left.contains(point) && !plot.contains(point) && !m_owner->getRightAxisRect().contains(point))
+        return QRect();
     QRect box(0, 0, m_owner->getMargins().left() - 1, kLabelHeight);
     box.moveRight(left.right());
     box.moveTop(point.y() - kLabelHeight / 2);
@@ -274,7 +285,7 @@ void Drawer::paintCursor(QPainter &painter, const QPoint &point)
         box.moveBottom(left.bottom());
     if (box.top() < left.top())
         box.moveTop(left.top());
-    utils::drawLabelBox(painter, box, text);
+    return box;
 }
 
 void Drawer::saveRange()

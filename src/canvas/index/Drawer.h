@@ -37,6 +37,9 @@ public:
     QString getTimeText(int index) const override;
     void resetCache() override;
     void paintCursor(QPainter &painter, const QPoint &point) override;
+    QRect cursorBox(const QPoint &point) const override;
+    // The value texts of the left axis as last painted.
+    std::vector<QRect> axisTextBoxes() const override { return m_axisTextBoxes; }
     // Takes the owner's plot rectangle; true when it changed.
     virtual bool updateRect();
     virtual void prepare();
@@ -85,6 +88,7 @@ protected:
     std::vector<QLine> m_vLines;
     std::vector<QLine> m_lines;
     std::vector<int> m_ticks;
+    std::vector<QRect> m_axisTextBoxes;
     double m_savedMin = 0;
     double m_savedMax = 0;
     double m_savedPivot = 0;

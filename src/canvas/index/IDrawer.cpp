@@ -20,6 +20,16 @@ bool IDrawer::isEnabled() const
     return true;
 }
 
+QRect IDrawer::cursorBox(const QPoint &) const
+{
+    return QRect();
+}
+
+std::vector<QRect> IDrawer::axisTextBoxes() const
+{
+    return {};
+}
+
 bool IDrawer::isRangeValid() const
 {
     return utils::isValidNumber(m_min) && m_max - m_min > 1e-6;

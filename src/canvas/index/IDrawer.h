@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QPoint>
@@ -42,6 +43,11 @@ public:
     virtual QString getTimeText(int index) const = 0;
     virtual void resetCache() = 0;
     virtual void paintCursor(QPainter &painter, const QPoint &point) = 0;
+    // Where paintCursor puts the value's box for the point (none by
+    // default), and the boxes of the value texts on the axis that box
+    // lies on: the pane hides a text the box would cover in part.
+    virtual QRect cursorBox(const QPoint &point) const;
+    virtual std::vector<QRect> axisTextBoxes() const;
 
     bool isRangeValid() const;
     double getPivot() const { return m_pivot; }

@@ -657,8 +657,16 @@ void IndexCanvas::drawOverlay(const QPoint &cursorPos)
     const bool crossHair = getViewRange()->crossHair;
     if (DrawSpace::hitTest(cursorPos) && crossHair)
         utils::drawCrossLines(painter, plot, cursorPos);
-    if (m_drawer && crossHair)
+    if (m_drawer && crossHair) {
+        // A value text that the cursor's box would cover in part goes whole:
+        // no piece of it shows above or below the box.
+        const QRect box = m_drawer->cursorBox(cursorPos);
+        for (const QRect &text : m_drawer->axisTextBoxes()) {
+            if (box.isValid() && text.intersects(box))
+                drawBackground(painter, text);
+        }
         m_drawer->paintCursor(painter, cursorPos);
+    }
     paintTitle(&painter, cursorPos);
     if (m_rubberBand)
         m_rubberBand->paint(&painter, plot, m_drawer);

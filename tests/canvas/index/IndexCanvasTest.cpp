@@ -13,6 +13,7 @@
 
 #include "CanvasFixtures.h"
 #include "IndexFixtures.h"
+#include "canvas/index/CommonDrawer.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/IndexFactory.h"
 #include "canvas/PanelCanvas.h"
@@ -352,6 +353,45 @@ TEST(IndexCanvasTest, AnElidedTitleShowsTheWholeLineInAToolTip)
         QTest::mouseMove(hosted.host.get(), pane->getPlotRect().center());
         EXPECT_TRUE(kxtest::waitUntil([] { return shownTip() == nullptr; }, 1000));
     }
+}
+
+// The cursor's value box on the left axis hides a value text it would
+// cover in part: no piece of the text shows above the box (12.54万 over
+// 16.33万 on the volume pane).
+TEST(IndexCanvasTest, CursorValueBoxHidesTheAxisTextItWouldCoverInPart)
+{
+    kxtest::HostedPanel hosted(QSize(420, 260));
+    // A plain skin under the pane, as a page has: what is erased shows it.
+    hosted.panel->setBackgroundImage(212, QRect(0, 0, 1, 1));
+    IndexCanvasPtr pane = createIndexCanvas();
+    pane->setPage(std::make_shared<kxtest::FixedPage>(101));
+    auto drawer = std::make_shared<canvas::index::CommonDrawer>(pane.get());
+    pane->setDrawer(drawer);
+    pane->addIndex(std::make_shared<RangeIndex>(0, 163300));
+    hosted.place(pane, QRect(10, 10, 400, 240));
+    const std::vector<QRect> texts = drawer->axisTextBoxes();
+    ASSERT_GE(texts.size(), 2u);
+    const QRect text = texts.front();
+    const QRect plot = pane->getPlotRect();
+    // The box comes down from the pointer's row less half its height: its
+    // top three rows over the text's bottom three.
+    const QPoint pointer(plot.center().x(), text.bottom() - 2 + 12);
+    const QRect box = drawer->cursorBox(pointer);
+    ASSERT_TRUE(box.intersects(text));
+    ASSERT_GT(box.top(), text.top() + 3);
+    // Text shows above the box: pixels unlike the axis's blank left of it.
+    const auto marked = [&](const QImage &image) {
+        int count = 0;
+        for (int y = text.top(); y < box.top(); ++y) {
+            const QColor blank = image.pixelColor(text.left() - 3, y);
+            for (int x = text.left(); x <= text.right(); ++x)
+                count += !kxtest::nearColor(image.pixelColor(x, y), blank, 12);
+        }
+        return count;
+    };
+    EXPECT_GT(marked(hosted.backBuffer()), 5) << "the text is drawn";
+    pane->drawOverlay(pointer);
+    EXPECT_EQ(marked(hosted.backBuffer()), 0);
 }
 
 TEST(IndexCanvasTest, ZoomRectangleSetsTheWindow)
