@@ -37,7 +37,11 @@
 #include <QObject>
 #include <QThread>
 
-#define KX_INTERPOSE extern "C" __attribute__((visibility("default")))
+// Aligned as member functions are: a pointer to a member function with its
+// lowest bit set is read as a virtual one, and code that takes the address
+// of QObject::deleteLater gets this function's (the test code is built at
+// -O1, where functions are not aligned otherwise).
+#define KX_INTERPOSE extern "C" __attribute__((visibility("default"), aligned(16)))
 
 // Qt's hook for signal emissions (exported, declared in a private header).
 struct QSignalSpyCallbackSet
