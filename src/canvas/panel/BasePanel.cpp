@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/SimpleCanvas.h"
@@ -35,6 +36,7 @@
 #include "canvas/panel/StockSwitcher.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/skin/ImageManager.h"
+#include "platform/KeyState.h"
 #include "ui/manager/SecurityCodes.h"
 
 namespace canvas {
@@ -90,11 +92,11 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
     , m_services(std::make_unique<PageServiceCalls>(this))
     , m_children(std::make_unique<PageChildren>(*this))
     , m_toggles(std::make_unique<PageToggles>(*this))
-    , m_stocks(std::make_unique<StockSwitcher>(*this))
+    , m_mainChart(std::make_unique<MainChartRelay>(*this))
+    , m_stocks(std::make_unique<StockSwitcher>(*this, *m_mainChart))
     , m_dialogs(std::make_unique<PageDialogs>(*this))
     , m_dates(std::make_unique<PageDates>(*this))
     , m_splitter(std::make_unique<SidePartSplitter>(*this))
-    , m_mainChart(std::make_unique<MainChartRelay>(*this))
 {
     setFontId(18);
     // The application object (a room above) relays the screenshot overlay
@@ -146,6 +148,11 @@ std::shared_ptr<index::IndexCanvas> BasePanel::mainChart() const
 std::shared_ptr<Canvas> BasePanel::sectorNameBox() const
 {
     return m_sectorNameBox;
+}
+
+QCalendarWidget *BasePanel::datePicker() const
+{
+    return m_dates->picker();
 }
 
 std::shared_ptr<Canvas> BasePanel::magicPlaceholder()
@@ -273,10 +280,7 @@ void BasePanel::relayMainChart(bool withDrawer)
 
 void BasePanel::resetMainDrawer()
 {
-    if (auto chart = mainChart()) {
-        if (auto drawer = chart->getDrawer())
-            drawer->resetCache();
-    }
+    m_mainChart->resetDrawer();
 }
 
 void BasePanel::setGeometry(const QRect &rect)
@@ -386,7 +390,13 @@ void BasePanel::refreshStock()
 
 void BasePanel::setStock(int origin, const Stock &stock)
 {
-    m_stocks->setStock(origin, stock);
+    if (!m_stocks->setStock(origin, stock))
+        return;
+    m_pendingActivation = true;
+    const platform::KeyState &keys = platform::KeyState::instance();
+    // A held PageUp / PageDown activates at its release, for the last stock.
+    if (!keys.isDown(0x21) && !keys.isDown(0x22))
+        QTimer::singleShot(kActivationDelayMs, this, &BasePanel::slotRequest);
 }
 
 void BasePanel::slotSelectChange(int row, std::pair<int, std::string> key)
@@ -443,7 +453,13 @@ void BasePanel::slotDateClicked(const QDate &day)
 
 void BasePanel::slotRightPosChange(int delta)
 {
-    m_splitter->moveBy(delta);
+    int width = m_rightWidth;
+    if (!m_splitter->widthAfter(delta, width))
+        return;
+    setRightWidth(width);
+    buildChildren();
+    setGeometry(geometry());
+    repaint();
 }
 
 // ---- Toggles ----

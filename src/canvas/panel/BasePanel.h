@@ -79,11 +79,8 @@ private:
 class BasePanel : public PanelCanvas, public ui::manager::IHttpReceive
 {
     Q_OBJECT
-    // The helpers that reach the page's children and its protected state.
+    // The helper that builds and places the page's children.
     friend class PageChildren;
-    friend class PageDates;
-    friend class SidePartSplitter;
-    friend class StockSwitcher;
 
 public:
     using CodeFilter = std::function<bool(const QString &market, const QString &code)>;
@@ -162,7 +159,7 @@ public:
     bool pendingActivation() const { return m_pendingActivation; }
     const std::vector<int> &dayList() const { return m_dayList; }
     QRect titleStrip() const { return m_titleStrip; }
-    QCalendarWidget *datePicker() const { return m_datePicker; }
+    QCalendarWidget *datePicker() const;
     // Whether the item's canvas is placed in the page now.
     bool isPlaced(const std::shared_ptr<Canvas> &canvas) const;
     const LayoutItem *placement(const std::shared_ptr<Canvas> &canvas) const;
@@ -270,7 +267,6 @@ private:
     std::shared_ptr<TitleCanvas> m_titleItem;
     QRect m_titleStrip;
     QRect m_lastGeometry;
-    QPointer<QCalendarWidget> m_datePicker;
     int m_loginRequests = 0;
     QString m_lastGuestText;
 
@@ -292,11 +288,11 @@ private:
     std::unique_ptr<PageServiceCalls> m_services;
     std::unique_ptr<PageChildren> m_children;
     std::unique_ptr<PageToggles> m_toggles;
+    std::unique_ptr<MainChartRelay> m_mainChart;
     std::unique_ptr<StockSwitcher> m_stocks;
     std::unique_ptr<PageDialogs> m_dialogs;
     std::unique_ptr<PageDates> m_dates;
     std::unique_ptr<SidePartSplitter> m_splitter;
-    std::unique_ptr<MainChartRelay> m_mainChart;
 };
 
 } // namespace panel
