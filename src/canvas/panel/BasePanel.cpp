@@ -89,8 +89,8 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
     , m_definition(std::move(definition))
     , m_stockChannel(stockChannel)
     , m_codeFilter(&isStockCode)
+    , m_children(std::make_unique<PageChildren>(*this, m_margins))
     , m_services(std::make_unique<PageServiceCalls>(this))
-    , m_children(std::make_unique<PageChildren>(*this))
     , m_toggles(std::make_unique<PageToggles>(*this))
     , m_mainChart(std::make_unique<MainChartRelay>(*this))
     , m_stocks(std::make_unique<StockSwitcher>(*this, *m_mainChart))
@@ -109,10 +109,7 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
         connect(application, SIGNAL(sigShare(bool)), this, SLOT(slotShare(bool)));
 }
 
-BasePanel::~BasePanel()
-{
-    delete m_indicatorToggleWindow.data();
-}
+BasePanel::~BasePanel() = default;
 
 void BasePanel::setDialogRunner(DialogRunner runner)
 {
@@ -134,9 +131,20 @@ void BasePanel::setPageFlag(int bit, bool on)
     m_pageFlags = on ? (m_pageFlags | bit) : (m_pageFlags & ~bit);
 }
 
+std::shared_ptr<browse::BrowseList> BasePanel::stockList() const
+{
+    return m_children->stockList();
+}
+
+std::shared_ptr<index::IndicatorsShowView> BasePanel::chartView() const
+{
+    return m_children->chartView();
+}
+
 std::shared_ptr<index::IndexMain> BasePanel::mainPane() const
 {
-    return m_chartView ? m_chartView->chartWindow() : nullptr;
+    const auto &view = m_children->chartView();
+    return view ? view->chartWindow() : nullptr;
 }
 
 std::shared_ptr<index::IndexCanvas> BasePanel::mainChart() const
@@ -145,9 +153,49 @@ std::shared_ptr<index::IndexCanvas> BasePanel::mainChart() const
     return pane && !pane->panes().empty() ? pane->getMainCanvas() : nullptr;
 }
 
+std::shared_ptr<index::BaseBar> BasePanel::periodBar() const
+{
+    return m_children->periodBar();
+}
+
+std::shared_ptr<Canvas> BasePanel::sidePart() const
+{
+    return m_children->sidePart();
+}
+
+std::shared_ptr<button::Button> BasePanel::indexListToggle() const
+{
+    return m_children->indexListToggle();
+}
+
+std::shared_ptr<button::Button> BasePanel::rightToggle() const
+{
+    return m_children->rightToggle();
+}
+
+std::shared_ptr<button::Button> BasePanel::indicatorToggle() const
+{
+    return m_children->indicatorToggle();
+}
+
+std::shared_ptr<button::Button> BasePanel::magicToggle() const
+{
+    return m_children->magicToggle();
+}
+
+std::shared_ptr<button::Button> BasePanel::browseToggle() const
+{
+    return m_children->browseToggle();
+}
+
+std::shared_ptr<button::Button> BasePanel::noticeButton() const
+{
+    return m_children->nonoButton();
+}
+
 std::shared_ptr<Canvas> BasePanel::sectorNameBox() const
 {
-    return m_sectorNameBox;
+    return m_children->sectorNameBox();
 }
 
 QCalendarWidget *BasePanel::datePicker() const
@@ -358,15 +406,15 @@ void BasePanel::notifyChildren(const std::string &key, int value)
 
 void BasePanel::collectRects(std::vector<QRect> &rects)
 {
-    if (m_magicToggle && m_magicToggle->isChecked() && SharedPageWindows::magic().panel)
+    if (isMagicChecked() && SharedPageWindows::magic().panel)
         SharedPageWindows::magic().panel->collectRects(rects);
-    if (m_chartView)
-        m_chartView->collectRects(rects);
+    if (const auto &view = m_children->chartView())
+        view->collectRects(rects);
 }
 
 void BasePanel::collectText(const QRect &globalRect, QString &text)
 {
-    if (m_magicToggle && m_magicToggle->isChecked() && SharedPageWindows::magic().panel)
+    if (isMagicChecked() && SharedPageWindows::magic().panel)
         SharedPageWindows::magic().panel->collectText(globalRect, text);
 }
 
@@ -383,9 +431,9 @@ void BasePanel::refreshStock()
 {
     auto stock = manager::StockSelection::getInstance().stock(m_stockChannel);
     refreshRequests();
-    if (m_stockList && stock)
-        m_stockList->selectAndShow({utils::marketId(QString::fromStdString(stock->market())), stock->code()},
-                                   true);
+    const auto &list = m_children->stockList();
+    if (list && stock)
+        list->selectAndShow({utils::marketId(QString::fromStdString(stock->market())), stock->code()}, true);
 }
 
 void BasePanel::setStock(int origin, const Stock &stock)
@@ -476,12 +524,14 @@ int BasePanel::setBrowseChecked(bool checked)
 
 bool BasePanel::isMagicChecked() const
 {
-    return m_magicToggle && m_magicToggle->isChecked();
+    const auto &toggle = m_children->magicToggle();
+    return toggle && toggle->isChecked();
 }
 
 bool BasePanel::isBrowseChecked() const
 {
-    return m_browseToggle && m_browseToggle->isChecked();
+    const auto &toggle = m_children->browseToggle();
+    return toggle && toggle->isChecked();
 }
 
 void BasePanel::slotMagicShow(int)
@@ -562,8 +612,8 @@ void BasePanel::slotSelect(int position, int id)
 
 void BasePanel::slotClear()
 {
-    if (m_chartView)
-        m_chartView->clearData();
+    if (const auto &view = m_children->chartView())
+        view->clearData();
     resetMainDrawer();
 }
 
