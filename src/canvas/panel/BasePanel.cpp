@@ -131,16 +131,6 @@ void BasePanel::setPageFlag(int bit, bool on)
     m_pageFlags = on ? (m_pageFlags | bit) : (m_pageFlags & ~bit);
 }
 
-std::shared_ptr<browse::BrowseList> BasePanel::stockList() const
-{
-    return m_children->stockList();
-}
-
-std::shared_ptr<index::IndicatorsShowView> BasePanel::chartView() const
-{
-    return m_children->chartView();
-}
-
 std::shared_ptr<index::IndexMain> BasePanel::mainPane() const
 {
     const auto &view = m_children->chartView();
@@ -151,46 +141,6 @@ std::shared_ptr<index::IndexCanvas> BasePanel::mainChart() const
 {
     const auto pane = mainPane();
     return pane && !pane->panes().empty() ? pane->getMainCanvas() : nullptr;
-}
-
-std::shared_ptr<index::BaseBar> BasePanel::periodBar() const
-{
-    return m_children->periodBar();
-}
-
-std::shared_ptr<Canvas> BasePanel::sidePart() const
-{
-    return m_children->sidePart();
-}
-
-std::shared_ptr<button::Button> BasePanel::indexListToggle() const
-{
-    return m_children->indexListToggle();
-}
-
-std::shared_ptr<button::Button> BasePanel::rightToggle() const
-{
-    return m_children->rightToggle();
-}
-
-std::shared_ptr<button::Button> BasePanel::indicatorToggle() const
-{
-    return m_children->indicatorToggle();
-}
-
-std::shared_ptr<button::Button> BasePanel::magicToggle() const
-{
-    return m_children->magicToggle();
-}
-
-std::shared_ptr<button::Button> BasePanel::browseToggle() const
-{
-    return m_children->browseToggle();
-}
-
-std::shared_ptr<button::Button> BasePanel::noticeButton() const
-{
-    return m_children->nonoButton();
 }
 
 std::shared_ptr<Canvas> BasePanel::sectorNameBox() const

@@ -17,6 +17,7 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/index/IDrawer.h"
 #include "canvas/manager/PageTable.h"
+#include "canvas/panel/PageChildren.h"
 #include "ui/manager/IHttpReceive.h"
 
 namespace canvas {
@@ -46,7 +47,6 @@ class IndicatorsShowView;
 namespace panel {
 
 class MainChartRelay;
-class PageChildren;
 class PageDates;
 class PageDialogs;
 class PageServiceCalls;
@@ -129,18 +129,18 @@ public:
     void placePeriodBar(const std::shared_ptr<Canvas> &item, int leftWidth, int otherWidth);
 
     // The parts, for the main panel and the tests.
-    std::shared_ptr<browse::BrowseList> stockList() const;
-    std::shared_ptr<index::IndicatorsShowView> chartView() const;
+    std::shared_ptr<browse::BrowseList> stockList() const { return m_children->stockList(); }
+    std::shared_ptr<index::IndicatorsShowView> chartView() const { return m_children->chartView(); }
     std::shared_ptr<index::IndexMain> mainPane() const;
     std::shared_ptr<index::IndexCanvas> mainChart() const;
-    std::shared_ptr<index::BaseBar> periodBar() const;
-    std::shared_ptr<Canvas> sidePart() const;
-    std::shared_ptr<button::Button> indexListToggle() const;
-    std::shared_ptr<button::Button> rightToggle() const;
-    std::shared_ptr<button::Button> indicatorToggle() const;
-    std::shared_ptr<button::Button> magicToggle() const;
-    std::shared_ptr<button::Button> browseToggle() const;
-    std::shared_ptr<button::Button> noticeButton() const;
+    std::shared_ptr<index::BaseBar> periodBar() const { return m_children->periodBar(); }
+    std::shared_ptr<Canvas> sidePart() const { return m_children->sidePart(); }
+    std::shared_ptr<button::Button> indexListToggle() const { return m_children->indexListToggle(); }
+    std::shared_ptr<button::Button> rightToggle() const { return m_children->rightToggle(); }
+    std::shared_ptr<button::Button> indicatorToggle() const { return m_children->indicatorToggle(); }
+    std::shared_ptr<button::Button> magicToggle() const { return m_children->magicToggle(); }
+    std::shared_ptr<button::Button> browseToggle() const { return m_children->browseToggle(); }
+    std::shared_ptr<button::Button> noticeButton() const { return m_children->nonoButton(); }
     std::shared_ptr<Canvas> sectorNameBox() const;
     // All the children the page built, under their own names.
     PageChildren &children() const { return *m_children; }
