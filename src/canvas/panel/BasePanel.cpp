@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/SimpleCanvas.h"
@@ -35,6 +36,7 @@
 #include "canvas/panel/StockSwitcher.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/skin/ImageManager.h"
+#include "platform/KeyState.h"
 #include "ui/manager/SecurityCodes.h"
 
 namespace canvas {
@@ -87,14 +89,14 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
     , m_definition(std::move(definition))
     , m_stockChannel(stockChannel)
     , m_codeFilter(&isStockCode)
+    , m_children(std::make_unique<PageChildren>(*this, m_margins))
     , m_services(std::make_unique<PageServiceCalls>(this))
-    , m_children(std::make_unique<PageChildren>(*this))
     , m_toggles(std::make_unique<PageToggles>(*this))
-    , m_stocks(std::make_unique<StockSwitcher>(*this))
+    , m_mainChart(std::make_unique<MainChartRelay>(*this))
+    , m_stocks(std::make_unique<StockSwitcher>(*this, *m_mainChart))
     , m_dialogs(std::make_unique<PageDialogs>(*this))
     , m_dates(std::make_unique<PageDates>(*this))
     , m_splitter(std::make_unique<SidePartSplitter>(*this))
-    , m_mainChart(std::make_unique<MainChartRelay>(*this))
 {
     // The page keeps the default font id, a scaled one: its layout values
     // follow the window's width and height, as its tabs and texts do.
@@ -108,10 +110,7 @@ BasePanel::BasePanel(int pageId, manager::PageDefinition definition, int stockCh
         connect(application, SIGNAL(sigShare(bool)), this, SLOT(slotShare(bool)));
 }
 
-BasePanel::~BasePanel()
-{
-    delete m_indicatorToggleWindow.data();
-}
+BasePanel::~BasePanel() = default;
 
 void BasePanel::setDialogRunner(DialogRunner runner)
 {
@@ -135,7 +134,8 @@ void BasePanel::setPageFlag(int bit, bool on)
 
 std::shared_ptr<index::IndexMain> BasePanel::mainPane() const
 {
-    return m_chartView ? m_chartView->chartWindow() : nullptr;
+    const auto &view = m_children->chartView();
+    return view ? view->chartWindow() : nullptr;
 }
 
 std::shared_ptr<index::IndexCanvas> BasePanel::mainChart() const
@@ -146,7 +146,12 @@ std::shared_ptr<index::IndexCanvas> BasePanel::mainChart() const
 
 std::shared_ptr<Canvas> BasePanel::sectorNameBox() const
 {
-    return m_sectorNameBox;
+    return m_children->sectorNameBox();
+}
+
+QCalendarWidget *BasePanel::datePicker() const
+{
+    return m_dates->picker();
 }
 
 std::shared_ptr<Canvas> BasePanel::magicPlaceholder()
@@ -274,10 +279,7 @@ void BasePanel::relayMainChart(bool withDrawer)
 
 void BasePanel::resetMainDrawer()
 {
-    if (auto chart = mainChart()) {
-        if (auto drawer = chart->getDrawer())
-            drawer->resetCache();
-    }
+    m_mainChart->resetDrawer();
 }
 
 void BasePanel::setGeometry(const QRect &rect)
@@ -355,15 +357,15 @@ void BasePanel::notifyChildren(const std::string &key, int value)
 
 void BasePanel::collectRects(std::vector<QRect> &rects)
 {
-    if (m_magicToggle && m_magicToggle->isChecked() && SharedPageWindows::magic().panel)
+    if (isMagicChecked() && SharedPageWindows::magic().panel)
         SharedPageWindows::magic().panel->collectRects(rects);
-    if (m_chartView)
-        m_chartView->collectRects(rects);
+    if (const auto &view = m_children->chartView())
+        view->collectRects(rects);
 }
 
 void BasePanel::collectText(const QRect &globalRect, QString &text)
 {
-    if (m_magicToggle && m_magicToggle->isChecked() && SharedPageWindows::magic().panel)
+    if (isMagicChecked() && SharedPageWindows::magic().panel)
         SharedPageWindows::magic().panel->collectText(globalRect, text);
 }
 
@@ -380,14 +382,20 @@ void BasePanel::refreshStock()
 {
     auto stock = manager::StockSelection::getInstance().stock(m_stockChannel);
     refreshRequests();
-    if (m_stockList && stock)
-        m_stockList->selectAndShow({utils::marketId(QString::fromStdString(stock->market())), stock->code()},
-                                   true);
+    const auto &list = m_children->stockList();
+    if (list && stock)
+        list->selectAndShow({utils::marketId(QString::fromStdString(stock->market())), stock->code()}, true);
 }
 
 void BasePanel::setStock(int origin, const Stock &stock)
 {
-    m_stocks->setStock(origin, stock);
+    if (!m_stocks->setStock(origin, stock))
+        return;
+    m_pendingActivation = true;
+    const platform::KeyState &keys = platform::KeyState::instance();
+    // A held PageUp / PageDown activates at its release, for the last stock.
+    if (!keys.isDown(0x21) && !keys.isDown(0x22))
+        QTimer::singleShot(kActivationDelayMs, this, &BasePanel::slotRequest);
 }
 
 void BasePanel::slotSelectChange(int row, std::pair<int, std::string> key)
@@ -444,7 +452,13 @@ void BasePanel::slotDateClicked(const QDate &day)
 
 void BasePanel::slotRightPosChange(int delta)
 {
-    m_splitter->moveBy(delta);
+    int width = m_rightWidth;
+    if (!m_splitter->widthAfter(delta, width))
+        return;
+    setRightWidth(width);
+    buildChildren();
+    setGeometry(geometry());
+    repaint();
 }
 
 // ---- Toggles ----
@@ -461,12 +475,14 @@ int BasePanel::setBrowseChecked(bool checked)
 
 bool BasePanel::isMagicChecked() const
 {
-    return m_magicToggle && m_magicToggle->isChecked();
+    const auto &toggle = m_children->magicToggle();
+    return toggle && toggle->isChecked();
 }
 
 bool BasePanel::isBrowseChecked() const
 {
-    return m_browseToggle && m_browseToggle->isChecked();
+    const auto &toggle = m_children->browseToggle();
+    return toggle && toggle->isChecked();
 }
 
 void BasePanel::slotMagicShow(int)
@@ -547,8 +563,8 @@ void BasePanel::slotSelect(int position, int id)
 
 void BasePanel::slotClear()
 {
-    if (m_chartView)
-        m_chartView->clearData();
+    if (const auto &view = m_children->chartView())
+        view->clearData();
     resetMainDrawer();
 }
 

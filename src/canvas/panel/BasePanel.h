@@ -8,7 +8,6 @@
 
 #include <QCalendarWidget>
 #include <QDate>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -16,13 +15,12 @@
 #include "canvas/ElapsedTimer.h"
 #include "canvas/IGetRect.h"
 #include "canvas/PanelCanvas.h"
-#include "canvas/WidgetCanvas.h"
 #include "canvas/index/IDrawer.h"
 #include "canvas/manager/PageTable.h"
+#include "canvas/panel/PageChildren.h"
 #include "ui/manager/IHttpReceive.h"
 
 namespace canvas {
-class SimpleCanvasEx;
 namespace browse {
 class BrowseList;
 }
@@ -44,13 +42,11 @@ class IndexCanvas;
 class IndexMain;
 class Index;
 class IndicatorsShowView;
-class PriceIndex;
 } // namespace index
 
 namespace panel {
 
 class MainChartRelay;
-class PageChildren;
 class PageDates;
 class PageDialogs;
 class PageServiceCalls;
@@ -79,11 +75,6 @@ private:
 class BasePanel : public PanelCanvas, public ui::manager::IHttpReceive
 {
     Q_OBJECT
-    // The helpers that reach the page's children and its protected state.
-    friend class PageChildren;
-    friend class PageDates;
-    friend class SidePartSplitter;
-    friend class StockSwitcher;
 
 public:
     using CodeFilter = std::function<bool(const QString &market, const QString &code)>;
@@ -138,19 +129,21 @@ public:
     void placePeriodBar(const std::shared_ptr<Canvas> &item, int leftWidth, int otherWidth);
 
     // The parts, for the main panel and the tests.
-    std::shared_ptr<browse::BrowseList> stockList() const { return m_stockList; }
-    std::shared_ptr<index::IndicatorsShowView> chartView() const { return m_chartView; }
+    std::shared_ptr<browse::BrowseList> stockList() const { return m_children->stockList(); }
+    std::shared_ptr<index::IndicatorsShowView> chartView() const { return m_children->chartView(); }
     std::shared_ptr<index::IndexMain> mainPane() const;
     std::shared_ptr<index::IndexCanvas> mainChart() const;
-    std::shared_ptr<index::BaseBar> periodBar() const { return m_periodBar; }
-    std::shared_ptr<Canvas> sidePart() const { return m_sidePart; }
-    std::shared_ptr<button::Button> indexListToggle() const { return m_indexListToggle; }
-    std::shared_ptr<button::Button> rightToggle() const { return m_rightToggle; }
-    std::shared_ptr<button::Button> indicatorToggle() const { return m_indicatorToggle; }
-    std::shared_ptr<button::Button> magicToggle() const { return m_magicToggle; }
-    std::shared_ptr<button::Button> browseToggle() const { return m_browseToggle; }
-    std::shared_ptr<button::Button> noticeButton() const { return m_nonoButton; }
+    std::shared_ptr<index::BaseBar> periodBar() const { return m_children->periodBar(); }
+    std::shared_ptr<Canvas> sidePart() const { return m_children->sidePart(); }
+    std::shared_ptr<button::Button> indexListToggle() const { return m_children->indexListToggle(); }
+    std::shared_ptr<button::Button> rightToggle() const { return m_children->rightToggle(); }
+    std::shared_ptr<button::Button> indicatorToggle() const { return m_children->indicatorToggle(); }
+    std::shared_ptr<button::Button> magicToggle() const { return m_children->magicToggle(); }
+    std::shared_ptr<button::Button> browseToggle() const { return m_children->browseToggle(); }
+    std::shared_ptr<button::Button> noticeButton() const { return m_children->nonoButton(); }
     std::shared_ptr<Canvas> sectorNameBox() const;
+    // All the children the page built, under their own names.
+    PageChildren &children() const { return *m_children; }
     static std::shared_ptr<Canvas> magicPlaceholder();
     static std::shared_ptr<Canvas> browsePlaceholder();
     // The panels the two shared windows show (empty until first opened).
@@ -162,7 +155,7 @@ public:
     bool pendingActivation() const { return m_pendingActivation; }
     const std::vector<int> &dayList() const { return m_dayList; }
     QRect titleStrip() const { return m_titleStrip; }
-    QCalendarWidget *datePicker() const { return m_datePicker; }
+    QCalendarWidget *datePicker() const;
     // Whether the item's canvas is placed in the page now.
     bool isPlaced(const std::shared_ptr<Canvas> &canvas) const;
     const LayoutItem *placement(const std::shared_ptr<Canvas> &canvas) const;
@@ -270,33 +263,19 @@ private:
     std::shared_ptr<TitleCanvas> m_titleItem;
     QRect m_titleStrip;
     QRect m_lastGeometry;
-    QPointer<QCalendarWidget> m_datePicker;
     int m_loginRequests = 0;
     QString m_lastGuestText;
 
-    std::shared_ptr<button::Button> m_indexListToggle;
-    std::shared_ptr<button::Button> m_sectorNameBox;
-    std::shared_ptr<button::Button> m_nonoButton;
-    std::shared_ptr<browse::BrowseList> m_stockList;
-    std::shared_ptr<button::Button> m_rightToggle;
-    std::shared_ptr<Canvas> m_sidePart;
-    std::shared_ptr<button::Button> m_indicatorToggle;
-    std::shared_ptr<SimpleCanvasEx> m_indicatorTogglePlaceholder;
-    // Embedded into the host widget, which may delete it first.
-    QPointer<WidgetCanvas> m_indicatorToggleWindow;
-    std::shared_ptr<index::IndicatorsShowView> m_chartView;
-    std::shared_ptr<index::BaseBar> m_periodBar;
-    std::shared_ptr<index::PriceIndex> m_priceHeader;
-    std::shared_ptr<button::Button> m_magicToggle;
-    std::shared_ptr<button::Button> m_browseToggle;
-    std::unique_ptr<PageServiceCalls> m_services;
+    // Declared first of the helpers: the children outlive the helpers that
+    // use them.
     std::unique_ptr<PageChildren> m_children;
+    std::unique_ptr<PageServiceCalls> m_services;
     std::unique_ptr<PageToggles> m_toggles;
+    std::unique_ptr<MainChartRelay> m_mainChart;
     std::unique_ptr<StockSwitcher> m_stocks;
     std::unique_ptr<PageDialogs> m_dialogs;
     std::unique_ptr<PageDates> m_dates;
     std::unique_ptr<SidePartSplitter> m_splitter;
-    std::unique_ptr<MainChartRelay> m_mainChart;
 };
 
 } // namespace panel

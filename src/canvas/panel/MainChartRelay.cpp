@@ -83,5 +83,13 @@ void MainChartRelay::relay(bool withDrawer)
     chart->notifyRefDrawer();
 }
 
+void MainChartRelay::resetDrawer()
+{
+    if (auto chart = m_page.mainChart()) {
+        if (auto drawer = chart->getDrawer())
+            drawer->resetCache();
+    }
+}
+
 } // namespace panel
 } // namespace canvas

@@ -40,9 +40,15 @@ LayoutSpec imageSpec(int imageId, LayoutValue left, LayoutValue top, LayoutValue
 
 } // namespace
 
-PageChildren::PageChildren(BasePanel &page)
+PageChildren::PageChildren(BasePanel &page, const int (&margins)[4])
     : m_page(page)
+    , m_margins(margins)
 {
+}
+
+PageChildren::~PageChildren()
+{
+    delete m_indicatorToggleWindow.data();
 }
 
 void PageChildren::buildChrome()
@@ -99,10 +105,10 @@ void PageChildren::buildChrome()
     m_page.addItem(LayoutItem(corner, BottomLeft, {{0, 0, 192}, {0, 0, 31}, {0, 15, 83}, 0, 0, 0}));
 
     auto indicatorBar = std::make_shared<index::IndicatorBar>();
-    const int group = manager::groupOf(m_page.m_pageId);
+    const int group = manager::groupOf(m_page.pageIdOfPanel());
     indicatorBar->setPages(group == 200 ? std::vector<int> {200, 201, 203, 202}
                                         : std::vector<int> {100, 102, 101},
-                           m_page.m_pageId);
+                           m_page.pageIdOfPanel());
     QObject::connect(indicatorBar.get(), &index::BaseBar::sigSelect, &m_page, &BasePanel::slotIndicator);
     m_page.addItem(LayoutItem(indicatorBar, Right,
                               {{0, 0, manager::ImageManager::instance().size(177).width()},
@@ -112,10 +118,9 @@ void PageChildren::buildChrome()
                                2,
                                {0, 0, 28}}));
 
-    m_page.m_nonoButton = button::createButton(141, 141, 141);
-    QObject::connect(m_page.m_nonoButton.get(), &button::Button::sigClicked, &m_page, &BasePanel::slotNono);
-    m_page.addItem(
-        LayoutItem(m_page.m_nonoButton, BottomLeft, {{0, 0, 30}, {0, 0, 30}, {0, 512, 230}, 0, 0, 0}));
+    m_nonoButton = button::createButton(141, 141, 141);
+    QObject::connect(m_nonoButton.get(), &button::Button::sigClicked, &m_page, &BasePanel::slotNono);
+    m_page.addItem(LayoutItem(m_nonoButton, BottomLeft, {{0, 0, 30}, {0, 0, 30}, {0, 512, 230}, 0, 0, 0}));
 
     auto version = button::createButton(-1, -1, -1);
     version->setTextFlags(322);
@@ -124,9 +129,9 @@ void PageChildren::buildChrome()
     version->setFontId(206);
     m_page.addItem(LayoutItem(version, BottomRight, {{0, 0, 180}, {0, 0, 22}, 0, 0, {10, 0, 5}, 0}));
 
-    m_page.m_priceHeader = std::make_shared<index::PriceIndex>(m_page.m_stockChannel);
-    m_page.m_priceHeader->layout();
-    placePriceHeader(m_page.m_priceHeader);
+    m_priceHeader = std::make_shared<index::PriceIndex>(m_page.stockChannel());
+    m_priceHeader->layout();
+    placePriceHeader(m_priceHeader);
 }
 
 void PageChildren::placePriceHeader(const std::shared_ptr<Canvas> &item)
@@ -134,19 +139,19 @@ void PageChildren::placePriceHeader(const std::shared_ptr<Canvas> &item)
     if (!item)
         return;
     m_page.removeItem(item, false);
-    m_page.addItem(LayoutItem(item, TopRight,
-                              {{0, 0, 300}, {0, 0, 28}, 0, {0, 0, m_page.m_margins[1] - 28}, {0, 0, 5}, 0}));
+    m_page.addItem(
+        LayoutItem(item, TopRight, {{0, 0, 300}, {0, 0, 28}, 0, {0, 0, m_margins[1] - 28}, {0, 0, 5}, 0}));
 }
 
 void PageChildren::placePeriodBar(const std::shared_ptr<Canvas> &item, int leftWidth, int otherWidth)
 {
-    if (!item || !(m_page.m_pageFlags & BasePanel::HasPeriodBar))
+    if (!item || !(m_page.pageFlags() & BasePanel::HasPeriodBar))
         return;
     const PeriodBarLeft left = periodBarLeft(leftWidth, otherWidth);
     m_page.removeItem(item, false);
-    m_page.addItem(LayoutItem(
-        item, TopLeft,
-        {{0, 0, 330}, {0, 0, 25}, {0, left.xCoef, left.yCoef}, {0, 0, m_page.m_margins[1] - 25}, 0, 0}));
+    m_page.addItem(
+        LayoutItem(item, TopLeft,
+                   {{0, 0, 330}, {0, 0, 25}, {0, left.xCoef, left.yCoef}, {0, 0, m_margins[1] - 25}, 0, 0}));
 }
 
 void PageChildren::placeToggleButtons()
@@ -160,22 +165,22 @@ void PageChildren::placeToggleButtons()
         (mode == TopRight ? placement.right : placement.left) = side;
         m_page.addItem(LayoutItem(toggle, mode, placement));
     };
-    place(m_page.m_magicToggle, TopRight, 200);
-    place(m_page.m_browseToggle, TopLeft, 240);
+    place(m_magicToggle, TopRight, 200);
+    place(m_browseToggle, TopLeft, 240);
 }
 
 void PageChildren::removeContent(bool includingMagic)
 {
     const std::vector<std::shared_ptr<Canvas>> parts = {SharedPageWindows::browse().placeholder,
-                                                        m_page.m_rightToggle,
-                                                        m_page.m_periodBar,
-                                                        m_page.m_priceHeader,
-                                                        m_page.m_stockList,
-                                                        m_page.m_sectorNameBox,
-                                                        m_page.m_sidePart,
-                                                        m_page.m_indexListToggle,
-                                                        m_page.m_indicatorTogglePlaceholder,
-                                                        m_page.m_chartView};
+                                                        m_rightToggle,
+                                                        m_periodBar,
+                                                        m_priceHeader,
+                                                        m_stockList,
+                                                        m_sectorNameBox,
+                                                        m_sidePart,
+                                                        m_indexListToggle,
+                                                        m_indicatorTogglePlaceholder,
+                                                        m_chartView};
     for (const auto &part : parts) {
         if (part)
             m_page.removeItem(part, true);
@@ -186,25 +191,22 @@ void PageChildren::removeContent(bool includingMagic)
 
 void PageChildren::build()
 {
-    if (!m_page.m_magicToggle) {
-        m_page.m_magicToggle = button::createCheckButton(146, 10146);
+    if (!m_magicToggle) {
+        m_magicToggle = button::createCheckButton(146, 10146);
     }
-    if (!m_page.m_browseToggle) {
-        m_page.m_browseToggle = button::createCheckButton(218, 147);
+    if (!m_browseToggle) {
+        m_browseToggle = button::createCheckButton(218, 147);
     }
-    QObject::disconnect(m_page.m_magicToggle.get(), &button::Button::sigClicked, &m_page,
-                        &BasePanel::slotMagicShow);
-    QObject::connect(m_page.m_magicToggle.get(), &button::Button::sigClicked, &m_page,
-                     &BasePanel::slotMagicShow);
-    QObject::disconnect(m_page.m_browseToggle.get(), &button::Button::sigClicked, &m_page,
+    QObject::disconnect(m_magicToggle.get(), &button::Button::sigClicked, &m_page, &BasePanel::slotMagicShow);
+    QObject::connect(m_magicToggle.get(), &button::Button::sigClicked, &m_page, &BasePanel::slotMagicShow);
+    QObject::disconnect(m_browseToggle.get(), &button::Button::sigClicked, &m_page,
                         &BasePanel::slotBrowseShow);
-    QObject::connect(m_page.m_browseToggle.get(), &button::Button::sigClicked, &m_page,
-                     &BasePanel::slotBrowseShow);
+    QObject::connect(m_browseToggle.get(), &button::Button::sigClicked, &m_page, &BasePanel::slotBrowseShow);
 
-    const LayoutSpec windowSpec(0, 0, {2, 1, 27}, {0, 0, m_page.m_margins[1] - 24}, {3, 0, 27},
-                                {0, 0, m_page.m_margins[3]});
+    const LayoutSpec windowSpec(0, 0, {2, 1, 27}, {0, 0, m_margins[1] - 24}, {3, 0, 27},
+                                {0, 0, m_margins[3]});
     for (bool magic : {true, false}) {
-        const std::shared_ptr<button::Button> &toggle = magic ? m_page.m_magicToggle : m_page.m_browseToggle;
+        const std::shared_ptr<button::Button> &toggle = magic ? m_magicToggle : m_browseToggle;
         SharedPageWindows::Window &shared = magic ? SharedPageWindows::magic() : SharedPageWindows::browse();
         if (toggle->isChecked())
             SharedPageWindows::build(magic);
@@ -217,155 +219,147 @@ void PageChildren::build()
             return;
         }
         if (shared.placeholder) {
-            placePriceHeader(m_page.m_priceHeader);
+            placePriceHeader(m_priceHeader);
             m_page.removeItem(shared.placeholder, true);
         }
     }
 
     manager::UserPage &record = m_page.userPage();
-    if (!m_page.m_indexListToggle) {
-        m_page.m_indexListToggle = button::createCheckButton(147, 218);
-        m_page.m_indexListToggle->setChecked(record.menuValue(4) != 0, false);
-        QObject::connect(m_page.m_indexListToggle.get(), &button::Button::sigClicked, &m_page,
+    if (!m_indexListToggle) {
+        m_indexListToggle = button::createCheckButton(147, 218);
+        m_indexListToggle->setChecked(record.menuValue(4) != 0, false);
+        QObject::connect(m_indexListToggle.get(), &button::Button::sigClicked, &m_page,
                          &BasePanel::slotIndexListShow);
     }
     int leftWidth = 256;
     int otherWidth = 0;
-    int sideWidth = m_page.m_rightWidth;
+    int sideWidth = m_page.rightWidth();
 
-    if (!m_page.m_stockList) {
-        m_page.m_stockList = m_page.createBrowseList();
-        m_page.m_sectorNameBox = button::createButton(-1, -1, -1);
-        m_page.m_sectorNameBox->setText(QString::fromUtf8("板块"));
-        QObject::connect(m_page.m_stockList.get(), &browse::BrowseList::sigSectorNameChange,
-                         m_page.m_sectorNameBox.get(), &button::Button::slotTxtChange);
-        QObject::connect(m_page.m_sectorNameBox.get(), &button::Button::sigClicked, &m_page,
+    if (!m_stockList) {
+        m_stockList = m_page.createBrowseList();
+        m_sectorNameBox = button::createButton(-1, -1, -1);
+        m_sectorNameBox->setText(QString::fromUtf8("板块"));
+        QObject::connect(m_stockList.get(), &browse::BrowseList::sigSectorNameChange, m_sectorNameBox.get(),
+                         &button::Button::slotTxtChange);
+        QObject::connect(m_sectorNameBox.get(), &button::Button::sigClicked, &m_page,
                          &BasePanel::slotSectorSelect);
-        m_page.m_stockList->onRowsChanged();
+        m_stockList->onRowsChanged();
     }
-    if ((m_page.m_pageFlags & BasePanel::HasSidePart) && !m_page.m_rightToggle) {
-        if (!m_page.m_sidePart)
-            m_page.m_sidePart = m_page.createSidePanel();
-        m_page.m_rightToggle = button::createCheckButton(218, 147);
-        m_page.m_rightToggle->setChecked(record.menuValue(22) != 0, false);
-        QObject::connect(m_page.m_rightToggle.get(), &button::Button::sigClicked, &m_page,
+    if ((m_page.pageFlags() & BasePanel::HasSidePart) && !m_rightToggle) {
+        if (!m_sidePart)
+            m_sidePart = m_page.createSidePanel();
+        m_rightToggle = button::createCheckButton(218, 147);
+        m_rightToggle->setChecked(record.menuValue(22) != 0, false);
+        QObject::connect(m_rightToggle.get(), &button::Button::sigClicked, &m_page,
                          &BasePanel::slotRightShow);
     }
-    if (!m_page.m_indicatorToggle) {
-        m_page.m_indicatorTogglePlaceholder = std::make_shared<SimpleCanvasEx>();
-        m_page.m_indicatorToggle = button::createButton(-1, -1, -1);
-        m_page.m_indicatorToggle->setStates(296, {manager::ButtonState(), manager::ButtonState()});
-        m_page.m_indicatorToggle->setChecked(record.menuValue(5) != 0, false);
-        QObject::connect(m_page.m_indicatorToggle.get(), &button::Button::sigClicked, &m_page,
+    if (!m_indicatorToggle) {
+        m_indicatorTogglePlaceholder = std::make_shared<SimpleCanvasEx>();
+        m_indicatorToggle = button::createButton(-1, -1, -1);
+        m_indicatorToggle->setStates(296, {manager::ButtonState(), manager::ButtonState()});
+        m_indicatorToggle->setChecked(record.menuValue(5) != 0, false);
+        QObject::connect(m_indicatorToggle.get(), &button::Button::sigClicked, &m_page,
                          &BasePanel::slotIndexShow);
-        m_page.m_indicatorToggleWindow = new WidgetCanvas;
-        const std::weak_ptr<SimpleCanvasEx> holder = m_page.m_indicatorTogglePlaceholder;
-        QObject::connect(m_page.m_indicatorToggleWindow.data(), &QObject::destroyed, [holder] {
+        m_indicatorToggleWindow = new WidgetCanvas;
+        const std::weak_ptr<SimpleCanvasEx> holder = m_indicatorTogglePlaceholder;
+        QObject::connect(m_indicatorToggleWindow.data(), &QObject::destroyed, [holder] {
             if (auto placeholder = holder.lock())
                 placeholder->setSubWidget(nullptr, QSize(0, 0));
         });
-        m_page.m_indicatorToggleWindow->setBackgroundImage(220, QRect(0, 0, 1, 1));
-        m_page.m_indicatorToggleWindow->canvas()->setContent(m_page.m_indicatorToggle);
-        m_page.m_indicatorTogglePlaceholder->setSubWidget(m_page.m_indicatorToggleWindow, QSize(0, 0));
+        m_indicatorToggleWindow->setBackgroundImage(220, QRect(0, 0, 1, 1));
+        m_indicatorToggleWindow->canvas()->setContent(m_indicatorToggle);
+        m_indicatorTogglePlaceholder->setSubWidget(m_indicatorToggleWindow, QSize(0, 0));
     }
-    if (m_page.m_indexListToggle->isChecked()) {
+    if (m_indexListToggle->isChecked()) {
         leftWidth = 0;
         otherWidth = 256;
     }
-    if (!m_page.m_rightToggle || m_page.m_rightToggle->isChecked())
+    if (!m_rightToggle || m_rightToggle->isChecked())
         sideWidth = 0;
 
-    m_page.removeItem(m_page.m_indexListToggle, false);
-    m_page.addItem(LayoutItem(m_page.m_indexListToggle, TopLeft,
+    m_page.removeItem(m_indexListToggle, false);
+    m_page.addItem(LayoutItem(m_indexListToggle, TopLeft,
                               {{0, 0, 19}, {0, 0, 74}, {0, 0, leftWidth > 0 ? 8 : 0}, {0, 0, 160}, 0, 0}));
-    if (m_page.m_rightToggle) {
-        m_page.removeItem(m_page.m_rightToggle, false);
-        m_page.addItem(LayoutItem(m_page.m_rightToggle, TopRight,
+    if (m_rightToggle) {
+        m_page.removeItem(m_rightToggle, false);
+        m_page.addItem(LayoutItem(m_rightToggle, TopRight,
                                   {{0, 0, 19}, {0, 0, 74}, 0, {0, 0, 75}, {0, 0, sideWidth > 0 ? 9 : 0}, 0}));
     }
 
-    m_page.removeItem(m_page.m_stockList, false);
-    m_page.removeItem(m_page.m_sectorNameBox, false);
+    m_page.removeItem(m_stockList, false);
+    m_page.removeItem(m_sectorNameBox, false);
     if (leftWidth > 0) {
-        m_page.addItem(LayoutItem(
-            m_page.m_stockList, Left,
-            {{0, 0, leftWidth}, 0, {0, 1, 28}, {0, 0, m_page.m_margins[1]}, 0, {0, 0, m_page.m_margins[3]}}));
-        if (m_page.m_pageId != 200)
-            m_page.addItem(LayoutItem(
-                m_page.m_sectorNameBox, TopLeft,
-                {{0, 0, leftWidth}, {0, 0, 20}, {0, 1, 28}, {0, 0, m_page.m_margins[1] - 20}, 0, 0}));
+        m_page.addItem(
+            LayoutItem(m_stockList, Left,
+                       {{0, 0, leftWidth}, 0, {0, 1, 28}, {0, 0, m_margins[1]}, 0, {0, 0, m_margins[3]}}));
+        if (m_page.pageIdOfPanel() != 200)
+            m_page.addItem(
+                LayoutItem(m_sectorNameBox, TopLeft,
+                           {{0, 0, leftWidth}, {0, 0, 20}, {0, 1, 28}, {0, 0, m_margins[1] - 20}, 0, 0}));
     } else {
-        m_page.m_stockList->deactivate();
-        m_page.m_stockList->setVisible(false);
-        m_page.m_sectorNameBox->setVisible(false);
+        m_stockList->deactivate();
+        m_stockList->setVisible(false);
+        m_sectorNameBox->setVisible(false);
     }
 
-    if (m_page.m_sidePart) {
-        m_page.removeItem(m_page.m_sidePart, false);
-        if (sideWidth > 0 && (m_page.m_pageFlags & BasePanel::HasSidePart)) {
-            m_page.addItem(LayoutItem(m_page.m_sidePart, Right,
-                                      {{0, 0, sideWidth},
-                                       0,
-                                       0,
-                                       {0, 0, m_page.m_margins[1]},
-                                       {0, 1, 27},
-                                       {0, 0, m_page.m_margins[3]}}));
+    if (m_sidePart) {
+        m_page.removeItem(m_sidePart, false);
+        if (sideWidth > 0 && (m_page.pageFlags() & BasePanel::HasSidePart)) {
+            m_page.addItem(LayoutItem(
+                m_sidePart, Right,
+                {{0, 0, sideWidth}, 0, 0, {0, 0, m_margins[1]}, {0, 1, 27}, {0, 0, m_margins[3]}}));
         } else {
-            m_page.m_sidePart->deactivate();
-            m_page.m_sidePart->setVisible(false);
+            m_sidePart->deactivate();
+            m_sidePart->setVisible(false);
         }
     }
 
-    if (!m_page.m_periodBar) {
-        m_page.m_periodBar = m_page.createPeriodBar();
-        m_page.m_periodBar->layout();
+    if (!m_periodBar) {
+        m_periodBar = m_page.createPeriodBar();
+        m_periodBar->layout();
     }
-    placePeriodBar(m_page.m_periodBar, leftWidth, otherWidth);
+    placePeriodBar(m_periodBar, leftWidth, otherWidth);
 
     bool createdView = false;
-    if (!m_page.m_chartView) {
-        m_page.m_chartView = m_page.createIndicatorsView();
-        m_page.m_chartView->setPage(m_page.page());
-        m_page.m_chartView->layout();
+    if (!m_chartView) {
+        m_chartView = m_page.createIndicatorsView();
+        m_chartView->setPage(m_page.page());
+        m_chartView->layout();
         if (auto chart = m_page.mainChart())
             QObject::connect(&m_page, &BasePanel::sigMenuSelect, chart.get(),
                              &index::IndexCanvas::slotMenuSelect);
         createdView = true;
     }
-    if (createdView && m_page.m_chartView->hideButton())
-        QObject::connect(m_page.m_chartView->hideButton().get(), &button::Button::sigClicked, &m_page,
+    if (createdView && m_chartView->hideButton())
+        QObject::connect(m_chartView->hideButton().get(), &button::Button::sigClicked, &m_page,
                          &BasePanel::slotIndexShow);
 
-    const bool listHidden = m_page.m_indicatorToggle->isChecked();
-    m_page.removeItem(m_page.m_indicatorTogglePlaceholder, true);
+    const bool listHidden = m_indicatorToggle->isChecked();
+    m_page.removeItem(m_indicatorTogglePlaceholder, true);
     if (auto pane = m_page.mainPane()) {
         if (listHidden)
             pane->setBackgroundImage(199, QRect(14, 14, 1, 1));
         else
             pane->setBackgroundImage(-1, QRect(0, 0, 1, 1));
     }
-    m_page.removeItem(m_page.m_chartView, false);
-    m_page.addItem(LayoutItem(m_page.m_chartView, Fill,
-                              {0,
-                               0,
-                               {2, 1, leftWidth + 27},
-                               {0, 0, m_page.m_margins[1]},
-                               {3, 0, sideWidth + 27},
-                               {0, 0, m_page.m_margins[3]}}));
+    m_page.removeItem(m_chartView, false);
+    m_page.addItem(LayoutItem(
+        m_chartView, Fill,
+        {0, 0, {2, 1, leftWidth + 27}, {0, 0, m_margins[1]}, {3, 0, sideWidth + 27}, {0, 0, m_margins[3]}}));
     if (listHidden) {
-        LayoutItem toggle(m_page.m_indicatorTogglePlaceholder, Fill, {});
-        toggle.reference = std::make_shared<GetRefRect>(m_page.m_chartView);
+        LayoutItem toggle(m_indicatorTogglePlaceholder, Fill, {});
+        toggle.reference = std::make_shared<GetRefRect>(m_chartView);
         m_page.addItem(toggle);
-        if (auto list = m_page.m_chartView->indicatorList()) {
+        if (auto list = m_chartView->indicatorList()) {
             list->deactivate();
             list->setVisible(false);
         }
     }
     m_page.applyScale();
     record.setDefaultValue("menu_id_60", "1");
-    manager::TimeAxisManager::getInstance().setFillCandles(m_page.m_pageId, record.menuValue(60));
+    manager::TimeAxisManager::getInstance().setFillCandles(m_page.pageIdOfPanel(), record.menuValue(60));
     record.setDefaultValue("menu_id_20", "1");
-    manager::TimeAxisManager::getInstance().setSolidUpCandles(m_page.m_pageId,
+    manager::TimeAxisManager::getInstance().setSolidUpCandles(m_page.pageIdOfPanel(),
                                                               record.menuValue(20) == 0 ? 1 : 0);
 }
 

@@ -40,9 +40,9 @@ void PageDates::step(int type)
         auto *picker = new QCalendarWidget;
         picker->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
         picker->setAttribute(Qt::WA_DeleteOnClose);
-        if (m_page.m_datePicker)
-            m_page.m_datePicker->close();
-        m_page.m_datePicker = picker;
+        if (m_picker)
+            m_picker->close();
+        m_picker = picker;
         picker->move(QCursor::pos() - QPoint(347, 145));
         QObject::connect(picker, &QCalendarWidget::clicked, &m_page, &BasePanel::slotDateClicked);
         int date = 0, time = 0;
@@ -60,8 +60,8 @@ void PageDates::step(int type)
 
 void PageDates::pick(const QDate &day)
 {
-    if (m_page.m_datePicker)
-        m_page.m_datePicker->hide();
+    if (m_picker)
+        m_picker->hide();
     manager::DataManager &data = manager::DataManager::getInstance();
     ui::manager::IKxQuoteDataMgr *quotes = data.quoteDataMgr();
     const std::vector<int32_t> dates = quotes ? quotes->getTradeDates("SH") : std::vector<int32_t>();

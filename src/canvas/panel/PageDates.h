@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
+
+class QCalendarWidget;
 
 namespace canvas {
 namespace panel {
@@ -18,11 +21,14 @@ public:
     // The chart menu's date step; 9 opens the calendar.
     void step(int type);
     void pick(const QDate &day);
+    // The calendar of the last pick, while it is open.
+    QCalendarWidget *picker() const { return m_picker; }
 
 private:
     void apply(int target, bool force);
 
     BasePanel &m_page;
+    QPointer<QCalendarWidget> m_picker;
 };
 
 } // namespace panel

@@ -50,15 +50,9 @@ void SidePartSplitter::offer(const QPoint &pos)
     bar->showAndRaise();
 }
 
-void SidePartSplitter::moveBy(int delta)
+bool SidePartSplitter::widthAfter(int delta, int &width) const
 {
-    int width = m_page.rightWidth();
-    if (!splitterWidth(m_page.rightWidth(), delta, scaleY(), m_page.geometry().width(), width))
-        return;
-    m_page.setRightWidth(width);
-    m_page.buildChildren();
-    m_page.setGeometry(m_page.geometry());
-    m_page.repaint();
+    return splitterWidth(m_page.rightWidth(), delta, scaleY(), m_page.geometry().width(), width);
 }
 
 } // namespace panel

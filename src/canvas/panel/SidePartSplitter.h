@@ -9,15 +9,17 @@ namespace panel {
 class BasePanel;
 
 // The splitter between a quote page's chart and its side part: offered
-// while the mouse rests in the gap between them, it sets the side part's
-// width and the page lays out again.
+// while the mouse rests in the gap between them; its moves give the side
+// part's new width, with which the page lays out again.
 class SidePartSplitter
 {
 public:
     explicit SidePartSplitter(BasePanel &page);
 
     void offer(const QPoint &pos);
-    void moveBy(int delta);
+    // The side part's width, into width, after the splitter moved by delta
+    // pixels; false when the width stays as it is.
+    bool widthAfter(int delta, int &width) const;
 
 private:
     QRect gap() const;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QTimer>
-
 #include "canvas/browse/BrowseList.h"
 #include "canvas/index/IndexMain.h"
 #include "canvas/index/IndicatorsShowView.h"
@@ -12,7 +10,7 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/GlobalPanel.h"
-#include "platform/KeyState.h"
+#include "canvas/panel/MainChartRelay.h"
 #include "ui/manager/SecurityCodes.h"
 
 namespace canvas {
@@ -36,12 +34,13 @@ bool isGroup100(int pageId)
 
 } // namespace
 
-StockSwitcher::StockSwitcher(BasePanel &page)
+StockSwitcher::StockSwitcher(BasePanel &page, MainChartRelay &mainChart)
     : m_page(page)
+    , m_mainChart(mainChart)
 {
 }
 
-void StockSwitcher::setStock(int origin, const BasePanel::Stock &stock)
+bool StockSwitcher::setStock(int origin, const BasePanel::Stock &stock)
 {
     GlobalPanel *panel = GlobalPanel::instance();
     if (origin != -2 && isGroup100(m_page.pageIdOfPanel()) && panel)
@@ -50,17 +49,17 @@ void StockSwitcher::setStock(int origin, const BasePanel::Stock &stock)
         || !m_page.codeFilter()(QString::fromStdString(stock.first), QString::fromStdString(stock.second))) {
         if (panel)
             panel->execCommand(-100, stock.first, stock.second);
-        return;
+        return false;
     }
     if (!manager::StockSelection::getInstance().setStock(m_page.stockChannel(), stock.first, stock.second))
-        return;
+        return false;
     if (m_page.pageIdOfPanel() == 203 || m_page.pageIdOfPanel() == 102)
         manager::DataManager::getInstance().setDayList(m_page.pageIdOfPanel(), {});
     auto pane = m_page.mainPane();
     const bool intraday = pane && pane->getViewRange() && pane->getViewRange()->isIntraday();
     if (!intraday || m_page.pageIdOfPanel() == 202 || m_page.pageIdOfPanel() == 101
         || m_page.pageIdOfPanel() == 203 || m_page.pageIdOfPanel() == 102)
-        m_page.resetMainDrawer();
+        m_mainChart.resetDrawer();
     if (m_page.chartView())
         m_page.chartView()->clearData();
     m_page.setFlag(1, true);
@@ -68,11 +67,7 @@ void StockSwitcher::setStock(int origin, const BasePanel::Stock &stock)
     m_page.refreshRequests();
     m_page.setVisible(m_page.isVisible());
     m_page.repaint();
-    m_page.setPendingActivation(true);
-    const platform::KeyState &keys = platform::KeyState::instance();
-    // A held PageUp / PageDown activates at its release, for the last stock.
-    if (!keys.isDown(0x21) && !keys.isDown(0x22))
-        QTimer::singleShot(BasePanel::kActivationDelayMs, &m_page, &BasePanel::slotRequest);
+    return true;
 }
 
 bool StockSwitcher::execCommand(int command, const std::string &market, const std::string &code)
