@@ -77,9 +77,9 @@ function(kx_add_test name)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport)
     endif()
     kx_use_test_paths(${name})
-    # The tests' own code needs no more than -O1; the code under test keeps
-    # the build's optimisation, and the test programs compile a quarter faster.
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    # The tests' own code at its own level (see the top CMakeLists.txt); the
+    # code under test keeps the build's.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:${KX_TEST_OPTIMIZATION}>)
     # Half of a test's compile is spent in the same Qt and GoogleTest headers.
     if(ARG_GUI)
         target_precompile_headers(${name} REUSE_FROM kxtestpch_gui)
