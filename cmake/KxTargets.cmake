@@ -109,7 +109,14 @@ function(kx_add_test name)
     # ThreadSanitizer builds: Qt's ordering of our threads made known
     # (tests/support/TsanQtSync.cpp); everything runs several times slower.
     if(KX_SANITIZE STREQUAL "thread")
-        list(APPEND environment "LD_PRELOAD=$<TARGET_FILE:kxtsanqt>")
+        # Into the test program alone: xvfb-run's shell, Xvfb and xauth are
+        # not instrumented and do not run with the sanitizer's library.
+        if(ARG_XVFB)
+            set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                env "LD_PRELOAD=$<TARGET_FILE:kxtsanqt>" $<TARGET_FILE:${name}>)
+        else()
+            list(APPEND environment "LD_PRELOAD=$<TARGET_FILE:kxtsanqt>")
+        endif()
         add_dependencies(${name} kxtsanqt)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
     elseif(KX_SANITIZE)
