@@ -673,40 +673,45 @@ IndexPoint signalPoint(const IndexPoint &bar, int key, double sign)
 }
 
 // Two days (the 13th and 14th) of two one-minute bars at the closes given,
-// on the minute page's axis, and the signal index with a side per bar: the
-// older day in data set 1, today's in 0.
-struct TwoMinuteDays
+// on the minute page's axis, with a back-test signal per bar, fed to a chart
+// of the minute bars the older day first, as the pages do.
+struct TwoDayBackTest
 {
-    std::vector<std::vector<IndexPoint>> minutes;
-    std::shared_ptr<Index> signal;
-};
+    TwoDayBackTest(const double (&closes)[2][2], const double (&signs)[2][2])
+    {
+        auto &axis = TimeAxisManager::getInstance();
+        axis.setPeriodKind(kMinutePage, 61);
+        canvas::manager::UserConfManager::getInstance().setGlobalValue("end", std::to_string(day(2, 14)));
+        std::vector<std::vector<IndexPoint>> minutes(2);
+        std::vector<int> times;
+        for (int d = 0; d < 2; ++d) {
+            for (int m = 0; m < 2; ++m) {
+                const double c = closes[d][m];
+                minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
+                times.push_back(minutes[d].back().time);
+            }
+        }
+        axis.setDays(kMinutePage, times);
+        // The signal index holds the older day in data set 1, today's in 0.
+        auto signal = std::make_shared<Index>();
+        for (int d = 0; d < 2; ++d) {
+            IndexDataSet &set = signal->getDataSet(1 - d);
+            for (int m = 0; m < 2; ++m) {
+                set.results.push_back(signalPoint(minutes[d][m], d * 2 + m, signs[d][m]));
+                set.intermediate.push_back(set.results.back());
+            }
+        }
+        chart = std::make_unique<Chart>(kMinutePage, QString(kMinuteBars).arg(106).arg(""));
+        chart->index->setTradeParam(signal);
+        chart->index->setDays({day(2, 14), day(2, 13)}, {});
+        chart->feed(minutes[0], 1);
+        chart->feed(minutes[1], 0);
+    }
+    const std::vector<IndexPoint> &today() const { return chart->index->getDataSet(0).results; }
+    const std::vector<IndexPoint> &older() const { return chart->index->getDataSet(1).results; }
 
-TwoMinuteDays twoMinuteDays(const double (&closes)[2][2], const double (&signs)[2][2])
-{
-    auto &axis = TimeAxisManager::getInstance();
-    axis.setPeriodKind(kMinutePage, 61);
-    canvas::manager::UserConfManager::getInstance().setGlobalValue("end", std::to_string(day(2, 14)));
-    TwoMinuteDays out;
-    out.minutes.resize(2);
-    std::vector<int> times;
-    for (int d = 0; d < 2; ++d) {
-        for (int m = 0; m < 2; ++m) {
-            const double c = closes[d][m];
-            out.minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
-            times.push_back(out.minutes[d].back().time);
-        }
-    }
-    axis.setDays(kMinutePage, times);
-    out.signal = std::make_shared<Index>();
-    for (int d = 0; d < 2; ++d) {
-        IndexDataSet &set = out.signal->getDataSet(1 - d);
-        for (int m = 0; m < 2; ++m) {
-            set.results.push_back(signalPoint(out.minutes[d][m], d * 2 + m, signs[d][m]));
-            set.intermediate.push_back(set.results.back());
-        }
-    }
-    return out;
-}
+    std::unique_ptr<Chart> chart;
+};
 
 // The minute back-test carries across days: the older day's last bar, close
 // and signals start today's, as if the days were one series.
@@ -715,13 +720,9 @@ TEST_F(BarIndexTest, MinuteBackTestCarriesAcrossDays)
     const double unit = std::log(1.1);
     const double closes[2][2] = {{10, 11}, {11, 10}};
     const double signs[2][2] = {{1, 1}, {-1, -1}};
-    const TwoMinuteDays days = twoMinuteDays(closes, signs);
-    Chart chart(kMinutePage, QString(kMinuteBars).arg(106).arg(""));
-    chart.index->setTradeParam(days.signal);
-    chart.index->setDays({day(2, 14), day(2, 13)}, {});
-    chart.feed(days.minutes[0], 1);
-    const auto &today = chart.feed(days.minutes[1], 0);
-    const auto &older = chart.index->getDataSet(1).results;
+    const TwoDayBackTest run(closes, signs);
+    const auto &today = run.today();
+    const auto &older = run.older();
     ASSERT_EQ(older.size(), 2u);
     ASSERT_EQ(today.size(), 2u);
     const double fall = std::log(10.0 / 11) / unit;
@@ -733,9 +734,9 @@ TEST_F(BarIndexTest, MinuteBackTestCarriesAcrossDays)
     EXPECT_NEAR(today[1].values[1], 1 + turn - fall, 1e-9);
 
     // Stopping empties every day, so the next start computes them again.
-    chart.index->stop();
-    EXPECT_TRUE(chart.index->getDataSet(1).results.empty());
-    EXPECT_TRUE(chart.index->getDataSet(0).intermediate.empty());
+    run.chart->index->stop();
+    EXPECT_TRUE(run.chart->index->getDataSet(1).results.empty());
+    EXPECT_TRUE(run.chart->index->getDataSet(0).intermediate.empty());
 }
 
 // A signal that is missing, or whose row lacks the signal column, holds no
@@ -783,13 +784,9 @@ TEST_F(BarIndexTest, BackTestCarriesThePointOverMissingSignals)
         SCOPED_TRACE("minute bars across days");
         const double closes[2][2] = {{10, 11}, {12, 11}};
         const double signs[2][2] = {{1, missing}, {1, 1}};
-        const TwoMinuteDays days = twoMinuteDays(closes, signs);
-        Chart chart(kMinutePage, QString(kMinuteBars).arg(106).arg(""));
-        chart.index->setTradeParam(days.signal);
-        chart.index->setDays({day(2, 14), day(2, 13)}, {});
-        chart.feed(days.minutes[0], 1);
-        const auto &today = chart.feed(days.minutes[1], 0);
-        const auto &older = chart.index->getDataSet(1).results;
+        const TwoDayBackTest run(closes, signs);
+        const auto &today = run.today();
+        const auto &older = run.older();
         ASSERT_EQ(older.size(), 2u);
         ASSERT_EQ(today.size(), 2u);
         const double m1 = std::log(11.0 / 10) / unit;
