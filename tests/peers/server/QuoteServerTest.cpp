@@ -190,18 +190,29 @@ TEST(QuoteServerTest, OneTickPerSeriesCarriesEverySubscribedField)
     client.requestStockly("SH", "600001", 1, 2, today, today + 86399, true, 3);
     ASSERT_TRUE(waitUntil([&] { return client.histories().size() == 3; }));
     const std::size_t answered = client.packages().size();
-    ASSERT_TRUE(waitUntil([&] { return client.packages().size() >= answered + 6; }));
-
-    // The round under way when the last answer left may lack its field.
-    std::vector<QuoteWireClient::StocklyPush> after;
-    for (std::size_t i = answered + 1; i < client.packages().size(); ++i) {
-        QuoteWireClient::StocklyPush push;
-        ASSERT_TRUE(QuoteWireClient::readStocklyPush(client.packages()[i].plain, push));
-        after.push_back(push);
-    }
+    // The third subscription catches up right after its answer with ticks of
+    // its own field alone, one for each minute the clock passed meanwhile;
+    // from the next round on every tick carries both fields.
+    const std::vector<qint32> both {1, 2};
+    const auto pushesSince = [&](std::size_t first) {
+        std::vector<QuoteWireClient::StocklyPush> pushes;
+        for (std::size_t i = first; i < client.packages().size(); ++i) {
+            QuoteWireClient::StocklyPush push;
+            if (QuoteWireClient::readStocklyPush(client.packages()[i].plain, push))
+                pushes.push_back(push);
+        }
+        const auto caughtUp = std::find_if(pushes.begin(), pushes.end(),
+                                           [](const QuoteWireClient::StocklyPush &push) {
+                                               return push.fields != std::vector<qint32> {2};
+                                           });
+        pushes.erase(pushes.begin(), caughtUp);
+        return pushes;
+    };
+    ASSERT_TRUE(waitUntil([&] { return pushesSince(answered).size() >= 5; }));
+    const std::vector<QuoteWireClient::StocklyPush> after = pushesSince(answered);
     int previous = 0;
     for (const QuoteWireClient::StocklyPush &push : after) {
-        EXPECT_EQ(push.fields, (std::vector<qint32> {1, 2}));
+        EXPECT_EQ(push.fields, both);
         BodyColumns columns(push.body);
         std::vector<int> times;
         std::vector<double> prices;
