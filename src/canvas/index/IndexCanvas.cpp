@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QStringList>
 
 #include "canvas/TitleCanvas.h"
 #include "canvas/index/AfIndex.h"
@@ -14,7 +13,7 @@
 #include "canvas/index/IndexCanvasMenu.h"
 #include "canvas/index/IndexCanvasParams.h"
 #include "canvas/index/IndexFactory.h"
-#include "canvas/index/Label.h"
+#include "canvas/index/IndexTitleLine.h"
 #include "canvas/index/RefIndex.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/IndexDefManager.h"
@@ -502,36 +501,12 @@ bool IndexCanvas::leave()
 
 bool IndexCanvas::mouseHover(const QPoint &pos)
 {
-    // The label elided ends the line: the labels after it are not shown at
-    // all, so the tip holds them too.
-    QStringList hidden;
-    for (const auto &label : titleLabels()) {
-        if (!hidden.isEmpty() || (m_titleRect.contains(pos) && label->elidedBox().contains(pos)))
-            hidden.append(label->wholeText());
-    }
-    hidden.removeAll(QString());
+    const QString hidden = titleLine::hiddenText(*this, m_titleRect, pos);
     if (hidden.isEmpty())
         emit sigCloseTip();
     else
-        showTextTip(hidden.join(QLatin1Char(' ')));
+        showTextTip(hidden);
     return BufferCanvas::mouseHover(pos);
-}
-
-std::vector<std::shared_ptr<Label>> IndexCanvas::titleLabels() const
-{
-    // In the order the title draws them.
-    std::vector<std::shared_ptr<Label>> labels;
-    for (const IndexPtr &index : m_indexes) {
-        if (index->label())
-            labels.push_back(index->label());
-        if (hasReferences())
-            break;
-    }
-    for (const auto &reference : m_references) {
-        if (reference->label())
-            labels.push_back(reference->label());
-    }
-    return labels;
 }
 
 void IndexCanvas::setDrawer(const DrawerPtr &drawer)
@@ -629,17 +604,7 @@ void IndexCanvas::paintTitle(QPainter *painter, QPoint at)
     painter->setPen(manager::ColorManager::instance().color(1));
     painter->save();
     painter->setClipRect(m_titleRect);
-    const std::vector<std::shared_ptr<Label>> labels = titleLabels();
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        labels[i]->setLineContinues(i + 1 < labels.size());
-    QRect area = m_titleRect;
-    for (const IndexPtr &index : m_indexes) {
-        index->paintLabel(painter, &area, &at);
-        if (hasReferences())
-            break;
-    }
-    for (const auto &reference : m_references)
-        reference->paintLabel(painter, &area, &at);
+    titleLine::paint(*this, painter, m_titleRect, at);
     painter->restore();
 }
 

@@ -166,8 +166,6 @@ public slots:
 
 private:
     void openSettingsOrMenu();
-    // The labels of the title line, in the order it draws them.
-    std::vector<std::shared_ptr<Label>> titleLabels() const;
 
     BarCanvasPtr m_titleBar;
     DrawerPtr m_drawer;
