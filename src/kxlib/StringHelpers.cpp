@@ -7,10 +7,6 @@
 
 namespace utils {
 
-namespace {
-
-// Splits at every separator character; neighbours are not merged, so two
-// separators in a row give an empty token.
 std::vector<std::string> splitKeepingEmpty(const std::string &text, const std::string &separators)
 {
     std::vector<std::string> tokens;
@@ -25,8 +21,6 @@ std::vector<std::string> splitKeepingEmpty(const std::string &text, const std::s
         begin = end + 1;
     }
 }
-
-} // namespace
 
 std::string toLowerString(const std::string &text)
 {

@@ -12,6 +12,10 @@ struct AddressEntry
     std::uint16_t port = 0;
 };
 
+// Splits at every separator character; neighbours are not merged, so two
+// separators in a row give an empty token, and an empty text one empty token.
+std::vector<std::string> splitKeepingEmpty(const std::string &text, const std::string &separators);
+
 // A copy with C tolower applied to every byte.
 std::string toLowerString(const std::string &text);
 

@@ -22,10 +22,7 @@ namespace {
 using ::data::fast::StructValue;
 using Records = std::vector<boost::shared_ptr<StructValue>>;
 
-constexpr quint16 kStocklyRequest = 0x3001;
-constexpr quint16 kDailyByStocks = 0x3002;
 const char *const kWholeMarket = "XXXXXX";
-constexpr qint32 kDay = 86400;
 
 constexpr int kTradeDates = 20003;
 constexpr int kStockList = 20002;

@@ -28,6 +28,7 @@ using kxpeer::MarketClock;
 using kxpeer::MarketPeer;
 using kxpeer::QuoteWireClient;
 using kxpeer::SyntheticMarket;
+using kxtest::answerOf;
 using kxtest::BodyColumns;
 using kxtest::loggedIn;
 using kxtest::market;
@@ -80,15 +81,6 @@ Points readPoints(const QByteArray &body, int meta, const std::vector<int> &fiel
     if (!read || !columns.atEnd())
         ADD_FAILURE() << "a body that does not decode, meta " << meta;
     return points;
-}
-
-QByteArray answerOf(const QuoteWireClient &client, qint32 seq)
-{
-    for (const QuoteWireClient::History &history : client.histories()) {
-        if (history.seq == seq)
-            return history.body;
-    }
-    return QByteArray();
 }
 
 // The ticks pushed of one series, in arrival order.

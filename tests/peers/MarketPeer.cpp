@@ -16,24 +16,6 @@ namespace kxpeer {
 
 namespace {
 
-enum PackageType : quint16 {
-    kLogout = 0x0002,
-    kKeepAlive = 0x0006,
-    kAddressRequest = 0x0024,
-    kAddressOffer = 0x1043,
-    kAddressInfo = 0x1039,
-    kMarketStatus = 0x0011,
-    kMonitor = 0x0028,
-    kHistory = 0x4001,
-    kStocklyRequest = 0x3001,
-    kDailyByStocks = 0x3002,
-    kDailyBySectors = 0x3003,
-    kCancel = 0x3010,
-    kRealtimeDaily = 0x4002,
-    kRealtimeStockly = 0x4003,
-};
-
-constexpr qint32 kDay = 86400;
 constexpr char kConfigPad = '@';
 
 // The answer to a speed test's address request (service name, two texts and

@@ -24,6 +24,7 @@ using kxpeer::MarketClock;
 using kxpeer::MarketPeer;
 using kxpeer::QuoteWireClient;
 using kxpeer::SyntheticMarket;
+using kxtest::answerOf;
 using kxtest::BodyColumns;
 using kxtest::loggedIn;
 using kxtest::market;
@@ -66,15 +67,6 @@ std::vector<QByteArray> dayBarPushes(const QuoteWireClient &client, qint32 field
             bodies.push_back(body);
     }
     return bodies;
-}
-
-QByteArray answerOf(const QuoteWireClient &client, qint32 seq)
-{
-    for (const QuoteWireClient::History &history : client.histories()) {
-        if (history.seq == seq)
-            return history.body;
-    }
-    return QByteArray();
 }
 
 class MarketPeerTest : public testing::Test

@@ -36,4 +36,14 @@ inline bool loggedIn(kxpeer::QuoteWireClient &client, quint16 port)
     return waitUntil([&] { return !client.packagesOfType(0x1001).empty(); });
 }
 
+// The body of the history answer to request seq; empty while none came.
+inline QByteArray answerOf(const kxpeer::QuoteWireClient &client, qint32 seq)
+{
+    for (const kxpeer::QuoteWireClient::History &history : client.histories()) {
+        if (history.seq == seq)
+            return history.body;
+    }
+    return QByteArray();
+}
+
 } // namespace kxtest

@@ -27,5 +27,7 @@ private:
 // Writes bytes to a file, creating parent folders; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// The permission bits of a file; 0 when there is none.
+unsigned fileMode(const QString &path);
 
 } // namespace kxtest

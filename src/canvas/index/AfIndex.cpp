@@ -8,6 +8,7 @@
 #include "canvas/index/PeriodWalk.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/TimeAxisManager.h"
+#include "ui/manager/Formatting.h"
 
 namespace canvas {
 namespace index {
@@ -16,18 +17,13 @@ namespace {
 
 constexpr int kMinimumBars = 100;
 
-bool isValid(double value)
-{
-    return value > -1e160 && value < 1e160;
-}
-
 bool isValidQuote(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return false;
     if (value.userType() == qMetaTypeId<std::vector<double>>()) {
         for (double v : value.value<std::vector<double>>())
-            if (!isValid(v))
+            if (!utils::isValidNumber(v))
                 return false;
         return true;
     }
@@ -35,7 +31,7 @@ bool isValidQuote(const QVariant &value)
         return true;
     bool ok = false;
     const double v = value.toDouble(&ok);
-    return ok && isValid(v);
+    return ok && utils::isValidNumber(v);
 }
 
 } // namespace
@@ -74,7 +70,7 @@ double AfIndex::factorOf(const IndexPoint &point) const
     if (m_desc.td < 1)
         return 0;
     const double v = point.at(m_desc.td);
-    return isValid(v) ? v : 0;
+    return utils::isValidNumber(v) ? v : 0;
 }
 
 bool AfIndex::seriesUpdateUsable(const ui::manager::StocklySeries &series, int td)
@@ -98,19 +94,19 @@ double AfIndex::rightsBaseFactor(const std::vector<IndexPoint> &input) const
         const IndexPoint &before = input[input.size() - 2];
         base = factorOf(before);
         const double close = m_desc.lp >= 0 ? before.at(m_desc.lp) : 0;
-        if (base != 0 && isValid(close) && close > 0) {
+        if (base != 0 && utils::isValidNumber(close) && close > 0) {
             double reference = 0;
             if (const auto stock = firstStockRef())
                 reference
                     = manager::DataManager::getInstance().referenceValue(stock->market(), stock->code());
             // Without a reference close today's factor cannot be derived:
             // yesterday's stands, as on the minute pages.
-            if (isValid(reference) && reference > 0)
+            if (utils::isValidNumber(reference) && reference > 0)
                 base = close / reference * base;
         }
     }
     // A new listing has no factor yet: the prices stay as they are.
-    return base != 0 && isValid(base) ? base : 1;
+    return base != 0 && utils::isValidNumber(base) ? base : 1;
 }
 
 bool AfIndex::checkRequests()
@@ -207,7 +203,7 @@ void AfIndex::aggregate(const std::vector<IndexPoint> &input, std::vector<IndexP
     };
     auto scaled = [&](int column, double value, double factor) {
         const int flag = priceFlag(column);
-        if (!isValid(value) || flag == 0)
+        if (!utils::isValidNumber(value) || flag == 0)
             return value;
         return flag >= 1 ? value * factor : value / factor;
     };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "canvas/manager/UserConfManager.h"
+#include "ui/manager/Formatting.h"
 
 namespace canvas {
 namespace index {
@@ -20,11 +21,6 @@ constexpr double kFeeLimit = kFeeUnits / 2;
 int globalInt(const char *key)
 {
     return QString::fromStdString(manager::UserConfManager::getInstance().globalValue(key)).toInt();
-}
-
-bool isValid(double value)
-{
-    return value > -1e160 && value < 1e160;
 }
 
 } // namespace
@@ -47,7 +43,7 @@ AfTradeIndex::Settings AfTradeIndex::readSettings(const Index &signal)
 void AfTradeIndex::addReturn(IndexPoint &p, double close, double previousClose, int dir, bool turned,
                              const Settings &settings)
 {
-    if (!isValid(close) || !isValid(previousClose) || close <= 0 || previousClose <= 0)
+    if (!utils::isValidNumber(close) || !utils::isValidNumber(previousClose) || close <= 0 || previousClose <= 0)
         return;
     const double unit = std::log(1.1);
     const double m = std::log(close / previousClose) / unit;

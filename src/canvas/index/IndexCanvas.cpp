@@ -35,7 +35,7 @@ namespace index {
 
 namespace {
 
-IndexCanvas::DialogRunner &dialogRunner()
+IndexCanvas::DialogRunner &canvasDialogRunner()
 {
     static IndexCanvas::DialogRunner runner;
     return runner;
@@ -64,15 +64,15 @@ IndexCanvas::~IndexCanvas()
 
 void IndexCanvas::setDialogRunner(DialogRunner runner)
 {
-    dialogRunner() = std::move(runner);
+    canvasDialogRunner() = std::move(runner);
 }
 
 int IndexCanvas::runDialog(popview::PopView *dialog)
 {
     if (!dialog)
         return 0;
-    if (dialogRunner())
-        return dialogRunner()(dialog);
+    if (canvasDialogRunner())
+        return canvasDialogRunner()(dialog);
     return dialog->exec();
 }
 

@@ -7,6 +7,7 @@
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/TimeAxisManager.h"
 #include "kxlib/TimeHelpers.h"
+#include "ui/manager/Formatting.h"
 
 namespace canvas {
 namespace index {
@@ -20,11 +21,6 @@ constexpr int kMinimumBars = 100;
 bool segmentBefore(const manager::AxisSegment &segment, int t)
 {
     return segment.last < t;
-}
-
-bool isValid(double value)
-{
-    return value > -1e160 && value < 1e160;
 }
 
 // The period bars of a day set: the results of the plain kind, the
@@ -75,8 +71,8 @@ void MkIndex::filterSpike(std::vector<double> &values, const std::vector<int> &f
 {
     if (flags.size() <= 3 || flags[0] == 0 || flags[1] == 0 || flags[2] == 0 || values.size() < 4)
         return;
-    if (isValid(values[0]) && isValid(values[1]) && values[0] != 0 && values[1] / values[0] > 2)
-        values[1] = isValid(values[3]) ? std::max(values[0], values[3]) : values[0];
+    if (utils::isValidNumber(values[0]) && utils::isValidNumber(values[1]) && values[0] != 0 && values[1] / values[0] > 2)
+        values[1] = utils::isValidNumber(values[3]) ? std::max(values[0], values[3]) : values[0];
 }
 
 void MkIndex::calcExtra(IndexDataSet &set, std::vector<IndexPoint> &input, std::vector<IndexPoint> &output)
@@ -103,7 +99,7 @@ bool MkIndex::fold(const std::vector<IndexPoint> &input, std::vector<IndexPoint>
     const std::vector<int> &flags = m_desc.pfield;
     auto scaled = [&](int column, double value) {
         const int flag = priceFlag(column);
-        if (!isValid(value) || flag == 0)
+        if (!utils::isValidNumber(value) || flag == 0)
             return value;
         return flag >= 1 ? value * factor : value / factor;
     };

@@ -15,7 +15,8 @@ QString attributeName(const std::string &name)
     return QString::fromStdString(name);
 }
 
-// The attribute's value as an 8-bit text; false when the element has none.
+} // namespace
+
 bool attributeText(const QDomElement &element, const std::string &name, std::string &text)
 {
     const QString key = attributeName(name);
@@ -24,8 +25,6 @@ bool attributeText(const QDomElement &element, const std::string &name, std::str
     text = element.attribute(key).toStdString();
     return true;
 }
-
-} // namespace
 
 void readStringAttribute(const QDomElement &element, const std::string &name, std::string &value)
 {

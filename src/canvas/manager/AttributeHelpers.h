@@ -13,6 +13,9 @@ class QDomElement;
 namespace canvas {
 namespace manager {
 
+// The attribute's text; false when the element has none.
+bool attributeText(const QDomElement &element, const std::string &name, std::string &text);
+
 void readStringAttribute(const QDomElement &element, const std::string &name, std::string &value);
 void readDoubleAttribute(const QDomElement &element, const std::string &name, double &value);
 // Hexadecimal when the value holds an "x" or "X" (a 0x prefix is accepted),

@@ -7,19 +7,6 @@
 namespace canvas {
 namespace manager {
 
-namespace {
-
-bool attributeText(const QDomElement &element, const char *name, std::string &text)
-{
-    const QString key = QString::fromLatin1(name);
-    if (!element.hasAttribute(key))
-        return false;
-    text = element.attribute(key).toStdString();
-    return true;
-}
-
-} // namespace
-
 BrowseColumnDesc::BrowseColumnDesc(int id, const std::string &name, int width, int align, int type)
     : id(id)
     , name(name)

@@ -8,20 +8,6 @@
 namespace canvas {
 namespace manager {
 
-namespace {
-
-// The attribute's text; false when the element has none.
-bool attributeText(const QDomElement &element, const char *name, std::string &text)
-{
-    const QString key = QString::fromLatin1(name);
-    if (!element.hasAttribute(key))
-        return false;
-    text = element.attribute(key).toStdString();
-    return true;
-}
-
-} // namespace
-
 void DrawerDesc::fromXml(const QDomElement &element)
 {
     readIntAttribute(element, "graph", graph);

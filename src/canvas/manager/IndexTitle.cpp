@@ -1,5 +1,7 @@
 #include "canvas/manager/IndexTitle.h"
 
+#include <iterator>
+
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -12,9 +14,6 @@ namespace canvas {
 namespace manager {
 
 namespace {
-
-// Falling, unchanged, rising.
-const std::vector<int> kDefaultSignColorIds {5, 6, 4};
 
 // The value a field names, or false when it lies outside its list.
 bool fieldValue(int field, const std::vector<double> &values, const std::vector<double> &alternatives,
@@ -54,7 +53,7 @@ void IndexTitle::fromXml(const QDomElement &element)
     readStringAttribute(element, "tag", tag);
 
     if (clr.empty())
-        clr = kDefaultSignColorIds;
+        clr.assign(std::begin(kDefaultSignColorIds), std::end(kDefaultSignColorIds));
     else if (clr.size() < 3)
         clr.assign(3, clr.front());
 

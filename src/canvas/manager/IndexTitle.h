@@ -9,6 +9,10 @@ class QDomElement;
 namespace canvas {
 namespace manager {
 
+// The colour ids of a falling, an unchanged and a rising value where a
+// title names none.
+inline constexpr int kDefaultSignColorIds[3] = {5, 6, 4};
+
 // One label of an indicator, printed above its plot: a text, the value of
 // one series (or a formula over several) at the cursor bar, its colours.
 struct IndexTitle

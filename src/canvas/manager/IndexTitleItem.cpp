@@ -12,9 +12,6 @@ namespace {
 
 IndexTitleItem::PrecisionSource precisionSource = nullptr;
 
-// Falling, unchanged, rising.
-constexpr int kDefaultSignColorIds[3] = {5, 6, 4};
-
 } // namespace
 
 void IndexTitleItem::setPrecisionSource(PrecisionSource source)

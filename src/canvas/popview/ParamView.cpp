@@ -180,8 +180,8 @@ PopView *createParamView(QWidget *parent, const std::vector<ParamItem> &items, c
         y += h;
     }
     int width = names + texts + values;
-    if (width < kMinimumWidth + 1)
-        width = kMinimumWidth;
+    if (width < paramframe::kMinimumWidth + 1)
+        width = paramframe::kMinimumWidth;
     int height = static_cast<int>(items.size()) * h + 12;
     addSeparator(*content, height - 5);
     height += 10;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kxlib/StringHelpers.h"
+
 namespace client2 {
 namespace control {
 namespace quote {
@@ -12,22 +14,6 @@ namespace {
 constexpr char kSeparator = '|';
 constexpr char kRouteSeparator = '=';
 constexpr std::size_t kAtomParts = 8;
-
-// Every part between separators, empty ones included.
-std::vector<std::string> splitKeepingEmpty(const std::string &text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string::size_type begin = 0;
-    while (true) {
-        const std::string::size_type at = text.find(separator, begin);
-        if (at == std::string::npos) {
-            parts.push_back(text.substr(begin));
-            return parts;
-        }
-        parts.push_back(text.substr(begin, at - begin));
-        begin = at + 1;
-    }
-}
 
 int toInt(const std::string &part)
 {
@@ -87,7 +73,7 @@ std::string RequestParamAtom::toString(int type, const std::string &market, cons
 
 bool RequestParamAtom::fromString(const std::string &text)
 {
-    const std::vector<std::string> parts = splitKeepingEmpty(text, kSeparator);
+    const std::vector<std::string> parts = utils::splitKeepingEmpty(text, std::string(1, kSeparator));
     if (parts.size() < kAtomParts)
         return false;
     type = toInt(parts[0]);

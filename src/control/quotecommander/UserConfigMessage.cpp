@@ -5,6 +5,7 @@
 #include "kxlib/Base64Codec.h"
 #include "kxlib/GbkCodec.h"
 #include "kxlib/LogWriter.h"
+#include "kxlib/StringHelpers.h"
 
 namespace client2 {
 namespace control {
@@ -18,22 +19,6 @@ constexpr int kUserConfigAnswer = 31;
 // this pad character.
 constexpr char kConfigPad = '@';
 const char *const kDataDefFile = "datadef.xml";
-
-// Splits at every separator and keeps empty parts.
-std::vector<std::string> splitKeepingEmpty(const std::string &text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string::size_type begin = 0;
-    while (true) {
-        const std::string::size_type end = text.find(separator, begin);
-        if (end == std::string::npos) {
-            parts.push_back(text.substr(begin));
-            return parts;
-        }
-        parts.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-}
 
 std::string asciiLower(std::string text)
 {
@@ -73,14 +58,14 @@ bool findDataDefinitions(const monitor::MonitorMsg &msg, std::string &xmlText)
     std::string contentText;
     msg.getValue(monitor::MonitorMsg::KeyFileList, nameText);
     msg.getValue(monitor::MonitorMsg::KeyContent, contentText);
-    const std::vector<std::string> names = splitKeepingEmpty(nameText, '!');
+    const std::vector<std::string> names = utils::splitKeepingEmpty(nameText, "!");
     std::vector<std::string> contents;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string encoded = names[i].substr(0, names[i].find(':'));
         if (asciiLower(utils::base64DecodeText(encoded, kConfigPad)) != kDataDefFile)
             continue;
         if (contents.empty())
-            contents = splitKeepingEmpty(contentText, '!');
+            contents = utils::splitKeepingEmpty(contentText, "!");
         if (i >= contents.size()) {
             kxlib::kStdFileLog.warn(boost::format("User configuration names %1% without its content")
                                     % kDataDefFile);

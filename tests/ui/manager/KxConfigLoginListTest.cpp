@@ -1,7 +1,5 @@
 #include "ui/manager/KxConfigLoginList.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -30,16 +28,6 @@ LoginUserInfo account(const QString &name, const QString &password, int type, in
     user.type = type;
     user.checked = checked;
     return user;
-}
-
-unsigned fileMode(const QString &path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & 0777;
 }
 
 class KxConfigLoginListTest : public kxtest::TempDirTest
@@ -73,7 +61,7 @@ TEST_F(KxConfigLoginListTest, PasswordsSurviveASaveAndALoadWithoutShowingInTheFi
     list.updateUser(account("张三", "密码123", 2, 1));
     kxtest::LogCapture log;
     ASSERT_TRUE(list.save());
-    EXPECT_EQ(fileMode(listFile()), 0600u);
+    EXPECT_EQ(kxtest::fileMode(listFile()), 0600u);
 
     const QByteArray bytes = kxtest::readFile(listFile());
     EXPECT_EQ(bytes.indexOf("secret"), -1);

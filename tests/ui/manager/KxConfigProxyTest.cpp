@@ -1,7 +1,5 @@
 #include "ui/manager/KxConfigProxy.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -21,16 +19,6 @@ protected:
     QString dataDir() const { return dirPath() + "/"; }
     QString proxyFile() const { return filePath("users/proxy.xml"); }
 };
-
-unsigned fileMode(const QString &path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & 0777;
-}
 
 TEST_F(KxConfigProxyTest, ReadsTheAttributesWithTheirDefaults)
 {
@@ -85,7 +73,7 @@ TEST_F(KxConfigProxyTest, SavesTheNormalFormForTheOwnerOnly)
         QByteArray(
             "<proxy useproxy=\"1\" type=\"6\" addr=\"10.0.0.1\" port=\"1080\" validate=\"1\" user=\"u\" "
             "password=\"p&quot;w\"/>\n"));
-    EXPECT_EQ(fileMode(proxyFile()), 0600u);
+    EXPECT_EQ(kxtest::fileMode(proxyFile()), 0600u);
 
     KxConfigProxy again(dataDir());
     ASSERT_TRUE(again.load());

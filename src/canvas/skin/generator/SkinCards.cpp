@@ -7,16 +7,12 @@
 #include <QPolygonF>
 
 #include "SkinIcons.h"
+#include "SkinPainter.h"
 #include "SkinTheme.h"
 
 namespace skingen {
 
 namespace {
-
-QPointF at(const QRectF &r, qreal fx, qreal fy)
-{
-    return QPointF(r.left() + r.width() * fx, r.top() + r.height() * fy);
-}
 
 bool isRed(Suit suit)
 {

@@ -35,11 +35,6 @@ private:
     QPainter &m_painter;
 };
 
-QPointF at(const QRectF &r, qreal fx, qreal fy)
-{
-    return QPointF(r.left() + r.width() * fx, r.top() + r.height() * fy);
-}
-
 QRectF part(const QRectF &r, qreal fx, qreal fy, qreal fw, qreal fh)
 {
     return QRectF(r.left() + r.width() * fx, r.top() + r.height() * fy, r.width() * fw, r.height() * fh);

@@ -109,6 +109,11 @@ QColor toneColor(Tone tone)
     return theme::lineBright;
 }
 
+QPointF at(const QRectF &r, qreal fx, qreal fy)
+{
+    return QPointF(r.left() + r.width() * fx, r.top() + r.height() * fy);
+}
+
 QPainterPath roundedPath(const QRectF &r, qreal radius, bool squareBottom)
 {
     QPainterPath path;

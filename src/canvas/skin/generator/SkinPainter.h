@@ -33,6 +33,9 @@ struct PanelStyle
 PanelStyle windowPanel(qreal radius);
 PanelStyle listPanel(qreal radius);
 
+// The point at the fractions fx and fy of a rectangle's width and height.
+QPointF at(const QRectF &r, qreal fx, qreal fy);
+
 QPainterPath roundedPath(const QRectF &rect, qreal radius, bool squareBottom = false);
 
 // A rounded panel with a vertical gradient, an optional title band and a
