@@ -3,9 +3,9 @@
 #
 # KX_TEST_INSTRUMENTED=1 (what CI does) builds everything once with clang,
 # instrumented with AddressSanitizer and UndefinedBehaviorSanitizer and
-# ready for the fuzz targets, in build-fuzz/, and runs the tests there: any
-# report fails its test. scripts/screenshots.sh and scripts/fuzz.sh then use
-# the same build.
+# ready for the fuzz targets, the sources of src/ in batches, in build-fuzz/,
+# and runs the tests there: any report fails its test. scripts/screenshots.sh
+# and scripts/fuzz.sh then use the same build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/phases.sh
@@ -20,7 +20,8 @@ phase_begin configure
 if [ "${KX_TEST_INSTRUMENTED:-0}" = 1 ]; then
     build_dir=${KX_BUILD_DIR:-build-fuzz}
     CC=${KX_FUZZ_CC:-clang} CXX=${KX_FUZZ_CXX:-clang++} \
-        cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON
+        cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON \
+            -DKX_UNITY_BUILD=ON
     kx_sanitizer_env
     timeout=600
 else
