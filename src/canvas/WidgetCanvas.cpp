@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,9 +96,9 @@ QPoint WidgetCanvas::cursorPos() const
 
 void WidgetCanvas::relayout()
 {
-    m_backBuffer = QPixmap(size());
-    m_backBuffer.fill(Qt::transparent);
-    m_background = QPixmap(size());
+    // At the same size the pixels are rewritten where they are.
+    if (m_background.size() != size())
+        m_background = QPixmap(size());
     m_background.fill(Qt::transparent);
 
     if (!m_detached) {
@@ -115,9 +116,14 @@ void WidgetCanvas::relayout()
         utils::pixmapToRegion(m_background, mask, 0);
         setMask(mask);
     }
+    // The background drawn over a transparent buffer is the background:
+    // copied over every pixel, so a new buffer is not cleared first.
+    if (m_backBuffer.size() != size())
+        m_backBuffer = QPixmap::fromImage(QImage(size(), QImage::Format_ARGB32_Premultiplied),
+                                          Qt::NoOpaqueDetection);
     {
         QPainter painter(&m_backBuffer);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(0, 0, m_background);
     }
     const std::shared_ptr<GlobalCanvasView> root = m_root;

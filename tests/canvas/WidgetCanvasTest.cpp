@@ -650,6 +650,42 @@ TEST_F(HostedTree, TheRestoreRightAfterTheSaveLeavesThePixelsACopyBackGives)
     }
 }
 
+// A layout at the same size writes the same pixmaps again: the back buffer
+// starts as the background all over, nothing of what was drawn before
+// stays, also where the background is transparent.
+TEST_F(HostedTree, ALayoutAtTheSameSizeStartsTheBackBufferAgainFromTheBackground)
+{
+    const QImage shown = backBuffer();
+    // With the tree hidden the layout leaves the back buffer as the
+    // background gives it: a skin with transparent corners, then none.
+    host->canvas()->setVisible(false);
+    const auto scribble = [this] {
+        QPainter(host->backBuffer()).fillRect(host->backBuffer()->rect(), QColor(255, 0, 255));
+        QPainter(host->getBackDC()).fillRect(host->getBackDC()->rect(), QColor(255, 0, 255));
+    };
+    scribble();
+    host->setBackgroundImage(132, utils::rectFromEdges(12, 12, 12, 12));
+    host->relayout();
+    const QImage skinned = backBuffer();
+    EXPECT_EQ(skinned, host->getBackDC()->toImage());
+    EXPECT_EQ(skinned.pixel(0, 0), 0u);
+    EXPECT_EQ(skinned.pixel(399, 299), 0u);
+    EXPECT_GT(qAlpha(skinned.pixel(200, 150)), 0);
+    EXPECT_NE(skinned.pixelColor(200, 150), QColor(255, 0, 255));
+
+    scribble();
+    host->setBackgroundImage(-1, QRect());
+    host->relayout();
+    const QImage plain = backBuffer();
+    EXPECT_EQ(plain, host->getBackDC()->toImage());
+    for (const QPoint &at : {QPoint(0, 0), QPoint(200, 150), QPoint(399, 299)})
+        EXPECT_EQ(plain.pixel(at), 0u) << at.x() << "," << at.y();
+
+    host->canvas()->setVisible(true);
+    host->relayout();
+    EXPECT_EQ(backBuffer(), shown);
+}
+
 TEST(EditCanvasTest, AKeyTakenByTheFilterIsStillTypedButTakesNoFocus)
 {
     QWidget window;

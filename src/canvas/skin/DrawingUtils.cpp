@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QFontMetrics>
+#include <QMargins>
 #include <QPainter>
 #include <QPen>
 #include <QVarLengthArray>
@@ -94,6 +95,18 @@ bool fillDashedLine(QPainter &painter, const QLine &line)
     return true;
 }
 
+// The slices' insets: the border's edges, a quarter of the picture's width
+// and height for an empty QRect().
+QMargins ninePatchInsets(const QSize &size, const QRect &border)
+{
+    if (border == QRect()) {
+        const int x = static_cast<int>(size.width() * 0.25);
+        const int y = static_cast<int>(size.height() * 0.25);
+        return QMargins(x, y, x, y);
+    }
+    return QMargins(border.left(), border.top(), border.right(), border.bottom());
+}
+
 } // namespace
 
 void drawStraightLines(QPainter &painter, const QLine *lines, int count)
@@ -166,14 +179,11 @@ void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &tar
     } else {
         const int w = image.width();
         const int h = image.height();
-        int left = border.left();
-        int top = border.top();
-        int right = border.right();
-        int bottom = border.bottom();
-        if (border == QRect()) {
-            left = right = static_cast<int>(w * 0.25);
-            top = bottom = static_cast<int>(h * 0.25);
-        }
+        const QMargins insets = ninePatchInsets(image.size(), border);
+        const int left = insets.left();
+        const int top = insets.top();
+        const int right = insets.right();
+        const int bottom = insets.bottom();
         const int x = target.x();
         const int y = target.y();
         const int W = target.width();
@@ -209,9 +219,23 @@ void drawNinePatchPixmap(QPaintDevice *device, const QPixmap &pixmap, const QRec
 {
     if (!rect.isValid())
         return;
+    const QImage image = pixmap.toImage();
+    // Slices that do not overlap and stay inside the rectangle put the same
+    // pixels on the device straight as through a transparent buffer of the
+    // rectangle's size: a slice drawn over transparent pixels is itself.
+    // A rectangle narrower or lower than the corners has slices that overlap
+    // one another or reach out of it: those go through the buffer.
+    const QMargins insets = ninePatchInsets(image.size(), border);
+    const bool sliced = border != nullEdges && image.size() != rect.size();
+    if (!sliced || (rect.width() >= insets.left() + insets.right()
+                    && rect.height() >= insets.top() + insets.bottom())) {
+        QPainter painter(device);
+        drawNinePatchImage(painter, image, rect.translated(-offset), border, true);
+        return;
+    }
     QImage buffer(rect.size(), QImage::Format_ARGB32_Premultiplied);
     buffer.fill(Qt::transparent);
-    paintNinePatchImage(&buffer, pixmap.toImage(), buffer.rect(), border, true);
+    paintNinePatchImage(&buffer, image, buffer.rect(), border, true);
     QPainter painter(device);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(rect.translated(-offset), buffer);

@@ -32,8 +32,8 @@ void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &tar
                         bool sourceOver);
 void paintNinePatchImage(QPaintDevice *device, const QImage &image, const QRect &target, const QRect &border,
                          bool sourceOver);
-// The pixmap nine-sliced into a transparent buffer of rect's size, drawn
-// into rect moved by minus offset.
+// The pixmap nine-sliced into rect moved by minus offset, over what the
+// device holds, as if through a transparent buffer of rect's size.
 void drawNinePatchPixmap(QPaintDevice *device, const QPixmap &pixmap, const QRect &rect, const QPoint &offset,
                          const QRect &border);
 void drawPixmapAtOrigin(QPaintDevice *device, const QPixmap &pixmap);

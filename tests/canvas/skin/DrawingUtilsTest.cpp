@@ -195,6 +195,90 @@ TEST(DrawingUtilsTest, NinePatchPixmapIsDrawnShiftedByTheOffset)
     EXPECT_PIXEL(corner, 0, 0, kTopLeft);
 }
 
+// A picture with see-through, graded pixels: bilinear stretching and
+// blending both show in every slice.
+QImage gradedFrame(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int alpha = (x * 37 + y * 53) % 256;
+            image.setPixelColor(x, y, QColor((x * 29) % 256, (y * 41) % 256, (x * y * 7) % 256, alpha));
+        }
+    }
+    return image;
+}
+
+// A background where every pixel differs from its neighbours, partly
+// see-through, as an overlay over lines.
+QImage mottled(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, QColor((x * 13) % 256, (y * 17) % 256, ((x + y) * 11) % 256,
+                                             x % 7 == 0 ? 0 : (x * 5 + y * 3) % 256));
+    }
+    return image;
+}
+
+// The pixmap sliced into a transparent buffer of the rectangle's size,
+// which is then drawn over the device.
+void ninePatchThroughBuffer(QImage &device, const QPixmap &pixmap, const QRect &rect, const QPoint &offset,
+                            const QRect &border)
+{
+    QImage buffer(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::transparent);
+    utils::paintNinePatchImage(&buffer, pixmap.toImage(), buffer.rect(), border, true);
+    QPainter painter(&device);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(rect.translated(-offset), buffer);
+}
+
+TEST(DrawingUtilsTest, NinePatchPixmapPutsThePixelsABufferOfTheRectangleWould)
+{
+    const QPixmap frame = QPixmap::fromImage(gradedFrame(31, 29));
+    const QPixmap button = QPixmap::fromImage(gradedFrame(12, 9));
+    struct Case
+    {
+        const QPixmap *pixmap;
+        QRect rect;
+        QPoint offset;
+        QRect border;
+    };
+    const Case cases[] = {
+        // The chart frame's insets, stretched both ways, at an odd offset.
+        {&frame, QRect(37, 23, 143, 97), QPoint(30, 11), QRect(14, 14, 1, 1)},
+        {&frame, QRect(3, 5, 160, 40), QPoint(0, 0), QRect(14, 14, 1, 1)},
+        // A button with one-pixel insets, shrunk in one direction.
+        {&button, QRect(61, 17, 47, 7), QPoint(9, 4), QRect(0, 0, 1, 1)},
+        // Quarter insets, the whole picture scaled, and the picture's own size.
+        {&frame, QRect(20, 30, 90, 66), QPoint(5, 5), QRect()},
+        {&button, QRect(20, 30, 90, 66), QPoint(13, 2), utils::nullEdges},
+        {&frame, QRect(50, 40, 31, 29), QPoint(7, 3), QRect(14, 14, 1, 1)},
+        // Narrower and lower than the corners: slices overlap and reach out.
+        {&frame, QRect(40, 40, 20, 18), QPoint(6, 6), QRect(14, 14, 1, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x"
+                                        << c.rect.height());
+        QImage expected = mottled(200, 140);
+        QImage actual = expected;
+        ninePatchThroughBuffer(expected, *c.pixmap, c.rect, c.offset, c.border);
+        utils::drawNinePatchPixmap(&actual, *c.pixmap, c.rect, c.offset, c.border);
+        ASSERT_NE(expected, mottled(200, 140));
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                if (actual.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    }
+}
+
 TEST(DrawingUtilsTest, RegionHoldsThePixelsWhoseAlphaDiffersAndKeepsWhatItHad)
 {
     // A skin with transparent corners of 3 x 3.
