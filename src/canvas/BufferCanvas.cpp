@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/skin/DrawingUtils.h"
 
@@ -48,7 +49,7 @@ void BufferCanvas::paint()
         return;
     utils::paintBorderLines(device, geometry(), border());
     if (m_buffer.size() != geometry().size())
-        m_buffer = QPixmap(geometry().size());
+        m_buffer = newBufferPixmap(geometry().size(), false);
     if (!m_buffer.isNull()) {
         QPainter painter(&m_buffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/DrawingUtils.h"
@@ -98,7 +99,7 @@ void WidgetCanvas::relayout()
 {
     // At the same size the pixels are rewritten where they are.
     if (m_background.size() != size())
-        m_background = QPixmap(size());
+        m_background = newBufferPixmap(size(), true);
     m_background.fill(Qt::transparent);
 
     if (!m_detached) {
@@ -119,8 +120,7 @@ void WidgetCanvas::relayout()
     // The background drawn over a transparent buffer is the background:
     // copied over every pixel, so a new buffer is not cleared first.
     if (m_backBuffer.size() != size())
-        m_backBuffer = QPixmap::fromImage(QImage(size(), QImage::Format_ARGB32_Premultiplied),
-                                          Qt::NoOpaqueDetection);
+        m_backBuffer = newBufferPixmap(size(), true);
     {
         QPainter painter(&m_backBuffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);

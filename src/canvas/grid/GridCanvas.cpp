@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -160,8 +161,7 @@ void GridCanvas::ensureOverlay()
     const QRect rect = geometry();
     if (!rect.isValid())
         return;
-    auto overlay = std::make_unique<QPixmap>(rect.size());
-    overlay->fill(QColor(0, 0, 0, 0));
+    auto overlay = std::make_unique<QPixmap>(newBufferPixmap(rect.size(), true));
     if (drawOverlayContent(*overlay))
         m_overlay = std::move(overlay);
 }
