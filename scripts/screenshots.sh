@@ -33,9 +33,10 @@ list="$build_dir/screenshot-programs.txt"
 out=$(realpath -m "${KX_SCREENSHOT_DIR:-$build_dir/screenshots}")
 mkdir -p "$out"
 
-# One X server for all programs, on a display number nobody uses.
+# One X server for all programs, on a display number nobody uses; a full HD
+# screen, so that a window shot at 1920x1080 lies wholly on it.
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
