@@ -12,6 +12,8 @@ namespace canvas {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// Smaller buffers are few faults anyway, and would waste most of a huge page.
+constexpr std::size_t kSmallestMapped = std::size_t(1) << 20;
 
 struct Mapping
 {
@@ -53,7 +55,7 @@ Mapping *mapHugePages(std::size_t bytes)
 QPixmap newBufferPixmap(const QSize &size, bool transparent)
 {
     const std::size_t bytes = size.isEmpty() ? 0 : std::size_t(size.width()) * 4 * std::size_t(size.height());
-    Mapping *mapping = bytes >= kHugePage / 2 ? mapHugePages(bytes) : nullptr;
+    Mapping *mapping = bytes >= kSmallestMapped ? mapHugePages(bytes) : nullptr;
     if (!mapping) {
         QPixmap pixmap(size);
         if (transparent && !pixmap.isNull())
