@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include "canvas/index/BeamLineIndex.h"
 #include "canvas/index/IDrawer.h"
@@ -251,11 +252,13 @@ void BeamView::openDistance()
     auto &page = manager::UserConfManager::getInstance().page(pageId());
     const std::vector<popview::ParamItem> items {
         {"联动距离", "分", static_cast<double>(page.menuValue(kMenuLinkDistance)), 0}};
-    popview::PopView *dialog = popview::createParamView(hostWidget(), items, std::string());
-    if (!dialog || runDialog(dialog) != 1)
+    QPointer<popview::PopView> dialog = popview::createParamView(hostWidget(), items, std::string());
+    if (!dialog)
         return;
-    const std::vector<double> values = dialog->paramValues();
-    if (values.empty())
+    const bool accepted = runDialog(dialog) == 1;
+    const std::vector<double> values = dialog ? dialog->paramValues() : std::vector<double>();
+    delete dialog.data();
+    if (!accepted || values.empty())
         return;
     page.setMenuValue(kMenuLinkDistance, truncated(values[0]));
     reloadSettings();

@@ -43,12 +43,14 @@ void IndexCanvasMenu::openSettingsOrMenu()
         return;
     emit m_pane.sigCloseChild(0);
     if (main->desc().setting != 1) {
-        popview::PopView *dialog = createParamWizard(m_pane.hostWidget(), m_pane.indexes(), main->desc().id);
+        QPointer<popview::PopView> dialog
+            = createParamWizard(m_pane.hostWidget(), m_pane.indexes(), main->desc().id);
         if (!dialog)
             return;
         QObject::connect(dialog, &popview::PopView::sigParamChange, &m_pane, &IndexCanvas::slotParamChange);
         QObject::connect(&m_pane, &IndexCanvas::sigCloseChild, dialog, &popview::PopView::slotForceClose);
         IndexCanvas::runDialog(dialog);
+        delete dialog.data();
         return;
     }
     openContextMenu();
@@ -168,12 +170,13 @@ void IndexCanvasMenu::openStrategyParams(int id)
     const size_t entry = static_cast<size_t>(id - 20000 + 2);
     if (entry >= m_pane.mainChoices().size())
         return;
-    popview::PopView *dialog
+    QPointer<popview::PopView> dialog
         = createParamWizard(m_pane.hostWidget(), m_pane.indexes(), m_pane.mainChoices()[entry].second);
     if (!dialog)
         return;
     QObject::connect(dialog, &popview::PopView::sigParamChange, &m_pane, &IndexCanvas::slotParamChange);
     IndexCanvas::runDialog(dialog);
+    delete dialog.data();
 }
 
 void IndexCanvasMenu::openF5Settings()
@@ -183,12 +186,13 @@ void IndexCanvasMenu::openF5Settings()
     for (int p : manager::pagesOfGroup(page))
         items.emplace_back(std::string(), manager::pageTitle(p), static_cast<double>(manager::isInF5Cycle(p)),
                            1);
-    popview::PopView *dialog
+    QPointer<popview::PopView> dialog
         = popview::createParamView(m_pane.hostWidget(), items, manager::f5ConfigKey(page));
     if (!dialog)
         return;
     QObject::connect(dialog, &popview::PopView::sigCheckChange, &m_pane, &IndexCanvas::slotCheckChange);
     IndexCanvas::runDialog(dialog);
+    delete dialog.data();
 }
 
 void IndexCanvasMenu::checkChange(const std::string &key, const std::vector<double> &values)
@@ -210,16 +214,14 @@ void IndexCanvasMenu::selectSector(const std::string &code)
         std::string newCode;
         std::string name;
         sectors.newSectorCode(newCode, name);
-        // The dialogs go once answered (unless they went on closing):
-        // without a host nothing else frees them, and with one they would
-        // pile up under it.
+        // The dialogs go once answered: without a host nothing else frees
+        // them, and with one they would pile up under it.
         QPointer<popview::ReNameView> rename = new popview::ReNameView(
             m_pane.hostWidget(), QStringLiteral("请输入名称"), QString::fromStdString(name));
         rename->createUi();
         const int answer = IndexCanvas::runDialog(rename.data());
         const std::string entered = rename ? rename->currentText() : std::string();
-        if (rename)
-            rename->deleteLater();
+        delete rename.data();
         if (answer == 1) {
             if (!manager::SectorManager::isValidSectorName(entered)) {
                 QPointer<popview::MessageBoxView> box = new popview::MessageBoxView(
@@ -227,8 +229,7 @@ void IndexCanvasMenu::selectSector(const std::string &code)
                 box->setButtons(popview::MessageBoxView::ButtonOk);
                 box->createUi();
                 IndexCanvas::runDialog(box.data());
-                if (box)
-                    box->deleteLater();
+                delete box.data();
             } else {
                 sectors.saveSector(newCode, entered, stocks, false);
             }

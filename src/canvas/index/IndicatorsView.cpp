@@ -516,10 +516,7 @@ void IndicatorsView::slotMoreIndex(int)
     dialog->createUi();
     const int result = IndexCanvas::runDialog(dialog.data());
     const std::string text = dialog ? dialog->currentText() : std::string();
-    // The dialog deletes itself when closed by the user; a runner that did
-    // not close it leaves that to us.
-    if (dialog)
-        dialog->deleteLater();
+    delete dialog.data();
     if (result != 1)
         return;
     newGroup(text);

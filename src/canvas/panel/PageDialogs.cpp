@@ -59,15 +59,20 @@ void PageDialogs::openLogin(bool autoLogin, const QString &account, const QStrin
     if (autoLogin)
         view->loginLater();
     view->dimParent();
+    // A login that succeeds deletes its dialog itself, later.
+    QPointer<ui::view::loginview::LoginView> run(view);
     BasePanel::runDialog(view);
+    delete run.data();
 }
 
 bool PageDialogs::askToLogIn(const QString &text)
 {
-    auto *box = new popview::MessageBoxView(m_page.hostWidget(), text);
+    QPointer<popview::MessageBoxView> box = new popview::MessageBoxView(m_page.hostWidget(), text);
     box->setButtons(popview::MessageBoxView::ButtonOk | popview::MessageBoxView::CentreOnChild);
     box->createUi();
-    return BasePanel::runDialog(box) == 1;
+    const bool accepted = BasePanel::runDialog(box) == 1;
+    delete box.data();
+    return accepted;
 }
 
 void PageDialogs::editSectors()
@@ -95,8 +100,7 @@ void PageDialogs::editSectors()
     plate->dimParent();
     BasePanel::runDialog(plate);
     // Nothing of the editor outlives its run.
-    if (plate)
-        plate->deleteLater();
+    delete plate.data();
 }
 
 void PageDialogs::showPostWindow()

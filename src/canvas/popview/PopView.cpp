@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 
 #include "canvas/BarCanvas.h"
@@ -88,6 +89,21 @@ void PopView::showAndRaise()
     raise();
 }
 
+int PopView::exec()
+{
+    // A deferred delete posted during the run would be delivered by the
+    // next modal loop the caller opens (a box telling why the answer was
+    // refused) while the caller still holds the pop-up, perhaps on its
+    // stack: so the caller owns it until the run is over and after.
+    QPointer<PopView> self(this);
+    const bool wasRunByCaller = m_runByCaller;
+    m_runByCaller = true;
+    const int result = QDialog::exec();
+    if (self)
+        m_runByCaller = wasRunByCaller;
+    return result;
+}
+
 int PopView::fontId() const
 {
     return m_widgetCanvas->canvas()->fontId();
@@ -129,7 +145,7 @@ void PopView::slotWindowsChange(int action, QObject *)
     if (action != 3)
         return;
     close();
-    if (m_persistent)
+    if (m_persistent || m_runByCaller)
         emit sigFocusChild(0);
     else
         deleteLater();
@@ -265,7 +281,10 @@ void PopView::leaveEvent(QEvent *event)
     if (m_hasTitleBar || m_persistent)
         return;
     emit sigDestoryNotify();
-    deleteLater();
+    if (m_runByCaller)
+        close();
+    else
+        deleteLater();
 }
 
 void PopView::paintEvent(QPaintEvent *)

@@ -58,10 +58,12 @@ struct BackgroundPiece
 // its title bar, dims while a child pop-up is open, and offers the OK,
 // Cancel, Reset and check-button slots (exec gives 1 for OK, 0 otherwise).
 //
-// Ownership: a pop-up that is not persistent deletes itself (later) when it
-// closes, and a title-less one when the pointer leaves it. Callers hold it
-// through a QPointer, read what they need before they return to the event
-// loop, and never delete it.
+// Ownership: a pop-up run with exec() belongs to whoever runs it: its own
+// close ends the run and leaves it alive, so a caller may hold it on its
+// stack, read it and run it again; a caller that made it with new deletes it
+// after the run (through a QPointer: a parent may take it along). A pop-up
+// merely shown that is not persistent deletes itself (later) when it closes,
+// and a title-less one when the pointer leaves it.
 class PopView : public QDialog, public IGetBackDC
 {
     Q_OBJECT
@@ -79,6 +81,8 @@ public:
     virtual int titleHeight();
     virtual void showAndRaise();
     QPixmap *getBackDC() override { return &m_backPixmap; }
+    // The modal run; while it lasts a close never deletes the pop-up.
+    int exec() override;
 
     WidgetCanvas *widgetCanvas() const { return m_widgetCanvas; }
     int fontId() const;
@@ -118,8 +122,8 @@ signals:
     void sigDestoryNotify();
 
 public slots:
-    // Action 3 (close) closes; a pop-up that is not persistent then deletes
-    // itself.
+    // Action 3 (close) closes; a pop-up that is neither persistent nor run
+    // by its caller then deletes itself.
     void slotWindowsChange(int action, QObject *sender);
     void slotWindowsMove(int dx, int dy);
     void slotClicked(int id);
@@ -135,7 +139,8 @@ public slots:
 
 protected:
     // Esc closes as the close area does: not accepted, the parent no longer
-    // dimmed, a pop-up that is not persistent deleted later.
+    // dimmed, a pop-up that is neither persistent nor run by its caller
+    // deleted later.
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -181,6 +186,7 @@ private:
     QRect m_margins;
     int m_dragZone = -1;
     int m_focusChildState = -1;
+    bool m_runByCaller = false;
 };
 
 } // namespace popview

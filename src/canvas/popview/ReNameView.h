@@ -14,8 +14,8 @@ namespace popview {
 
 // The small modal dialog that asks for a name: a title bar, an editable
 // combo box and "确定". The caller fills the names, builds it, runs it with
-// exec and reads the text or index when the result is 1, before returning to
-// the event loop (the dialog deletes itself).
+// exec and reads the text or index when the result is 1; the dialog stays
+// the caller's, who may run it again after refusing the name.
 class ReNameView : public PopView
 {
     Q_OBJECT

@@ -287,7 +287,11 @@ void WebView::slotLoadFinished(bool ok)
 void WebView::runModal()
 {
     dimParent();
+    QPointer<WebView> self(this);
     exec();
+    // Its own run: a pop-up that no key keeps goes once closed.
+    if (self && !m_persistent)
+        deleteLater();
 }
 
 void WebView::slotJava()

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +79,7 @@ void BrowseSessionTest::TearDown()
         UserSectorSaver::instance().saveNow();
     SectorManager &sectors = SectorManager::getInstance();
     sectors.deleteSectors(sectors.userSectorList());
+    m_answering.reset();
     BrowseList::setDialogRunner(nullptr);
     UserSectorSaver::setNotifier(nullptr);
     UserSectorSaver::instance().setUserConfManager(nullptr);
@@ -158,6 +161,84 @@ void BrowseSessionTest::pressInNextBox(ShownBox &seen, const QString &button)
         QCoreApplication::sendEvent(host, &press);
     });
     timer->start(10);
+}
+
+namespace {
+
+// The centre of the first button of the pop-up's content with that text, in
+// its host's coordinates; (-1, -1) when there is none.
+QPoint buttonAt(canvas::popview::PopView &dialog, const QString &text)
+{
+    for (const canvas::CanvasPtr &child : dialog.contentPanel()->children()) {
+        auto button = std::dynamic_pointer_cast<canvas::button::Button>(child);
+        if (button && button->text() == text)
+            return button->geometry().center();
+    }
+    return QPoint(-1, -1);
+}
+
+void clickAt(QWidget *host, const QPoint &at)
+{
+    QPointer<QWidget> alive(host);
+    QMouseEvent press(QEvent::MouseButtonPress, at, host->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(host, &press);
+    if (!alive)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, at, host->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(host, &release);
+}
+
+QString bodyText(canvas::popview::PopView &box)
+{
+    if (!box.bodyPanel() || box.bodyPanel()->children().empty())
+        return QString();
+    auto text = std::dynamic_pointer_cast<canvas::button::CheckButton>(box.bodyPanel()->children().front());
+    return text ? text->text() : QString();
+}
+
+} // namespace
+
+void BrowseSessionTest::answerInTurn(std::vector<DialogStep> steps)
+{
+    m_dialogLog.clear();
+    m_answering.reset(new QTimer);
+    std::vector<QString> &log = m_dialogLog;
+    QObject::connect(m_answering.get(), &QTimer::timeout, [steps, &log]() mutable {
+        auto *dialog = qobject_cast<canvas::popview::PopView *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto *rename = qobject_cast<canvas::popview::ReNameView *>(dialog);
+        auto *box = qobject_cast<canvas::popview::MessageBoxView *>(dialog);
+        const QString met = rename ? QStringLiteral("name:") : QStringLiteral("box:") + bodyText(*dialog);
+        if (steps.empty() || steps.front().nameDialog != (rename != nullptr) || (!rename && !box)) {
+            log.push_back(QStringLiteral("unexpected:") + met);
+            dialog->done(0);
+            return;
+        }
+        const DialogStep step = steps.front();
+        steps.erase(steps.begin());
+        if (rename) {
+            // Typed as a user types: all of the field's text selected, then
+            // the new text, through the field's own key handling.
+            QLineEdit *field = rename->combo()->lineEdit();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, step.text, Qt::NoModifier);
+            log.push_back(met + field->text());
+        } else {
+            log.push_back(met);
+        }
+        const QPoint at = buttonAt(*dialog, rename ? QStringLiteral("确定") : step.text);
+        if (at.x() < 0) {
+            log.back() += QStringLiteral(" (no such button)");
+            dialog->done(0);
+            return;
+        }
+        clickAt(dialog->widgetCanvas(), at);
+    });
+    m_answering->start(10);
 }
 
 QString BrowseSessionTest::userFile() const

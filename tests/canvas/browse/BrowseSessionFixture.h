@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include "MarketSessionFixture.h"
 #include "canvas/browse/BrowseList.h"
@@ -55,6 +56,20 @@ protected:
     // after noting what the box shows.
     static void pressInNextBox(ShownBox &seen, const QString &button);
 
+    // The next modal dialogs as a user answers them, no stand-in runner: a
+    // name dialog has the text typed over its field, then its "确定"
+    // pressed; a message box has the button with that text pressed. Each
+    // dialog met is logged in m_dialogLog as "name:<text in the field>" or
+    // "box:<its text>"; until the test ends, a dialog no step expects is
+    // logged as "unexpected:..." and cancelled, so a test never hangs in it.
+    struct DialogStep
+    {
+        bool nameDialog = false;
+        QString text;
+    };
+    void answerInTurn(std::vector<DialogStep> steps);
+    std::vector<QString> m_dialogLog;
+
     // What the user does in a name dialog: picks the entry (when not -1)
     // and types the text.
     struct Answer
@@ -70,6 +85,7 @@ protected:
     std::shared_ptr<canvas::panel::GlobalPanel> m_main;
     std::unique_ptr<canvas::WidgetCanvas> m_mainHost;
     std::unique_ptr<canvas::WidgetCanvas> m_host;
+    std::unique_ptr<QTimer> m_answering;
     // The user's configuration, over the user's file, where the sectors are
     // written after a change (the process's own has no user in tests).
     std::unique_ptr<canvas::manager::StockSelection> m_selection;

@@ -345,4 +345,48 @@ TEST_F(EditingPlateTest, DeleteAndAWrongRenameAskInRealBoxes)
     EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), board()));
 }
 
+
+// The user's own dialogs, no stand-in runner or notifier: a name with "%"
+// typed into the name dialog and confirmed is refused in a box, and the same
+// dialog asks again; a good name then renames the sector or saves the
+// result. Once crashed freeing the name dialog, held on the editor's stack,
+// when the box's modal loop delivered the dialog's own deferred delete.
+TEST_F(EditingPlateTest, ARefusedNameInTheRealDialogIsToldAndAskedAgain)
+{
+    sector("M00801", "自选1", m_x);
+    canvas::browse::BrowseList::setDialogRunner(nullptr);
+    canvas::browse::UserSectorSaver::setNotifier(nullptr);
+    const QString refused = QString::fromUtf8(canvas::browse::UserSectorSaver::kRefusedNameText);
+    struct Case
+    {
+        const char *what;
+        int button;
+    };
+    for (const Case &c : {Case {"rename", 8}, Case {"save the result", 9}}) {
+        SCOPED_TRACE(c.what);
+        openEditor();
+        check({"M00801"});
+        m_plate->slotSetSel(4);
+        answerInTurn({{true, QString::fromUtf8("坏%名")}, {false, QStringLiteral("确定")},
+                      {true, QStringLiteral("好名")}});
+        ASSERT_NO_FATAL_FAILURE(click(c.button));
+        // The editor still stands after the dialogs, and nothing else asked.
+        QTest::qWait(50);
+        EXPECT_EQ(m_dialogLog, (std::vector<QString> {QString::fromUtf8("name:坏%名"), "box:" + refused,
+                                                      QStringLiteral("name:好名")}));
+        const std::string named = userSectorNamed("好名");
+        ASSERT_FALSE(named.empty());
+        const std::vector<StockPair> stocks = SectorManager::getInstance().stockList(named);
+        EXPECT_EQ(StockSet(stocks.begin(), stocks.end()), m_x);
+        if (c.button == 8) {
+            EXPECT_EQ(named, "M00801");
+            SectorManager::getInstance().renameSector(named, "自选1");
+        } else {
+            EXPECT_NE(named, "M00801");
+            SectorManager::getInstance().deleteSectors({named});
+        }
+        m_plate.reset();
+    }
+}
+
 } // namespace

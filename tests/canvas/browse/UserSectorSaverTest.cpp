@@ -214,6 +214,26 @@ TEST_F(UserSectorSaverTest, TheRefusalIsARealBoxWithItsTextAndOk)
     EXPECT_EQ(SectorManager::getInstance().stockList(userSectorNamed("好名")), selected());
 }
 
+// The list menu's new sector with the user's own dialogs, no stand-in: the
+// name dialog, the refusal box over it, the same name dialog again. Once
+// crashed freeing the name dialog, held on the menu's stack, in the box's
+// modal loop.
+TEST_F(UserSectorSaverTest, ARefusedNewSectorNameInTheRealDialogIsAskedAgain)
+{
+    showList(2);
+    BrowseList::setDialogRunner(nullptr);
+    UserSectorSaver::setNotifier(nullptr);
+    answerInTurn({{true, QString::fromUtf8("坏%名")}, {false, QStringLiteral("确定")},
+                  {true, QStringLiteral("好名")}});
+    m_list->slotEditSector("B00011");
+    QTest::qWait(50);
+    EXPECT_EQ(m_dialogLog,
+              (std::vector<QString> {QString::fromUtf8("name:坏%名"),
+                                     "box:" + QString::fromUtf8(UserSectorSaver::kRefusedNameText),
+                                     QStringLiteral("name:好名")}));
+    EXPECT_EQ(SectorManager::getInstance().stockList(userSectorNamed("好名")), selected());
+}
+
 TEST_F(UserSectorSaverTest, ChangesAreWrittenOncePerTurn)
 {
     showList(2);

@@ -532,30 +532,34 @@ TEST_F(QuotePagesTest, HeldPageDownOverTheBrowseWindowsRowsAsksForTheLastStockOn
 TEST_F(QuotePagesTest, SectorEditButtonRunsTheUserSectorEditorCentredOnTheWindow)
 {
     auto page = show(100);
-    canvas::popview::PopView *shown = nullptr;
+    QPointer<canvas::popview::EditingPlate> plate;
     QRect frame;
+    QWidget *parent = nullptr;
+    QSize preferred;
+    bool hasList = false;
     BasePanel::setDialogRunner([&](canvas::popview::PopView *dialog) {
         ++m_dialogs;
-        shown = dialog;
+        plate = qobject_cast<canvas::popview::EditingPlate *>(dialog);
         frame = dialog->frameGeometry();
+        parent = dialog->parentWidget();
+        if (plate) {
+            preferred = plate->preferredSize();
+            hasList = plate->list(canvas::popview::EditingPlate::kListA) != nullptr;
+        }
         return 0;
     });
     const int dialogs = m_dialogs;
     page->slotEditSector(0);
     EXPECT_EQ(m_dialogs, dialogs + 1);
-    ASSERT_TRUE(shown);
-    auto *plate = qobject_cast<canvas::popview::EditingPlate *>(shown);
-    ASSERT_TRUE(plate);
-    EXPECT_EQ(plate->parentWidget(), m_host.get());
-    EXPECT_EQ(frame.size(), plate->preferredSize());
+    EXPECT_FALSE(preferred.isEmpty());
+    EXPECT_EQ(parent, m_host.get());
+    EXPECT_EQ(frame.size(), preferred);
     const QRect host(m_host->mapToGlobal(QPoint(0, 0)), m_host->size());
     EXPECT_TRUE(host.contains(frame));
     EXPECT_LE((frame.center() - host.center()).manhattanLength(), 2);
-    EXPECT_TRUE(plate->list(canvas::popview::EditingPlate::kListA));
+    EXPECT_TRUE(hasList);
     // Nothing of it outlives the run.
-    QPointer<QObject> gone(plate);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(plate.isNull());
 }
 
 TEST_F(QuotePagesTest, DayBarPagesHoldTheMarketsBarsWithTheCostChartBeside)

@@ -158,8 +158,10 @@ TEST(MessageBoxViewTest, ExecGivesOneForOkOrTheClickableTextAndZeroForTheCloseAr
             return QPoint(box->widgetCanvas()->width() - 8, 8);
         });
         EXPECT_EQ(result, c.result);
+        // The caller's box, whatever closed it.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(box.isNull());
+        ASSERT_FALSE(box.isNull());
+        delete box;
     }
 }
 

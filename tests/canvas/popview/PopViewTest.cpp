@@ -117,7 +117,9 @@ TEST(PopViewTest, MovedByItsTitleBarAndResizedFromItsCornerNeverBelowItsMinimum)
     delete view;
 }
 
-TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupDeletesItself)
+// Run with exec, a pop-up is its caller's: its own close ends the run,
+// undims the parent and leaves it alive, to be read, run again or deleted.
+TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupStaysTheCallers)
 {
     for (const bool ok : {true, false}) {
         SCOPED_TRACE(ok ? "OK" : "close");
@@ -133,6 +135,7 @@ TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupDeletesItself)
                          });
         QObject::connect(view, &QDialog::accepted, [&order] { order.push_back("accepted"); });
         QObject::connect(view, &QDialog::rejected, [&order] { order.push_back("rejected"); });
+        QSignalSpy undimmed(view.data(), &PopView::sigFocusChild);
         view->resize(300, 200);
         QTimer::singleShot(0, view, [view, ok] {
             if (ok)
@@ -141,15 +144,28 @@ TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupDeletesItself)
                 view->slotWindowsChange(canvas::TitleCanvas::Close, nullptr);
         });
         EXPECT_EQ(view->exec(), ok ? 1 : 0);
-        // Values are still readable until the event loop runs.
+        processDeferredDeletes();
         ASSERT_FALSE(view.isNull());
+        EXPECT_FALSE(view->isVisible());
         EXPECT_EQ(view->paramValues(), std::vector<double> {12});
         EXPECT_EQ(order,
                   ok ? (std::vector<std::string> {"params MACD 12", "accepted"})
                      : (std::vector<std::string> {"rejected"}));
+        ASSERT_EQ(undimmed.count(), 1);
+        EXPECT_EQ(undimmed.at(0).at(0).toInt(), 0);
+        // Run again, Esc ends the run the same way.
+        QTimer::singleShot(0, view, [view] { QTest::keyClick(view, Qt::Key_Escape); });
+        EXPECT_EQ(view->exec(), 0);
         processDeferredDeletes();
-        EXPECT_TRUE(view.isNull());
+        ASSERT_FALSE(view.isNull());
+        delete view;
     }
+    // Merely shown, it goes by itself once closed.
+    QPointer<PopView> shown = new PopView;
+    shown->show();
+    shown->slotWindowsChange(canvas::TitleCanvas::Close, nullptr);
+    processDeferredDeletes();
+    EXPECT_TRUE(shown.isNull());
 }
 
 TEST(PopViewTest, PersistentPopupsSurviveClosingAndTitleLessOnesGoWhenLeft)

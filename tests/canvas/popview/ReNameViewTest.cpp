@@ -83,11 +83,12 @@ TEST(ReNameViewTest, ReturnAndOkConfirmTheCloseButtonDoesNot)
         });
         const int result = view->exec();
         EXPECT_EQ(result, way == "close" ? 0 : 1);
-        // Read before returning to the event loop; the dialog then goes.
+        // The caller's dialog: still there after the event loop ran, to be
+        // read, asked again or deleted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(view.isNull());
         EXPECT_EQ(view->currentText(), "新能源");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(view.isNull());
+        delete view;
     }
 }
 

@@ -460,6 +460,7 @@ void LoginView::login()
                         | canvas::popview::MessageBoxView::ClickableText);
         box->createUi();
         box->exec();
+        delete box.data();
         enableControls(true);
         return;
     }
@@ -512,6 +513,7 @@ void LoginView::slotSetting(int)
     utils::moveRectInside(QRect(mapToGlobal(QPoint(0, 0)), size()), rect);
     setting->setGeometry(rect);
     setting->exec();
+    delete setting.data();
 }
 
 void LoginView::slotUpdate(int)

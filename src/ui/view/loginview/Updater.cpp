@@ -46,6 +46,7 @@ void report(QWidget *parent, bool withDialog, const QString &text)
     box->setButtons(canvas::popview::MessageBoxView::ButtonOk | canvas::popview::MessageBoxView::BaseSkin);
     box->createUi();
     box->exec();
+    delete box.data();
 }
 
 } // namespace
@@ -106,6 +107,7 @@ bool startUpdaterFrom(const QString &installDir, const std::string &showDialog, 
                         | canvas::popview::MessageBoxView::BaseSkin);
         box->createUi();
         box->exec();
+        delete box.data();
         return false;
     }
     if (!stageUpdaterFiles(installDir, stageDir)) {

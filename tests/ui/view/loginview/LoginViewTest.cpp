@@ -256,8 +256,11 @@ TEST(LoginView, EscClosesTheDialogOverAWorkingSessionWithoutALogin)
     EXPECT_TRUE(typed);
     EXPECT_TRUE(recorder.secondIds.empty());
     EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
-    // Closed as by its close area: it goes by itself.
-    EXPECT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
+    // Run by the test, it stays the test's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(view.isNull());
+    EXPECT_FALSE(view->isVisible());
+    delete view.data();
 }
 
 // Opens URLs handed to the desktop.
