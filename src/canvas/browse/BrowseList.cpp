@@ -686,12 +686,9 @@ bool BrowseList::mouseHover(const QPoint &pos)
             m_menus->openHeaderMenu(p);
         }
         m_hoverColumn = p;
-        if (withMenu) {
-            // The column's menu answers the hover: no tool tip over it.
-            emit sigCloseTip();
-            return SimpleCanvas::mouseHover(pos);
-        }
     }
+    // A title shown elided shows whole in a tip, over a column with a menu
+    // as over any other.
     return GridCtrl::mouseHover(pos);
 }
 

@@ -11,6 +11,19 @@
 namespace canvas {
 namespace grid {
 
+namespace {
+
+// A boundary answers within this many pixels of its line.
+constexpr int kGrabReach = 2;
+// Nor does anything within this many pixels of the canvas's own edges.
+constexpr int kEdgeGuard = 2;
+// What a drag leaves a pane beside the boundary: the pixels refused at an
+// edge and the reach of the grab, so that the line itself can be grabbed
+// again wherever it was released.
+constexpr int kPaneKeeps = kEdgeGuard + kGrabReach;
+
+} // namespace
+
 SplitCanvas::~SplitCanvas() = default;
 
 void SplitCanvas::onBoundaryMoved(int, const EdgeList &) { }
@@ -22,8 +35,8 @@ int SplitCanvas::hitBoundary(const QPoint &point, bool remember)
     if (remember)
         m_boundaryCell = -1;
     const QRect g = geometry();
-    if (!g.contains(point) || point.x() >= g.right() - 2 || point.x() <= g.left() + 2
-        || point.y() >= g.bottom() - 2 || point.y() <= g.top() + 2)
+    if (!g.contains(point) || point.x() >= g.right() - kEdgeGuard || point.x() <= g.left() + kEdgeGuard
+        || point.y() >= g.bottom() - kEdgeGuard || point.y() <= g.top() + kEdgeGuard)
         return NoBoundary;
     const int n = static_cast<int>(m_colEdges.size());
     const int count = static_cast<int>(m_cells.size());
@@ -32,7 +45,7 @@ int SplitCanvas::hitBoundary(const QPoint &point, bool remember)
             if (!m_cells[i])
                 continue;
             const int right = m_cells[i]->geometry().right();
-            if (right - 2 <= point.x() && point.x() <= right + 2) {
+            if (right - kGrabReach <= point.x() && point.x() <= right + kGrabReach) {
                 if (i < n - 2) {
                     if (remember)
                         m_boundaryCell = i;
@@ -48,7 +61,7 @@ int SplitCanvas::hitBoundary(const QPoint &point, bool remember)
         if (!m_cells[k])
             continue;
         const int bottom = m_cells[k]->geometry().bottom();
-        if (bottom - 2 <= point.y() && point.y() <= bottom + 2) {
+        if (bottom - kGrabReach <= point.y() && point.y() <= bottom + kGrabReach) {
             if (remember)
                 m_boundaryCell = k;
             return RowBoundary;
@@ -89,11 +102,11 @@ bool SplitCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
         const QRect second = m_cells[next]->geometry();
         confine = geometry();
         if (m_dragState == ColumnBoundary) {
-            confine.setLeft(first.left() + 1);
-            confine.setRight(second.right() - 1);
+            confine.setLeft(first.left() + kPaneKeeps);
+            confine.setRight(second.right() - kPaneKeeps);
         } else {
-            confine.setTop(first.top() + 1);
-            confine.setBottom(second.bottom() - 1);
+            confine.setTop(first.top() + kPaneKeeps);
+            confine.setBottom(second.bottom() - kPaneKeeps);
         }
     }
     if (!confine.isValid()) {

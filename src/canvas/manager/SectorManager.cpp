@@ -32,6 +32,9 @@ const char *const SectorManager::kRecentList = "S_SELF";
 
 namespace {
 
+// Each entry of a sector chooser is this wide and high.
+constexpr int kSelectItemSide = 168;
+
 struct FixedSectorId
 {
     const char *code;
@@ -313,6 +316,7 @@ std::shared_ptr<SelectItem> SectorManager::buildSelectTree(const std::string &co
         auto item
             = std::make_shared<SelectItem>(QString::fromStdString(sectorNode.name), prefix + sectorNode.code);
         item->setImages(kSelectImage, kSelectImage);
+        item->setSize(kSelectItemSide, kSelectItemSide);
         return item;
     };
     // The server's rows may make a sector its own ancestor; such a child is

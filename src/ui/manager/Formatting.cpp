@@ -232,8 +232,20 @@ QString withoutNegativeZero(const QString &text)
 {
     if (!text.startsWith(QLatin1Char('-')))
         return text;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+    // Only a number written with zeros loses the sign ("-0.00%"); "-inf" and
+    // "-nan" keep theirs.
+    int i = 1;
+    bool zero = false;
+    for (; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('0'))
+            zero = true;
+        else if (text.at(i) != QLatin1Char('.'))
+            break;
+    }
+    if (!zero)
+        return text;
+    for (; i < text.size(); ++i) {
+        if (text.at(i).isDigit())
             return text;
     }
     return text.mid(1);

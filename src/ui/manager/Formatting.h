@@ -46,8 +46,8 @@ void formatClockTime(double time, QString &out);
 // Today as YYYYMMDD.
 int currentDateInt();
 
-// A number's text that shows no non-zero digit loses its minus: a change
-// that rounds to nothing reads "0.00", never "-0.00".
+// A zero's text loses its minus: a change that rounds to nothing reads
+// "0.00", never "-0.00"; "-inf" and "-nan" keep it.
 QString withoutNegativeZero(const QString &text);
 // "%f" cut after its last non-zero decimal: 1.5, 2, -0.25.
 QString doubleToShortText(double value);

@@ -12,6 +12,7 @@
 
 #include <boost/any.hpp>
 
+#include <QApplication>
 #include <QTest>
 
 #include "BrowseSessionFixture.h"
@@ -20,10 +21,13 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/browse/BrowseList.h"
 #include "canvas/browse/PowerStockList.h"
+#include "canvas/button/CheckButton.h"
 #include "canvas/components/MutiGridDailyRequest.h"
 #include "canvas/grid/BaseItem.h"
 #include "canvas/grid/BrowseDefManager.h"
 #include "canvas/grid/ScrollBarCanvas.h"
+#include "canvas/popview/SelectView.h"
+#include "canvas/popview/TipView.h"
 #include "ui/manager/Formatting.h"
 
 namespace {
@@ -359,6 +363,63 @@ TEST_F(BrowseListTest, PowerListIgnoresTheListItShows)
     for (std::size_t i = 0; i < requests.size(); ++i)
         EXPECT_EQ(list->gridRequests()[i].request, requests[i].request);
     EXPECT_TRUE(settle(before).empty());
+}
+
+// A movable column's title opens the column's menu under the pointer; shown
+// elided, it also shows whole in a tool tip, as over any other grid's title,
+// and a title shown whole closes the tip.
+TEST_F(BrowseListTest, AnElidedTitleOfAMovableColumnShowsWholeInAToolTip)
+{
+    auto list = makeList();
+    list->setStyleFlag(canvas::grid::GridCtrl::StyleMovableColumns, true);
+    std::vector<int> movable;
+    for (int p = list->lastFrozenColumn() + 1; p < static_cast<int>(list->headers().size()); ++p) {
+        if (canvas::grid::BrowseDefManager::isMovableColumn(list->getColumnId(p)))
+            movable.push_back(p);
+    }
+    ASSERT_GE(movable.size(), 2u);
+    const int narrow = movable[0];
+    const int whole = movable[1];
+    list->setColumnWidth(narrow, 20);
+    list->paint();
+    ASSERT_TRUE(list->headers()[narrow]->isElided());
+    ASSERT_FALSE(list->headers()[whole]->isElided());
+
+    // The middle of a column's title.
+    const int y = list->contentRect().top() + list->headerHeight() / 2;
+    const auto titleOf = [&](int position) {
+        int first = -1;
+        int last = -1;
+        for (int x = list->geometry().left(); x <= list->geometry().right(); ++x) {
+            if (list->hitTestHeader(QPoint(x, y)) == position) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        return QPoint((first + last) / 2, y);
+    };
+    const QPoint narrowTitle = titleOf(narrow);
+    const QPoint wholeTitle = titleOf(whole);
+    ASSERT_EQ(list->hitTestHeader(narrowTitle), narrow);
+    ASSERT_EQ(list->hitTestHeader(wholeTitle), whole);
+    const auto menuShown = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<canvas::popview::SelectView *>(widget) && widget->isVisible())
+                return true;
+        }
+        return false;
+    };
+
+    QTest::mouseMove(m_host.get(), narrowTitle);
+    ASSERT_TRUE(waitUntil([] { return kxtest::shownTip() != nullptr; }, 1000));
+    EXPECT_EQ(kxtest::shownTip()->textButton()->text(), list->headers()[narrow]->text());
+    EXPECT_TRUE(menuShown());
+
+    QTest::mouseMove(m_host.get(), wholeTitle);
+    EXPECT_TRUE(waitUntil([] { return kxtest::shownTip() == nullptr; }, 1000));
+    QTest::qWait(150);
+    EXPECT_EQ(kxtest::shownTip(), nullptr);
+    EXPECT_TRUE(menuShown());
 }
 
 } // namespace

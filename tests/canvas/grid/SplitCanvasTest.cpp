@@ -1,5 +1,6 @@
 // The splitter: which points are boundaries, a drag that moves one, and the
 // pointer confinement of a drag ending whatever happens to the canvas.
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,12 +18,12 @@ const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(n
 
 struct Split
 {
-    Split(const EdgeList &rows, int count)
+    Split(const EdgeList &rows, int count, const EdgeList &columns = makeStretch(2))
         : split(std::make_shared<SplitCanvas>())
     {
         for (int i = 0; i < count; ++i)
             cells.push_back(std::make_shared<canvas::Canvas>());
-        split->setCells(cells, makeStretch(2), rows);
+        split->setCells(cells, columns, rows);
         host.place(split, QRect(0, 0, 300, 400));
     }
     kxtest::HostedPanel host {QSize(320, 420)};
@@ -48,15 +49,15 @@ TEST(SplitCanvasTest, DragMovesTheBoundaryToTheReleasePoint)
 }
 
 // Released beyond the two panes, where nothing held the pointer (the
-// offscreen platform holds none): the boundary stops inside them, one
-// pixel from their outer edges, and both panes keep a height.
+// offscreen platform holds none): the boundary stops inside them, four
+// pixels from their outer edges, and both panes keep a height.
 TEST(SplitCanvasTest, AReleaseOutsideThePanesStopsInsideThem)
 {
     const struct
     {
         int releaseY;
         double edge;
-    } cases[] = {{450, 398.0 / 400}, {399, 398.0 / 400}, {-50, 1.0 / 400}, {2000000000, 398.0 / 400}};
+    } cases[] = {{450, 395.0 / 400}, {399, 395.0 / 400}, {-50, 4.0 / 400}, {2000000000, 395.0 / 400}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.releaseY);
         Split s({0, 0.618, 1}, 2);
@@ -83,8 +84,65 @@ TEST(SplitCanvasTest, AReleaseOutsideThePanesStopsInsideThem)
     ASSERT_EQ(split->hitBoundary(QPoint(right, 100), false), SplitCanvas::ColumnBoundary);
     host.send(QEvent::MouseButtonPress, QPoint(right, 100), Qt::LeftButton, Qt::LeftButton);
     host.send(QEvent::MouseButtonRelease, QPoint(-80, 100), Qt::LeftButton, Qt::NoButton);
-    EXPECT_DOUBLE_EQ(split->edgesInUse(0)[1], 1.0 / 300);
+    EXPECT_DOUBLE_EQ(split->edgesInUse(0)[1], 4.0 / 300);
     EXPECT_GT(cells[0]->geometry().width(), 0);
+}
+
+// Wherever a release beyond the canvas leaves the boundary, the pointer can
+// still grab it there (never only inside the refused band along the edge)
+// and drag it back.
+TEST(SplitCanvasTest, ABoundaryReleasedBeyondAnOuterEdgeCanBeGrabbedAndDraggedBack)
+{
+    const struct
+    {
+        const char *name;
+        bool columns;
+        int beyond;
+    } cases[] = {
+        {"rows, above the top", false, -50},
+        {"rows, below the bottom", false, 450},
+        {"columns, left of the left", true, -80},
+        {"columns, right of the right", true, 380},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Split s(c.columns ? EdgeList {0, 1} : EdgeList {0, 0.618, 1}, 2,
+                c.columns ? EdgeList {0, 0.618, 1} : makeStretch(2));
+        const int state = c.columns ? SplitCanvas::ColumnBoundary : SplitCanvas::RowBoundary;
+        const int axis = c.columns ? 0 : 1;
+        const int length = c.columns ? 300 : 400;
+        // A point on the axis across the boundary, halfway along the other.
+        const auto at = [&](int v) { return c.columns ? QPoint(v, 200) : QPoint(150, v); };
+        const auto boundary = [&] {
+            const QRect first = s.cells[0]->geometry();
+            return c.columns ? first.right() : first.bottom();
+        };
+
+        s.host.send(QEvent::MouseButtonPress, at(boundary()), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(s.split->dragState(), state);
+        s.host.send(QEvent::MouseMove, at(c.beyond), Qt::NoButton, Qt::LeftButton);
+        s.host.send(QEvent::MouseButtonRelease, at(c.beyond), Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(s.split->dragState(), SplitCanvas::NoBoundary);
+        const double released = s.split->edgesInUse(axis)[1];
+        EXPECT_TRUE(c.beyond < 0 ? released < 0.05 : released > 0.95) << released;
+
+        int grab = -1;
+        for (int v = 0; v < length && grab < 0; ++v) {
+            if (s.split->hitBoundary(at(v), false) == state)
+                grab = v;
+        }
+        EXPECT_GE(grab, 0) << "boundary at " << boundary();
+        if (grab < 0)
+            continue;
+        EXPECT_LE(std::abs(grab - boundary()), 2);
+
+        s.host.send(QEvent::MouseButtonPress, at(grab), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(s.split->dragState(), state);
+        s.host.send(QEvent::MouseMove, at(length / 2), Qt::NoButton, Qt::LeftButton);
+        s.host.send(QEvent::MouseButtonRelease, at(length / 2), Qt::LeftButton, Qt::NoButton);
+        EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], 0.5);
+        EXPECT_EQ(boundary(), length / 2 - 1);
+    }
 }
 
 TEST(SplitCanvasTest, OnlyTheFirstPaneBoundaryAndNeverTheOuterEdge)

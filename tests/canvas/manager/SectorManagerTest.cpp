@@ -1,5 +1,6 @@
 #include "canvas/manager/SectorManager.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QSize>
 
 #include "canvas/manager/SelectItem.h"
 #include "canvas/manager/StockSelection.h"
@@ -427,6 +429,17 @@ TEST_F(SectorManagerTest, SelectTreeKeysChildrenByPrefixAndKeepsThoseMatchingThe
     EXPECT_EQ(tree->children[0]->key, "10,B00101");
     EXPECT_EQ(tree->children[0]->text, QString("地产"));
     EXPECT_EQ(tree->children[0]->kind, 1);
+    // Every item, the top one and those at every depth, is 168 x 168.
+    int deepest = 0;
+    std::function<void(const canvas::SelectItem &, int)> expectSized
+        = [&](const canvas::SelectItem &item, int depth) {
+              EXPECT_EQ(item.size, QSize(168, 168)) << item.key;
+              deepest = std::max(deepest, depth);
+              for (const auto &child : item.children)
+                  expectSized(*child, depth + 1);
+          };
+    expectSized(*m_sectors.buildSelectTree("", "", ""), 0);
+    EXPECT_GE(deepest, 2);
 
     const auto filtered = m_sectors.buildSelectTree("", "B0010", "");
     EXPECT_EQ(filtered->key, "B00000");

@@ -1,5 +1,7 @@
 #include "ui/manager/Formatting.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "kxlib/GbkCodec.h"
@@ -7,6 +9,9 @@
 namespace {
 
 using namespace utils;
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
 
 struct FormatCase
 {
@@ -113,12 +118,25 @@ TEST(Formatting, ShortTextsLotsAndDigests)
     {
         double value;
         const char *text;
-    } shortCases[]
-        = {{1.5, "1.5"}, {2, "2"}, {10, "10"}, {0, "0"}, {-0.25, "-0.25"}, {100.000001, "100.000001"},
-           {-0.0, "0"}, {-1e-9, "0"}, {-1, "-1"}, {-10.5, "-10.5"}};
+    } shortCases[] = {{1.5, "1.5"},     {2, "2"},         {10, "10"},
+                      {0, "0"},         {-0.25, "-0.25"}, {100.000001, "100.000001"},
+                      {-0.0, "0"},      {-1e-9, "0"},     {-1, "-1"},
+                      {-10.5, "-10.5"}, {-kInf, "-inf"},  {kInf, "inf"},
+                      {-kNan, "-nan"}};
     for (const auto &c : shortCases)
         EXPECT_EQ(doubleToShortText(c.value), QString(c.text)) << c.value;
     EXPECT_EQ(doubleToShortText(1e20).size(), 21);
+
+    // Only a zero loses its sign, a unit after the number or not.
+    const struct
+    {
+        const char *text;
+        const char *shown;
+    } signCases[] = {{"-0", "0"},        {"-0.00", "0.00"},    {"-0.00%", "0.00%"}, {"-.0", ".0"},
+                     {"-0.01", "-0.01"}, {"-10.00", "-10.00"}, {"-inf", "-inf"},    {"-inf%", "-inf%"},
+                     {"-nan", "-nan"},   {"-", "-"},           {"-%", "-%"},        {"0.00", "0.00"}};
+    for (const auto &c : signCases)
+        EXPECT_EQ(withoutNegativeZero(QString(c.text)).toStdString(), c.shown) << c.text;
 
     EXPECT_EQ(volumeToLots(99), 1);
     EXPECT_EQ(volumeToLots(150), 1);
