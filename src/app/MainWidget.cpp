@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 
 #include "canvas/GlobalCanvasView.h"
@@ -91,6 +92,10 @@ MainWidget::MainWidget(QWidget *parent)
             &MainWidget::slotWindowsMove);
     m_host->canvas()->setVisible(true);
     connect(panel.get(), &canvas::panel::GlobalPanel::sigShow, this, &MainWidget::slotShow);
+    // Direct: the save must be over before Qt's session handling goes on to
+    // close the windows.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWidget::slotCommitData,
+            Qt::DirectConnection);
 }
 
 MainWidget::~MainWidget()
@@ -295,13 +300,39 @@ void MainWidget::slotOut()
 
 void MainWidget::slotSaveAndQuit()
 {
-    ui::manager::Manager *services = ui::manager::Manager::instance();
-    const int delay = services->quoteDataMgr()->isWorking() == 1 ? kCloseWorkingMs : kCloseIdleMs;
-    QTimer::singleShot(delay, this, &MainWidget::slotClose);
-    ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, this);
-    services->msgCenter()->sendMsg(&msg);
-    m_saved = true;
+    // The session's end may have saved while the notice was up.
+    if (!m_saved) {
+        ui::manager::Manager *services = ui::manager::Manager::instance();
+        const int delay = services->quoteDataMgr()->isWorking() == 1 ? kCloseWorkingMs : kCloseIdleMs;
+        QTimer::singleShot(delay, this, &MainWidget::slotClose);
+        sendSaveAndQuit();
+    }
     slotClose();
+}
+
+void MainWidget::slotCommitData(QSessionManager &)
+{
+    // Qt's session handling closes every window right after this and
+    // cancels the logout when one refuses: no notice and no timer, the
+    // whole save now, so that the close which follows is accepted.
+    if (!m_saved)
+        sendSaveAndQuit();
+    saveFiles();
+}
+
+void MainWidget::sendSaveAndQuit()
+{
+    ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, this);
+    ui::manager::Manager::instance()->msgCenter()->sendMsg(&msg);
+    m_saved = true;
+}
+
+void MainWidget::saveFiles()
+{
+    if (m_filesSaved)
+        return;
+    m_filesSaved = true;
+    ui::manager::PathManager::getInstance().saveAll();
 }
 
 void MainWidget::slotClose()
@@ -331,7 +362,7 @@ void MainWidget::closeEvent(QCloseEvent *event)
         return;
     }
     m_closed = true;
-    ui::manager::PathManager::getInstance().saveAll();
+    saveFiles();
     if (m_trayIcon && m_trayIcon->isVisible()) {
         m_trayIcon->hide();
         m_trayIcon->deleteLater();

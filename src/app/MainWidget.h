@@ -8,6 +8,7 @@
 #include "canvas/IGetBackDC.h"
 
 class QMouseEvent;
+class QSessionManager;
 
 namespace canvas {
 class WidgetCanvas;
@@ -19,7 +20,8 @@ namespace app {
 // canvas tree of the main panel, resized from its thin border, following
 // the window commands of the panel's title bar, with a tray icon where the
 // desktop has a tray. Closing saves through the system message behind a
-// notice, then ends the event loop.
+// notice, then ends the event loop; when the desktop's session ends, the save
+// runs at once and the window lets the session close it.
 class MainWidget : public QWidget, public IGetBackDC
 {
     Q_OBJECT
@@ -63,6 +65,9 @@ public slots:
     void messageClicked();
     void slotSaveAndQuit();
     void slotShow();
+    // The session manager's request for the data (logout, shutdown): the
+    // save of a close, now and without the notice.
+    void slotCommitData(QSessionManager &manager);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -73,6 +78,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The services' save (the user's settings, the quote store saved and
+    // closed) on the system message.
+    void sendSaveAndQuit();
+    // PathManager's savers, once.
+    void saveFiles();
+
     canvas::WidgetCanvas *m_host = nullptr;
     QPixmap m_background;
     QRect m_margins;
@@ -83,6 +94,8 @@ private:
     // close.
     bool m_saved = false;
     bool m_closed = false;
+    // The files written on close (PathManager's savers) have been written.
+    bool m_filesSaved = false;
     QSystemTrayIcon *m_trayIcon = nullptr;
 };
 

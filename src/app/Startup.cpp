@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <csignal>
 #include <memory>
 
 #include <malloc.h>
@@ -14,6 +15,7 @@
 #include "app/ScreenShotsView.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/skin/ImageManager.h"
+#include "platform/UnixSignalNotifier.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/Manager.h"
@@ -41,6 +43,28 @@ void shareWebAllowList()
     canvas::popview::WebAllowList::setShared(canvas::popview::WebAllowList::fromSettings(settings, hosts));
 }
 
+// SIGTERM (a desktop's shutdown, the updater's polite end), SIGINT (Ctrl-C in
+// the terminal) and SIGHUP (the terminal gone) end the program as its close
+// does. With the main window that is the title bar's close: the saving
+// notice, the save, the end with 0; once it runs, a further signal changes
+// nothing. Before it (the login dialog, nested boxes included) every event
+// loop ends and the start-up takes the way of a login dialog closed: the
+// user has changed nothing yet, so there is nothing to save.
+std::unique_ptr<platform::UnixSignalNotifier> watchEndSignals(bool &endRequested)
+{
+    auto notifier
+        = std::make_unique<platform::UnixSignalNotifier>(std::vector<int> {SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(notifier.get(), &platform::UnixSignalNotifier::activated, [&endRequested](int) {
+        if (auto *main = qobject_cast<MainWidget *>(MyApp::mainWidget())) {
+            main->slotWindowsChange(3, nullptr);
+            return;
+        }
+        endRequested = true;
+        QCoreApplication::exit(0);
+    });
+    return notifier;
+}
+
 } // namespace
 
 int runKxterminal(int &argc, char **argv)
@@ -51,6 +75,8 @@ int runKxterminal(int &argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     utils::setupSystemCodecs();
     auto application = std::make_unique<MyApp>(argc, argv);
+    bool endRequested = false;
+    auto endSignals = watchEndSignals(endRequested);
     utils::loadImageFormatPlugins();
     ui::manager::Manager::instance();
     ui::view::loginview::startUpdater("false", nullptr);
@@ -63,11 +89,12 @@ int runKxterminal(int &argc, char **argv)
     frame.moveCenter(utils::availableDesktopRect().center());
     login->setGeometry(frame);
     const int accepted = login->exec();
-    if (accepted != QDialog::Accepted) {
+    if (accepted != QDialog::Accepted || endRequested) {
         // The services' threads end here too, before the application object.
         delete login.data();
         ui::manager::Manager::release();
         canvas::manager::ImageManager::instance().clear();
+        endSignals.reset();
         application.reset();
         return 0;
     }
@@ -93,6 +120,7 @@ int runKxterminal(int &argc, char **argv)
     mainWidget.reset();
     // The skin's pictures may only go while the application object exists.
     canvas::manager::ImageManager::instance().clear();
+    endSignals.reset();
     application.reset();
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -494,6 +495,44 @@ TEST(MainWidget, BothClosesSaveTheSameOnce)
         QCoreApplication::sendEvent(window.windowHandle(), &again);
         EXPECT_EQ(saver.saves, before + 1);
         EXPECT_EQ(recorder.secondIds.size(), 1u);
+    }
+}
+
+// A desktop's logout or shutdown: Qt's session handling asks for the data
+// (commitDataRequest, emitted here as the session manager has it emitted),
+// then closes every window, and one that refuses cancels the logout. The
+// save runs there and then, once and without a notice, also when the title
+// bar's close had its notice up; the window then accepts the close, and
+// nothing saves again afterwards.
+TEST(MainWidget, SessionEndSavesAtOnceAndTheWindowAcceptsTheClose)
+{
+    static CountingSaver saver;
+    ui::manager::PathManager::getInstance().registerSaver(&saver);
+    QSessionManager *session = qApp->findChild<QSessionManager *>();
+    ASSERT_TRUE(session);
+    for (const bool noticeUp : {false, true}) {
+        SCOPED_TRACE(noticeUp ? "the title bar's notice up" : "at work");
+        MainWidget window;
+        window.initGeometry();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        SystemRecorder recorder;
+        const int before = saver.saves;
+        if (noticeUp)
+            window.slotWindowsChange(3, nullptr);
+
+        emit qApp->commitDataRequest(*session);
+        // No event loop ran in between.
+        EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE_AND_QUIT}));
+        EXPECT_EQ(saver.saves, before + 1);
+        EXPECT_EQ(window.findChild<canvas::popview::MessageBoxView *>() != nullptr, noticeUp);
+
+        // What Qt's session handling does next, window by window.
+        EXPECT_TRUE(window.windowHandle()->close());
+        EXPECT_FALSE(window.isVisible());
+        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(recorder.secondIds.size(), 1u);
+        EXPECT_EQ(saver.saves, before + 1);
     }
 }
 
