@@ -404,6 +404,9 @@ TEST_F(QuoteDataMgrTest, RefusalsAndKickOutsOfTheServerReachTheLoginDialog)
 // logout withdraws a login still waiting.
 TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
 {
+    // The fallback far beyond every wait below: here only the old
+    // connection's close may end a logout.
+    m_mgr->setLogoutWaitMs(600000);
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
