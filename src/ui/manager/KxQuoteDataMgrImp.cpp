@@ -176,6 +176,12 @@ void KxQuoteDataMgrImp::finishLogout()
         loginQuoter(login->ip, login->port, login->account, login->password);
 }
 
+void KxQuoteDataMgrImp::withdrawLogin()
+{
+    m_probe->stop();
+    m_pendingLogin.reset();
+}
+
 int32_t KxQuoteDataMgrImp::isWorking()
 {
     return m_workState;
@@ -187,6 +193,8 @@ bool KxQuoteDataMgrImp::recvMsg(pubdef::MsgCenterBaseData *msg)
         m_probe->start(QLatin1String(kServerGroup), QLatin1String(kQuoteService), true);
     } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_DISCONNECT) {
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
+    } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_CANCEL) {
+        withdrawLogin();
     } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
         loadMetaIdTable();
     }

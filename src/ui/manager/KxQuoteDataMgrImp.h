@@ -87,7 +87,8 @@ public:
     std::map<std::string, SectorInfo> getSectorInfos(const std::string &market) override;
     std::string getSectorCodeByName(const std::string &name) override;
 
-    // MSG_LOGIN 1 and 2, MSG_USERCONFIG 1; never reports a message handled.
+    // MSG_LOGIN 1, 2 and 8, MSG_USERCONFIG 1; never reports a message
+    // handled.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
@@ -144,6 +145,9 @@ private:
 
     // The logout is done: a login asked meanwhile runs now.
     void finishLogout();
+    // The login dialog gave up its login: neither the probe's choice nor a
+    // login waiting for the logout may start one now. The logout stands.
+    void withdrawLogin();
     // The user's history-to-real-time table, from the in-memory file system.
     void loadMetaIdTable();
     void sendStatus(int32_t secondId, const QString &text);

@@ -45,6 +45,10 @@ constexpr int32_t QUOTE_START_PAGES = 1024;
 constexpr int32_t LOGIN_START = 1;
 constexpr int32_t LOGIN_DISCONNECT = 2;
 constexpr int32_t LOGIN_BLOG_RECONNECT = 4;
+// The login dialog closed without its login working: a login of it still
+// waiting, for the server's choice or for the old session to close, is
+// withdrawn.
+constexpr int32_t LOGIN_CANCEL = 8;
 
 // MSG_SELFSECTOR.
 constexpr int32_t SELFSECTOR_ADDED = 1;

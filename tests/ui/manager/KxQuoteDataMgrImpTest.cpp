@@ -404,6 +404,9 @@ TEST_F(QuoteDataMgrTest, RefusalsAndKickOutsOfTheServerReachTheLoginDialog)
 // logout withdraws a login still waiting.
 TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
 {
+    // The fallback far beyond every wait below: here only the old
+    // connection's close may end a logout.
+    m_mgr->setLogoutWaitMs(600000);
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
@@ -439,6 +442,61 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
     EXPECT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
     EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 3u);
+}
+
+// The login dialog closed while its login waited, for the probe's choice or
+// for the old session to close: that login never runs, not even on the
+// fallback; the logout stands and is reported as any other.
+TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
+{
+    m_mgr->setLogoutWaitMs(200);
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    SpeedPeer speed(SpeedPeer::Mode::Answer);
+    ASSERT_TRUE(speed.start());
+    speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
+    const QString servers
+        = QString::fromUtf8("<servers><free>"
+                            "<agent name=\"本机\" ip=\"127.0.0.1\" port=\"%1\" checked=\"1\"/>"
+                            "</free></servers>")
+              .arg(speed.port());
+    ASSERT_TRUE(kxtest::writeFile(dataDir() + "config/servers.xml", servers.toUtf8()));
+    m_registry->serverList()->load();
+
+    int loginDialog = 0;
+    auto sendLogin = [&](int secondId) {
+        pubdef::MsgCenterBaseData msg(pubdef::MSG_LOGIN, secondId, &loginDialog);
+        m_center->sendMsg(&msg);
+    };
+    const struct
+    {
+        const char *waitingFor;
+        bool probing;
+    } cases[] = {{"the server's choice", true}, {"the old session's close", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.waitingFor);
+        m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }, 10000));
+        m_recorder.seen.clear();
+        sendLogin(pubdef::LOGIN_DISCONNECT);
+        ASSERT_TRUE(m_mgr->isLoggingOut());
+        if (c.probing)
+            sendLogin(pubdef::LOGIN_START);
+        else
+            m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+        QSignalSpy logins(commander(), &QuoteCommander::sigLoginQuoter);
+        sendLogin(pubdef::LOGIN_CANCEL);
+        EXPECT_FALSE(m_mgr->probe()->isRunning());
+
+        // Longer than the fallback and than the probe's answer.
+        kxtest::waitUntil([] { return false; }, 800);
+        EXPECT_FALSE(m_mgr->isLoggingOut());
+        EXPECT_EQ(logins.count(), 0);
+        EXPECT_EQ(m_mgr->isWorking(), -1);
+        const std::vector<std::pair<int, QString>> expected
+            = {{pubdef::QUOTE_LOGGED_OUT, QString::fromUtf8("主动断开网络，服务暂停")}};
+        EXPECT_EQ(statuses(), expected);
+    }
 }
 
 TEST_F(QuoteDataMgrTest, TheMicroBlogReconnectAndOtherMessagesAreIgnored)

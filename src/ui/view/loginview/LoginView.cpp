@@ -475,6 +475,7 @@ void LoginView::login()
         return;
     }
     setStatusText(tr("正在选择服务器..."));
+    m_loginAsked = true;
     sendLogin(this, pubdef::LOGIN_START);
 }
 
@@ -627,6 +628,17 @@ void LoginView::mousePressEvent(QMouseEvent *event)
     m_atStartup = false;
     m_loginButton->setText(QString::fromUtf8("登录"), true);
     PopView::mousePressEvent(event);
+}
+
+void LoginView::done(int result)
+{
+    // A login waiting for the old session's logout would otherwise run
+    // later, with no dialog left to show how it went.
+    if (result != Accepted && m_loginAsked) {
+        m_loginAsked = false;
+        sendLogin(this, pubdef::LOGIN_CANCEL);
+    }
+    PopView::done(result);
 }
 
 bool LoginView::recvMsg(pubdef::MsgCenterBaseData *msg)

@@ -121,6 +121,10 @@ public slots:
     void slotLineEditReturned();
     void slotPreKeyDown(uint key, QString text, uint modifiers, bool &handled);
     void slotMousePress(QMouseEvent *event, bool &handled);
+    // Ended without the login working (Esc, the close area, a newer login
+    // dialog): the login it asked is withdrawn, whether or not the dialog
+    // goes with it.
+    void done(int result) override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -153,6 +157,8 @@ private:
     QTimer m_countdown;
     QElapsedTimer m_countdownClock;
     bool m_accepted = false;
+    // A login was asked from this dialog; its end unaccepted withdraws it.
+    bool m_loginAsked = false;
     manager::KxMsgCenterMgr *m_msgCenter = nullptr;
     // The key the password edit is handling.
     int m_passwordKey = 0;

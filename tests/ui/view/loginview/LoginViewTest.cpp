@@ -1,5 +1,6 @@
 #include "ui/view/loginview/LoginView.h"
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "canvas/skin/ImageManager.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
+#include "peers/PeerCodec.h"
 #include "platform/LocalServerGuard.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/ConfigRegistry.h"
@@ -31,6 +33,7 @@
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxConfigLoginList.h"
 #include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
@@ -389,6 +392,92 @@ TEST(LoginView, AnInvalidNameInAReloginChangesNothing)
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
         EXPECT_EQ(Manager::instance()->userContext()->getUserName(), "trader");
         EXPECT_TRUE(platform::isLocalServerRunning("kxclienttrader"));
+    }
+}
+
+// A click where the screen shows that point of the window, on the widget
+// under it.
+void clickAt(QWidget *window, const QPoint &global)
+{
+    QWidget *target = window->childAt(window->mapFromGlobal(global));
+    if (!target)
+        target = window;
+    const QPoint at = target->mapFromGlobal(global);
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The logins the local market received for the account (as sent, in upper
+// case).
+int loginsReceivedFor(const QByteArray &account)
+{
+    int count = 0;
+    for (const kxpeer::QuotePeer::Request &request :
+         kxtest::LoginServices::instance().market().quote().requestsOfType(0x0001)) {
+        kxpeer::PeerReader reader(request.plain);
+        QByteArray user;
+        count += request.decoded && reader.text(user) && user == account ? 1 : 0;
+    }
+    return count;
+}
+
+// 登录 pressed for another account over a working session, and the dialog
+// closed at once, by Esc where its keys arrive or by its close area: the
+// login that waits for the logout never runs, not even once the fallback has
+// passed; the session stays logged out.
+TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
+{
+    auto *quotes = dynamic_cast<ui::manager::KxQuoteDataMgrImp *>(Manager::instance()->quoteDataMgr());
+    ASSERT_TRUE(quotes);
+    // The fallback short, and back to its default for the tests after.
+    struct FallbackRestorer
+    {
+        ui::manager::KxQuoteDataMgrImp *quotes;
+        ~FallbackRestorer() { quotes->setLogoutWaitMs(ui::manager::KxQuoteDataMgrImp::kLogoutWaitMs); }
+    } restorer {quotes};
+    quotes->setLogoutWaitMs(300);
+    const QByteArray other = LoginView::makeAnonymousAccount().toUpper().toLatin1();
+    const struct
+    {
+        const char *how;
+        std::function<void(LoginView *)> close;
+    } closes[] = {
+        {"Esc",
+         [](LoginView *view) {
+             QWidget *target = QApplication::focusWidget();
+             // Nothing inside holds the focus: the key goes to the window.
+             if (!target || (target != view && !view->isAncestorOf(target)))
+                 target = view;
+             QTest::keyClick(target, Qt::Key_Escape);
+         }},
+        {"the close area",
+         [](LoginView *view) { clickAt(view, view->mapToGlobal(QPoint(view->width() - 13, 12))); }},
+    };
+    for (const auto &c : closes) {
+        SCOPED_TRACE(c.how);
+        ASSERT_NO_FATAL_FAILURE(logInAs("trader", "secret"));
+        const int before = loginsReceivedFor(other);
+
+        QPointer<LoginView> view = openDialog("anonymous", LoginView::anonymousPassword(), false);
+        bool closed = false;
+        QTimer::singleShot(50, view.data(), [&] {
+            clickAt(view, view->loginButton()->globalRect().center());
+            EXPECT_TRUE(quotes->isLoggingOut());
+            c.close(view);
+            closed = true;
+        });
+        QTimer stop;
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, view.data(), [&view] { view->done(7); });
+        stop.start(5000);
+        EXPECT_EQ(view->exec(), 0);
+        EXPECT_TRUE(closed);
+
+        kxtest::waitUntil([] { return false; }, 1000);
+        EXPECT_FALSE(quotes->isLoggingOut());
+        EXPECT_EQ(loginsReceivedFor(other), before);
+        EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), -1);
+        delete view.data();
     }
 }
 
