@@ -145,6 +145,7 @@ void KxQuoteDataMgrImp::loginQuoter(const std::string &ip, int32_t port, const s
         m_pendingLogin.reset(new PendingLogin {ip, port, account, password});
         return;
     }
+    m_loginUnderWay = true;
     m_controller->getQuoteCommander()->asyncLoginQuoter(QString::fromStdString(ip), quint16(port), account,
                                                         password, utils::getClientVersionNumber());
 }
@@ -180,6 +181,10 @@ void KxQuoteDataMgrImp::withdrawLogin()
 {
     m_probe->stop();
     m_pendingLogin.reset();
+    // Handed to the commander already (a near server answers at once): the
+    // session it is opening is ended as any other.
+    if (m_loginUnderWay)
+        logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
 }
 
 int32_t KxQuoteDataMgrImp::isWorking()
@@ -308,6 +313,7 @@ void KxQuoteDataMgrImp::slotFsmLogined()
 
 void KxQuoteDataMgrImp::slotFsmLogouted(qint32 code, std::string reason)
 {
+    m_loginUnderWay = false;
     m_workState = -1;
     QString text;
     if (logoutText(code, reason, text))
@@ -358,6 +364,7 @@ bool KxQuoteDataMgrImp::logoutText(int32_t code, const std::string &reason, QStr
 void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
 {
     m_initData = initData;
+    m_loginUnderWay = false;
     m_workState = 1;
     emit sigReferenceData(initData);
     sendStatus(pubdef::QUOTE_WORKING, tr(pubdef::kTextWorking));

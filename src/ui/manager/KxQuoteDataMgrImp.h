@@ -146,7 +146,8 @@ private:
     // The logout is done: a login asked meanwhile runs now.
     void finishLogout();
     // The login dialog gave up its login: neither the probe's choice nor a
-    // login waiting for the logout may start one now. The logout stands.
+    // login waiting for the logout may start one now, and one under way is
+    // logged out. The logout stands.
     void withdrawLogin();
     // The user's history-to-real-time table, from the in-memory file system.
     void loadMetaIdTable();
@@ -172,6 +173,8 @@ private:
     // that close.
     bool m_connectionOpen = false;
     bool m_logoutPending = false;
+    // A login was handed to the commander and has neither worked nor ended.
+    bool m_loginUnderWay = false;
     std::unique_ptr<PendingLogin> m_pendingLogin;
     QTimer m_logoutWait;
 };

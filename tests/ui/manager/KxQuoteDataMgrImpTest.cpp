@@ -446,7 +446,9 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
 
 // The login dialog closed while its login waited, for the probe's choice or
 // for the old session to close: that login never runs, not even on the
-// fallback; the logout stands and is reported as any other.
+// fallback; the logout stands and is reported as any other. One already
+// handed to the commander (a near server answers before the user can press
+// Esc) is logged out before it works.
 TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
 {
     m_mgr->setLogoutWaitMs(200);
@@ -468,11 +470,15 @@ TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
         pubdef::MsgCenterBaseData msg(pubdef::MSG_LOGIN, secondId, &loginDialog);
         m_center->sendMsg(&msg);
     };
+    enum Waiting { Probe, OldSession, UnderWay };
     const struct
     {
         const char *waitingFor;
-        bool probing;
-    } cases[] = {{"the server's choice", true}, {"the old session's close", false}};
+        Waiting waiting;
+    } cases[] = {{"the server's choice", Probe},
+                 {"the old session's close", OldSession},
+                 {"nothing: the login is under way", UnderWay}};
+    const QString paused = QString::fromUtf8("主动断开网络，服务暂停");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.waitingFor);
         m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
@@ -480,22 +486,36 @@ TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
         m_recorder.seen.clear();
         sendLogin(pubdef::LOGIN_DISCONNECT);
         ASSERT_TRUE(m_mgr->isLoggingOut());
-        if (c.probing)
-            sendLogin(pubdef::LOGIN_START);
-        else
-            m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
         QSignalSpy logins(commander(), &QuoteCommander::sigLoginQuoter);
+        if (c.waiting == Probe) {
+            sendLogin(pubdef::LOGIN_START);
+        } else if (c.waiting == OldSession) {
+            m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+        } else {
+            ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 5000));
+            m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+            ASSERT_EQ(logins.count(), 1);
+        }
         sendLogin(pubdef::LOGIN_CANCEL);
         EXPECT_FALSE(m_mgr->probe()->isRunning());
 
         // Longer than the fallback and than the probe's answer.
         kxtest::waitUntil([] { return false; }, 800);
         EXPECT_FALSE(m_mgr->isLoggingOut());
-        EXPECT_EQ(logins.count(), 0);
+        EXPECT_EQ(logins.count(), c.waiting == UnderWay ? 1 : 0);
         EXPECT_EQ(m_mgr->isWorking(), -1);
-        const std::vector<std::pair<int, QString>> expected
-            = {{pubdef::QUOTE_LOGGED_OUT, QString::fromUtf8("主动断开网络，服务暂停")}};
-        EXPECT_EQ(statuses(), expected);
+        const std::vector<std::pair<int, QString>> seen = statuses();
+        if (c.waiting != UnderWay) {
+            const std::vector<std::pair<int, QString>> expected = {{pubdef::QUOTE_LOGGED_OUT, paused}};
+            EXPECT_EQ(seen, expected);
+            continue;
+        }
+        // The login's first steps may show; it never works, and its end is
+        // told as a logout.
+        ASSERT_FALSE(seen.empty());
+        for (const auto &status : seen)
+            EXPECT_NE(status.first, pubdef::QUOTE_WORKING);
+        EXPECT_EQ(seen.back(), std::make_pair(int(pubdef::QUOTE_LOGGED_OUT), paused));
     }
 }
 
