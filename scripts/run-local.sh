@@ -106,17 +106,60 @@ fi
 if [ "$check_only" -eq 1 ]; then
     exit 0
 fi
-# The client's own data folder: the built runtime (with the drawn skin)
-# copied once, the server list pointing at this server, the settings that
-# keep every request on the loopback added once; the user's files stay there
-# between runs.
+# The client's own data folder. What the build ships (the definitions, the
+# schemas with the drawn skin, the server list, every other file of its
+# runtime tree) is brought up to the build's on each run, and a file an
+# earlier run shipped that the build no longer has goes. What the client and
+# the user made stays: users/ (accounts, their pages, sectors, indicator
+# groups and settings, the quote store), log/, the picture lists the client
+# writes at its start, and config/client.ini once the user has changed it
+# (see update_client_settings).
 data="$build_dir/kxterminal-data"
-mkdir -p "$data"
-cp -rn "$build_dir/runtime/." "$data/"
-sed -i "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$data/config/servers.xml"
-if ! grep -q '^webHost=http://127\.0\.0\.1' "$data/config/client.ini"; then
-    printf '\n' >>"$data/config/client.ini"
-    cat scripts/run-local-client.ini >>"$data/config/client.ini"
+runtime="$build_dir/runtime"
+record="$data/.run-local"
+mkdir -p "$data/config" "$record"
+# The list of what was shipped, in one collation whatever the locale of the
+# run that wrote it.
+shipped=$(cd "$runtime" && find . -type f ! -path ./config/client.ini | LC_ALL=C sort)
+if [ -f "$record/shipped" ]; then
+    LC_ALL=C comm -23 "$record/shipped" <(printf '%s\n' "$shipped") | while IFS= read -r gone; do
+        case "$gone" in
+            *..*) ;;
+            ./*) if [ -f "$data/$gone" ]; then rm -f "$data/$gone"; fi ;;
+        esac
+    done
 fi
+target=$(realpath "$data")
+(cd "$runtime" && find . -type f ! -path ./config/client.ini -print0 | xargs -0 -r cp --parents -f -t "$target")
+printf '%s\n' "$shipped" >"$record/shipped"
+sed -i "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$data/config/servers.xml"
+
+# config/client.ini: the build's settings followed by those of
+# scripts/run-local-client.ini, which keep every request on the loopback.
+# The record holds what the last run wanted there. The client never writes
+# the file, so one that differs from the record was changed by hand (or by
+# a run of this script before it kept a record): it is kept, with the
+# loopback settings added once, and the script says so when what it wants
+# there has changed since the last run.
+update_client_settings() {
+    local settings="$data/config/client.ini"
+    local written="$record/client.ini"
+    local wanted="$record/client.ini.new"
+    { cat "$runtime/config/client.ini"; printf '\n'; cat scripts/run-local-client.ini; } >"$wanted"
+    if [ ! -f "$settings" ] || { [ -f "$written" ] && cmp -s "$settings" "$written"; }; then
+        cp "$wanted" "$settings"
+    elif ! cmp -s "$settings" "$wanted"; then
+        if [ ! -f "$written" ] || ! cmp -s "$written" "$wanted"; then
+            echo "run-local: $settings differs from what this script wrote there and is kept as it is;" \
+                "the build's settings are in $runtime/config/client.ini"
+        fi
+        if ! grep -q '^webHost=http://127\.0\.0\.1' "$settings"; then
+            printf '\n' >>"$settings"
+            cat scripts/run-local-client.ini >>"$settings"
+        fi
+    fi
+    mv "$wanted" "$written"
+}
+update_client_settings
 echo "run-local: kx-quote-server serves 127.0.0.1:$port; starting kxterminal on $data"
 "$build_dir/src/app/kxterminal" "$data"

@@ -2,6 +2,8 @@
 # scripts/run-local.sh without a display: each way it cannot go on ends with
 # one line on standard error and its exit code, before anything is installed
 # or built where that is possible; --check-only still runs the server's check.
+# With a display named (the client a stand-in): what the client's data folder
+# holds after each run, the build's shipped files and the user's own.
 #
 #   run-local-test.sh SOURCE_DIR KX_QUOTE_SERVER KX_QUOTE_CHECK
 set -uo pipefail
@@ -146,16 +148,66 @@ if [ "$status" -ne 0 ]; then
     echo "$errors" >&2
 fi
 
-# With a display: the client starts on its data folder with the settings
-# that keep every request on the loopback, added once however often it runs.
-# The client here only keeps the settings it was started with.
-mkdir -p "$real/src/app" "$real/runtime/config"
-cp "$source_dir/runtime/config/client.ini" "$source_dir/runtime/config/servers.xml" "$real/runtime/config/"
-cat >"$real/src/app/kxterminal" <<STUB
+# With a display: the client starts on its data folder, which a run before
+# this script's present form left: what an earlier build shipped copied once,
+# the loopback settings added to client.ini once, and then the user's own
+# files and changes. Each run brings the shipped files up to the build's
+# and keeps the user's; the settings that keep every request on the
+# loopback stay in client.ini once however often it runs. The client here
+# only keeps the settings it was started with.
+stub_client() {
+    mkdir -p "$1/src/app"
+    cat >"$1/src/app/kxterminal" <<STUB
 #!/bin/sh
 cp "\$1/config/client.ini" "$work/client-settings"
 STUB
-chmod +x "$real/src/app/kxterminal"
+    chmod +x "$1/src/app/kxterminal"
+}
+# The build's runtime tree: the source tree's and a drawn picture.
+build_runtime() {
+    cp -r "$source_dir/runtime" "$1/runtime"
+    mkdir -p "$1/runtime/schemas/img"
+    printf 'drawn' >"$1/runtime/schemas/img/drawn.png"
+}
+# Every file the build ships is in the data folder as the build has it; the
+# server list with this run's port, client.ini aside.
+stale_shipped_files() {
+    local build=$1 file
+    (cd "$build/runtime" && find . -type f ! -path ./config/client.ini ! -path ./config/servers.xml) |
+        while IFS= read -r file; do
+            cmp -s "$build/runtime/$file" "$build/kxterminal-data/$file" || echo "$file"
+        done
+    sed "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$build/runtime/config/servers.xml" |
+        cmp -s - "$build/kxterminal-data/config/servers.xml" || echo "./config/servers.xml"
+}
+stub_client "$real"
+build_runtime "$real"
+data="$real/kxterminal-data"
+cp -r "$real/runtime" "$data"
+printf '<?xml version="1.0" encoding="utf-8"?>\n<indexs><!-- an earlier build --></indexs>\n' \
+    >"$data/conf/index_desc_qt.xml"
+printf '<?xml version="1.0" encoding="utf-8"?>\n<DataDef><!-- an earlier build --></DataDef>\n' \
+    >"$data/config/DataDef.xml"
+{ printf '\n'; cat "$source_dir/scripts/run-local-client.ini"; } >>"$data/config/client.ini"
+# The user's: a setting changed by hand in client.ini, a sector of their own
+# and a changed setting in their pages' file, the quote store, the login list.
+sed -i 's|^allowedOrigins=$|allowedOrigins=https://quotes.example.org|' "$data/config/client.ini"
+mkdir -p "$data/users/trader"
+cat >"$data/users/trader/index_user.xml" <<'XML'
+<?xml version="1.0" encoding="utf-8"?>
+<root>
+ <page belongto="4095" stock=",">
+  <mapvalue>
+   <stock txt="-11000,SZ,399001,0"/>
+   <B00011 txt="M00001%我的%2%%SH%600000%SZ%000002"/>
+   <open txt="1"/>
+  </mapvalue>
+ </page>
+</root>
+XML
+printf 'the quote store' >"$data/users/trader/data.dat"
+printf '<users/>\n' >"$data/users/login_user.xml"
+cp -r "$data/users" "$work/users-before"
 for round in 1 2; do
     port=$(free_port)
     args=(--port "$port")
@@ -163,6 +215,20 @@ for round in 1 2; do
     run DISPLAY=:kx-test PATH="$stubs:$PATH" KX_BUILD_DIR="$real"
     check "client run $round: success" '[ "$status" -eq 0 ]'
     check "client run $round: started on its data folder" '[ -s "$work/client-settings" ]'
+    check "client run $round: the definitions are the build's" \
+        'cmp -s "$real/runtime/conf/index_desc_qt.xml" "$data/conf/index_desc_qt.xml" &&
+         cmp -s "$real/runtime/config/DataDef.xml" "$data/config/DataDef.xml"'
+    check "client run $round: every other shipped file is the build's" '[ -z "$(stale_shipped_files "$real")" ]'
+    check "client run $round: the user's sector, settings, store and login list kept" \
+        'diff -r "$work/users-before" "$data/users" >/dev/null'
+    check "client run $round: the setting changed by hand kept" \
+        'grep -qx "allowedOrigins=https://quotes.example.org" "$work/client-settings"'
+    # Said once: the build's settings have not changed since.
+    if [ "$round" -eq 1 ]; then
+        check "client run 1: says client.ini is kept" 'grep -q "client.ini .*is kept" "$work/stdout"'
+    else
+        check "client run 2: nothing said about client.ini" '! grep -q "client.ini" "$work/stdout"'
+    fi
     check "client run $round: the service host on the loopback, once" \
         '[ "$(grep -c "^webHost=http://127\.0\.0\.1:1$" "$work/client-settings")" -eq 1 ]'
     check "client run $round: the micro-blog host on the loopback, once" \
@@ -174,8 +240,54 @@ for round in 1 2; do
     fi
 done
 
+# A data folder this script made, whose client.ini nobody changed, after a
+# pull that changed the build's settings and definitions and dropped a
+# picture: the settings follow the build's (the loopback ones still once),
+# the dropped picture goes, a file of the user's beside the pictures stays.
+# A server that only listens stands in: the folder is what is looked at. The
+# build folder is named as the script's default is, relative to the source
+# tree.
+pulled=$(fake_build pulled)
+cat >"$pulled/tests/peers/server/kx-quote-server" <<'STUB'
+#!/usr/bin/env python3
+import signal, socket, sys, time
+# Stops on the signal as the real server does.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[sys.argv.index("--port") + 1])))
+s.listen(8)
+time.sleep(120)
+STUB
+printf '#!/bin/sh\nexit 0\n' >"$pulled/tests/peers/server/kx-quote-check"
+chmod +x "$pulled/tests/peers/server/"*
+stub_client "$pulled"
+build_runtime "$pulled"
+for round in 1 2; do
+    if [ "$round" -eq 2 ]; then
+        printf '\n[quote]\n; a later build'"'"'s setting\nlaterSetting=1\n' >>"$pulled/runtime/config/client.ini"
+        printf '<indexs><!-- a later build --></indexs>\n' >"$pulled/runtime/conf/index_desc_qt.xml"
+        rm "$pulled/runtime/schemas/img/drawn.png"
+        printf 'mine' >"$pulled/kxterminal-data/schemas/img/mine.png"
+    fi
+    port=$(free_port)
+    args=(--port "$port")
+    run DISPLAY=:kx-test PATH="$stubs:$PATH" KX_BUILD_DIR="$(realpath --relative-to="$source_dir" "$pulled")"
+    check "pulled run $round: success" '[ "$status" -eq 0 ]'
+    check "pulled run $round: client.ini is the build's with the loopback settings once" \
+        '{ cat "$pulled/runtime/config/client.ini"; printf "\n"; cat "$source_dir/scripts/run-local-client.ini"; } |
+         cmp -s - "$pulled/kxterminal-data/config/client.ini"'
+    check "pulled run $round: every shipped file is the build's" '[ -z "$(stale_shipped_files "$pulled")" ]'
+    check "pulled run $round: nothing said about client.ini" '! grep -q "client.ini" "$work/stdout"'
+    if [ "$status" -ne 0 ]; then
+        echo "$errors" >&2
+    fi
+done
+check "pulled: the picture the build dropped is gone" '[ ! -e "$pulled/kxterminal-data/schemas/img/drawn.png" ]'
+check "pulled: the user's picture is kept" '[ -f "$pulled/kxterminal-data/schemas/img/mine.png" ]'
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "run-local.sh: no display, port in use, missing tool, server ends, server deaf, check only, client settings: all as expected"
+echo "run-local.sh: no display, port in use, missing tool, server ends, server deaf, check only, client settings, data folder: all as expected"

@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QTableView>
 
+#include "canvas/grid/AddedTimeVerdict.h"
 #include "canvas/grid/ColorPriceItem.h"
 #include "canvas/grid/CommonItem.h"
 #include "canvas/grid/GridCtrl.h"
@@ -295,7 +296,13 @@ void BM_PushOnManyRowsAgainstFew(benchmark::State &state)
     const double floor = median(plainAdded);
     state.counters["added_ns"] = added * 1e9;
     state.counters["floor_added_ns"] = floor * 1e9;
-    kxbench::reportGoal(state, floor > 0 ? added / floor : 0, kxbench::Goal::AtMost, 1.2);
+    const double goal = 1.2;
+    const kxbench::AddedTimeVerdict verdict = kxbench::addedTimeVerdict(added, floor, goal);
+    state.counters["ratio"] = verdict.ratio;
+    state.counters["goal"] = goal;
+    state.counters["goal_met"] = verdict.goalMet ? 1 : 0;
+    if (!verdict.measured)
+        state.SetLabel("no measurement: an added time at or below zero");
 }
 BENCHMARK(BM_PushOnManyRowsAgainstFew)->UseManualTime()->Iterations(kPushRounds)->Unit(benchmark::kMicrosecond);
 

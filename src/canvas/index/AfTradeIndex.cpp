@@ -40,6 +40,16 @@ AfTradeIndex::Settings AfTradeIndex::readSettings(const Index &signal)
     return settings;
 }
 
+int AfTradeIndex::lastSide(const std::vector<IndexPoint> &series, std::size_t end, int field)
+{
+    for (std::size_t i = std::min(end, series.size()); i > 0; --i) {
+        const int side = signOf(series[i - 1].at(field));
+        if (side != 0)
+            return side;
+    }
+    return 0;
+}
+
 void AfTradeIndex::addReturn(IndexPoint &p, double close, double previousClose, int dir, bool turned,
                              const Settings &settings)
 {
@@ -95,7 +105,10 @@ void AfTradeIndex::backTest(IndexDataSet &set)
         p.key = sig[i].key;
         // Without the bar before's signal the point is carried as it is.
         if (i > 0 && dir != 0 && settings.begin <= sig[i].time && sig[i].time <= settings.end) {
-            const bool turned = i > 1 && signOf(sig[i - 1].at(field)) * signOf(sig[i - 2].at(field)) < 0;
+            // A side that differs from the one held before a run of missing
+            // signals is a turn as well: the position changed across the gap.
+            const int before = lastSide(sig, i - 1, field);
+            const bool turned = before != 0 && before != dir;
             addReturn(p, bars[i].at(kCloseColumn), bars[i - 1].at(kCloseColumn), dir, turned, settings);
         }
         out.push_back(p);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "canvas/index/AfIndex.h"
 
 namespace canvas {
@@ -31,13 +34,16 @@ public:
     // everything.
     static Settings readSettings(const Index &signal);
     // The side of a signal: +1 long (0 or more), -1 short, 0 for a missing
-    // signal, which holds no side and turns nothing.
+    // signal, which holds no side.
     static int signOf(double value)
     {
         if (!(value > -1e160 && value < 1e160))
             return 0;
         return value >= 0 ? 1 : -1;
     }
+    // The side of the last signal (column field) among the first end points
+    // of series, passing over missing ones; 0 when none of them has a side.
+    static int lastSide(const std::vector<IndexPoint> &series, std::size_t end, int field);
     // Adds one bar's return to p: the price move from previousClose to
     // close, and the strategy's gain on side dir less the fee when the
     // signal has just turned. A bar without two positive closes is carried

@@ -10,6 +10,24 @@ namespace {
 constexpr int kCloseColumn = 3;
 constexpr int kDaySeconds = 86399;
 
+// The side of the last signal before position end of day d's signals,
+// going on into the older days' when day d has none.
+int sideBefore(Index &signal, int d, std::size_t end)
+{
+    const int field = signal.desc().drawerDesc.tradeField;
+    if (const int side = AfTradeIndex::lastSide(signal.findDataSet(d)->results, end, field))
+        return side;
+    const IndexDataSets &days = signal.getDataSets();
+    for (auto day = days.upper_bound(d); day != days.end(); ++day) {
+        if (!day->second)
+            continue;
+        const std::vector<IndexPoint> &older = day->second->results;
+        if (const int side = AfTradeIndex::lastSide(older, older.size(), field))
+            return side;
+    }
+    return 0;
+}
+
 bool olderDaysReady(IndexDataSets &sets)
 {
     for (auto &entry : sets)
@@ -86,13 +104,14 @@ void MkTradeIndex::tradeDay(IndexDataSet &set, Index &signal)
         if (!missing && (i > 0 || !pBars.empty()) && settings.begin <= sig[i].time
             && sig[i].time <= settings.end) {
             const double previousClose = i > 0 ? bars[i - 1].at(kCloseColumn) : pBars.back().at(kCloseColumn);
-            bool turned = false;
-            if (i >= 2)
-                turned = sign(sig[i - 1]) * sign(sig[i - 2]) < 0;
-            else if (i == 1)
-                turned = !pSig.empty() && sign(sig[0]) * sign(pSig.back()) < 0;
-            else
-                turned = pSig.size() >= 2 && sign(pSig.back()) * sign(pSig[pSig.size() - 2]) < 0;
+            // The side held before the signal that rules this bar, over
+            // missing signals and across days: a different one is a turn.
+            int before = 0;
+            if (i > 0)
+                before = sideBefore(signal, d, i - 1);
+            else if (!pSig.empty())
+                before = sideBefore(signal, d + 1, pSig.size() - 1);
+            const bool turned = dir != 0 && before != 0 && before != dir;
             AfTradeIndex::addReturn(p, bars[i].at(kCloseColumn), previousClose, dir, turned, settings);
         }
         out.push_back(p);

@@ -672,12 +672,13 @@ IndexPoint signalPoint(const IndexPoint &bar, int key, double sign)
     return s;
 }
 
-// Two days (the 13th and 14th) of two one-minute bars at the closes given,
-// on the minute page's axis, with a back-test signal per bar, fed to a chart
-// of the minute bars the older day first, as the pages do.
+// Two days (the 13th and 14th) of one-minute bars at the closes given, on
+// the minute page's axis, with a back-test signal per bar, fed to a chart of
+// the minute bars the older day first, as the pages do.
 struct TwoDayBackTest
 {
-    TwoDayBackTest(const double (&closes)[2][2], const double (&signs)[2][2])
+    // closes and signs: the older day's minutes, then today's.
+    TwoDayBackTest(const std::vector<double> (&closes)[2], const std::vector<double> (&signs)[2])
     {
         auto &axis = TimeAxisManager::getInstance();
         axis.setPeriodKind(kMinutePage, 61);
@@ -685,19 +686,20 @@ struct TwoDayBackTest
         std::vector<std::vector<IndexPoint>> minutes(2);
         std::vector<int> times;
         for (int d = 0; d < 2; ++d) {
-            for (int m = 0; m < 2; ++m) {
+            for (std::size_t m = 0; m < closes[d].size(); ++m) {
                 const double c = closes[d][m];
-                minutes[d].push_back(bar(clock(13 + d, 9, 30 + m), {c, c, c, c, 10, 100}, 60));
+                minutes[d].push_back(bar(clock(13 + d, 9, 30 + int(m)), {c, c, c, c, 10, 100}, 60));
                 times.push_back(minutes[d].back().time);
             }
         }
         axis.setDays(kMinutePage, times);
         // The signal index holds the older day in data set 1, today's in 0.
         auto signal = std::make_shared<Index>();
+        int key = 0;
         for (int d = 0; d < 2; ++d) {
             IndexDataSet &set = signal->getDataSet(1 - d);
-            for (int m = 0; m < 2; ++m) {
-                set.results.push_back(signalPoint(minutes[d][m], d * 2 + m, signs[d][m]));
+            for (std::size_t m = 0; m < minutes[d].size(); ++m) {
+                set.results.push_back(signalPoint(minutes[d][m], key++, signs[d][m]));
                 set.intermediate.push_back(set.results.back());
             }
         }
@@ -718,8 +720,8 @@ struct TwoDayBackTest
 TEST_F(BarIndexTest, MinuteBackTestCarriesAcrossDays)
 {
     const double unit = std::log(1.1);
-    const double closes[2][2] = {{10, 11}, {11, 10}};
-    const double signs[2][2] = {{1, 1}, {-1, -1}};
+    const std::vector<double> closes[2] = {{10, 11}, {11, 10}};
+    const std::vector<double> signs[2] = {{1, 1}, {-1, -1}};
     const TwoDayBackTest run(closes, signs);
     const auto &today = run.today();
     const auto &older = run.older();
@@ -740,61 +742,88 @@ TEST_F(BarIndexTest, MinuteBackTestCarriesAcrossDays)
 }
 
 // A signal that is missing, or whose row lacks the signal column, holds no
-// side: the bar after it carries the back-test point unchanged, and no turn
-// is counted across it. On the minute bars the older day's last signal
-// rules today's first bar the same way.
+// side: the bar after it carries the back-test point unchanged. A side after
+// such a gap that differs from the last one before it is a turn, charged
+// once, at the bar after the new side's first signal; the same side again is
+// none. The minute bars hold the same series over two days of three minutes,
+// so that gaps also straddle the day boundary.
 TEST_F(BarIndexTest, BackTestCarriesThePointOverMissingSignals)
 {
     const double unit = std::log(1.1);
+    const double closes[] = {10, 11, 12, 11, 10, 11};
+    double m[6] = {0};
+    for (int i = 1; i < 6; ++i)
+        m[i] = std::log(closes[i] / closes[i - 1]) / unit;
+    const double turn = std::log(1 - 2 * Index::kDefaultCost / 10000) / unit;
+    const double gap = kMissing;
+    const double noColumn = INFINITY;
+    struct Case
+    {
+        const char *name;
+        std::vector<double> signs;
+        std::vector<double> price;
+        std::vector<double> strategy;
+    };
+    const Case cases[] = {
+        {"long, long after one missing, short after a row without the column: a turn",
+         {1, gap, 1, noColumn, -1, -1},
+         {0, m[1], m[1], m[1] + m[3], m[1] + m[3], m[1] + m[3] + m[5]},
+         {0, m[1], m[1], m[1] + m[3], m[1] + m[3], m[1] + m[3] - m[5] + turn}},
+        {"long, then short after two missing: a turn",
+         {1, 1, gap, gap, -1, -1},
+         {0, m[1], m[1] + m[2], m[1] + m[2], m[1] + m[2], m[1] + m[2] + m[5]},
+         {0, m[1], m[1] + m[2], m[1] + m[2], m[1] + m[2], m[1] + m[2] - m[5] + turn}},
+        {"short on both sides of the gap: no turn",
+         {-1, -1, gap, noColumn, -1, 1},
+         {0, m[1], m[1] + m[2], m[1] + m[2], m[1] + m[2], m[1] + m[2] + m[5]},
+         {0, -m[1], -m[1] - m[2], -m[1] - m[2], -m[1] - m[2], -m[1] - m[2] - m[5]}},
+        {"a turn just before the gap is charged once",
+         {1, -1, gap, -1, -1, 1},
+         {0, m[1], m[1] + m[2], m[1] + m[2], m[1] + m[2] + m[4], m[1] + m[2] + m[4] + m[5]},
+         {0, m[1], m[1] - m[2] + turn, m[1] - m[2] + turn, m[1] - m[2] + turn - m[4],
+          m[1] - m[2] + turn - m[4] - m[5]}},
+    };
     auto &axis = TimeAxisManager::getInstance();
     auto &conf = canvas::manager::UserConfManager::getInstance();
-    const double missing = kMissing;
-    const double shortRow = INFINITY;
-    {
-        SCOPED_TRACE("day bars");
-        axis.setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
-        axis.setAdjustMode(kDayPage, 0);
-        const double closes[] = {10, 11, 12, 11, 10, 11};
-        const double signs[] = {1, missing, 1, shortRow, -1, -1};
-        std::vector<IndexPoint> days;
-        for (int i = 0; i < 6; ++i)
-            days.push_back(bar(day(3, 5 + i), {10, 12, 8, closes[i], 100, 1000, 1}, 86400));
-        axis.setDays(kDayPage, timesOf(days));
-        conf.setGlobalValue("end", std::to_string(days.back().time));
-        auto signal = std::make_shared<Index>();
-        for (int i = 0; i < 6; ++i)
-            signal->getDataSet(0).results.push_back(signalPoint(days[i], i, signs[i]));
-        Chart chart(kDayPage, QString(kDayBars).arg(102).arg(6).arg(""));
-        chart.index->setTradeParam(signal);
-        const auto &out = chart.feed(days);
-        ASSERT_EQ(out.size(), 6u);
-        const double m1 = std::log(11.0 / 10) / unit;
-        const double m3 = std::log(11.0 / 12) / unit;
-        const double m5 = std::log(11.0 / 10) / unit;
-        // Long at bar 1 and bar 3, carried at bars 2 and 4, short at bar 5
-        // without a fee: no turn next to a missing signal.
-        const std::vector<std::vector<double>> expected {
-            {0, 0}, {m1, m1}, {m1, m1}, {m1 + m3, m1 + m3}, {m1 + m3, m1 + m3}, {m1 + m3 + m5, m1 + m3 - m5}};
-        for (int i = 0; i < 6; ++i) {
-            SCOPED_TRACE(i);
-            expectValues(out[i], expected[i]);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            SCOPED_TRACE("day bars");
+            axis.setPeriodKind(kDayPage, TimeAxisManager::PeriodDay);
+            axis.setAdjustMode(kDayPage, 0);
+            std::vector<IndexPoint> days;
+            for (int i = 0; i < 6; ++i)
+                days.push_back(bar(day(3, 5 + i), {10, 12, 8, closes[i], 100, 1000, 1}, 86400));
+            axis.setDays(kDayPage, timesOf(days));
+            conf.setGlobalValue("end", std::to_string(days.back().time));
+            auto signal = std::make_shared<Index>();
+            for (int i = 0; i < 6; ++i)
+                signal->getDataSet(0).results.push_back(signalPoint(days[i], i, c.signs[i]));
+            Chart chart(kDayPage, QString(kDayBars).arg(102).arg(6).arg(""));
+            chart.index->setTradeParam(signal);
+            const auto &out = chart.feed(days);
+            ASSERT_EQ(out.size(), 6u);
+            for (int i = 0; i < 6; ++i) {
+                SCOPED_TRACE(i);
+                expectValues(out[i], {c.price[i], c.strategy[i]});
+            }
         }
-    }
-    {
-        SCOPED_TRACE("minute bars across days");
-        const double closes[2][2] = {{10, 11}, {12, 11}};
-        const double signs[2][2] = {{1, missing}, {1, 1}};
-        const TwoDayBackTest run(closes, signs);
-        const auto &today = run.today();
-        const auto &older = run.older();
-        ASSERT_EQ(older.size(), 2u);
-        ASSERT_EQ(today.size(), 2u);
-        const double m1 = std::log(11.0 / 10) / unit;
-        const double m3 = std::log(11.0 / 12) / unit;
-        expectValues(older[1], {m1, m1});
-        expectValues(today[0], {m1, m1});
-        // Long again after today's first signal, no turn counted.
-        expectValues(today[1], {m1 + m3, m1 + m3});
+        {
+            SCOPED_TRACE("minute bars over two days");
+            const std::vector<double> dayCloses[2]
+                = {{closes[0], closes[1], closes[2]}, {closes[3], closes[4], closes[5]}};
+            const std::vector<double> daySigns[2]
+                = {{c.signs[0], c.signs[1], c.signs[2]}, {c.signs[3], c.signs[4], c.signs[5]}};
+            const TwoDayBackTest run(dayCloses, daySigns);
+            const auto &older = run.older();
+            const auto &today = run.today();
+            ASSERT_EQ(older.size(), 3u);
+            ASSERT_EQ(today.size(), 3u);
+            for (int i = 0; i < 6; ++i) {
+                SCOPED_TRACE(i);
+                expectValues(i < 3 ? older[i] : today[i - 3], {c.price[i], c.strategy[i]});
+            }
+        }
     }
 }
 
