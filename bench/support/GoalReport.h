@@ -2,10 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-namespace kxbench {
+#include "support/GoalVerdict.h"
 
-// Which side of its goal a figure must stay on.
-enum class Goal { AtLeast, AtMost };
+namespace kxbench {
 
 // Prints a benchmark's figure beside the goal it is held to: "ratio" as the
 // benchmark defines it, "goal" and "goal_met" (1 or 0).
@@ -13,7 +12,7 @@ inline void reportGoal(benchmark::State &state, double ratio, Goal direction, do
 {
     state.counters["ratio"] = ratio;
     state.counters["goal"] = goal;
-    state.counters["goal_met"] = (direction == Goal::AtLeast ? ratio >= goal : ratio <= goal) ? 1 : 0;
+    state.counters["goal_met"] = goalMet(ratio, direction, goal) ? 1 : 0;
 }
 
 } // namespace kxbench
