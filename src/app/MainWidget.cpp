@@ -295,7 +295,7 @@ void MainWidget::slotOut()
     connect(this, &MainWidget::sigCloseMessageBox, box, &canvas::popview::PopView::slotClickedCancel);
     box->createUi();
     box->showAndRaise();
-    QTimer::singleShot(kNoticeDelayMs, this, &MainWidget::slotSaveAndQuit);
+    QTimer::singleShot(m_noticeDelayMs, this, &MainWidget::slotSaveAndQuit);
 }
 
 void MainWidget::slotSaveAndQuit()

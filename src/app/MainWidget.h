@@ -42,6 +42,8 @@ public:
     canvas::WidgetCanvas *host() const { return m_host; }
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     bool isClosing() const { return m_closing != 0; }
+    // How long the saving notice shows before the save (kNoticeDelayMs).
+    void setNoticeDelayMs(int ms) { m_noticeDelayMs = ms; }
     // The zone of a point in window coordinates: -1 outside, 4 inside.
     int zoneAt(const QPoint &pos) const;
     // The geometry a drag of the zone's edges to a global point gives, or
@@ -96,6 +98,7 @@ private:
     bool m_closed = false;
     // The files written on close (PathManager's savers) have been written.
     bool m_filesSaved = false;
+    int m_noticeDelayMs = kNoticeDelayMs;
     QSystemTrayIcon *m_trayIcon = nullptr;
 };
 

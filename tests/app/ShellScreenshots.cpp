@@ -200,13 +200,17 @@ int main(int argc, char **argv)
                                            QString::fromUtf8("网络中断，请重新连接"));
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&lost);
         kxtest::ScreenShooter::settle(800);
-        // The saving notice, before the save runs.
+        // The saving notice, held until it is on the screen: the save would
+        // otherwise close the window first.
+        window.setNoticeDelayMs(60000);
         window.slotOut();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<canvas::popview::MessageBoxView *>(widget))
+            if (auto *box = qobject_cast<canvas::popview::MessageBoxView *>(widget)) {
+                QTest::qWaitForWindowExposed(box);
                 box->repaint();
+            }
         }
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        kxtest::ScreenShooter::settle(200);
         const QRect area = window.geometry();
         shooter->shoot(area, QStringLiteral("main-saving.png"), nullptr, 0);
     }
