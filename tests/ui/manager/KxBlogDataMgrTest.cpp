@@ -83,13 +83,7 @@ protected:
         ASSERT_TRUE(m_blog.start());
         ASSERT_TRUE(m_speed.start());
         m_speed.setAnswer("t1", "t2", "127.0.0.1", m_blog.port());
-        const QString servers
-            = QString::fromUtf8("<servers><free>"
-                                "<agent name=\"微博\" ip=\"127.0.0.1\" port=\"%1\" checked=\"1\"/>"
-                                "</free></servers>")
-                  .arg(m_speed.port());
-        ASSERT_TRUE(kxtest::writeFile(dataDir() + "config/servers.xml", servers.toUtf8()));
-        m_registry->serverList()->load();
+        ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("微博"), m_speed.port()));
         ASSERT_TRUE(m_user->setUser("trader", "s&cret"));
 
         QImage head(4, 3, QImage::Format_RGB32);

@@ -457,13 +457,7 @@ TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
     SpeedPeer speed(SpeedPeer::Mode::Answer);
     ASSERT_TRUE(speed.start());
     speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
-    const QString servers
-        = QString::fromUtf8("<servers><free>"
-                            "<agent name=\"本机\" ip=\"127.0.0.1\" port=\"%1\" checked=\"1\"/>"
-                            "</free></servers>")
-              .arg(speed.port());
-    ASSERT_TRUE(kxtest::writeFile(dataDir() + "config/servers.xml", servers.toUtf8()));
-    m_registry->serverList()->load();
+    ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), speed.port()));
 
     int loginDialog = 0;
     auto sendLogin = [&](int secondId) {

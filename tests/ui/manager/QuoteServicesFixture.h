@@ -22,6 +22,7 @@
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxConfigGlobal.h"
+#include "ui/manager/KxConfigServerList.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/ServiceLinks.h"
@@ -123,6 +124,18 @@ protected:
         links.userContext = [this] { return m_user.get(); };
         links.configRegistry = [this] { return m_registry.get(); };
         return links;
+    }
+
+    // A server list of one checked entry, the speed peer on that port, read
+    // again.
+    void useServer(const QString &name, quint16 speedPort)
+    {
+        const QString servers = QStringLiteral("<servers><free><agent name=\"%1\" ip=\"127.0.0.1\" "
+                                               "port=\"%2\" checked=\"1\"/></free></servers>")
+                                    .arg(name)
+                                    .arg(speedPort);
+        ASSERT_TRUE(writeFile(dataDir() + "config/servers.xml", servers.toUtf8()));
+        m_registry->serverList()->load();
     }
 
     // Replaces client.ini and reads it again.
