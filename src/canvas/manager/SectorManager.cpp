@@ -373,6 +373,9 @@ void SectorManager::addSector(const std::string &code, const std::string &name,
 void SectorManager::loadSectors(const std::vector<SectorRow> &rows)
 {
     if (m_nodes.empty()) {
+        // Asked first: following another user saves the previous user's
+        // sectors, which must not meet a tree that holds none yet.
+        const UserConfManager &conf = userConf();
         m_root = std::make_shared<SectorNode>();
         m_root->code = kRootCode;
         m_nodes[kRootCode] = m_root;
@@ -380,7 +383,7 @@ void SectorManager::loadSectors(const std::vector<SectorRow> &rows)
         // once, and the user's own names are UTF-8 already.
         for (const SectorRow &row : rows)
             addSector(row.code, utils::gbkToUtf8(row.name), row.children, row.stocks, row.level);
-        loadUserSectors();
+        loadUserSectors(conf);
     }
     saveSector(kIndexList, std::string(),
                std::vector<StockPair>(std::begin(kIndexListStocks), std::end(kIndexListStocks)), false);
@@ -588,6 +591,37 @@ void SectorManager::loadUserSectors(const UserConfManager &conf)
             stocks.emplace_back(fields[i], fields[i + 1]);
         // Names stored before names were checked still load.
         storeSector(fields[0], fields[1], stocks, false);
+    }
+}
+
+void SectorManager::replaceUserSectors(const UserConfManager &conf)
+{
+    const std::shared_ptr<SectorNode> parent = node(kUserSectorParent);
+    if (!parent)
+        return;
+    // Exactly what saveUserSectors stores: the previous user's share.
+    std::vector<std::string> dropped;
+    auto &children = parent->children;
+    for (auto it = children.begin(); it != children.end();) {
+        const std::shared_ptr<SectorNode> child = *it;
+        if (!isUserSector(child->code) && child->code != kRecentList) {
+            ++it;
+            continue;
+        }
+        if (node(child->code) == child)
+            m_nodes.erase(child->code);
+        child->children.clear();
+        dropped.push_back(child->code);
+        it = children.erase(it);
+    }
+    if (!dropped.empty())
+        emit sigResetSector();
+    loadUserSectors(conf);
+    // A list showing a sector the new user lacks shows it empty; those the
+    // new user has were announced as they were read.
+    for (const std::string &code : dropped) {
+        if (!node(code))
+            emit sigSectorStockChange(code);
     }
 }
 

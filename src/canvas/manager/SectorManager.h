@@ -128,6 +128,11 @@ public:
     // The user's sectors in the global value "B00011" of the page settings.
     void loadUserSectors();
     void loadUserSectors(const UserConfManager &userConf);
+    // Another user's settings took over: the user sectors and the recently
+    // browsed list below "B00011" become those stored there; the server's
+    // sectors stay. Nothing happens before the tree has come, which reads
+    // them itself.
+    void replaceUserSectors(const UserConfManager &userConf);
     void saveUserSectors();
     void saveUserSectors(UserConfManager &userConf);
 

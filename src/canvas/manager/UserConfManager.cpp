@@ -68,12 +68,14 @@ void UserConfManager::followUser(const QString &path)
 {
     if (path == m_path)
         return;
-    // What the previous user changed is theirs.
+    // What the previous user changed is theirs, and so are the sectors in
+    // memory until they are replaced below.
     if (isUsable(m_path))
         save();
     m_path = path;
     m_pages.clear();
     load();
+    sectors().replaceUserSectors(*this);
 }
 
 void UserConfManager::load()

@@ -23,7 +23,7 @@ public:
     // Created at first use: it registers with the path manager and loads the
     // logged-in user's file. Before a login there is no file: nothing is
     // read or written. It follows the user who is logged in when it is asked
-    // for, saving what the previous user's pages held.
+    // for (see followUser).
     static UserConfManager &getInstance();
 
     // Loads the file at path and restores the stock selection from it. The
@@ -48,8 +48,14 @@ public:
     bool saveFile();
     QString path() const { return m_path; }
 
-private:
+    // Makes the file at path this manager's, as another login does: the
+    // previous user's pages, sectors and stock selection are written to the
+    // previous file first; then this file's are read and its user sectors
+    // replace the previous user's in the sector manager. Nothing happens
+    // when path is the file already held.
     void followUser(const QString &path);
+
+private:
     void load();
     UserPage &globalPage();
     StockSelection &selection();

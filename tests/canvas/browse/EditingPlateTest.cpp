@@ -2,6 +2,7 @@
 // checked sectors, the set operations, saving the result (unnamed stocks
 // included) and names the stored form cannot hold.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -21,6 +23,7 @@
 #include "canvas/manager/SelectItem.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserPageFile.h"
 #include "canvas/button/Button.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/TreeView.h"
@@ -345,6 +348,52 @@ TEST_F(EditingPlateTest, DeleteAndAWrongRenameAskInRealBoxes)
     EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), board()));
 }
 
+// Another user logs in (that user's configuration takes over, as at a
+// login): the editor offers that user's sectors only, and the sector saved
+// from it goes to that user's file; the first user's file keeps exactly the
+// first user's sectors, the one made just before the login included.
+TEST_F(EditingPlateTest, AfterAnotherLoginTheEditorWorksOnThatUsersSectorsAndFile)
+{
+    const auto storedIn = [](const QString &path) {
+        canvas::manager::StockSelection selection;
+        canvas::manager::UserConfManager fresh(path, &selection);
+        return fresh.globalValue("B00011");
+    };
+    const StockPair own = *m_y.rbegin();
+    const std::string otherStored = "M00001%乙的%2%%" + own.first + "%" + own.second;
+    const QString otherFile = QFileInfo(userFile()).absolutePath() + "_other/index_user.xml";
+    std::map<int, canvas::manager::UserPage> otherPages;
+    canvas::manager::UserPage &global = otherPages[canvas::manager::UserPage::kGlobalPage];
+    global.setBelongto(canvas::manager::UserPage::kGlobalPage);
+    global.setValue("B00011", otherStored);
+    ASSERT_TRUE(canvas::manager::writeUserPages(otherFile, otherPages));
+    sector("M00801", "甲的", m_x);
+
+    m_conf->followUser(otherFile);
+    const std::string firstStored = storedIn(userFile());
+    EXPECT_NE(firstStored.find("M00801%甲的%"), std::string::npos);
+    openEditor();
+    EXPECT_FALSE(inTree(m_plate->tree()->rootItem(), "M00801"));
+    ASSERT_TRUE(inTree(m_plate->tree()->rootItem(), "M00001"));
+    EXPECT_EQ(m_plate->tree()->findItem("M00001")->text, QStringLiteral("乙的"));
+    check({"M00001"});
+    m_plate->slotSetSel(4);
+    m_answers = {{QStringLiteral("好名")}};
+    ASSERT_NO_FATAL_FAILURE(click(9));
+    const std::string made = userSectorNamed("好名");
+    ASSERT_EQ(made, "M00002");
+    ASSERT_TRUE(kxtest::waitUntil([] { return !canvas::browse::UserSectorSaver::instance().isPending(); }));
+    EXPECT_EQ(storedIn(otherFile), otherStored + "~M00002%好名%2%%" + own.first + "%" + own.second);
+    EXPECT_EQ(storedIn(userFile()), firstStored);
+    EXPECT_EQ(SectorManager::getInstance().userSectorNames(), (std::vector<std::string> {"乙的", "好名"}));
+
+    // Back to the first user.
+    m_plate.reset();
+    m_conf->followUser(userFile());
+    EXPECT_EQ(SectorManager::getInstance().userSectorNames(), std::vector<std::string> {"甲的"});
+    const std::vector<StockPair> first = SectorManager::getInstance().stockList("M00801");
+    EXPECT_EQ(StockSet(first.begin(), first.end()), m_x);
+}
 
 // The user's own dialogs, no stand-in runner or notifier: a name with "%"
 // typed into the name dialog and confirmed is refused in a box, and the same

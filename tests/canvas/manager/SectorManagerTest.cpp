@@ -394,6 +394,68 @@ TEST_F(SectorManagerTest, SecondLoadKeepsTheTreeButRecomputesValuesAndImages)
     EXPECT_EQ(m_sectors.sector("B00100")->imageId, -1);
 }
 
+// Another user's settings take over: the user sectors and the recent list
+// become that user's, the server's sectors and the index list stay, and
+// every list that showed a sector of the previous user is told.
+TEST_F(SectorManagerTest, ReplacedUserSectorsAreTheNewUsersOnlyAndTheServersStay)
+{
+    struct Case
+    {
+        const char *what;
+        std::string stored;
+        std::vector<std::string> userSectors;
+        std::vector<StockPair> recent;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"sectors of their own",
+         "M00002%丙%2%%SZ%000002~S_SELF%最近浏览%2%%SH%600519",
+         {"M00002"},
+         {{"SH", "600519"}},
+         {"reset", "reset", "add M00002", "stocks M00002", "reset", "add S_SELF", "stocks S_SELF",
+          "stocks M00001"}},
+        {"nothing stored", "", {}, {}, {"reset", "stocks M00001", "stocks M00002", "stocks S_SELF"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SectorManager sectors;
+        StockSelection selection(&sectors);
+        UserConfManager previous(filePath("previous.xml"), &selection, &sectors);
+        sectors.setUserConfManager(&previous);
+        sectors.setCardImages(kCards);
+        previous.setGlobalValue("B00011", "M00001%甲%2%%SH%600000~M00002%乙%2%~S_SELF%最近浏览%2%%SZ%000002");
+        sectors.loadSectors(kxtest::fixtureSectorRows());
+        ASSERT_EQ(sectors.userSectorList(), (std::vector<std::string> {"M00001", "M00002"}));
+
+        UserConfManager next(filePath(QString("next_%1.xml").arg(&c - cases)), &selection, &sectors);
+        next.setGlobalValue("B00011", c.stored);
+        SignalLog log(sectors);
+        sectors.replaceUserSectors(next);
+        EXPECT_EQ(log.take(), c.told);
+        EXPECT_EQ(sectors.userSectorList(), c.userSectors);
+        EXPECT_EQ(sectors.stockList("S_SELF"), c.recent);
+        EXPECT_EQ(sectors.sector("M00001")->type, -1);
+        if (!c.userSectors.empty()) {
+            EXPECT_EQ(sectors.sectorName("M00002"), "丙");
+            EXPECT_EQ(sectors.stockList("M00002"), (std::vector<StockPair> {{"SZ", "000002"}}));
+        }
+        EXPECT_EQ(sectors.sectorName("B00100"), "银行");
+        EXPECT_EQ(sectors.stockList("B00100"), (std::vector<StockPair> {{"SH", "600000"}, {"SH", "600036"}}));
+        EXPECT_EQ(sectors.stockList("S_HS_S").size(), 7u);
+        // Stored again, only the new user's.
+        sectors.saveUserSectors(next);
+        EXPECT_EQ(next.globalValue("B00011"), c.stored);
+    }
+
+    // Before the tree has come there is nothing to replace; the tree reads
+    // the user's sectors as it comes.
+    m_conf->setGlobalValue("B00011", "M00001%甲%2%");
+    m_sectors.replaceUserSectors(*m_conf);
+    EXPECT_TRUE(m_sectors.sector("B00011")->code.empty());
+    m_sectors.loadSectors(kxtest::fixtureSectorRows());
+    EXPECT_EQ(m_sectors.userSectorNames(), (std::vector<std::string> {"甲"}));
+}
+
 TEST_F(SectorManagerTest, MalformedServerRowsNeitherHangNorThrow)
 {
     std::vector<SectorRow> rows {

@@ -325,4 +325,92 @@ TEST_F(UserConfManagerTest, ProcessWideManagerFollowsTheLoggedInUser)
     EXPECT_EQ(pages[102].menuValue(1), 7);
 }
 
+// Logins of two users, each with sectors of their own stored, over the
+// process's managers as the program has them: each user's file keeps that
+// user's sectors only, and the sector manager offers the logged-in user's.
+TEST_F(UserConfManagerTest, AnotherLoginBringsThatUsersSectorsAndEachFileKeepsItsOwn)
+{
+    struct User
+    {
+        const char *account;
+        std::string stored;
+        std::vector<std::string> names;
+        std::vector<StockPair> recent;
+    };
+    const User ann {"ann",
+                    "M00001%甲的%2%%SH%600000~M00002%甲二%2%%SZ%000002~S_SELF%最近浏览%2%%SH%600036",
+                    {"甲的", "甲二"},
+                    {{"SH", "600036"}}};
+    const User ben {"ben",
+                    "M00001%乙的%2%%SZ%000001%SH%600519~S_SELF%最近浏览%2%%SZ%000002",
+                    {"乙的"},
+                    {{"SZ", "000002"}}};
+    const auto fileOf
+        = [this](const User &user) { return filePath(QString("users/%1/index_user.xml").arg(user.account)); };
+    const auto storedIn = [&](const User &user) {
+        std::map<int, UserPage> pages;
+        EXPECT_TRUE(readUserPages(fileOf(user), pages));
+        return pages[UserPage::kGlobalPage].value("B00011");
+    };
+    for (const User *user : {&ann, &ben}) {
+        std::map<int, UserPage> pages;
+        pages[UserPage::kGlobalPage].setBelongto(UserPage::kGlobalPage);
+        pages[UserPage::kGlobalPage].setValue("B00011", user->stored);
+        ASSERT_TRUE(writeUserPages(fileOf(*user), pages));
+    }
+
+    ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+    paths.setRoot(dirPath());
+    static ui::manager::UserContext annLogin(dirPath() + "/");
+    static ui::manager::UserContext benLogin(dirPath() + "/");
+    ASSERT_TRUE(annLogin.setUser(ann.account, "pw"));
+    ASSERT_TRUE(benLogin.setUser(ben.account, "pw"));
+    // A login names the user's folder; the configuration follows before
+    // the pages are built.
+    const auto logIn = [&paths](ui::manager::UserContext &login) {
+        paths.setUserContext(&login);
+        UserConfManager::getInstance();
+    };
+    // The tree comes after a second login that nothing asked the
+    // configuration about yet: the first user's stored sectors stay theirs.
+    logIn(benLogin);
+    paths.setUserContext(&annLogin);
+    SectorManager &sectors = SectorManager::getInstance();
+    sectors.setCardImages({});
+    sectors.loadSectors(kxtest::fixtureSectorRows());
+    ASSERT_EQ(sectors.userSectorNames(), ann.names);
+    EXPECT_EQ(storedIn(ben), ben.stored);
+    // Made by the first user and not written yet when the second logs in.
+    ASSERT_TRUE(sectors.saveSector("M00003", "甲三", {{"SH", "600000"}}, false));
+    const std::string annAtLogout = ann.stored + "~M00003%甲三%2%%SH%600000";
+
+    logIn(benLogin);
+    EXPECT_EQ(storedIn(ann), annAtLogout);
+    EXPECT_EQ(sectors.userSectorNames(), ben.names);
+    EXPECT_EQ(sectors.stockList("S_SELF"), ben.recent);
+    EXPECT_TRUE(sectors.stockList("M00002").empty());
+    // The market's sectors stay.
+    EXPECT_EQ(sectors.stockList("B00100"), (std::vector<StockPair> {{"SH", "600000"}, {"SH", "600036"}}));
+    EXPECT_EQ(sectors.sectorName("B00011"), "自选");
+
+    // A sector the second user makes, written as a change is.
+    std::string code;
+    std::string name;
+    sectors.newSectorCode(code, name);
+    ASSERT_EQ(code, "M00002");
+    ASSERT_TRUE(sectors.saveSector(code, "好名", {{"SH", "600000"}}, false));
+    ASSERT_TRUE(UserConfManager::getInstance().saveFile());
+    EXPECT_EQ(storedIn(ann), annAtLogout);
+    EXPECT_EQ(storedIn(ben), ben.stored + "~M00002%好名%2%%SH%600000");
+    EXPECT_EQ(sectors.userSectorNames(), (std::vector<std::string> {"乙的", "好名"}));
+
+    // Back to the first user: theirs again, the second's stay in their file.
+    logIn(annLogin);
+    EXPECT_EQ(sectors.userSectorNames(), (std::vector<std::string> {"甲的", "甲二", "甲三"}));
+    EXPECT_EQ(sectors.stockList("S_SELF"), ann.recent);
+    EXPECT_EQ(sectors.stockList("M00002"), (std::vector<StockPair> {{"SZ", "000002"}}));
+    EXPECT_EQ(storedIn(ben), ben.stored + "~M00002%好名%2%%SH%600000");
+    EXPECT_EQ(storedIn(ann), annAtLogout);
+}
+
 } // namespace

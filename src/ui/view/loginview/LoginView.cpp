@@ -23,6 +23,7 @@
 #include "canvas/button/CheckButton.h"
 #include "canvas/manager/HashReply.h"
 #include "canvas/manager/LoginManager.h"
+#include "canvas/manager/UserConfManager.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/WebView.h"
 #include "canvas/skin/FontManager.h"
@@ -474,6 +475,11 @@ void LoginView::login()
         refuseAccountName();
         return;
     }
+    // The pages and sectors in memory become this account's now, while
+    // nothing can change them: what the previous user changed goes to the
+    // previous user's file, and whatever is changed from here on to this
+    // account's.
+    canvas::manager::UserConfManager::getInstance();
     setStatusText(tr("正在选择服务器..."));
     m_loginAsked = true;
     sendLogin(this, pubdef::LOGIN_START);

@@ -21,10 +21,14 @@
 #include "canvas/EditCanvas.h"
 #include "canvas/button/Button.h"
 #include "canvas/button/CheckButton.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserPageFile.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/skin/ImageManager.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
+#include "kxlib/GbkCodec.h"
 #include "peers/PeerCodec.h"
 #include "platform/LocalServerGuard.h"
 #include "support/SignalWaiter.h"
@@ -511,6 +515,80 @@ TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
         view->slotCloseLogin();
         delete view.data();
     }
+}
+
+// 登录 pressed for another account over a working session: the sectors in
+// memory are the new account's at once, before anything can be changed, and
+// what the new account makes goes to its own file, never to the previous
+// account's.
+TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsAtOnce)
+{
+    using canvas::manager::SectorManager;
+    using canvas::manager::UserConfManager;
+    using canvas::manager::UserPage;
+    const struct User
+    {
+        QString account;
+        QString password;
+        std::string stored;
+        std::vector<std::string> names;
+    } trader {"trader", "secret", "M00001%交易者的%2%%SH%600000~S_SELF%最近浏览%2%%SH%600036", {"交易者的"}},
+        anonymous {"anonymous",
+                   LoginView::anonymousPassword(),
+                   "M00001%游客甲%2%%SZ%000001~M00002%游客乙%2%",
+                   {"游客甲", "游客乙"}};
+    const auto fileOf = [](const User &user) {
+        return kxtest::LoginServices::instance().dataDir() + "users/"
+            + LoginView::toLoginAccount(user.account) + "/index_user.xml";
+    };
+    const auto storedIn = [&](const User &user) {
+        std::map<int, UserPage> pages;
+        EXPECT_TRUE(canvas::manager::readUserPages(fileOf(user), pages));
+        return pages[UserPage::kGlobalPage].value("B00011");
+    };
+    // Written while another account's file is in use, as it is read at that
+    // account's login.
+    const auto store = [&](const User &user) {
+        std::map<int, UserPage> pages;
+        pages[UserPage::kGlobalPage].setBelongto(UserPage::kGlobalPage);
+        pages[UserPage::kGlobalPage].setValue("B00011", user.stored);
+        ASSERT_TRUE(canvas::manager::writeUserPages(fileOf(user), pages));
+    };
+    const auto logIn = [](const User &user, const std::function<void()> &pressed) {
+        QPointer<LoginView> view = openDialog(user.account, user.password, false);
+        QTimer::singleShot(50, view.data(), [&] {
+            clickAt(view, view->loginButton()->globalRect().center());
+            pressed();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
+        guard.start(20000);
+        ASSERT_EQ(view->exec(), 1);
+        ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(logIn(anonymous, [] {}));
+    ASSERT_NO_FATAL_FAILURE(store(trader));
+    ASSERT_NO_FATAL_FAILURE(logIn(trader, [] {}));
+    ASSERT_NO_FATAL_FAILURE(store(anonymous));
+    // The pages are built on working, and the server's tree comes.
+    UserConfManager::getInstance();
+    SectorManager &sectors = SectorManager::getInstance();
+    sectors.setCardImages({});
+    sectors.loadSectors({{"B00011", utils::utf8ToGbk("自选"), {}, {}, 1}});
+    ASSERT_EQ(sectors.userSectorNames(), trader.names);
+
+    std::vector<std::string> namesAtPress;
+    ASSERT_NO_FATAL_FAILURE(logIn(anonymous, [&] { namesAtPress = sectors.userSectorNames(); }));
+    EXPECT_EQ(namesAtPress, anonymous.names);
+    EXPECT_EQ(storedIn(trader), trader.stored);
+
+    // What the new account makes, written as a change is.
+    ASSERT_TRUE(sectors.saveSector("M00003", "好名", {{"SH", "600000"}}, false));
+    ASSERT_TRUE(UserConfManager::getInstance().saveFile());
+    EXPECT_EQ(storedIn(anonymous), anonymous.stored + "~M00003%好名%2%%SH%600000");
+    EXPECT_EQ(storedIn(trader), trader.stored);
 }
 
 // Runs after every test that needs a login.
