@@ -108,6 +108,17 @@ QString savedPassword(const QString &account)
     return "<none>";
 }
 
+// Runs the dialog; one still open after ms is finished with timedOut, so
+// that a test never hangs in it.
+int execWithin(LoginView *view, int ms, int timedOut)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, view, [view, timedOut] { view->done(timedOut); });
+    guard.start(ms);
+    return view->exec();
+}
+
 // Closes the next modal dialog of the given type that runs within five
 // seconds, keeping its text.
 template<typename Dialog> void closeNextModal(QString *seen, int result)
@@ -146,11 +157,7 @@ TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
         EXPECT_EQ(view->passwordEdit()->text(), password);
         QSignalSpy changed(view.data(), &LoginView::sigChangeUser);
         view->loginLater();
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
-        guard.start(20000);
-        EXPECT_EQ(view->exec(), 1);
+        EXPECT_EQ(execWithin(view, 20000, 0), 1);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
         const QString account = QString::fromUtf8(c.account);
@@ -217,11 +224,7 @@ TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
             texts.push_back(view->loginButton()->text());
     });
     watch.start(5);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
-    guard.start(20000);
-    EXPECT_EQ(view->exec(), 1);
+    EXPECT_EQ(execWithin(view, 20000, 0), 1);
     watch.stop();
     const std::vector<QString> expected = {QString::fromUtf8("登录"), QString::fromUtf8("  登录(2)"),
                                            QString::fromUtf8("  登录(1)"), QString::fromUtf8("登录")};
@@ -235,11 +238,7 @@ TEST(LoginView, EscClosesTheDialogOverAWorkingSessionWithoutALogin)
 {
     QPointer<LoginView> first = openDialog("trader", "secret", true);
     first->loginLater();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, first.data(), [&first] { first->done(7); });
-    guard.start(20000);
-    ASSERT_EQ(first->exec(), 1);
+    ASSERT_EQ(execWithin(first, 20000, 7), 1);
     ASSERT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
 
     LoginRecorder recorder;
@@ -255,11 +254,7 @@ TEST(LoginView, EscClosesTheDialogOverAWorkingSessionWithoutALogin)
         QTest::keyClick(target, Qt::Key_Escape);
         typed = true;
     });
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, view.data(), [&view] { view->done(7); });
-    stop.start(5000);
-    EXPECT_EQ(view->exec(), 0);
+    EXPECT_EQ(execWithin(view, 5000, 7), 0);
     EXPECT_TRUE(typed);
     EXPECT_TRUE(recorder.secondIds.empty());
     EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
@@ -363,11 +358,7 @@ void logInAs(const char *account, const char *password)
 {
     QPointer<LoginView> view = openDialog(QString::fromUtf8(account), QString::fromUtf8(password), false);
     view->loginLater();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
-    guard.start(20000);
-    ASSERT_EQ(view->exec(), 1);
+    ASSERT_EQ(execWithin(view, 20000, 0), 1);
     ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
 }
 
@@ -470,11 +461,7 @@ TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
             c.close(view);
             closed = true;
         });
-        QTimer stop;
-        stop.setSingleShot(true);
-        QObject::connect(&stop, &QTimer::timeout, view.data(), [&view] { view->done(7); });
-        stop.start(5000);
-        EXPECT_EQ(view->exec(), 0);
+        EXPECT_EQ(execWithin(view, 5000, 7), 0);
         EXPECT_TRUE(closed);
 
         kxtest::waitUntil([] { return false; }, 1000);
@@ -560,11 +547,7 @@ TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsAtOnce)
             clickAt(view, view->loginButton()->globalRect().center());
             pressed();
         });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, view.data(), &QDialog::reject);
-        guard.start(20000);
-        ASSERT_EQ(view->exec(), 1);
+        ASSERT_EQ(execWithin(view, 20000, 0), 1);
         ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
     };
 
