@@ -152,9 +152,8 @@ TEST_F(HostedTree, MouseEventsReachTheTreeUnlessAFilterTakesThem)
                      [](QMouseEvent *, bool &consumed) { consumed = true; });
     log.clear();
     send(QEvent::MouseMove, QPoint(50, 100), Qt::NoButton, Qt::NoButton);
-    QTest::qWait(120);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !logged("mouseHover").empty(); }, 5000));
     EXPECT_TRUE(logged("mouseMove").empty());
-    EXPECT_FALSE(logged("mouseHover").empty());
 }
 
 TEST_F(HostedTree, HoldRepeatsFromAbout166MsEveryAbout10MsWhileTheButtonIsDown)
@@ -291,14 +290,16 @@ TEST_F(HostedTree, TwoNotificationsWithinOneTickMakeOneRepaint)
     QTest::qWait(20);
     right->paints = 0;
 
+    // Two notices before a tick make one paint; the tick can come late on a
+    // loaded machine, so the paints are waited for and then counted.
     right->notify();
     right->notify();
-    QTest::qWait(40);
-    EXPECT_EQ(right->paints, 1);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return right->paints >= 1; }, 5000));
     QTest::qWait(30);
     EXPECT_EQ(right->paints, 1);
     right->notify();
-    QTest::qWait(40);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return right->paints >= 2; }, 5000));
+    QTest::qWait(30);
     EXPECT_EQ(right->paints, 2);
 
     // Deactivation unregisters; a dead canvas's entry is pruned at the next

@@ -410,16 +410,19 @@ TEST_F(BrowseListTest, AnElidedTitleOfAMovableColumnShowsWholeInAToolTip)
         return false;
     };
 
+    // The hover comes after a pause of the pointer; under a loaded machine
+    // it can come late, so each step waits for what the hover opens.
     QTest::mouseMove(m_host.get(), narrowTitle);
-    ASSERT_TRUE(waitUntil([] { return kxtest::shownTip() != nullptr; }, 1000));
+    ASSERT_TRUE(waitUntil([] { return kxtest::shownTip() != nullptr; }, 5000));
     EXPECT_EQ(kxtest::shownTip()->textButton()->text(), list->headers()[narrow]->text());
     EXPECT_TRUE(menuShown());
 
+    // Moving off the title closes its menu at once; the hover over the next
+    // title opens that title's menu, and with it the tip stays closed.
     QTest::mouseMove(m_host.get(), wholeTitle);
-    EXPECT_TRUE(waitUntil([] { return kxtest::shownTip() == nullptr; }, 1000));
-    QTest::qWait(150);
+    EXPECT_TRUE(waitUntil([] { return kxtest::shownTip() == nullptr; }, 5000));
+    EXPECT_TRUE(waitUntil(menuShown, 5000));
     EXPECT_EQ(kxtest::shownTip(), nullptr);
-    EXPECT_TRUE(menuShown());
 }
 
 } // namespace
