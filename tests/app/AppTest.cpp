@@ -319,7 +319,8 @@ TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
     // Not inside the dispatch: the box opens when it has returned.
     EXPECT_EQ(m_panel->reconnectBox(), nullptr);
     send("网络中断，请重新连接");
-    QTest::qWait(300);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return boxes >= 1; }, 5000));
+    QTest::qWait(100);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(m_panel->reconnectText(), QString::fromUtf8("网络中断，请重新连接!\r\n点击可重连服务器"));
     EXPECT_EQ(m_panel->currentPage()->loginRequests(), 0);
@@ -327,7 +328,9 @@ TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
     // Clicked while the quote connection is down: the page logs in again.
     answer = 1;
     send("网络中断，请重新连接");
-    QTest::qWait(300);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return boxes >= 2; }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return m_panel->currentPage()->loginRequests() >= 1; }, 5000));
+    QTest::qWait(100);
     EXPECT_EQ(boxes, 2);
     EXPECT_EQ(m_panel->currentPage()->loginRequests(), 1);
 }

@@ -561,7 +561,10 @@ TEST(IndexCanvasTest, EachPaneAppliesItsOwnLatestParameterChange)
     a->slotParamChange("af_dsi_macd", {10, 20, 5});
     QTest::qWait(20);
     b->slotParamChange("af_dsi_macd", {11, 21, 6});
-    QTest::qWait(60);
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return a->indexes()[0]->desc().params == std::vector<double> {10, 20, 5}
+            && b->indexes()[0]->desc().params == std::vector<double> {11, 21, 6};
+    }, 5000));
     EXPECT_EQ((std::vector<double> {10, 20, 5}), a->indexes()[0]->desc().params);
     EXPECT_EQ((std::vector<double> {11, 21, 6}), b->indexes()[0]->desc().params);
     std::vector<double> stored;
@@ -574,6 +577,7 @@ TEST(IndexCanvasTest, EachPaneAppliesItsOwnLatestParameterChange)
     a->slotParamChange("af_dsi_macd", {7, 8, 9});
     QTest::qWait(5);
     a->slotParamChange("af_dsi_macd", {13, 27, 8});
+    EXPECT_TRUE(kxtest::waitUntil([&] { return fired >= 1; }, 5000));
     QTest::qWait(60);
     EXPECT_EQ(1, fired);
     EXPECT_EQ((std::vector<double> {13, 27, 8}), a->indexes()[0]->desc().params);
