@@ -185,6 +185,15 @@ TEST_F(ShippedIndexDefinitionsTest, ThePagesFindTheirCharts)
     }
 }
 
+// A right press on a K-line opens the chart's context menu (setting 1); the
+// other main charts keep their parameter wizard or nothing.
+TEST_F(ShippedIndexDefinitionsTest, OnlyTheKLinesOpenTheContextMenu)
+{
+    const std::set<std::string> kLines = {"af_main_ds_quote", "af_main_di_quote", "mk_main_si_quote"};
+    for (const IndexDesc *desc : definitions())
+        EXPECT_EQ(desc->setting == 1, kLines.count(desc->id) == 1) << desc->id;
+}
+
 TEST_F(ShippedIndexDefinitionsTest, RequestsNameKnownDataAndLinesNameTheirSources)
 {
     const std::map<int, std::set<int>> metas = dataDefinitions();
