@@ -20,6 +20,8 @@ pkg_check_modules(LOG4CXX REQUIRED IMPORTED_TARGET liblog4cxx)
 # The GUI's platform layer: the X server's window tree and fontconfig's choice
 # of a CJK face.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+# The tests' pointer and keys through the X server.
+pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)

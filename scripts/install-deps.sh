@@ -15,8 +15,8 @@ packages=(
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev googletest
     libbenchmark-dev libqcustomplot-dev
-    libxcb1-dev libfontconfig-dev
-    xvfb xauth x11-utils
+    libxcb1-dev libxcb-xtest0-dev libfontconfig-dev
+    xvfb xauth x11-utils openbox
     fonts-wqy-microhei
     unicode-data bzip2
 )

@@ -1,0 +1,72 @@
+#include "support/WindowManager.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+namespace kxtest {
+
+namespace {
+
+// A window manager that follows the desktop conventions names itself on the
+// root window.
+bool managed()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    bool found = false;
+    if (!xcb_connection_has_error(connection)) {
+        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            xcb_get_property_reply_t *property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            found = property && xcb_get_property_value_length(property) == 4;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
+} // namespace
+
+WindowManager::WindowManager() = default;
+
+WindowManager::~WindowManager()
+{
+    if (!m_process)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(5000))
+        m_process->kill();
+    m_process->waitForFinished(5000);
+}
+
+bool WindowManager::start(int timeoutMs)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    // No session manager to talk to, no start-up programs of a desktop.
+    m_process->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_process->waitForStarted(timeoutMs))
+        return false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!managed()) {
+        if (elapsed.hasExpired(timeoutMs) || m_process->state() != QProcess::Running)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace kxtest
