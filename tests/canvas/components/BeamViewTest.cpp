@@ -325,6 +325,8 @@ TEST(BeamViewTest, CheckingTheLinkOpensTheDistancePopupAtOnce)
         return result;
     });
     emit entryOf(*menu, BeamView::kMenuLinked)->sigClicked(BeamView::kMenuLinked);
+    // The menu has closed when its entry's pop-up comes.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !dialogs.empty(); }));
     ASSERT_EQ(1u, dialogs.size());
     EXPECT_EQ("30", dialogs.front());
     EXPECT_EQ(1, page().menuValue(BeamView::kMenuLinked));
@@ -339,8 +341,8 @@ TEST(BeamViewTest, CheckingTheLinkOpensTheDistancePopupAtOnce)
     QPointer<canvas::popview::MenuView> again = chart.view->showSettingsMenu();
     EXPECT_TRUE(has(again, BeamView::kMenuLinkSettings));
     emit entryOf(*again, BeamView::kMenuLinked)->sigClicked(BeamView::kMenuLinked);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !chart.view->linkEnabled(); }));
     EXPECT_EQ(1u, dialogs.size());
-    EXPECT_FALSE(chart.view->linkEnabled());
 
     // A cancelled pop-up changes nothing.
     BeamView::setDialogRunner([&](canvas::popview::PopView *dialog) {
