@@ -28,6 +28,23 @@ SplitCanvas::~SplitCanvas() = default;
 
 void SplitCanvas::onBoundaryMoved(int, const EdgeList &) { }
 
+std::vector<std::pair<int, int>> SplitCanvas::axisExtents(int axis, int length) const
+{
+    std::vector<std::pair<int, int>> extents = GridCanvas::axisExtents(axis, length);
+    // The boundaries hitBoundary answers for: every one between columns;
+    // between rows the one under the cells it tests (0, n, 2n, ...).
+    const int n = static_cast<int>(m_colEdges.size());
+    if (axis == 0) {
+        for (int i = 0; i <= n - 3; ++i)
+            keepBoundaryInside(extents, static_cast<std::size_t>(i) + 1, kPaneKeeps, m_overlap);
+    } else if (n >= 2) {
+        const int count = static_cast<int>(m_cells.size());
+        for (int k = 0; k < count - n + 1; k += n)
+            keepBoundaryInside(extents, static_cast<std::size_t>(k / (n - 1)) + 1, kPaneKeeps, m_overlap);
+    }
+    return extents;
+}
+
 int SplitCanvas::hitBoundary(const QPoint &point, bool remember)
 {
     if (m_cells.empty())
