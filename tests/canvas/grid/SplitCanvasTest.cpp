@@ -214,6 +214,10 @@ TEST(SplitCanvasTest, ABoundaryReleasedAtAnEdgeStaysGrabbableWhenTheCanvasShrink
         EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], 0.5);
         EXPECT_EQ(boundary(), c.later / 2 - 1);
     }
+    // A pane its owner's list collapses is no released one: it stays empty.
+    Split collapsed({0, 0, 1}, 2);
+    EXPECT_EQ(collapsed.cells[0]->geometry().height(), 0);
+    EXPECT_EQ(collapsed.cells[1]->geometry().height(), 401);
 }
 
 TEST(SplitCanvasTest, OnlyTheFirstPaneBoundaryAndNeverTheOuterEdge)
