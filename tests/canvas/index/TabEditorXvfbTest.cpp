@@ -14,7 +14,7 @@
 
 #include "CanvasFixtures.h"
 #include "DesktopInput.h"
-#include "canvas/browse/UserSectorSaver.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/index/ImageBar.h"
 #include "canvas/popview/PopView.h"
 
@@ -53,7 +53,7 @@ TEST_P(TabEditorXvfbTest, ANameRefusedInABoxLeavesTheEditorToItsKeyHandler)
     // The browse page's way with a new tab name.
     QObject::connect(bar.get(), &canvas::index::BaseBar::sigEditName, [&](int, std::string name) {
         typed = name;
-        if (!canvas::browse::UserSectorSaver::acceptName(hosted.host.get(), name))
+        if (!canvas::manager::UserSectorSaver::acceptName(hosted.host.get(), name))
             ++refused;
     });
 
