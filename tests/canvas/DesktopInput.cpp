@@ -19,6 +19,9 @@ constexpr std::uint32_t kControl = 0xffe3;
 
 X11Input *g_input = nullptr;
 
+// One window manager and one input connection for the program.
+const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new DesktopEnvironment);
+
 } // namespace
 
 void DesktopEnvironment::SetUp()

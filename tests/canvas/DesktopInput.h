@@ -24,7 +24,8 @@ class PopView;
 namespace kxtest {
 
 // Tests under Xvfb that act as a person at a desktop: a window manager runs
-// on the display and the pointer and keys go through the X server.
+// on the display and the pointer and keys go through the X server. A program
+// that links this file has it as a global environment.
 class DesktopEnvironment : public testing::Environment
 {
 public:

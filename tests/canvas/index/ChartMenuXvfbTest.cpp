@@ -38,7 +38,6 @@ using kxtest::DesktopEnvironment;
 using kxtest::waitUntil;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
-const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 
 
 canvas::index::IndexCanvas::Choices choicesOf(int page)

@@ -24,7 +24,6 @@ using kxtest::DesktopEnvironment;
 using kxtest::waitUntil;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
-const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 
 struct RefusalAnswer
 {
@@ -50,11 +49,15 @@ TEST_P(TabEditorXvfbTest, ANameRefusedInABoxLeavesTheEditorToItsKeyHandler)
 
     int refused = 0;
     std::string typed;
+    bool editorOutlivedTheBox = false;
     // The browse page's way with a new tab name.
     QObject::connect(bar.get(), &canvas::index::BaseBar::sigEditName, [&](int, std::string name) {
         typed = name;
+        const QPointer<QLineEdit> editing = bar->editor();
         if (!canvas::manager::UserSectorSaver::acceptName(hosted.host.get(), name))
             ++refused;
+        // Its key is still being handled below this handler.
+        editorOutlivedTheBox = !editing.isNull();
     });
 
     const QPoint tab = hosted.host->mapToGlobal(bar->items().front().getTextRect().center());
@@ -77,6 +80,7 @@ TEST_P(TabEditorXvfbTest, ANameRefusedInABoxLeavesTheEditorToItsKeyHandler)
     ASSERT_TRUE(waitUntil([&] { return refused == 1 && answerer.pending() == 0; }, 15000))
         << "the refusal box did not come or was not answered";
     EXPECT_EQ("a|b", typed);
+    EXPECT_TRUE(editorOutlivedTheBox) << "the editor was freed under its own key handler";
     // The box is gone and so, once its key is handled, the editor.
     EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget() && editor.isNull(); }, 5000));
     EXPECT_FALSE(bar->editor());

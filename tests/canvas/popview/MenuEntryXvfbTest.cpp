@@ -35,7 +35,6 @@ using kxtest::ModalAnswerer;
 using kxtest::waitUntil;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
-const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 
 const QString kEntry = QStringLiteral("添加到自定义板块");
 
