@@ -51,6 +51,8 @@ constexpr std::uint32_t kF3 = 0xffc0;
 constexpr std::uint32_t kF5 = 0xffc2;
 constexpr std::uint32_t kF4 = 0xffc1;
 
+// Pointer buttons; none: the pointer only comes to rest there.
+constexpr int kHover = 0;
 constexpr int kLeft = 1;
 constexpr int kRight = 3;
 
@@ -89,6 +91,20 @@ const QPoint kBrowseArrow(10, 276);
 const QPoint kListRow(81, 126);
 const QPoint kKLine(520, 217);
 const QPoint kPane(520, 600);
+const QPoint kBrowseRow(290, 91);
+const QPoint kEditorButton(15, 493);
+// In the sector editor: a sector of its tree (新能源) and list A's first row.
+const QPoint kEditorTreeSector(42, 181);
+const QPoint kEditorListRow(288, 87);
+const QPoint kBrowseHeader(285, 61);
+const QPoint kBrowseFrozenHeader(60, 61);
+const QPoint kBrowseDate(912, 716);
+const QPoint kMagicToggle(1014, 240);
+const QPoint kBeam(300, 150);
+const QPoint kMoneyFlowRow(185, 558);
+// Where the pointer rests when it leaves a pop-up: the title bar's empty
+// middle.
+const QPoint kRestingPlace(560, 18);
 // The close button of the title bar, from the window's top right.
 constexpr int kCloseFromRight = 48;
 constexpr int kCloseFromTop = 18;
@@ -101,6 +117,11 @@ struct Target
     QPoint at;
     int button;
     std::vector<std::string> texts;
+    // Where the pointer rests before it comes to a hover target.
+    QPoint rest;
+    // The point is on the window the walk is in (the sector editor), not
+    // on the main window.
+    bool inBase = false;
 };
 
 class MenuWalker : public ::testing::Test
@@ -238,14 +259,21 @@ protected:
         return true;
     }
 
-    // The pop-ups: every shown window but the main one.
+    // The pop-ups: every shown window but the main one and the window the
+    // walk is in (the sector editor).
     std::vector<Shown> popups() const
     {
         std::vector<Shown> out;
         for (const Shown &window : m_windows->shown())
-            if (window.id != m_main.id)
+            if (window.id != m_main.id && window.id != m_base.id)
                 out.push_back(window);
         return out;
+    }
+
+    // Where a target's point is on the screen.
+    QPoint onScreen(const Target &target) const
+    {
+        return (target.inBase ? m_base.rect.topLeft() : m_main.rect.topLeft()) + target.at;
     }
 
     void saveScreen(const QString &name) const
@@ -268,16 +296,22 @@ protected:
             },
             patienceMs() * 3))
             << "the login dialog did not show";
-        const QRect dialog = shown.front().rect;
         m_main = shown.front();
+        // Where the window manager has put it.
         ASSERT_TRUE(settle());
+        shown = m_windows->shown();
+        ASSERT_FALSE(shown.empty());
+        m_main = shown.front();
+        const QRect dialog = m_main.rect;
         saveScreen("login");
         // The dialog's fixed layout: the account box and the password edit
         // in its content panel, the login button below them.
         const QPoint account = dialog.topLeft() + QPoint(10 + 69 + 125, 47 + 19 + 23);
         const QPoint password = dialog.topLeft() + QPoint(10 + 69 + 125, 47 + 73 + 23);
-        // Each box clicked, emptied and typed into; the click gives the
-        // dialog the focus through the window manager first.
+        // The dialog's title clicked first: the window manager gives it the
+        // focus. Then each box clicked, emptied and typed into.
+        m_input.click(dialog.topLeft() + QPoint(100, 18));
+        ASSERT_TRUE(settle());
         for (const auto &box : {std::make_pair(account, kAccount), std::make_pair(password, kPassword)}) {
             m_input.click(box.first);
             ASSERT_TRUE(settle());
@@ -368,12 +402,20 @@ protected:
 
     // A press of a button on a point of the main window; the pop-up it
     // opened, or an empty one.
-    Shown openPopup(const QPoint &at, int button)
+    Shown openPopup(const Target &target)
     {
+        // Over a header the pointer must come from another column to be
+        // seen hovering this one.
+        if (target.button == kHover) {
+            m_input.moveTo(m_main.rect.topLeft() + target.rest);
+            settle();
+        }
         const std::vector<std::uint32_t> before = ids(popups());
-        m_input.moveTo(m_main.rect.topLeft() + at);
-        m_input.press(button);
-        m_input.release(button);
+        m_input.moveTo(onScreen(target));
+        if (target.button != kHover) {
+            m_input.press(target.button);
+            m_input.release(target.button);
+        }
         return waitForPopup(before);
     }
 
@@ -385,7 +427,7 @@ protected:
             if (attempt % 2 == 0)
                 m_input.key(kEscape);
             else
-                m_input.moveTo(popups().back().rect.topLeft() - QPoint(8, 8));
+                m_input.moveTo(m_main.rect.topLeft() + kRestingPlace);
             if (!settle())
                 return false;
         }
@@ -463,16 +505,19 @@ protected:
         return entries;
     }
 
-    // What an entry did when clicked.
-    enum class Outcome { Nothing, Answered, Broken };
+    // What an entry did when clicked: nothing to answer, a window
+    // answered, a chooser opened beside the menu (with entries), or the
+    // program unfit to go on.
+    enum class Outcome { Nothing, Answered, Chooser, Broken };
 
     // Opens the menu of a target and clicks its entry index; then, in the
     // chooser that entry opens beside the menu, the entry subIndex (-1:
-    // none). A window either opens is answered.
+    // none; a chooser that opens is counted in choices and closed). A
+    // window either opens is answered.
     Outcome clickEntry(const Target &target, std::size_t index, int subIndex, bool accept,
-                       const std::string &step)
+                       const std::string &step, std::size_t &choices)
     {
-        Shown menu = openPopup(target.at, target.button);
+        Shown menu = openPopup(target);
         if (!fine(step))
             return Outcome::Broken;
         if (!menu.id) {
@@ -493,12 +538,13 @@ protected:
         Shown opened = waitForPopup(before, menu.id);
         if (!fine(step))
             return Outcome::Broken;
-        if (opened.id && !m_windows->isModal(opened.id) && subIndex >= 0) {
-            // A chooser beside the menu: its entry.
+        if (opened.id && !m_windows->isModal(opened.id)) {
+            // A chooser beside the menu.
             entries = entriesOf(opened);
-            if (std::size_t(subIndex) >= entries.size()) {
+            if (subIndex < 0 || std::size_t(subIndex) >= entries.size()) {
+                choices = entries.size();
                 closeAll();
-                return Outcome::Nothing;
+                return fine(step) ? (choices ? Outcome::Chooser : Outcome::Nothing) : Outcome::Broken;
             }
             before = ids(popups());
             m_input.click(entries[std::size_t(subIndex)].center());
@@ -511,6 +557,7 @@ protected:
         }
         Outcome outcome = Outcome::Nothing;
         if (opened.id && m_windows->isModal(opened.id)) {
+            m_answered = true;
             if (!answer(opened, accept, step + ", answered with " + (accept ? "accept" : "cancel")))
                 return Outcome::Broken;
             outcome = Outcome::Answered;
@@ -519,27 +566,24 @@ protected:
         return fine(step) ? outcome : Outcome::Broken;
     }
 
-    // How many entries the chooser that an entry opens has; 0 when it
-    // opens none.
-    std::size_t chooserEntries(const Target &target, std::size_t index, const std::string &step)
+    // Clicks an entry (or a chooser's entry) and, when it opened a window
+    // that was answered with accept, clicks it again for the cancel.
+    Outcome walkEntry(std::size_t page, const Target &target, std::size_t index, int subIndex,
+                      const std::string &step, std::size_t &choices)
     {
-        const Shown menu = openPopup(target.at, target.button);
-        if (!fine(step) || !menu.id)
-            return 0;
-        const std::vector<QRect> entries = entriesOf(menu);
-        if (index >= entries.size()) {
-            closeAll();
-            return 0;
+        m_answered = false;
+        Outcome outcome = clickEntry(target, index, subIndex, true, step, choices);
+        // A window was shown: the cancel too, even after the accept broke
+        // the program.
+        const bool again = m_answered;
+        if (outcome == Outcome::Broken)
+            restart(page);
+        if (again && !m_gaveUp) {
+            std::size_t unused = 0;
+            if (clickEntry(target, index, subIndex, false, step + ", clicked again", unused) == Outcome::Broken)
+                restart(page);
         }
-        const std::vector<std::uint32_t> before = ids(popups());
-        // A chooser opens on the entry's click and sits beside the menu.
-        m_input.click(entries[index].center());
-        const Shown opened = waitForPopup(before, menu.id);
-        std::size_t count = 0;
-        if (fine(step) && opened.id && !m_windows->isModal(opened.id))
-            count = entriesOf(opened).size();
-        closeAll();
-        return count;
+        return outcome;
     }
 
     // Opens the menu of a target and clicks each of its entries in turn,
@@ -552,7 +596,7 @@ protected:
         if (m_gaveUp)
             return;
         m_entryCache.clear();
-        Shown menu = openPopup(target.at, target.button);
+        Shown menu = openPopup(target);
         if (!fine(target.name + ", opening its menu")) {
             restart(page);
             return;
@@ -562,15 +606,13 @@ protected:
                  + std::to_string(target.at.y()));
             return;
         }
-        const bool dialog = m_windows->isModal(menu.id);
-        const std::size_t count = dialog ? 1 : entriesOf(menu).size();
         saveScreen(QString::fromStdString(target.name));
-        if (dialog) {
+        if (m_windows->isModal(menu.id)) {
             // The target opens a window of its own: answered as an entry's.
             for (const bool accept : {true, false}) {
                 const std::string step = target.name + ", answered with " + (accept ? "accept" : "cancel");
                 if (!accept) {
-                    menu = openPopup(target.at, target.button);
+                    menu = openPopup(target);
                     if (!fine(step) || !menu.id)
                         break;
                 }
@@ -583,36 +625,28 @@ protected:
             m_walked.push_back(target.name + ": its window answered");
             return;
         }
+        const std::size_t count = entriesOf(menu).size();
         closeAll();
         if (count == 0) {
             fail(target.name + ": no entry of its menu lit up under the pointer");
             return;
         }
-        std::size_t clicks = 0;
+        std::string summary = target.name + ": " + std::to_string(count) + " entries";
         for (std::size_t i = 0; i < count && !m_gaveUp; ++i) {
             const std::string entry = target.name + ", entry " + std::to_string(i + 1)
                 + (target.texts.size() == count ? " (" + target.texts[i] + ")" : std::string());
-            const std::size_t choices = chooserEntries(target, i, entry);
-            if (m_broken) {
-                restart(page);
+            std::size_t choices = 0;
+            if (walkEntry(page, target, i, -1, entry, choices) != Outcome::Chooser)
                 continue;
-            }
-            for (int sub = choices ? 0 : -1; sub < int(choices) && !m_gaveUp; ++sub) {
-                const std::string step
-                    = entry + (sub >= 0 ? ", chooser entry " + std::to_string(sub + 1) : std::string());
-                for (const bool accept : {true, false}) {
-                    ++clicks;
-                    const Outcome outcome = clickEntry(target, i, sub, accept,
-                                                       accept ? step : step + ", clicked again");
-                    if (outcome == Outcome::Broken)
-                        restart(page);
-                    if (outcome != Outcome::Answered)
-                        break;
-                }
+            summary += ", entry " + std::to_string(i + 1) + "'s chooser " + std::to_string(choices);
+            for (std::size_t sub = 0; sub < choices && !m_gaveUp; ++sub) {
+                std::size_t unused = 0;
+                walkEntry(page, target, i, int(sub), entry + ", chooser entry " + std::to_string(sub + 1),
+                          unused);
             }
         }
-        std::printf("walker: %s: %zu entries, %zu clicks\n", target.name.c_str(), count, clicks);
-        m_walked.push_back(target.name + ": " + std::to_string(count) + " entries");
+        std::printf("walker: %s\n", summary.c_str());
+        m_walked.push_back(summary);
     }
 
     // Waits until the main window's picture holds still: the page has
@@ -650,6 +684,7 @@ protected:
     {
         m_broken = false;
         m_entryCache.clear();
+        m_base = Shown();
         if (++m_restarts > kMaxRestarts) {
             fail("walker: gave up after " + std::to_string(kMaxRestarts) + " restarts of kxterminal");
             m_gaveUp = true;
@@ -672,6 +707,21 @@ protected:
         }
         for (std::size_t k = 0; k <= page && k < m_pages.size(); ++k)
             m_pages[k].enter();
+    }
+
+    // Closes the window the walk was in: Esc, else its close box.
+    void closeBase()
+    {
+        if (!m_base.id)
+            return;
+        m_input.key(kEscape);
+        settle();
+        for (const Shown &window : m_windows->shown()) {
+            if (window.id == m_base.id)
+                m_input.click(QPoint(window.rect.right() - 12, window.rect.top() + 12));
+        }
+        m_base = Shown();
+        waitQuiet();
     }
 
     struct Page
@@ -713,11 +763,50 @@ protected:
              {sideList("100"), pane("100")}},
             {[&] { press(kF5); }, {sideList("102"), kLine("102")}},
             {[&] { press(kF5); }, {sideList("101"), kLine("101")}},
+            // The sector editor (the icon on the left edge below the arrows):
+            // the menus of its lists' rows, a row chosen first.
+            {[&] {
+                 const std::vector<std::uint32_t> before = ids(popups());
+                 m_input.click(m_main.rect.topLeft() + kEditorButton);
+                 m_base = waitForPopup(before);
+                 waitQuiet();
+                 // A sector of the tree ticked: its stocks fill list A.
+                 m_input.click(m_base.rect.topLeft() + kEditorTreeSector);
+                 waitQuiet();
+                 m_input.click(m_base.rect.topLeft() + kEditorListRow);
+                 waitQuiet();
+                 saveScreen("editor");
+             },
+             {{"sector editor list A row menu", kEditorListRow, kRight, rowMenu, {}, true}}},
+            // The browse window over the page (the lower arrow on the left
+            // edge): the menu of its rows, the one its header shows under the
+            // pointer over a movable column, and its date changer's.
+            // A row is chosen first: the menu is for the chosen rows.
+            {[&] {
+                 closeBase();
+                 clickOnMain(kBrowseArrow);
+                 clickOnMain(kBrowseRow);
+             },
+             {{"browse window row menu", kBrowseRow, kRight, rowMenu},
+              {"browse window header menu", kBrowseHeader, kHover, {"删除"}, kBrowseFrozenHeader},
+              {"browse window date changer menu", kBrowseDate, kLeft, {}}}},
+            // The money-flow window (the cube on the right edge): the menu of
+            // its beam chart.
+            {[&] {
+                 clickOnMain(kMagicToggle);
+                 clickOnMain(kMoneyFlowRow);
+             },
+             {{"money-flow window beam chart menu", kBeam, kRight, {}},
+              {"money-flow window list row menu", kMoneyFlowRow, kRight, rowMenu}}},
         };
         for (std::size_t page = 0; page < m_pages.size() && !m_gaveUp; ++page) {
             m_pages[page].enter();
-            for (const Target &target : m_pages[page].targets)
-                walkMenu(page, target);
+            for (const Target &target : m_pages[page].targets) {
+                // By hand, one menu or a few can be walked alone.
+                const QString only = qEnvironmentVariable("KX_WALKER_ONLY");
+                if (only.isEmpty() || QString::fromStdString(target.name).contains(only))
+                    walkMenu(page, target);
+            }
         }
     }
 
@@ -727,6 +816,7 @@ protected:
     void closeMainWindow()
     {
         m_input.click(QPoint(m_main.rect.right() - kCloseFromRight, m_main.rect.top() + kCloseFromTop));
+        saveScreen("closing");
         const bool ended = m_client->waitForFinished(patienceMs() * 3);
         EXPECT_TRUE(ended) << "kxterminal still runs after its close button";
         if (!ended)
@@ -736,7 +826,7 @@ protected:
         EXPECT_EQ(sanitizerReport().toStdString(), std::string());
     }
 
-    static constexpr int kMaxRestarts = 30;
+    static constexpr int kMaxRestarts = 40;
     static constexpr int kPingSliceMs = 200;
 
     QTemporaryDir m_dir;
@@ -749,11 +839,14 @@ protected:
     std::unique_ptr<ClientWindows> m_windows;
     std::unique_ptr<MenuScan> m_scan;
     Shown m_main;
+    Shown m_base;
     std::vector<Page> m_pages;
     std::vector<std::string> m_failures;
     std::map<std::pair<int, int>, std::vector<QRect>> m_entryCache;
     std::vector<std::string> m_walked;
     bool m_broken = false;
+    // The entry clicked last opened a window that was answered.
+    bool m_answered = false;
     bool m_gaveUp = false;
     int m_restarts = 0;
     int m_clicks = 0;
