@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ClientWindows.h"
@@ -116,7 +117,8 @@ struct Target
     std::string name;
     QPoint at;
     int button;
-    std::vector<std::string> texts;
+    // The texts of its entries, one list for each way the menu can be.
+    std::vector<std::vector<std::string>> texts;
     // Where the pointer rests before it comes to a hover target.
     QPoint rest;
     // The point is on the window the walk is in (the sector editor), not
@@ -232,13 +234,23 @@ protected:
         }
     }
 
+    // What the sanitizers wrote: a report's first lines; the summary of the
+    // suppressions LeakSanitizer writes at every end is no report.
     QString sanitizerReport() const
     {
-        QString text;
+        QStringList lines;
         const QStringList files = QDir(m_reports).entryList(QDir::Files, QDir::Name);
-        for (const QString &file : files)
-            text += QString::fromUtf8(kxtest::readFile(m_reports + "/" + file));
-        return text;
+        for (const QString &file : files) {
+            const QString text = QString::fromUtf8(kxtest::readFile(m_reports + "/" + file));
+            const QRegularExpression summary("-+\\s*Suppressions used:.*?\\n-+\\s*",
+                                             QRegularExpression::DotMatchesEverythingOption);
+            for (const QString &line : QString(text).remove(summary).split('\n'))
+                if (!line.trimmed().isEmpty())
+                    lines << line;
+        }
+        if (lines.size() > kReportLines)
+            lines = lines.mid(0, kReportLines) << "...";
+        return lines.join('\n');
     }
 
     // Waits until the program has handled what was sent to it and the
@@ -633,8 +645,10 @@ protected:
         }
         std::string summary = target.name + ": " + std::to_string(count) + " entries";
         for (std::size_t i = 0; i < count && !m_gaveUp; ++i) {
-            const std::string entry = target.name + ", entry " + std::to_string(i + 1)
-                + (target.texts.size() == count ? " (" + target.texts[i] + ")" : std::string());
+            std::string entry = target.name + ", entry " + std::to_string(i + 1);
+            for (const std::vector<std::string> &texts : target.texts)
+                if (texts.size() == count)
+                    entry += " (" + texts[i] + ")";
             std::size_t choices = 0;
             if (walkEntry(page, target, i, -1, entry, choices) != Outcome::Chooser)
                 continue;
@@ -732,7 +746,10 @@ protected:
 
     void walkPages()
     {
-        const std::vector<std::string> rowMenu {"添加到自定义板块"};
+        // Once the user has a sector, the entries that add to one, save to
+        // one or remove from one, each with its chooser of the sectors.
+        const std::vector<std::vector<std::string>> rowMenu {
+            {"添加到自定义板块"}, {"添加到自定义板块", "添加到自选", "保存到自选", "从自选中删除"}};
         const auto sideList = [&](const char *page) {
             return Target {std::string("page ") + page + " list row menu", kListRow, kRight, rowMenu};
         };
@@ -748,9 +765,10 @@ protected:
             {[&] { clickOnMain(kSideListArrow); }, {sideList("201"), pane("201")}},
             // F5 goes round the index pages: 203 (minute bars), 202 (day
             // bars), 200 (seconds).
-            {[&] { press(kF5); }, {sideList("203"), kLine("203")}},
-            {[&] { press(kF5); }, {sideList("202"), kLine("202")}},
-            {[&] { press(kF5); }, {sideList("200")}},
+            // The side list they show is the one of page 201.
+            {[&] { press(kF5); }, {kLine("203")}},
+            {[&] { press(kF5); }, {kLine("202")}},
+            {[&] { press(kF5); }, {pane("200")}},
             // A stock typed on the quick search: its intraday page 100 (its
             // side list opened), then F5 to its minute bars (102) and day
             // bars (101).
@@ -760,9 +778,10 @@ protected:
                  press(kReturn);
                  clickOnMain(kSideListArrow);
              },
-             {sideList("100"), pane("100")}},
+             {pane("100")}},
+            // The stock list (沪深A股) they show is walked on page 102.
             {[&] { press(kF5); }, {sideList("102"), kLine("102")}},
-            {[&] { press(kF5); }, {sideList("101"), kLine("101")}},
+            {[&] { press(kF5); }, {kLine("101")}},
             // The sector editor (the icon on the left edge below the arrows):
             // the menus of its lists' rows, a row chosen first.
             {[&] {
@@ -788,7 +807,7 @@ protected:
                  clickOnMain(kBrowseRow);
              },
              {{"browse window row menu", kBrowseRow, kRight, rowMenu},
-              {"browse window header menu", kBrowseHeader, kHover, {"删除"}, kBrowseFrozenHeader},
+              {"browse window header menu", kBrowseHeader, kHover, {{"删除"}}, kBrowseFrozenHeader},
               {"browse window date changer menu", kBrowseDate, kLeft, {}}}},
             // The money-flow window (the cube on the right edge): the menu of
             // its beam chart.
@@ -827,6 +846,7 @@ protected:
     }
 
     static constexpr int kMaxRestarts = 40;
+    static constexpr int kReportLines = 12;
     static constexpr int kPingSliceMs = 200;
 
     QTemporaryDir m_dir;
