@@ -92,10 +92,11 @@ MainWidget::MainWidget(QWidget *parent)
             &MainWidget::slotWindowsMove);
     m_host->canvas()->setVisible(true);
     connect(panel.get(), &canvas::panel::GlobalPanel::sigShow, this, &MainWidget::slotShow);
-    // Direct: the save must be over before Qt's session handling goes on to
-    // close the windows.
+    // Direct, as Qt asks: the save is over before the session manager hears
+    // that the client is done.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWidget::slotCommitData,
             Qt::DirectConnection);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWidget::slotAboutToQuit);
 }
 
 MainWidget::~MainWidget()
@@ -300,7 +301,7 @@ void MainWidget::slotOut()
 
 void MainWidget::slotSaveAndQuit()
 {
-    // The session's end may have saved while the notice was up.
+    // One save, whatever else has ended the program meanwhile.
     if (!m_saved) {
         ui::manager::Manager *services = ui::manager::Manager::instance();
         const int delay = services->quoteDataMgr()->isWorking() == 1 ? kCloseWorkingMs : kCloseIdleMs;
@@ -312,9 +313,21 @@ void MainWidget::slotSaveAndQuit()
 
 void MainWidget::slotCommitData(QSessionManager &)
 {
-    // Qt's session handling closes every window right after this and
-    // cancels the logout when one refuses: no notice and no timer, the
-    // whole save now, so that the close which follows is accepted.
+    // No quit need follow: the user may cancel the logout, another program
+    // may refuse it, a checkpoint never ends the session. So this save leaves
+    // the program as it was, the store open and the close's own save to
+    // come. No notice and no interaction: the session manager waits for us.
+    // Once the close has saved, the store is closed and nothing has changed.
+    if (m_saved)
+        return;
+    sendSave();
+    ui::manager::PathManager::getInstance().saveAll();
+}
+
+void MainWidget::slotAboutToQuit()
+{
+    // Qt closes only the visible windows at the session's end; the loop may
+    // also end without a close at all.
     if (!m_saved)
         sendSaveAndQuit();
     saveFiles();
@@ -325,6 +338,12 @@ void MainWidget::sendSaveAndQuit()
     ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, this);
     ui::manager::Manager::instance()->msgCenter()->sendMsg(&msg);
     m_saved = true;
+}
+
+void MainWidget::sendSave()
+{
+    ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE, this);
+    ui::manager::Manager::instance()->msgCenter()->sendMsg(&msg);
 }
 
 void MainWidget::saveFiles()

@@ -20,8 +20,10 @@ namespace app {
 // canvas tree of the main panel, resized from its thin border, following
 // the window commands of the panel's title bar, with a tray icon where the
 // desktop has a tray. Closing saves through the system message behind a
-// notice, then ends the event loop; when the desktop's session ends, the save
-// runs at once and the window lets the session close it.
+// notice, then ends the event loop. The desktop's session manager may ask
+// for the data at any time (a logout, a checkpoint): everything is saved at
+// once and the program goes on, for the session may go on too; when the
+// session does end, it closes the window, which takes the way of any close.
 class MainWidget : public QWidget, public IGetBackDC
 {
     Q_OBJECT
@@ -67,9 +69,13 @@ public slots:
     void messageClicked();
     void slotSaveAndQuit();
     void slotShow();
-    // The session manager's request for the data (logout, shutdown): the
-    // save of a close, now and without the notice.
+    // The session manager's request for the data (logout, shutdown,
+    // checkpoint): what a close saves, now and without the notice; the quote
+    // store stays open and a later close saves again.
     void slotCommitData(QSessionManager &manager);
+    // The event loop's end: a window that never closed (put away in the
+    // tray when the session ended) saves as a close would.
+    void slotAboutToQuit();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -83,6 +89,8 @@ private:
     // The services' save (the user's settings, the quote store saved and
     // closed) on the system message.
     void sendSaveAndQuit();
+    // The system message of a save after which the program goes on.
+    void sendSave();
     // PathManager's savers, once.
     void saveFiles();
 

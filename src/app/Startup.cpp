@@ -7,6 +7,7 @@
 
 #include <QDesktopWidget>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -49,7 +50,9 @@ void shareWebAllowList()
 // notice, the save, the end with 0; once it runs, a further signal changes
 // nothing. Before it (the login dialog, nested boxes included) every event
 // loop ends and the start-up takes the way of a login dialog closed: the
-// user has changed nothing yet, so there is nothing to save.
+// user has changed nothing yet, so there is nothing to save. A signal that
+// was ignored when the program started (nohup, a script's background job)
+// stays ignored.
 std::unique_ptr<platform::UnixSignalNotifier> watchEndSignals(bool &endRequested)
 {
     auto notifier
@@ -74,6 +77,12 @@ int runKxterminal(int &argc, char **argv)
     // resident size; glibc's moving one would soon keep them in the heap.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     utils::setupSystemCodecs();
+    // The main window saves by itself at the session manager's request.
+    // Qt's fallback would then ask the session manager for interaction
+    // (desktops show the program as holding up the logout) and close every
+    // window, ending the program before the session has ended. Without it the
+    // session's end reaches the windows as a close, like any other.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
     auto application = std::make_unique<MyApp>(argc, argv);
     bool endRequested = false;
     auto endSignals = watchEndSignals(endRequested);

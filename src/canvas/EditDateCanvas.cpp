@@ -37,6 +37,9 @@ void EditDateCanvas::layout()
     addChild(m_editor);
     m_dateEdit = new QDateEdit();
     m_dateEdit->setFont(manager::FontManager::instance().font(fontId()));
+    // The days whose start the seconds hold: a later typed year would be
+    // stored wrapped into the past.
+    m_dateEdit->setDateRange(QDate(1970, 1, 1), QDate(2037, 12, 31));
     connect(m_dateEdit.data(), &QDateEdit::dateChanged, this, &EditDateCanvas::slotDateChanged);
     m_editor->setSubWidget(m_dateEdit.data(), QSize(0, 0));
 }

@@ -301,7 +301,8 @@ void WidgetCanvas::resizeEvent(QResizeEvent *event)
 void WidgetCanvas::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    deleteLater();
+    // Not under a handler of its own tree that may still be running.
+    releaseLater(this);
 }
 
 void WidgetCanvas::slotLeftHoverTimer()

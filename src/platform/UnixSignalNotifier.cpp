@@ -64,6 +64,14 @@ UnixSignalNotifier::UnixSignalNotifier(const std::vector<int> &signalNumbers, QO
     action.sa_flags = SA_RESTART;
     for (int number : signalNumbers) {
         struct sigaction previous = {};
+        if (::sigaction(number, nullptr, &previous) != 0) {
+            qWarning("UnixSignalNotifier: cannot handle signal %d (errno %d)", number, errno);
+            continue;
+        }
+        // Ignored by whoever started the process (nohup, a shell's background
+        // job): it was meant for someone else, and stays ignored.
+        if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)
+            continue;
         if (::sigaction(number, &action, &previous) != 0) {
             qWarning("UnixSignalNotifier: cannot handle signal %d (errno %d)", number, errno);
             continue;

@@ -14,7 +14,9 @@ namespace platform {
 // thread that made the object. The handler does nothing but write the
 // signal's number to one end of a socket pair; the event loop reads the other
 // end and announces each signal in order, so any work can follow. One object
-// at a time holds the handlers; its end puts back the actions it replaced.
+// at a time holds the handlers; its end puts back the actions it replaced. A
+// signal ignored when the object is made stays ignored and is never
+// announced, as a shell leaves the traps of such signals alone.
 class UnixSignalNotifier : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,8 @@ public:
     ~UnixSignalNotifier() override;
 
     // False when the signals are not watched: another object holds the
-    // handlers, or the socket pair or a handler could not be had.
+    // handlers, or the socket pair or a handler could not be had. True also
+    // when every signal named was ignored and so left alone.
     bool isActive() const { return m_notifier != nullptr; }
 
 signals:

@@ -1,4 +1,8 @@
+#include <sqlite3.h>
+
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,15 +23,20 @@
 #include "app/MyApp.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/data/DailyRequest.h"
+#include "canvas/manager/LoginManager.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserPageFile.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/GlobalPanelRect.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/skin/ImageManager.h"
+#include "control/KxController.h"
+#include "data/KxData.h"
+#include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/IMsgReceive.h"
@@ -35,6 +44,7 @@
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/UserContext.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/WindowUtils.h"
@@ -501,41 +511,149 @@ TEST(MainWidget, BothClosesSaveTheSameOnce)
     }
 }
 
-// A desktop's logout or shutdown: Qt's session handling asks for the data
-// (commitDataRequest, emitted here as the session manager has it emitted),
-// then closes every window, and one that refuses cancels the logout. The
-// save runs there and then, once and without a notice, also when the title
-// bar's close had its notice up; the window then accepts the close, and
-// nothing saves again afterwards.
-TEST(MainWidget, SessionEndSavesAtOnceAndTheWindowAcceptsTheClose)
+int rowCount(const QString &file, const char *table)
+{
+    sqlite3 *db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A day's close as the quote data hand it to the store: a record of its own
+// for each day.
+void storeClose(const char *code, int day, double value)
+{
+    const client2::data::RequestParam param(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 4, day);
+    Manager::instance()->controller()->getDataCommander()->onHistoryData(
+        param, std::map<std::string, double> {{code, value}});
+}
+
+// One value of a page of a settings file, as it is on disk.
+std::string storedValue(const QString &path, int pageId, const char *key)
+{
+    std::map<int, canvas::manager::UserPage> pages;
+    if (!canvas::manager::readUserPages(path, pages) || !pages.count(pageId))
+        return std::string();
+    return pages.at(pageId).value(key);
+}
+
+// The desktop's session manager asks for the data (commitDataRequest,
+// emitted here as Qt's session handling emits it), and no end follows: the
+// user cancelled the logout, another program refused it, or it was only a
+// checkpoint. Everything is saved there and then, without a notice, and the
+// program goes on as it was: the quote store still saves. Whatever ends the
+// program later (the title bar, the window manager's close, the session's
+// real end, which Qt brings as a quit event that closes the visible windows,
+// or the event loop's end with the window put away) saves what changed
+// since, once.
+TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
 {
     static CountingSaver saver;
     ui::manager::PathManager::getInstance().registerSaver(&saver);
     QSessionManager *session = qApp->findChild<QSessionManager *>();
     ASSERT_TRUE(session);
-    for (const bool noticeUp : {false, true}) {
-        SCOPED_TRACE(noticeUp ? "the title bar's notice up" : "at work");
+
+    Manager *services = Manager::instance();
+    auto &logins = canvas::manager::LoginManager::getInstance();
+    const QString loginFile = ui::manager::PathManager::getInstance().loginListPath();
+
+    enum class End { TitleBar, WindowManager, SessionEnd, LoopEndPutAway };
+    const struct
+    {
+        End end;
+        const char *name;
+    } ends[] = {
+        {End::TitleBar, "title bar"},
+        {End::WindowManager, "window manager"},
+        {End::SessionEnd, "the session's end"},
+        {End::LoopEndPutAway, "the loop's end, the window put away"},
+    };
+    int closes = 0;
+    for (const auto &c : ends) {
+        SCOPED_TRACE(c.name);
+        const std::string round = std::to_string(++closes);
+        // A user logged in (one per round, as each end closes the store): the
+        // store opens in the user's folder.
+        ASSERT_TRUE(services->userContext()->setUser(QString::fromStdString("user" + round), "pw"));
+        pubdef::MsgCenterBaseData installed(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED, nullptr, 0,
+                                            0, QString::fromUtf8(pubdef::kTextUserConfig));
+        services->msgCenter()->sendMsg(&installed);
+        const QString userDir = services->userContext()->getUserPath();
+        const QString store = userDir + "data.dat";
+        ASSERT_TRUE(QFile::exists(store));
+        auto &pages = canvas::manager::UserConfManager::getInstance();
+        ASSERT_EQ(pages.path(), userDir + "index_user.xml");
+
         MainWidget window;
         window.initGeometry();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         SystemRecorder recorder;
-        const int before = saver.saves;
-        if (noticeUp)
-            window.slotWindowsChange(3, nullptr);
+        const int saves = saver.saves;
 
+        storeClose("600000", 20240100 + 2 * closes, 10.5);
+        pages.page(201).setValue("kxtest", "before " + round);
         emit qApp->commitDataRequest(*session);
         // No event loop ran in between.
-        EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE_AND_QUIT}));
-        EXPECT_EQ(saver.saves, before + 1);
-        EXPECT_EQ(window.findChild<canvas::popview::MessageBoxView *>() != nullptr, noticeUp);
+        EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE}));
+        EXPECT_EQ(saver.saves, saves + 1);
+        EXPECT_EQ(storedValue(pages.path(), 201, "kxtest"), "before " + round);
+        EXPECT_EQ(rowCount(store, "t_daily_double"), 1);
+        EXPECT_FALSE(window.isClosing());
+        EXPECT_EQ(window.findChild<canvas::popview::MessageBoxView *>(), nullptr);
 
-        // What Qt's session handling does next, window by window.
-        EXPECT_TRUE(window.windowHandle()->close());
-        EXPECT_FALSE(window.isVisible());
+        // At work again: the store saves what comes.
+        EXPECT_TRUE(window.isVisible());
+        storeClose("600000", 20240101 + 2 * closes, 11.5);
+        services->controller()->getDataCommander()->saveToDisk();
+        EXPECT_EQ(rowCount(store, "t_daily_double"), 2);
+
+        // A setting and a page changed, then the end.
+        logins.setValue(31, QString::fromStdString(round));
+        pages.page(201).setValue("kxtest", "after " + round);
+        switch (c.end) {
+        case End::TitleBar:
+            window.slotWindowsChange(3, nullptr);
+            break;
+        case End::WindowManager: {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(window.windowHandle(), &close);
+            break;
+        }
+        case End::SessionEnd: {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            break;
+        }
+        case End::LoopEndPutAway: {
+            window.hide();
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            // What the application's exec does when its loop has ended.
+            ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+            break;
+        }
+        }
+        ASSERT_TRUE(kxtest::waitUntil([&] { return recorder.secondIds.size() >= 2 && !window.isVisible(); }));
         kxtest::waitUntil([] { return false; }, 50);
-        EXPECT_EQ(recorder.secondIds.size(), 1u);
-        EXPECT_EQ(saver.saves, before + 1);
+        EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE, pubdef::SYSTEM_SAVE_AND_QUIT}));
+        EXPECT_EQ(saver.saves, saves + 2);
+        EXPECT_EQ(storedValue(loginFile, -1, "login_31"), round);
+        EXPECT_EQ(storedValue(pages.path(), 201, "kxtest"), "after " + round);
+        // Nothing more: a later close or the loop's end saves nothing again.
+        window.slotClose();
+        ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        EXPECT_EQ(recorder.secondIds.size(), 2u);
+        EXPECT_EQ(saver.saves, saves + 2);
     }
 }
 

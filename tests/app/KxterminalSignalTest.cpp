@@ -7,136 +7,36 @@
 // of the user's files.
 #include <signal.h>
 
-#include <sqlite3.h>
-
 #include <cstdio>
+#include <fstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "KxterminalRun.h"
 #include "QuoteServerChild.h"
 #include "support/SignalWaiter.h"
-#include "support/TempDir.h"
-#include "KxTerminalPath.h"
-#include "KxTestPaths.h"
 #include "X11Windows.h"
 
 namespace {
 
+using kxtest::makeDataFolder;
+using kxtest::startPageSubscribed;
+using kxtest::userFilesWrittenSince;
+
 // The updater's wait for the polite end before the forced one.
 constexpr int kPoliteEndMs = 5000;
-
-bool copyRuntime(const QString &dir)
-{
-    QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = dir + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
-
-// A data folder as scripts/run-local.sh makes one: the build's runtime, the
-// server list on the server's port, the local settings added.
-bool makeDataFolder(const QString &dir, quint16 port)
-{
-    if (!copyRuntime(dir))
-        return false;
-    QByteArray servers = kxtest::readFile(dir + "/config/servers.xml");
-    servers.replace("port=\"9610\"", "port=\"" + QByteArray::number(port) + "\"");
-    const QByteArray local = kxtest::readFile(KX_RUNTIME_DIR "/../scripts/run-local-client.ini");
-    const QByteArray settings = kxtest::readFile(dir + "/config/client.ini");
-    return !local.isEmpty() && kxtest::writeFile(dir + "/config/servers.xml", servers)
-        && kxtest::writeFile(dir + "/config/client.ini", settings + "\n" + local);
-}
-
-// The files under users/ last written at or after a moment.
-QStringList userFilesWrittenSince(const QString &dir, qint64 msecs)
-{
-    QStringList written;
-    QDirIterator it(dir + "/users", QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().lastModified().toMSecsSinceEpoch() >= msecs)
-            written << it.filePath().mid(dir.size() + 1);
-    }
-    return written;
-}
-
-QString findFile(const QString &dir, const QString &name)
-{
-    QDirIterator it(dir, {name}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
-// Opens the quote store read-only, checks it whole and counts the records
-// of all its tables; -1 when it cannot be opened or is damaged.
-long long storedRecords(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(db);
-        return -1;
-    }
-    long long records = -1;
-    std::vector<std::string> tables;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW
-        && std::string(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) == "ok") {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-        records = 0;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement,
-                               nullptr)
-            == SQLITE_OK)
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    }
-    sqlite3_finalize(statement);
-    for (const std::string &table : tables) {
-        // Every record read back, not only counted.
-        const std::string sql = "SELECT length(f_value) FROM \"" + table + "\"";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            records = -1;
-            break;
-        }
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            ++records;
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
-    sqlite3_close(db);
-    return records;
-}
-
-bool startPageSubscribed(kxtest::QuoteServer &server)
-{
-    for (const auto &open : server.subscriptions())
-        if (open.market == "SH" && open.meta == 2 && open.codes == std::vector<std::string> {"000001"})
-            return true;
-    return false;
-}
 
 TEST(Kxterminal, EndsWithZeroAfterTheSaveOfItsCloseOnTermIntAndHup)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(copyRuntime(root.path() + "/server"));
+    ASSERT_TRUE(kxtest::copyRuntime(root.path() + "/server"));
     kxtest::QuoteServer server;
     ASSERT_TRUE(server.start(root.path() + "/server")) << "kx-quote-server did not start";
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
@@ -164,15 +64,8 @@ TEST(Kxterminal, EndsWithZeroAfterTheSaveOfItsCloseOnTermIntAndHup)
                 dir + "/users/login.xml",
                 "<root><page belongto=\"-1\"><mapvalue><login_31 txt=\"0\"/></mapvalue></page></root>"));
         }
-        // Its own runtime folder: the account guard of an earlier run or
-        // another test stays out of its way.
-        ASSERT_TRUE(QDir().mkpath(dir + "/run"));
-        QFile::setPermissions(dir + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", dir + "/run");
-
         QProcess kxterminal;
-        kxterminal.setProcessEnvironment(environment);
+        kxterminal.setProcessEnvironment(kxtest::terminalEnvironment(dir));
         kxterminal.setProcessChannelMode(QProcess::ForwardedChannels);
         kxterminal.start(KX_TERMINAL_PROGRAM, {dir});
         ASSERT_TRUE(kxterminal.waitForStarted());
@@ -202,16 +95,11 @@ TEST(Kxterminal, EndsWithZeroAfterTheSaveOfItsCloseOnTermIntAndHup)
         const QStringList written = userFilesWrittenSince(dir, signalledAt - 50);
         if (test.loggedIn) {
             // The pages' save and the user's settings, written on the way out.
-            EXPECT_TRUE(written.filter(QRegularExpression("/index_user\\.xml$")).size() == 1)
-                << written.join(' ').toStdString();
-            EXPECT_TRUE(written.contains("users/login.xml")) << written.join(' ').toStdString();
-            // The quote store saved and closed: whole, in another process,
-            // with the records the login brought (the sector tree).
-            const QString store = findFile(dir + "/users", "data.dat");
-            ASSERT_FALSE(store.isEmpty());
-            const long long records = storedRecords(store);
+            EXPECT_TRUE(kxtest::savedUserFiles(written)) << written.join(' ').toStdString();
+            // The quote store saved and closed.
+            const long long records = kxtest::userStoreRecords(dir);
             std::printf("%s: %lld records in the store\n", test.name, records);
-            EXPECT_GT(records, 0) << store.toStdString();
+            EXPECT_GT(records, 0);
         } else {
             EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
         }
@@ -220,6 +108,80 @@ TEST(Kxterminal, EndsWithZeroAfterTheSaveOfItsCloseOnTermIntAndHup)
         EXPECT_TRUE(kxtest::waitUntil([&] { return server.subscriptions().empty(); }, 10000));
     }
     xcb_disconnect(connection);
+}
+
+// The signals a process catches or ignores, as the kernel shows them: a
+// mask with bit n - 1 for signal n.
+unsigned long long signalMask(qint64 pid, const std::string &field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    return 0;
+}
+
+constexpr unsigned long long bit(int signalNumber)
+{
+    return 1ULL << (signalNumber - 1);
+}
+
+// Started as nohup starts it (SIGHUP ignored) and as a script starts a job
+// in the background (SIGINT ignored): those signals are meant for others (the
+// terminal gone, a Ctrl-C for another program) and stay ignored, so they end
+// nothing; SIGTERM still ends it with its save and 0.
+TEST(Kxterminal, SignalsIgnoredAtItsStartStayIgnored)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(kxtest::copyRuntime(root.path() + "/server"));
+    kxtest::QuoteServer server;
+    ASSERT_TRUE(server.start(root.path() + "/server")) << "kx-quote-server did not start";
+    const QString dir = root.path() + "/nohup";
+    ASSERT_TRUE(makeDataFolder(dir, server.port()));
+
+    QProcess kxterminal;
+    kxterminal.setProcessEnvironment(kxtest::terminalEnvironment(dir));
+    kxterminal.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Ignored here while the child is made: it inherits that.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction hangUp = {};
+    struct sigaction interrupt = {};
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &hangUp), 0);
+    ASSERT_EQ(sigaction(SIGINT, &ignore, &interrupt), 0);
+    kxterminal.start(KX_TERMINAL_PROGRAM, {dir});
+    const bool started = kxterminal.waitForStarted();
+    sigaction(SIGHUP, &hangUp, nullptr);
+    sigaction(SIGINT, &interrupt, nullptr);
+    ASSERT_TRUE(started);
+    const pid_t pid = pid_t(kxterminal.processId());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return startPageSubscribed(server); }, 30000))
+        << "the start-up page was not subscribed";
+
+    // The end signals are watched by now; the ignored two are left alone, so
+    // the kernel drops them when they come.
+    EXPECT_EQ(signalMask(pid, "SigCgt") & bit(SIGTERM), bit(SIGTERM));
+    EXPECT_EQ(signalMask(pid, "SigIgn") & (bit(SIGHUP) | bit(SIGINT)), bit(SIGHUP) | bit(SIGINT));
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    EXPECT_EQ(kxterminal.state(), QProcess::Running);
+    EXPECT_TRUE(startPageSubscribed(server));
+
+    const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const bool ended = kxterminal.waitForFinished(kPoliteEndMs);
+    EXPECT_TRUE(ended) << "still running " << kPoliteEndMs << " ms after SIGTERM";
+    if (!ended) {
+        kxterminal.kill();
+        kxterminal.waitForFinished(5000);
+    }
+    EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kxterminal.exitCode(), 0);
+    const QStringList written = userFilesWrittenSince(dir, signalledAt - 50);
+    EXPECT_TRUE(kxtest::savedUserFiles(written)) << written.join(' ').toStdString();
+    EXPECT_GT(kxtest::userStoreRecords(dir), 0);
 }
 
 } // namespace

@@ -136,6 +136,22 @@ TEST(EditBaseCanvasTest, AChosenDateIsReportedAsItsStartAtUtc8)
     EXPECT_EQ(date->time(), may1);
     const Reports expected = {{"end", std::to_string(may1)}};
     EXPECT_EQ(reports, expected);
+
+    // A day the seconds cannot hold stops at the last or first one they can.
+    const struct
+    {
+        QDate chosen;
+        QDate shown;
+        int day;
+    } beyond[] = {{QDate(2040, 3, 1), QDate(2037, 12, 31), 20371231},
+                  {QDate(1960, 3, 1), QDate(1970, 1, 1), 19700101}};
+    for (const auto &c : beyond) {
+        SCOPED_TRACE(c.chosen.toString(Qt::ISODate).toStdString());
+        date->dateEdit()->setDate(c.chosen);
+        EXPECT_EQ(date->dateEdit()->date(), c.shown);
+        EXPECT_EQ(date->time(), utils::dateTimeToSeconds(0, c.day));
+        EXPECT_EQ(EditDateCanvas::dateOf(date->time()), c.shown);
+    }
     date->setVisible(false);
 }
 

@@ -115,6 +115,18 @@ bool X11Input::key(std::uint32_t keysym)
     return true;
 }
 
+bool X11Input::chord(std::uint32_t modifierKeysym, std::uint32_t keysym)
+{
+    std::uint8_t modifier = 0;
+    bool unused = false;
+    if (!m_valid || !keyCodeOf(modifierKeysym, modifier, unused))
+        return false;
+    fake(XCB_KEY_PRESS, modifier);
+    const bool typed = key(keysym);
+    fake(XCB_KEY_RELEASE, modifier);
+    return typed;
+}
+
 bool X11Input::type(const std::string &text)
 {
     for (const char c : text) {

@@ -32,6 +32,8 @@ public:
     // Keys by X keysym (XK_Return 0xff0d, XK_Escape 0xff1b, ...): pressed
     // with Shift when the keysym sits on the key's shifted level.
     bool key(std::uint32_t keysym);
+    // A key with a modifier held (XK_Control_L 0xffe3 and 'a' select all).
+    bool chord(std::uint32_t modifierKeysym, std::uint32_t keysym);
     // Printable ASCII, one key a character.
     bool type(const std::string &text);
     // Where the X server has the pointer.

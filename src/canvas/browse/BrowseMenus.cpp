@@ -4,11 +4,11 @@
 #include <QWidget>
 
 #include "canvas/SelectHelper.h"
-#include "canvas/browse/UserSectorSaver.h"
 #include "canvas/grid/BrowseDefManager.h"
 #include "canvas/manager/NameIdMap.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/SelectItem.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/popview/MenuItem.h"
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/ReNameView.h"
@@ -22,6 +22,7 @@ namespace browse {
 using grid::BrowseDefManager;
 using grid::RowKey;
 using manager::SectorManager;
+using manager::UserSectorSaver;
 
 namespace {
 

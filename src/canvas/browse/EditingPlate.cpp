@@ -10,10 +10,10 @@
 #include "canvas/SimpleCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
-#include "canvas/browse/UserSectorSaver.h"
 #include "canvas/button/Button.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/SelectItem.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/ReNameView.h"
 #include "canvas/popview/TreeView.h"
@@ -22,8 +22,8 @@ namespace canvas {
 namespace popview {
 
 using browse::BrowseList;
-using browse::UserSectorSaver;
 using manager::SectorManager;
+using manager::UserSectorSaver;
 
 namespace {
 

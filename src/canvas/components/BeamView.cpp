@@ -1,5 +1,6 @@
 #include "canvas/components/BeamView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -37,6 +38,14 @@ constexpr int kFlagDirty = 1;
 int truncated(double v)
 {
     return static_cast<int>(v);
+}
+
+// The distance pop-up's range: a distance outside it, read from a file an
+// older version or a hand wrote, would overflow the bar arithmetic.
+int distanceInRange(int distance)
+{
+    return std::clamp(distance, static_cast<int>(popview::paramframe::kValueMinimum),
+                      static_cast<int>(popview::paramframe::kValueMaximum));
 }
 
 } // namespace
@@ -124,7 +133,7 @@ void BeamView::reloadSettings()
 {
     auto &page = manager::UserConfManager::getInstance().page(pageId());
     m_moves.linkEnabled = page.menuValue(kMenuLinked) != 0;
-    m_moves.linkDistance = page.menuValue(kMenuLinkDistance);
+    m_moves.linkDistance = distanceInRange(page.menuValue(kMenuLinkDistance));
 }
 
 void BeamView::resetBeams()
@@ -256,11 +265,13 @@ void BeamView::openDistance()
     if (!dialog)
         return;
     const bool accepted = runDialog(dialog) == 1;
-    const std::vector<double> values = dialog ? dialog->paramValues() : std::vector<double>();
+    // A typed distance outside the range is refused, as the parameter
+    // pop-ups refuse it: nothing is stored.
+    const std::vector<double> values = dialog ? popview::acceptedParamValues(*dialog) : std::vector<double>();
     delete dialog.data();
     if (!accepted || values.empty())
         return;
-    page.setMenuValue(kMenuLinkDistance, truncated(values[0]));
+    page.setMenuValue(kMenuLinkDistance, distanceInRange(truncated(values[0])));
     reloadSettings();
     // The slider keeps its bar; linked, the beam moves to the new distance.
     moveSliderToBar(clampBar(sliderPos()));

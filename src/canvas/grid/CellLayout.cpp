@@ -1,5 +1,6 @@
 #include "canvas/grid/CellLayout.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace canvas {
@@ -104,6 +105,23 @@ std::vector<std::pair<int, int>> cellExtents(int length, const EdgeList &edges, 
         extents.emplace_back(start, end);
     }
     return extents;
+}
+
+void keepBoundaryInside(std::vector<std::pair<int, int>> &extents, std::size_t cell, int keep, int overlap)
+{
+    if (cell == 0 || cell >= extents.size())
+        return;
+    std::pair<int, int> &before = extents[cell - 1];
+    std::pair<int, int> &after = extents[cell];
+    const int low = before.first + keep;
+    const int high = after.second - 1 - keep;
+    if (low > high)
+        return;
+    const int boundary = std::clamp(before.second, low, high);
+    if (boundary == before.second)
+        return;
+    before.second = boundary;
+    after.first = boundary - overlap;
 }
 
 } // namespace grid

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 // The arithmetic of weighted cell layouts: an edge list mixes cumulative
@@ -24,6 +26,12 @@ bool distributeSizes(double total, const EdgeList &working, EdgeList &edges);
 // Pixel extents of the cells along one axis of length, neighbouring cells
 // starting overlap pixels before their boundary: (start, end) pairs.
 std::vector<std::pair<int, int>> cellExtents(int length, const EdgeList &edges, int overlap);
+
+// Moves the boundary that ends cell - 1 and starts cell so that the two
+// cells keep at least keep pixels beside it, where they have the room (the
+// next cell still starts overlap pixels before it); otherwise, and for a
+// cell that has no boundary before it, the extents stay as they are.
+void keepBoundaryInside(std::vector<std::pair<int, int>> &extents, std::size_t cell, int keep, int overlap);
 
 } // namespace grid
 } // namespace canvas

@@ -119,8 +119,8 @@ void GridCanvas::layoutCells()
     if (hasFixedEntry(m_rowWorking) && !distributeSizes(area.height(), m_rowWorking, m_rowEdges))
         return;
     if (m_colEdges.size() > 1 && m_rowEdges.size() > 1) {
-        const auto columns = cellExtents(area.width(), m_colEdges, m_overlap);
-        const auto rows = cellExtents(area.height(), m_rowEdges, m_overlap);
+        const auto columns = axisExtents(0, area.width());
+        const auto rows = axisExtents(1, area.height());
         std::size_t k = 0;
         for (const auto &row : rows) {
             for (const auto &column : columns) {
@@ -133,6 +133,11 @@ void GridCanvas::layoutCells()
             }
         }
     }
+}
+
+std::vector<std::pair<int, int>> GridCanvas::axisExtents(int axis, int length) const
+{
+    return cellExtents(length, axis == 0 ? m_colEdges : m_rowEdges, m_overlap);
 }
 
 bool GridCanvas::hasOverlay()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QPixmap>
@@ -56,6 +57,10 @@ protected:
     // The overlay is made from the layout when first needed after a change
     // of geometry, and dropped while the canvas is hidden.
     void ensureOverlay();
+    // The pixel extents of the cells along an axis (0 columns, 1 rows) of
+    // that length, from the edges in use; a derived canvas may move a
+    // boundary for the layout without changing the edges it keeps.
+    virtual std::vector<std::pair<int, int>> axisExtents(int axis, int length) const;
 
     EdgeList m_colEdges;
     EdgeList m_colWorking;

@@ -28,6 +28,30 @@ SplitCanvas::~SplitCanvas() = default;
 
 void SplitCanvas::onBoundaryMoved(int, const EdgeList &) { }
 
+std::vector<std::pair<int, int>> SplitCanvas::axisExtents(int axis, int length) const
+{
+    std::vector<std::pair<int, int>> extents = GridCanvas::axisExtents(axis, length);
+    const EdgeList &edges = axis == 0 ? m_colEdges : m_rowEdges;
+    const auto keep = [&](std::size_t cell) {
+        // A pane its edges give no share at all is collapsed on purpose by
+        // its owner's list, not squeezed by the size: it stays so.
+        if (cell + 1 < edges.size() && edges[cell - 1] < edges[cell] && edges[cell] < edges[cell + 1])
+            keepBoundaryInside(extents, cell, kPaneKeeps, m_overlap);
+    };
+    // The boundaries hitBoundary answers for: every one between columns;
+    // between rows the one under the cells it tests (0, n, 2n, ...).
+    const int n = static_cast<int>(m_colEdges.size());
+    if (axis == 0) {
+        for (int i = 0; i <= n - 3; ++i)
+            keep(static_cast<std::size_t>(i) + 1);
+    } else if (n >= 2) {
+        const int count = static_cast<int>(m_cells.size());
+        for (int k = 0; k < count - n + 1; k += n)
+            keep(static_cast<std::size_t>(k / (n - 1)) + 1);
+    }
+    return extents;
+}
+
 int SplitCanvas::hitBoundary(const QPoint &point, bool remember)
 {
     if (m_cells.empty())

@@ -33,6 +33,15 @@ public:
     int boundaryCell() const { return m_boundaryCell; }
     bool isConfining() const { return m_hold.isHeld(); }
 
+protected:
+    // Every boundary the pointer can grab keeps the two panes beside it the
+    // room a drag leaves them, at any size: a fraction released near an
+    // edge of a tall canvas would otherwise put the boundary under the
+    // refused band along the edge once the canvas is smaller. The stored
+    // fractions stay as released; a pane the edges give no share stays
+    // collapsed.
+    std::vector<std::pair<int, int>> axisExtents(int axis, int length) const override;
+
 private:
     void setHostCursor(int shape);
 

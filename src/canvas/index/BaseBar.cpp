@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/SelectView.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -374,6 +375,9 @@ void BaseBar::slotMenuSelect(int id, bool)
 
 void BaseBar::slotReturnPressed()
 {
+    // Reached from the editor's key handler: what the new name sets off may
+    // open a modal box, and the editor must outlast it.
+    const HandlerScope scope;
     onReturnPressed();
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
 #include "ui/manager/WindowUtils.h"
@@ -198,7 +199,9 @@ void ImageBar::discardEditor()
     if (m_editor) {
         m_editor->removeEventFilter(this);
         m_editor->hide();
-        m_editor->deleteLater();
+        // Its focus may go to a box that a handler of the editor's own key
+        // opened (a refused name): freed once that handler is done.
+        releaseLater(m_editor.data());
     }
     m_editor = nullptr;
     m_editedId = -1;

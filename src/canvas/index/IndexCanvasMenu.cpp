@@ -15,8 +15,8 @@
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPage.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/popview/MenuView.h"
-#include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/ParamItem.h"
 #include "canvas/popview/ParamView.h"
 #include "canvas/popview/ReNameView.h"
@@ -24,10 +24,6 @@
 
 namespace canvas {
 namespace index {
-
-namespace {
-
-} // namespace
 
 IndexCanvasMenu::IndexCanvasMenu(IndexCanvas &pane)
     : m_pane(pane)
@@ -210,33 +206,32 @@ void IndexCanvasMenu::selectSector(const std::string &code)
             stocks.emplace_back(stock->market(), stock->code());
     }
     auto &sectors = manager::SectorManager::getInstance();
+    bool changed = false;
     if (code == "save2sector") {
         std::string newCode;
         std::string name;
         sectors.newSectorCode(newCode, name);
-        // The dialogs go once answered: without a host nothing else frees
-        // them, and with one they would pile up under it.
+        // The dialog goes once answered: without a host nothing else frees
+        // it, and with one it would pile up under it.
         QPointer<popview::ReNameView> rename = new popview::ReNameView(
             m_pane.hostWidget(), QStringLiteral("请输入名称"), QString::fromStdString(name));
         rename->createUi();
-        const int answer = IndexCanvas::runDialog(rename.data());
-        const std::string entered = rename ? rename->currentText() : std::string();
-        delete rename.data();
-        if (answer == 1) {
-            if (!manager::SectorManager::isValidSectorName(entered)) {
-                QPointer<popview::MessageBoxView> box = new popview::MessageBoxView(
-                    m_pane.hostWidget(), QStringLiteral("板块名称不能包含 %、~、| 或 , 字符"));
-                box->setButtons(popview::MessageBoxView::ButtonOk);
-                box->createUi();
-                IndexCanvas::runDialog(box.data());
-                delete box.data();
-            } else {
-                sectors.saveSector(newCode, entered, stocks, false);
-            }
+        // A refused name is told and asked for again, as in the sector
+        // editor and the browse list.
+        while (!newCode.empty() && rename && IndexCanvas::runDialog(rename.data()) == 1 && rename) {
+            const std::string entered = rename->currentText();
+            if (!manager::UserSectorSaver::acceptName(m_pane.hostWidget(), entered))
+                continue;
+            changed = sectors.saveSector(newCode, entered, stocks, false);
+            break;
         }
+        delete rename.data();
     } else {
-        sectors.saveSector(code, std::string(), stocks, false);
+        changed = sectors.saveSector(code, std::string(), stocks, false);
     }
+    // Written now, as every other change of a sector is, not at the exit.
+    if (changed)
+        manager::UserSectorSaver::instance().schedule();
     emit m_pane.sigCloseChild(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include <QComboBox>
 
@@ -42,6 +43,16 @@ int widestOf(const std::vector<std::string> &texts)
 double storedNumber(const std::string &key)
 {
     return std::atof(manager::UserConfManager::getInstance().globalValue(key).c_str());
+}
+
+// A stored time beyond what an int holds (a hand-edited file) reads as none:
+// converting it would be undefined.
+int storedTime(const std::string &key)
+{
+    const double value = storedNumber(key);
+    if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()))
+        return 0;
+    return static_cast<int>(value);
 }
 
 void placeTradeRow(PanelCanvas &content, const CanvasPtr &canvas, int y, int h)
@@ -92,12 +103,12 @@ int addTradeBlock(PanelCanvas &content, Index &index, int height, int h)
     next(open);
 
     auto begin = tradeEdit<components::EditDateCanvas>("bgn", "起始时间", index);
-    const int storedBegin = static_cast<int>(storedNumber("bgn"));
+    const int storedBegin = storedTime("bgn");
     begin->setTime(storedBegin != 0 ? storedBegin : utils::dateTimeToSeconds(0, kFirstTradeDate));
     next(begin);
 
     auto end = tradeEdit<components::EditDateCanvas>("end", "结束时间", index);
-    const int storedEnd = static_cast<int>(storedNumber("end"));
+    const int storedEnd = storedTime("end");
     end->setTime(storedEnd != 0 ? storedEnd : utils::dateTimeToSeconds(0, utils::currentDateInt()));
     next(end);
 

@@ -23,7 +23,8 @@ public:
     // Created at first use: it registers with the path manager and loads the
     // logged-in user's file. Before a login there is no file: nothing is
     // read or written. It follows the user who is logged in when it is asked
-    // for (see followUser).
+    // for (see followUser); a login not yet accepted by the server does not
+    // count (PathManager::userIndexPath).
     static UserConfManager &getInstance();
 
     // Loads the file at path and restores the stock selection from it. The

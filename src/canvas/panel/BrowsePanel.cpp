@@ -10,7 +10,6 @@
 #include "canvas/Layout.h"
 #include "canvas/SelectHelper.h"
 #include "canvas/browse/BrowseList.h"
-#include "canvas/browse/UserSectorSaver.h"
 #include "canvas/button/Button.h"
 #include "canvas/command/IGetPage.h"
 #include "canvas/components/ChangeDateCanvas.h"
@@ -21,6 +20,7 @@
 #include "canvas/manager/SelectItem.h"
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -225,12 +225,12 @@ void BrowsePanel::slotDeleteGroup(int deletedId, int nextId)
 void BrowsePanel::slotEditName(int id, std::string name)
 {
     // The bar shows the typed name already; a refused one goes back.
-    if (!browse::UserSectorSaver::acceptName(hostWidget(), name)) {
+    if (!manager::UserSectorSaver::acceptName(hostWidget(), name)) {
         slotResetSector();
         return;
     }
     if (SectorManager::getInstance().renameSector(SectorManager::sectorCode(id), name))
-        browse::UserSectorSaver::instance().schedule();
+        manager::UserSectorSaver::instance().schedule();
 }
 
 void BrowsePanel::showChooser(const std::shared_ptr<SelectHelper> &helper,
@@ -277,7 +277,7 @@ void BrowsePanel::slotSelectIndex(int)
 {
     const std::vector<int> candidates = columnCandidates();
     if (candidates.empty()) {
-        browse::UserSectorSaver::notify(hostWidget(), tr("所有可选列已在列表中!"));
+        manager::UserSectorSaver::notify(hostWidget(), tr("所有可选列已在列表中!"));
         return;
     }
     m_columnMenuHelper = std::make_shared<SelectHelper>();

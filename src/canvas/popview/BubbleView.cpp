@@ -146,8 +146,8 @@ bool BubbleView::step(int dx, int strength)
 void BubbleView::closeBubble()
 {
     m_closed = true;
+    // Closing a pop-up that is no longer persistent releases it.
     slotForceClose(0);
-    deleteLater();
 }
 
 void BubbleView::slotClickLink(int)

@@ -335,13 +335,16 @@ void MenuView::slotSelected(int id)
         checked = button->isChecked();
     }
     const std::string name = m_nameMap ? m_nameMap->nameOf(id) : std::string();
-    if (!name.empty()) {
-        emit sigNotifySelect(name);
-    } else {
+    if (name.empty())
         storeChoice(id, checked);
-        emit sigMenuSelect(id, checked);
-    }
-    slotClicked(0);
+    // What the entry does may open a window of its own: the menu is gone
+    // from the screen and from the stack by then.
+    closeThenRun([this, id, checked, name] {
+        if (!name.empty())
+            emit sigNotifySelect(name);
+        else
+            emit sigMenuSelect(id, checked);
+    });
 }
 
 void MenuView::slotNotifySelect(std::string name)

@@ -26,7 +26,8 @@ class SelectView;
 // The context menu: a column of check entries, separators and entries that
 // open a chooser of a tree beside the menu. A chart menu builds its entries
 // from the page and the user's stored menu values; a choice is stored in the
-// page's values (chart menus only), reported and closes the menu.
+// page's values (chart menus only) and closes the menu, and is reported once
+// the menu is off the screen and the stack.
 class MenuView : public PopView
 {
     Q_OBJECT

@@ -167,7 +167,8 @@ PopView *createParamView(QWidget *parent, const std::vector<ParamItem> &items, c
         if (item.type == 0) {
             addLabel(*content, QString::fromStdString(item.text), kLabelFlags, -1, names + values + 2, y,
                      texts - 2, h);
-            addValueRow(view, *content, item.value, 1, 0, 9999, names + 2, y, values - 2, h - 2);
+            addValueRow(view, *content, item.value, 1, kValueMinimum, kValueMaximum, names + 2, y, values - 2,
+                        h - 2);
         } else if (item.type == 1) {
             auto check = std::make_shared<button::CheckButton>(kCheckedImage, kUncheckedImage);
             check->setText(QString::fromStdString(item.text));
@@ -192,6 +193,17 @@ PopView *createParamView(QWidget *parent, const std::vector<ParamItem> &items, c
     QObject::connect(ok.get(), &button::Button::sigClicked, view, &PopView::slotClickedOk);
     finish(view, width, height);
     return view;
+}
+
+std::vector<double> acceptedParamValues(const PopView &view)
+{
+    // Every edit in the pop-up is a value row's (addValueRow), wherever its
+    // spin box put it.
+    for (const QLineEdit *edit : view.findChildren<QLineEdit *>()) {
+        if (!edit->hasAcceptableInput())
+            return {};
+    }
+    return view.paramValues();
 }
 
 } // namespace popview

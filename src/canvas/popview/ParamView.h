@@ -29,12 +29,22 @@ namespace popview {
 // The caller connects its signals and runs it with exec().
 PopView *createParamView(QWidget *parent, const std::vector<ParamItem> &items, const std::string &key);
 
+// The values of the value rows of a pop-up of createParamView, in row order,
+// when every row holds a number inside its range; empty while one does not.
+// Its validator lets a row hold such text while it is typed (99999, 1e20),
+// and the pop-up then reports nothing: a caller that reads the values after
+// the run refuses them alike.
+std::vector<double> acceptedParamValues(const PopView &view);
+
 // The frame the parameter pop-ups share: texts in font 15, rows of one line
 // height, content placed from the top left of the content panel.
 namespace paramframe {
 
 constexpr int kFontId = 15;
 constexpr int kMinimumWidth = 208;
+// The range of a value row of createParamView.
+constexpr double kValueMinimum = 0;
+constexpr double kValueMaximum = 9999;
 
 int rowHeight();
 int textWidth(const QString &text);

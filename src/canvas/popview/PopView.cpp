@@ -1,16 +1,19 @@
 #include "canvas/popview/PopView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "canvas/BarCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/button/Button.h"
@@ -140,6 +143,37 @@ int PopView::borderZone(const QPoint &pos) const
     return utils::hitTestBorderZone(rect(), widths, pos);
 }
 
+void PopView::release()
+{
+    hide();
+    // Gone for its parent and the screenshot lock now, whenever it is freed.
+    emit sigFocusChild(0);
+    emit sigLock(0);
+    releaseLater(this);
+}
+
+void PopView::closeThenRun(std::function<void()> action)
+{
+    if (m_runByCaller) {
+        // Its caller holds it through the run, which ends once this handler
+        // returns; the caller may drop it then, so the action comes now.
+        slotClicked(0);
+        const HandlerScope scope;
+        action();
+        return;
+    }
+    // Posted before the close: a pop-up released by it is freed only after
+    // the action, which runs as a handler of the canvas tree does.
+    QPointer<PopView> self(this);
+    QTimer::singleShot(0, this, [self, action] {
+        if (!self)
+            return;
+        const HandlerScope scope;
+        action();
+    });
+    slotClicked(0);
+}
+
 void PopView::slotWindowsChange(int action, QObject *)
 {
     if (action != 3)
@@ -148,7 +182,7 @@ void PopView::slotWindowsChange(int action, QObject *)
     if (m_persistent || m_runByCaller)
         emit sigFocusChild(0);
     else
-        deleteLater();
+        release();
 }
 
 void PopView::slotWindowsMove(int dx, int dy)
@@ -278,13 +312,24 @@ void PopView::mouseMoveEvent(QMouseEvent *event)
 void PopView::leaveEvent(QEvent *event)
 {
     QDialog::leaveEvent(event);
-    if (m_hasTitleBar || m_persistent)
+    if (m_hasTitleBar || m_persistent || !isVisible())
         return;
     emit sigDestoryNotify();
-    if (m_runByCaller)
-        close();
-    else
-        deleteLater();
+    slotWindowsChange(3, nullptr);
+}
+
+void PopView::closeEvent(QCloseEvent *event)
+{
+    // A caller's delete-on-close takes the pop-up's own way out, which never
+    // frees it under a handler still running; a caller that runs it with
+    // exec and asked for that gets Qt's own.
+    const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QDialog::closeEvent(event);
+    if (!event->isAccepted() || m_runByCaller)
+        setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    else if (deleteOnClose)
+        release();
 }
 
 void PopView::paintEvent(QPaintEvent *)

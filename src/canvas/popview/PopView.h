@@ -62,8 +62,12 @@ struct BackgroundPiece
 // close ends the run and leaves it alive, so a caller may hold it on its
 // stack, read it and run it again; a caller that made it with new deletes it
 // after the run (through a QPointer: a parent may take it along). A pop-up
-// merely shown that is not persistent deletes itself (later) when it closes,
-// and a title-less one when the pointer leaves it.
+// merely shown that is not persistent goes when it closes, and a title-less
+// one when the pointer leaves it: hidden at once, freed once no handler of
+// the canvas trees runs (releaseLater), so a modal window opened under one
+// of its own handlers never frees it there. Its entries act as a desktop's
+// menus do: the pop-up closes first and the choice is carried out from the
+// event loop (closeThenRun).
 class PopView : public QDialog, public IGetBackDC
 {
     Q_OBJECT
@@ -108,6 +112,10 @@ public:
     // Before showing a child pop-up connected to this window's slotFocusChild.
     void dimParent();
     void lock();
+    // Closes as the close area does and runs the action once the event loop
+    // has the stack again, with the pop-up still there (hidden); one run by
+    // its caller acts at once after the close, before its run returns.
+    void closeThenRun(std::function<void()> action);
     // Each edit's text as a number, 0 for none.
     std::vector<double> paramValues() const;
     // The border zone of a point in window coordinates (-1 outside).
@@ -145,6 +153,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -167,6 +176,8 @@ protected:
     // body panel below it (held as the body panel).
     void addDialogBar(const QString &title, int fontId);
     void addDialogBody(int fontId);
+    // Hidden, the parent lit again, freed when no handler runs.
+    void release();
 
     std::shared_ptr<PanelCanvas> m_contentPanel;
     std::shared_ptr<PanelCanvas> m_bodyPanel;

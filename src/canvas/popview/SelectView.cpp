@@ -126,9 +126,7 @@ void SelectView::fillList()
             entry->setKey(child->key);
             entry->layout();
             if (child->children.empty()) {
-                if (m_notifyTarget)
-                    connect(entry.get(), &indicators::BaseIndicators::sigAddIndex, m_notifyTarget.get(),
-                            &SelectHelper::sigSelect);
+                connect(entry.get(), &indicators::BaseIndicators::sigAddIndex, this, &SelectView::slotChosen);
             } else {
                 connect(entry.get(), &indicators::BaseIndicators::sigAddIndex, this,
                         &SelectView::slotNotifySelect);
@@ -164,6 +162,23 @@ void SelectView::slotNotifySelect(std::string key)
     utils::moveRectInside(globalPanelRect(), rect);
     view->setGeometry(rect);
     view->showAndRaise();
+}
+
+void SelectView::slotChosen(std::string key)
+{
+    const std::shared_ptr<SelectHelper> target = m_notifyTarget;
+    if (!target)
+        return;
+    closeThenRun([target, key] { emit target->sigSelect(key); });
+    // The menus and choosers it was opened from close with it, as a
+    // desktop's menus do, before the choice is carried out.
+    QWidget *up = parentWidget();
+    while (auto *opener = qobject_cast<PopView *>(up)) {
+        if (opener->hasTitleBar())
+            break;
+        up = up->parentWidget();
+        opener->slotForceClose(0);
+    }
 }
 
 void SelectView::slotDestoryNotify()

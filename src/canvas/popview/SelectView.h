@@ -17,8 +17,9 @@ class SimpleCanvasEx;
 namespace popview {
 
 // The chooser of a tree of entries (the user's sectors), laid out as a grid
-// of up to four columns that scrolls. A leaf reports its key through the
-// notify target; an entry with children opens a nested chooser of them.
+// of up to four columns that scrolls. A leaf closes the chooser and the menus
+// it was opened from, then reports its key through the notify target from
+// the event loop; an entry with children opens a nested chooser of them.
 class SelectView : public IndicatorsMgr
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
 
 public slots:
     void slotNotifySelect(std::string key);
+    void slotChosen(std::string key);
     void slotDestoryNotify();
 
 protected:

@@ -245,7 +245,7 @@ void WebView::remove(const QString &key)
         return;
     WebView *view = it->second;
     registry().erase(it);
-    view->deleteLater();
+    view->release();
 }
 
 WebView *WebView::focusVisible()
@@ -291,7 +291,7 @@ void WebView::runModal()
     exec();
     // Its own run: a pop-up that no key keeps goes once closed.
     if (self && !m_persistent)
-        deleteLater();
+        release();
 }
 
 void WebView::slotJava()

@@ -132,12 +132,14 @@ void KxQuoteDataMgrImp::loginQuoter(const std::string &ip, int32_t port, const s
                                     const std::string &password)
 {
     if (ip.empty() || ip == kNoServerAddress || port == 0) {
+        dropUserOnTrial();
         slotFsmLogouted(kNoServerCode, std::string());
         return;
     }
     if (port < 1 || port > 65535) {
         // Cut to 16 bits it would name some other port.
         kStdFileLog.warn(boost::format("Login to %1% refused: port %2% is not 1-65535") % ip % port);
+        dropUserOnTrial();
         slotFsmLogouted(kNoServerCode, std::string());
         return;
     }
@@ -181,10 +183,18 @@ void KxQuoteDataMgrImp::withdrawLogin()
 {
     m_probe->stop();
     m_pendingLogin.reset();
+    dropUserOnTrial();
     // Handed to the commander already (a near server answers at once): the
     // session it is opening is ended as any other.
     if (m_loginUnderWay)
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
+}
+
+void KxQuoteDataMgrImp::dropUserOnTrial()
+{
+    UserContext *user = m_links.user();
+    if (user && user->dropUser())
+        kStdFileLog.info(boost::format("Login did not work: the previous user is back"));
 }
 
 int32_t KxQuoteDataMgrImp::isWorking()
@@ -307,12 +317,20 @@ void KxQuoteDataMgrImp::slotFsmLogining()
 
 void KxQuoteDataMgrImp::slotFsmLogined()
 {
+    // The login works: its user stays, before anyone hears of it. A
+    // reconnect of the session before has no say over a user on trial.
+    UserContext *user = m_links.user();
+    if (user && m_loginUnderWay)
+        user->keepUser();
     m_workState = 0;
     sendStatus(pubdef::QUOTE_LOADING, tr(pubdef::kTextLoading));
 }
 
 void KxQuoteDataMgrImp::slotFsmLogouted(qint32 code, std::string reason)
 {
+    // Ended before it logged in (after it, its user is kept already).
+    if (m_loginUnderWay)
+        dropUserOnTrial();
     m_loginUnderWay = false;
     m_workState = -1;
     QString text;

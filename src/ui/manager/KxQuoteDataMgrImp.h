@@ -39,8 +39,10 @@ class RequestIdCounter;
 // in client.ini overrides it), turns the quote commander's state signals
 // into quote-status messages with the texts the login dialog and the main
 // panel show, and keeps the reference data of the working connection for
-// the look-ups. Lives in the GUI thread; the commander's signals arrive
-// queued.
+// the look-ups. The user the login dialog put on trial in the user context
+// (UserContext::tryUser) is kept once the login logs in and dropped when it
+// ends before that or is withdrawn. Lives in the GUI thread; the commander's
+// signals arrive queued.
 class KxQuoteDataMgrImp : public QObject, public IKxQuoteDataMgr, public pubdef::IMsgReceive
 {
     Q_OBJECT
@@ -147,8 +149,11 @@ private:
     void finishLogout();
     // The login dialog gave up its login: neither the probe's choice nor a
     // login waiting for the logout may start one now, and one under way is
-    // logged out. The logout stands.
+    // logged out; the user before it comes back. The logout stands.
     void withdrawLogin();
+    // A login that never logged in gives the user context back to the user
+    // before it.
+    void dropUserOnTrial();
     // The user's history-to-real-time table, from the in-memory file system.
     void loadMetaIdTable();
     void sendStatus(int32_t secondId, const QString &text);

@@ -233,6 +233,11 @@ bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
         saveAndCloseStore();
     } else if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_CLOSE_STORE) {
         saveAndCloseStore();
+    } else if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE) {
+        // The program goes on after this save: the store stays open.
+        m_configRegistry->saveUserConfigs();
+        if (const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander())
+            data->saveToDisk();
     } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
         // The user's data definitions were installed by the quote commander
         // when the server sent them, in its own thread; installing them here

@@ -51,7 +51,7 @@ public:
 
     // The start-up sequence; the result is not acted on.
     bool init();
-    // MSG_SYSTEM 2 and 4, MSG_USERCONFIG 1; never reports a message handled.
+    // MSG_SYSTEM 2, 4 and 8, MSG_USERCONFIG 1; never reports a message handled.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     // Both end with exactly one "/".

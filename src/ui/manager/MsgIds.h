@@ -21,6 +21,10 @@ constexpr int32_t SYSTEM_SAVE_AND_QUIT = 2;
 // MSG_SYSTEM: from the monitor manager (server commands 29 and 37): save and
 // close the quote store only.
 constexpr int32_t SYSTEM_CLOSE_STORE = 4;
+// MSG_SYSTEM: from the main window when the desktop's session manager asks
+// for the data: save the user's configuration and the quote store, which
+// stays open, for the session may go on (a logout cancelled, a checkpoint).
+constexpr int32_t SYSTEM_SAVE = 8;
 
 // MSG_USERCONFIG: the user's configuration files sent by the server are
 // installed; reload them.

@@ -131,7 +131,8 @@ QString PathManager::webBackgroundPath() const
 
 QString PathManager::userIndexPath() const
 {
-    return withoutTrailingSlash(userDiskDir()) + QLatin1String("/index_user.xml");
+    // A login still on trial has no say over the pages and sectors yet.
+    return withoutTrailingSlash(userContext()->getKeptUserPath()) + QLatin1String("/index_user.xml");
 }
 
 QString PathManager::loginListPath() const

@@ -54,6 +54,8 @@ public:
     QString indexDescPath() const;
     QString browseDescPath() const;
     QString webBackgroundPath() const;
+    // The page settings of the user whose login worked last (a user on trial
+    // is not yet that user).
     QString userIndexPath() const;
     QString loginListPath() const;
     // The user's screenshot directory + imageFileName(advance). The first

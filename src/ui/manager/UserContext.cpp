@@ -12,6 +12,20 @@ namespace manager {
 
 using client2::kxlib::KxLogger;
 
+namespace {
+
+bool acceptsAccount(const QString &account)
+{
+    if (UserContext::isValidAccountName(account))
+        return true;
+    // The account is never logged: it may be anything the user typed.
+    KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                              "Login refused: the account name cannot name a user directory");
+    return false;
+}
+
+} // namespace
+
 UserContext::UserContext(const QString &dataDir)
     : m_dataDir(dataDir)
 {
@@ -33,12 +47,68 @@ bool UserContext::isValidAccountName(const QString &account)
 
 bool UserContext::setUser(const QString &account, const QString &password)
 {
-    if (!isValidAccountName(account)) {
-        // The account is never logged: it may be anything the user typed.
-        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
-                                  "Login refused: the account name cannot name a user directory");
+    if (!acceptsAccount(account))
         return false;
+    applyUser(account, password);
+    keepUser();
+    return true;
+}
+
+bool UserContext::tryUser(const QString &account, const QString &password)
+{
+    if (!acceptsAccount(account))
+        return false;
+    if (!m_onTrial) {
+        m_keptAccount = m_account;
+        m_keptPassword = m_password;
+        m_keptUserPath = m_userPath;
+        m_keptUserRamPath = m_userRamPath;
+        m_keptRamFiles.clear();
+        if (!m_userRamPath.isEmpty()) {
+            for (const QString &path : client2::kxlib::ramListFiles(m_userRamPath)) {
+                QByteArray bytes;
+                if (client2::kxlib::ramReadFile(path, bytes))
+                    m_keptRamFiles.insert(path, bytes);
+            }
+        }
+        m_onTrial = true;
     }
+    applyUser(account, password);
+    return true;
+}
+
+void UserContext::keepUser()
+{
+    m_onTrial = false;
+    m_keptAccount.clear();
+    m_keptPassword.clear();
+    m_keptUserPath.clear();
+    m_keptUserRamPath.clear();
+    m_keptRamFiles.clear();
+}
+
+bool UserContext::dropUser()
+{
+    if (!m_onTrial)
+        return false;
+    // No directory is made and no default copied: the user had them.
+    m_account = m_keptAccount;
+    m_password = m_keptPassword;
+    m_userPath = m_keptUserPath;
+    m_userRamPath = m_keptUserRamPath;
+    for (auto it = m_keptRamFiles.cbegin(); it != m_keptRamFiles.cend(); ++it)
+        client2::kxlib::ramWriteFile(it.key(), it.value());
+    keepUser();
+    return true;
+}
+
+QString UserContext::getKeptUserPath() const
+{
+    return m_onTrial ? m_keptUserPath : m_userPath;
+}
+
+void UserContext::applyUser(const QString &account, const QString &password)
+{
     m_account = account;
     m_password = password;
     m_userPath = m_dataDir + QLatin1String("users/") + account + QLatin1Char('/');
@@ -46,7 +116,6 @@ bool UserContext::setUser(const QString &account, const QString &password)
     QDir().mkpath(m_userPath);
     client2::kxlib::ramMkdir(m_userRamPath);
     copyDefaultConfigs();
-    return true;
 }
 
 void UserContext::copyDefaultConfigs()

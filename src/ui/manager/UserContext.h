@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -24,9 +25,27 @@ public:
     // Stores the account and password, makes the user's directories and
     // copies every file of the installed config/ folder into the in-memory
     // one. An account that isValidAccountName refuses is logged and changes
-    // nothing; the result is false then.
+    // nothing; the result is false then. The user is kept at once (see
+    // tryUser for a login that may not work).
     bool setUser(const QString &account, const QString &password);
     void copyDefaultConfigs();
+
+    // A login starts for the account: it becomes the user here as with
+    // setUser, but on trial: the user before it stays known until the login
+    // works (keepUser) or not (dropUser). A second login before either keeps
+    // the same user to go back to.
+    bool tryUser(const QString &account, const QString &password);
+    // The login of the user on trial worked: that user stays.
+    void keepUser();
+    // The login of the user on trial was refused or withdrawn: the user kept
+    // before comes back with their paths and their in-memory files as they
+    // were (a login of the same account had copied the defaults over them).
+    // False when no user was on trial.
+    bool dropUser();
+    bool isUserOnTrial() const { return m_onTrial; }
+    // getUserPath of the user whose login worked last: while another is on
+    // trial, the one to go back to (empty before any).
+    QString getKeptUserPath() const;
 
     QString getUserName() const { return m_account; }
     QString getPassword() const { return m_password; }
@@ -43,6 +62,8 @@ public:
     bool syncFlag(const QString &path) const;
 
 private:
+    void applyUser(const QString &account, const QString &password);
+
     const QString m_dataDir;
     QString m_account;
     QString m_password;
@@ -50,6 +71,14 @@ private:
     QString m_userRamPath;
     QString m_serverName;
     QMap<QString, bool> m_syncFlags;
+    // While a user is on trial: the user before and that user's in-memory
+    // files by path.
+    bool m_onTrial = false;
+    QString m_keptAccount;
+    QString m_keptPassword;
+    QString m_keptUserPath;
+    QString m_keptUserRamPath;
+    QMap<QString, QByteArray> m_keptRamFiles;
 };
 
 } // namespace manager

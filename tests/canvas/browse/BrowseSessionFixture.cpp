@@ -12,13 +12,13 @@
 
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
-#include "canvas/browse/UserSectorSaver.h"
 #include "canvas/button/Button.h"
 #include "canvas/button/CheckButton.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -28,8 +28,8 @@
 namespace kxtest {
 
 using canvas::browse::BrowseList;
-using canvas::browse::UserSectorSaver;
 using canvas::manager::SectorManager;
+using canvas::manager::UserSectorSaver;
 
 void BrowseSessionTest::SetUp()
 {

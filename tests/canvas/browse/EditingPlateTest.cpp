@@ -18,12 +18,12 @@
 #include "CanvasFixtures.h"
 #include "canvas/browse/BrowseList.h"
 #include "canvas/browse/EditingPlate.h"
-#include "canvas/browse/UserSectorSaver.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/SelectItem.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPageFile.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/button/Button.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/TreeView.h"
@@ -216,7 +216,7 @@ TEST_F(EditingPlateTest, NewSectorFromTheResultShowsInTheTree)
     EXPECT_EQ(StockSet(saved.begin(), saved.end()), m_x);
     EXPECT_TRUE(inTree(m_plate->tree()->rootItem(), code));
     // Written: a fresh start reads it from the file.
-    ASSERT_TRUE(kxtest::waitUntil([] { return !canvas::browse::UserSectorSaver::instance().isPending(); }));
+    ASSERT_TRUE(kxtest::waitUntil([] { return !canvas::manager::UserSectorSaver::instance().isPending(); }));
     canvas::manager::StockSelection selection;
     canvas::manager::UserConfManager fresh(userFile(), &selection);
     EXPECT_NE(fresh.globalValue("B00011").find(code + "%结果%"), std::string::npos);
@@ -382,7 +382,7 @@ TEST_F(EditingPlateTest, AfterAnotherLoginTheEditorWorksOnThatUsersSectorsAndFil
     ASSERT_NO_FATAL_FAILURE(click(9));
     const std::string made = userSectorNamed("好名");
     ASSERT_EQ(made, "M00002");
-    ASSERT_TRUE(kxtest::waitUntil([] { return !canvas::browse::UserSectorSaver::instance().isPending(); }));
+    ASSERT_TRUE(kxtest::waitUntil([] { return !canvas::manager::UserSectorSaver::instance().isPending(); }));
     EXPECT_EQ(storedIn(otherFile), otherStored + "~M00002%好名%2%%" + own.first + "%" + own.second);
     EXPECT_EQ(storedIn(userFile()), firstStored);
     EXPECT_EQ(SectorManager::getInstance().userSectorNames(), (std::vector<std::string> {"乙的", "好名"}));
@@ -404,8 +404,8 @@ TEST_F(EditingPlateTest, ARefusedNameInTheRealDialogIsToldAndAskedAgain)
 {
     sector("M00801", "自选1", m_x);
     canvas::browse::BrowseList::setDialogRunner(nullptr);
-    canvas::browse::UserSectorSaver::setNotifier(nullptr);
-    const QString refused = QString::fromUtf8(canvas::browse::UserSectorSaver::kRefusedNameText);
+    canvas::manager::UserSectorSaver::setNotifier(nullptr);
+    const QString refused = QString::fromUtf8(canvas::manager::UserSectorSaver::kRefusedNameText);
     struct Case
     {
         const char *what;

@@ -1,5 +1,5 @@
 // The user's sectors reach the user configuration file after every change
-// made through a list's menu, written once per event-loop turn; a failed
+// made through a list's menu or a chart's, written once per event-loop turn; a failed
 // write is told once, keeps the previous file whole, and the exit writes
 // the change once the folder is writable again.
 #include <fcntl.h>
@@ -21,10 +21,12 @@
 #include "BrowseSessionFixture.h"
 #include "CanvasFixtures.h"
 #include "canvas/browse/BrowseList.h"
-#include "canvas/browse/UserSectorSaver.h"
+#include "canvas/index/IndexCanvas.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserIndex.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/popview/MessageBoxView.h"
 
 namespace {
@@ -32,9 +34,9 @@ namespace {
 using canvas::browse::BrowseList;
 using canvas::browse::StockPair;
 using canvas::browse::StockPairs;
-using canvas::browse::UserSectorSaver;
 using canvas::manager::SectorManager;
 using canvas::manager::UserConfManager;
+using canvas::manager::UserSectorSaver;
 using kxtest::waitUntil;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
@@ -232,6 +234,36 @@ TEST_F(UserSectorSaverTest, ARefusedNewSectorNameInTheRealDialogIsAskedAgain)
                                      "box:" + QString::fromUtf8(UserSectorSaver::kRefusedNameText),
                                      QStringLiteral("name:好名")}));
     EXPECT_EQ(SectorManager::getInstance().stockList(userSectorNamed("好名")), selected());
+}
+
+// The chart menu's "保存为自定义板块" alike, with the user's own dialogs:
+// the name dialog, the refusal box over it, the same name dialog again; and
+// the sector is in the file at once, before any exit.
+TEST_F(UserSectorSaverTest, AChartsRefusedSectorNameIsAskedAgainAndTheSectorWrittenAtOnce)
+{
+    canvas::index::IndexCanvasPtr pane = canvas::index::createIndexCanvas();
+    pane->setPage(std::make_shared<kxtest::FixedPage>(101));
+    auto entry = std::make_shared<canvas::manager::UserIndex>();
+    entry->indexs = {"af_main_ds_quote"};
+    pane->setIndexGroup(entry);
+    host(pane, QSize(600, 400));
+    const auto stock = pane->getMainIndex()->firstStockRef();
+    ASSERT_TRUE(stock);
+    canvas::index::IndexCanvas::setDialogRunner(nullptr);
+    UserSectorSaver::setNotifier(nullptr);
+    answerInTurn({{true, QString::fromUtf8("坏%名")},
+                  {false, QStringLiteral("确定")},
+                  {true, QStringLiteral("图表板块")}});
+    pane->slotSelectSector("save2sector");
+    ASSERT_TRUE(waitUntil([this] { return !userSectorNamed("图表板块").empty(); }));
+    EXPECT_EQ(m_dialogLog,
+              (std::vector<QString> {QString::fromUtf8("name:坏%名"),
+                                     "box:" + QString::fromUtf8(UserSectorSaver::kRefusedNameText),
+                                     QStringLiteral("name:图表板块")}));
+    const std::string code = userSectorNamed("图表板块");
+    EXPECT_EQ(SectorManager::getInstance().stockList(code),
+              StockPairs({StockPair(stock->market(), stock->code())}));
+    EXPECT_TRUE(waitUntil([&] { return storedSectors().find(code + "%图表板块%") != std::string::npos; }));
 }
 
 TEST_F(UserSectorSaverTest, ChangesAreWrittenOncePerTurn)

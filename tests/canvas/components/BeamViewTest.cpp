@@ -4,19 +4,24 @@
 // its distance pop-up.
 #include "canvas/components/BeamView.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include "CanvasFixtures.h"
 #include "IndexFixtures.h"
 #include "canvas/PanelCanvas.h"
+#include "canvas/WidgetCanvas.h"
 #include "canvas/button/CheckButton.h"
 #include "canvas/index/BeamLineIndex.h"
 #include "canvas/index/IndexDataSet.h"
@@ -117,6 +122,21 @@ std::shared_ptr<canvas::button::CheckButton> entryOf(canvas::popview::MenuView &
             return check;
     }
     return nullptr;
+}
+
+// The centre of the pop-up's button with that text, in its host's
+// coordinates; (-1, -1) when there is none.
+QPoint buttonCentre(const canvas::CanvasPtr &parent, const QString &text)
+{
+    for (const canvas::CanvasPtr &child : parent->children()) {
+        auto button = std::dynamic_pointer_cast<canvas::button::Button>(child);
+        if (button && button->text() == text)
+            return button->geometry().center();
+        const QPoint inside = buttonCentre(child, text);
+        if (inside.x() >= 0)
+            return inside;
+    }
+    return QPoint(-1, -1);
 }
 
 struct Recorder
@@ -325,6 +345,8 @@ TEST(BeamViewTest, CheckingTheLinkOpensTheDistancePopupAtOnce)
         return result;
     });
     emit entryOf(*menu, BeamView::kMenuLinked)->sigClicked(BeamView::kMenuLinked);
+    // The menu has closed when its entry's pop-up comes.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !dialogs.empty(); }));
     ASSERT_EQ(1u, dialogs.size());
     EXPECT_EQ("30", dialogs.front());
     EXPECT_EQ(1, page().menuValue(BeamView::kMenuLinked));
@@ -339,8 +361,8 @@ TEST(BeamViewTest, CheckingTheLinkOpensTheDistancePopupAtOnce)
     QPointer<canvas::popview::MenuView> again = chart.view->showSettingsMenu();
     EXPECT_TRUE(has(again, BeamView::kMenuLinkSettings));
     emit entryOf(*again, BeamView::kMenuLinked)->sigClicked(BeamView::kMenuLinked);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !chart.view->linkEnabled(); }));
     EXPECT_EQ(1u, dialogs.size());
-    EXPECT_FALSE(chart.view->linkEnabled());
 
     // A cancelled pop-up changes nothing.
     BeamView::setDialogRunner([&](canvas::popview::PopView *dialog) {
@@ -353,6 +375,76 @@ TEST(BeamViewTest, CheckingTheLinkOpensTheDistancePopupAtOnce)
     EXPECT_EQ(45, page().menuValue(BeamView::kMenuLinkDistance));
     BeamView::setDialogRunner(nullptr);
     page().setMenuValue(BeamView::kMenuLinked, 0);
+}
+
+// The distance typed as a user types it and 确定 pressed: its validator lets
+// the field hold a number beyond the range or in exponent form while it is
+// typed; such a distance is refused as the parameter pop-ups refuse it, and
+// the stored one stays.
+TEST(BeamViewTest, ATypedDistanceOutsideItsRangeIsRefused)
+{
+    const struct
+    {
+        const char *typed;
+        int stored;
+    } cases[] = {
+        {"99999", 30}, {"1e20", 30}, {"", 30}, {"45", 45}, {"9999", 9999}, {"1e3", 1000}, {"12.7", 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Chart chart(2, true, 30);
+        QString shown;
+        BeamView::setDialogRunner([&](canvas::popview::PopView *dialog) {
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                const auto edits = dialog->findChildren<QLineEdit *>();
+                if (edits.size() != 1u) {
+                    dialog->done(0);
+                    return;
+                }
+                QLineEdit *field = edits.front();
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Backspace);
+                QTest::keyClicks(field, QString::fromUtf8(c.typed));
+                shown = field->text();
+                const QPoint at = buttonCentre(dialog->contentPanel(), QStringLiteral("确定"));
+                QWidget *host = dialog->widgetCanvas();
+                QPointer<QWidget> alive(host);
+                QMouseEvent press(QEvent::MouseButtonPress, at, host->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(host, &press);
+                if (!alive)
+                    return;
+                QMouseEvent release(QEvent::MouseButtonRelease, at, host->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(host, &release);
+                // A 确定 that did not end the run: cancelled, so the test goes on.
+                if (dialog->isVisible())
+                    dialog->done(0);
+            });
+            return dialog->exec();
+        });
+        chart.view->slotMenuSelect2(BeamView::kMenuLinkSettings, true);
+        BeamView::setDialogRunner(nullptr);
+        // What was typed is what the field held: the validator let it in.
+        EXPECT_EQ(shown, QString::fromUtf8(c.typed));
+        EXPECT_EQ(page().menuValue(BeamView::kMenuLinkDistance), c.stored);
+        EXPECT_EQ(chart.view->linkDistance(), c.stored);
+    }
+
+    // A distance out of range in the page file (an older version stored
+    // one): read within the range, so the bars moved by it stay in range.
+    for (const int stored : {std::numeric_limits<int>::min(), -1, 10000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(stored);
+        Chart chart(2, true, stored);
+        EXPECT_EQ(chart.view->linkDistance(), stored < 0 ? 0 : 9999);
+        chart.view->slotMaxSeqChange(199);
+        chart.view->moveSliderToBar(150);
+        EXPECT_EQ(chart.view->sliderPos(), 150);
+        EXPECT_EQ(chart.view->beamPos(), stored < 0 ? 150 : 0);
+    }
+    page().setMenuValue(BeamView::kMenuLinked, 0);
+    page().setMenuValue(BeamView::kMenuLinkDistance, 30);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The weighted cell layout: the distribution rule as a table, then the
 // canvas that places its cells with it and draws their borders.
+#include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,35 @@ TEST(CellLayoutTest, HelpersAndOddShapes)
     EdgeList edges = {0.2, 30, 40, 0.7};
     EXPECT_TRUE(distributeSizes(500, {0.2, 30, 40, 0.7}, edges));
     EXPECT_DOUBLE_EQ(edges.back(), 1.0);
+}
+
+// A boundary kept inside its two cells: moved only where one of them is
+// narrower than the keep and both have the room; the next cell starts the
+// overlap before it.
+TEST(CellLayoutTest, ABoundaryKeptInsideItsCells)
+{
+    using Extents = std::vector<std::pair<int, int>>;
+    const struct
+    {
+        const char *name;
+        Extents extents;
+        std::size_t cell;
+        Extents kept;
+    } cases[] = {
+        {"first cell too small", {{0, 0}, {-1, 100}}, 1, {{0, 4}, {3, 100}}},
+        {"last cell too small", {{0, 99}, {98, 100}}, 1, {{0, 95}, {94, 100}}},
+        {"room on both sides", {{0, 50}, {49, 100}}, 1, {{0, 50}, {49, 100}}},
+        {"no room for both", {{0, 1}, {0, 7}}, 1, {{0, 1}, {0, 7}}},
+        {"between the middle cells", {{0, 40}, {39, 41}, {40, 100}}, 2, {{0, 40}, {39, 43}, {42, 100}}},
+        {"no boundary before the first cell", {{0, 0}, {-1, 100}}, 0, {{0, 0}, {-1, 100}}},
+        {"past the last cell", {{0, 0}, {-1, 100}}, 2, {{0, 0}, {-1, 100}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Extents extents = c.extents;
+        keepBoundaryInside(extents, c.cell, 4, 1);
+        EXPECT_EQ(extents, c.kept);
+    }
 }
 
 TEST(CellLayoutTest, CanvasPlacesRowsOverTwoPasses)

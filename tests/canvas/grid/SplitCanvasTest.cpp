@@ -18,15 +18,17 @@ const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(n
 
 struct Split
 {
-    Split(const EdgeList &rows, int count, const EdgeList &columns = makeStretch(2))
-        : split(std::make_shared<SplitCanvas>())
+    Split(const EdgeList &rows, int count, const EdgeList &columns = makeStretch(2),
+          const QSize &size = QSize(300, 400))
+        : host(size + QSize(20, 20))
+        , split(std::make_shared<SplitCanvas>())
     {
         for (int i = 0; i < count; ++i)
             cells.push_back(std::make_shared<canvas::Canvas>());
         split->setCells(cells, columns, rows);
-        host.place(split, QRect(0, 0, 300, 400));
+        host.place(split, QRect(QPoint(0, 0), size));
     }
-    kxtest::HostedPanel host {QSize(320, 420)};
+    kxtest::HostedPanel host;
     std::shared_ptr<SplitCanvas> split;
     std::vector<canvas::CanvasPtr> cells;
 };
@@ -143,6 +145,79 @@ TEST(SplitCanvasTest, ABoundaryReleasedBeyondAnOuterEdgeCanBeGrabbedAndDraggedBa
         EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], 0.5);
         EXPECT_EQ(boundary(), length / 2 - 1);
     }
+}
+
+// Released at an outer edge of a tall canvas, a boundary stays within reach
+// when the canvas later shrinks far below that size: the layout leaves the
+// pane beside it the room a drag would leave, while the fraction the
+// release stored stays as it was (the tall size lays it out as released).
+TEST(SplitCanvasTest, ABoundaryReleasedAtAnEdgeStaysGrabbableWhenTheCanvasShrinks)
+{
+    constexpr int kTall = 800;
+    const struct
+    {
+        const char *name;
+        bool columns;
+        int beyond;
+        int later; // the length along the axis after the shrink
+    } cases[] = {
+        {"rows, above the top, to 100", false, -50, 100},
+        {"rows, above the top, to 40", false, -50, 40},
+        {"rows, above the top, to 20", false, -50, 20},
+        {"rows, below the bottom, to 40", false, kTall + 50, 40},
+        {"columns, left of the left, to 100", true, -80, 100},
+        {"columns, left of the left, to 20", true, -80, 20},
+        {"columns, right of the right, to 40", true, kTall + 80, 40},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sized = [&](int length) { return c.columns ? QSize(length, 300) : QSize(300, length); };
+        Split s(c.columns ? EdgeList {0, 1} : EdgeList {0, 0.618, 1}, 2,
+                c.columns ? EdgeList {0, 0.618, 1} : makeStretch(2), sized(kTall));
+        const int state = c.columns ? SplitCanvas::ColumnBoundary : SplitCanvas::RowBoundary;
+        const int axis = c.columns ? 0 : 1;
+        const auto at = [&](int v) { return c.columns ? QPoint(v, 200) : QPoint(150, v); };
+        const auto boundary = [&] {
+            const QRect first = s.cells[0]->geometry();
+            return c.columns ? first.right() : first.bottom();
+        };
+
+        s.host.send(QEvent::MouseButtonPress, at(boundary()), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(s.split->dragState(), state);
+        s.host.send(QEvent::MouseMove, at(c.beyond), Qt::NoButton, Qt::LeftButton);
+        s.host.send(QEvent::MouseButtonRelease, at(c.beyond), Qt::LeftButton, Qt::NoButton);
+        const double released = s.split->edgesInUse(axis)[1];
+        ASSERT_TRUE(c.beyond < 0 ? released < 0.01 : released > 0.99) << released;
+        const int releasedAt = boundary();
+
+        // Shrunk, and back at the tall size: the stored fraction as released.
+        s.split->setGeometry(QRect(QPoint(0, 0), sized(c.later)));
+        EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], released);
+        s.split->setGeometry(QRect(QPoint(0, 0), sized(kTall)));
+        EXPECT_EQ(boundary(), releasedAt);
+        s.split->setGeometry(QRect(QPoint(0, 0), sized(c.later)));
+
+        int grab = -1;
+        for (int v = 0; v < c.later && grab < 0; ++v) {
+            if (s.split->hitBoundary(at(v), false) == state)
+                grab = v;
+        }
+        EXPECT_GE(grab, 0) << "boundary at " << boundary();
+        if (grab < 0)
+            continue;
+        EXPECT_LE(std::abs(grab - boundary()), 2);
+
+        s.host.send(QEvent::MouseButtonPress, at(grab), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(s.split->dragState(), state);
+        s.host.send(QEvent::MouseMove, at(c.later / 2), Qt::NoButton, Qt::LeftButton);
+        s.host.send(QEvent::MouseButtonRelease, at(c.later / 2), Qt::LeftButton, Qt::NoButton);
+        EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], 0.5);
+        EXPECT_EQ(boundary(), c.later / 2 - 1);
+    }
+    // A pane its owner's list collapses is no released one: it stays empty.
+    Split collapsed({0, 0, 1}, 2);
+    EXPECT_EQ(collapsed.cells[0]->geometry().height(), 0);
+    EXPECT_EQ(collapsed.cells[1]->geometry().height(), 401);
 }
 
 TEST(SplitCanvasTest, OnlyTheFirstPaneBoundaryAndNeverTheOuterEdge)

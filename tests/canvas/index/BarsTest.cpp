@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include "CanvasFixtures.h"
@@ -49,9 +50,15 @@ int scriptedRunner(QDialog &dialog)
     if (auto *menu = qobject_cast<canvas::popview::MenuView *>(&dialog)) {
         for (const auto &item : menu->items())
             g_script.menuEntries.emplace_back(item.id, item.state);
-        if (g_script.menuChoice >= 0)
-            menu->slotSelected(g_script.menuChoice);
-        return 0;
+        // Chosen (or closed unanswered) inside the menu's own run.
+        const int choice = g_script.menuChoice;
+        QTimer::singleShot(0, menu, [menu, choice] {
+            if (choice >= 0)
+                menu->slotSelected(choice);
+            else
+                menu->slotClicked(0);
+        });
+        return menu->exec();
     }
     if (qobject_cast<canvas::popview::MessageBoxView *>(&dialog))
         return g_script.boxAnswer;

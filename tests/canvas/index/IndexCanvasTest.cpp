@@ -32,6 +32,7 @@
 #include "canvas/manager/TimeAxisManager.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserIndex.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/skin/ColorManager.h"
 #include "kxlib/GbkCodec.h"
 #include "support/SignalWaiter.h"
@@ -584,59 +585,87 @@ TEST(IndexCanvasTest, EachPaneAppliesItsOwnLatestParameterChange)
 }
 
 // "保存为自定义板块": the entered name is checked first; a refused one
-// saves nothing and a message box says why. A user sector chosen from the
+// saves nothing, the user is told why and asked again. A saved sector is
+// written on the next turn, not at the exit. A user sector chosen from the
 // menu gets the stock appended.
 TEST(IndexCanvasTest, SavingTheStockToASectorChecksTheName)
 {
     auto &sectors = canvas::manager::SectorManager::getInstance();
+    auto &saver = canvas::manager::UserSectorSaver::instance();
     // The group the user's sectors hang below, as the server lists it.
     sectors.loadSectors({{"B00011", utils::utf8ToGbk("自选"), {}, {}, 1}});
     IndexCanvasPtr pane = makePane(101, {"af_main_ds_quote"});
     const auto stock = pane->getMainIndex()->firstStockRef();
     ASSERT_TRUE(stock);
     const canvas::manager::StockPair pair {stock->market(), stock->code()};
+    std::vector<QString> told;
+    canvas::manager::UserSectorSaver::setNotifier(
+        [&](QWidget *, const QString &text) { told.push_back(text); });
+    const QString refused = QString::fromUtf8(canvas::manager::UserSectorSaver::kRefusedNameText);
 
     struct Case
     {
-        const char *name;
-        bool accept;
-        bool saved;
-        int dialogs; // the rename dialog, then the message box
+        const char *what;
+        // One answer a name dialog, nullptr cancels it.
+        std::vector<const char *> answers;
+        const char *saved; // the sector's name, nullptr for none
+        std::vector<QString> told;
     } cases[] = {
-        {"chart sector", true, true, 1},
-        {"a~b", true, false, 2},
-        {"cancelled", false, false, 1},
+        {"accepted", {"chart sector"}, "chart sector", {}},
+        {"refused, then cancelled", {"a~b", nullptr}, nullptr, {refused}},
+        {"refused twice, then accepted", {"a~b", "a%b", "good name"}, "good name", {refused, refused}},
+        {"cancelled", {nullptr}, nullptr, {}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         std::string code;
         std::string defaultName;
         sectors.newSectorCode(code, defaultName);
-        int dialogs = 0;
+        std::size_t dialogs = 0;
         IndexCanvas::setDialogRunner([&](canvas::popview::PopView *dialog) {
+            auto *rename = qobject_cast<canvas::popview::ReNameView *>(dialog);
+            EXPECT_TRUE(rename);
+            const char *answer = dialogs < c.answers.size() ? c.answers[dialogs] : nullptr;
             ++dialogs;
-            if (auto *rename = qobject_cast<canvas::popview::ReNameView *>(dialog)) {
-                rename->combo()->setEditText(QString::fromUtf8(c.name));
-                return c.accept ? 1 : 0;
-            }
-            EXPECT_TRUE(qobject_cast<canvas::popview::MessageBoxView *>(dialog));
+            if (!rename || !answer)
+                return 0;
+            rename->combo()->setEditText(QString::fromUtf8(answer));
             return 1;
         });
+        told.clear();
         QSignalSpy closed(pane.get(), &IndexCanvas::sigCloseChild);
         pane->slotSelectSector("save2sector");
-        EXPECT_EQ(c.dialogs, dialogs) << c.name;
+        EXPECT_EQ(c.answers.size(), dialogs);
+        EXPECT_EQ(c.told, told);
         EXPECT_EQ(1, closed.count());
         const auto saved = sectors.stockList(code);
-        EXPECT_EQ(c.saved, !saved.empty()) << c.name;
+        EXPECT_EQ(c.saved != nullptr, !saved.empty());
+        EXPECT_EQ(c.saved != nullptr, saver.isPending());
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !saver.isPending(); }, 5000));
         if (c.saved) {
-            EXPECT_EQ(c.name, sectors.sectorName(code));
+            EXPECT_EQ(c.saved, sectors.sectorName(code));
             EXPECT_EQ(pair, saved.front());
-            // Chosen again from "添加到自选": the stock is there once.
+            // Chosen again from "添加到自选": the stock is there once, and
+            // nothing changed is nothing to write.
             pane->slotSelectSector(code);
             EXPECT_EQ(1u, sectors.stockList(code).size());
+            EXPECT_FALSE(saver.isPending());
             sectors.deleteSector(code);
         }
     }
+    // The stock added to a user sector without it: written as well.
+    std::string other;
+    std::string otherName;
+    sectors.newSectorCode(other, otherName);
+    ASSERT_TRUE(sectors.saveSector(other, "other", {}, false));
+    ASSERT_FALSE(saver.isPending());
+    pane->slotSelectSector(other);
+    EXPECT_EQ(std::vector<canvas::manager::StockPair> {pair}, sectors.stockList(other));
+    EXPECT_TRUE(saver.isPending());
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !saver.isPending(); }, 5000));
+    sectors.deleteSector(other);
     IndexCanvas::setDialogRunner(nullptr);
+    canvas::manager::UserSectorSaver::setNotifier(nullptr);
 }
 
 // "F5设置" lists the pages of the pane's group with the flags of the global

@@ -208,6 +208,10 @@ TEST(ParamWizardTest, TradeValuesComeFromTheUserConfigurationOrTheirDefaults)
         {"2", "", "0.5", 2, 20050104, "0.5"},
         {"7", "abc", "x", 0, 20050104, "6.82"}, // out of range shows 多空
         {"-1", "1330531200", "", 0, 20120301, "6.82"},
+        // Beyond what an int holds (a hand-edited file): none, not a
+        // conversion that is undefined.
+        {"0", "1e20", "", 0, 20050104, "6.82"},
+        {"0", "-3e9", "", 0, 20050104, "6.82"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.open);

@@ -325,6 +325,38 @@ TEST_F(UserConfManagerTest, ProcessWideManagerFollowsTheLoggedInUser)
     EXPECT_EQ(pages[102].menuValue(1), 7);
 }
 
+// A login still on trial (the server has not accepted it) has no say over
+// the pages: asked for meanwhile, the manager stays with the user before;
+// once the login is kept it follows, and a dropped one leaves it as it was.
+TEST_F(UserConfManagerTest, ProcessWideManagerWaitsForALoginToBeKept)
+{
+    ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+    paths.setRoot(dirPath());
+    static ui::manager::UserContext login(dirPath() + "/");
+    ASSERT_TRUE(login.setUser("gina", "pw"));
+    paths.setUserContext(&login);
+    UserConfManager::getInstance().page(102).setMenuValue(1, 4);
+    const QString gina = filePath("users/gina/index_user.xml");
+    ASSERT_EQ(UserConfManager::getInstance().path(), gina);
+
+    std::map<int, UserPage> stored;
+    stored[102].setBelongto(102);
+    stored[102].setMenuValue(1, 8);
+    ASSERT_TRUE(writeUserPages(filePath("users/hugo/index_user.xml"), stored));
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "dropped");
+        ASSERT_TRUE(login.tryUser("hugo", "pw"));
+        EXPECT_EQ(UserConfManager::getInstance().path(), gina);
+        EXPECT_EQ(UserConfManager::getInstance().page(102).menuValue(1), 4);
+        if (kept)
+            login.keepUser();
+        else
+            login.dropUser();
+        EXPECT_EQ(UserConfManager::getInstance().path(), kept ? filePath("users/hugo/index_user.xml") : gina);
+        EXPECT_EQ(UserConfManager::getInstance().page(102).menuValue(1), kept ? 8 : 4);
+    }
+}
+
 // Logins of two users, each with sectors of their own stored, over the
 // process's managers as the program has them: each user's file keeps that
 // user's sectors only, and the sector manager offers the logged-in user's.

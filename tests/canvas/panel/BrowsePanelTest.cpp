@@ -13,12 +13,12 @@
 #include "BrowseSessionFixture.h"
 #include "CanvasFixtures.h"
 #include "canvas/browse/BrowseList.h"
-#include "canvas/browse/UserSectorSaver.h"
 #include "canvas/index/ImageBar.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserSectorSaver.h"
 #include "canvas/panel/BrowsePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 
@@ -188,7 +188,7 @@ TEST_F(BrowsePanelTest, RenamedTabRenamesTheSectorAndIsWrittenAndRefusedNameKeep
     EXPECT_EQ(tabTexts().back(), "重点");
     // The group keeps the name it was stored with.
     EXPECT_EQ(UserConfManager::getInstance().page(BrowsePanel::kPageId).groups().back().name, "观察");
-    ASSERT_TRUE(waitUntil([] { return !canvas::browse::UserSectorSaver::instance().isPending(); }));
+    ASSERT_TRUE(waitUntil([] { return !canvas::manager::UserSectorSaver::instance().isPending(); }));
     canvas::manager::StockSelection selection;
     UserConfManager fresh(userFile(), &selection);
     EXPECT_NE(fresh.globalValue("B00011").find("M00001%重点%"), std::string::npos);

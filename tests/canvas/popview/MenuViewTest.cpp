@@ -292,11 +292,14 @@ TEST(MenuViewTest, ChoicesAreStoredSavedAndShownByTheNextMenu)
         QSignalSpy reported(menu.data(), &MenuView::sigMenuSelect);
         auto entry = entryOf(*menu, c.chosen);
         ASSERT_TRUE(entry);
+        menu->show();
         emit entry->sigClicked(c.chosen);
-        ASSERT_EQ(reported.count(), 1);
-        EXPECT_EQ(reported.at(0).at(0).toInt(), c.chosen);
         EXPECT_EQ(UserConfManager::getInstance().page(c.page).menuValue(c.key), c.stored);
-        // A choice closes the menu.
+        // A choice closes the menu, then it is reported.
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(reported.count(), 0);
+        ASSERT_TRUE(kxtest::waitForSignal(reported));
+        EXPECT_EQ(reported.at(0).at(0).toInt(), c.chosen);
         flushDeletes();
         EXPECT_TRUE(menu.isNull());
 
@@ -333,7 +336,7 @@ TEST(MenuViewTest, AMenuWithoutPageOnlyReportsItsChoices)
     EXPECT_EQ(menu->pageId(), MenuView::kNoPage);
     QSignalSpy reported(menu.data(), &MenuView::sigMenuSelect);
     emit entryOf(*menu, 24)->sigClicked(24);
-    ASSERT_EQ(reported.count(), 1);
+    ASSERT_TRUE(kxtest::waitForSignal(reported));
     EXPECT_EQ(reported.at(0).at(0).toInt(), 24);
     EXPECT_TRUE(reported.at(0).at(1).toBool());
     EXPECT_EQ(UserConfManager::getInstance().pages().size(), pagesBefore);
@@ -382,6 +385,7 @@ TEST(MenuViewTest, NamedEntriesGoToTheNotifyTarget)
     menu->createItems(nullptr);
     QSignalSpy reported(menu.data(), &MenuView::sigMenuSelect);
     emit entryOf(*menu, names->idOf("save2sector"))->sigClicked(names->idOf("save2sector"));
+    EXPECT_TRUE(kxtest::waitUntil([&relayed] { return !relayed.empty(); }));
     EXPECT_EQ(reported.count(), 0);
     EXPECT_EQ(relayed, std::vector<std::string> {"save2sector"});
     flushDeletes();
@@ -414,7 +418,7 @@ TEST(MenuViewTest, AddToOwnSectorsOnlyWithTheUsersSectors)
     EXPECT_TRUE(SectorManager::getInstance().saveSector(code, "我的板块", {{"SH", "600000"}}, false));
 }
 
-TEST(MenuViewTest, TheChooserReportsALeafAndClosesWhenAnotherEntryIsHovered)
+TEST(MenuViewTest, TheChooserClosesWhenAnotherEntryIsHoveredAndALeafClosesItWithItsMenu)
 {
     const std::string code = userSector();
     const QRect panel(100, 100, 500, 400);
@@ -439,6 +443,18 @@ TEST(MenuViewTest, TheChooserReportsALeafAndClosesWhenAnotherEntryIsHovered)
     EXPECT_TRUE(panel.contains(chooser->geometry()))
         << chooser->geometry().x() << "," << chooser->geometry().y();
 
+    // Hovering another entry closes the chooser, the menu stays.
+    emit entryOf(*menu, 0)->sigMoveState(0);
+    EXPECT_FALSE(chooser->isVisible());
+    flushDeletes();
+    EXPECT_TRUE(chooser.isNull());
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_TRUE(menu->isVisible());
+
+    // A leaf closes the chooser and its menu, then is reported.
+    emit sectorsEntry->sigAddIndex(sectorsEntry->key());
+    chooser = menu->selectView();
+    ASSERT_TRUE(chooser);
     const auto &cells = chooser->scrollPanel()->content()->cells();
     ASSERT_EQ(cells.size(), 1u);
     auto leaf
@@ -446,15 +462,14 @@ TEST(MenuViewTest, TheChooserReportsALeafAndClosesWhenAnotherEntryIsHovered)
     ASSERT_TRUE(leaf);
     EXPECT_EQ(leaf->text(), QString::fromUtf8("我的板块"));
     emit leaf->sigAddIndex(leaf->key());
-    EXPECT_EQ(chosen, std::vector<std::string> {code});
-
-    // Hovering another entry closes the chooser, the menu stays.
-    emit entryOf(*menu, 0)->sigMoveState(0);
     EXPECT_FALSE(chooser->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(kxtest::waitUntil([&chosen] { return !chosen.empty(); }));
+    EXPECT_EQ(chosen, std::vector<std::string> {code});
     flushDeletes();
     EXPECT_TRUE(chooser.isNull());
-    EXPECT_FALSE(menu.isNull());
-    delete menu.data();
+    EXPECT_TRUE(menu.isNull());
     canvas::popview::setGlobalPanelRectSource(nullptr);
 }
 

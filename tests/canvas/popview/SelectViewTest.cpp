@@ -100,6 +100,9 @@ TEST(SelectViewTest, TextBlocksWidenTheirCellAndLeavesReachTheTarget)
     ASSERT_TRUE(leaf);
     EXPECT_EQ(cells.at(1).at(0).top.base(), block.height.base());
     emit leaf->sigAddIndex(leaf->key());
+    // Reported once the chooser has closed.
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(kxtest::waitUntil([&chosen] { return !chosen.empty(); }));
     EXPECT_EQ(chosen, std::vector<std::string> {"M1"});
     delete view.data();
 }

@@ -119,8 +119,9 @@ TEST_F(Notice, TheTextLiesBelowTheBarAndTheCloseAreaStaysReachable)
     QMouseEvent press(QEvent::MouseButtonPress, corner, notice->widgetCanvas()->mapToGlobal(corner),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(notice->widgetCanvas(), &press);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(notice.isNull());
+    EXPECT_FALSE(notice->isVisible());
+    // Freed once the press's handler is over.
+    EXPECT_TRUE(kxtest::waitUntil([this] { return notice.isNull(); }));
 }
 
 TEST_F(Notice, OnlyWebLinksAreOpened)

@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -444,6 +445,125 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 3u);
 }
 
+// The user the context names as each quote status goes out: the name, with
+// "?" while on trial.
+class UserAtStatus : public pubdef::IMsgReceive
+{
+public:
+    UserAtStatus(ui::manager::KxMsgCenterMgr &center, const ui::manager::UserContext &user)
+        : m_center(center)
+        , m_user(user)
+    {
+        m_center.registerReceiver(nullptr, this, pubdef::MSG_QUOTE, -1, false);
+    }
+    ~UserAtStatus() { m_center.unregisterReceiver(this); }
+    bool recvMsg(pubdef::MsgCenterBaseData *msg) override
+    {
+        if (msg->id == pubdef::MSG_QUOTE)
+            m_seen.push_back(
+                {msg->secondId, msg->text, m_user.getUserName() + (m_user.isUserOnTrial() ? "?" : "")});
+        return false;
+    }
+    // At the first status of that id (and text, when given).
+    QString at(int secondId, const QString &text = QString()) const
+    {
+        for (const Seen &seen : m_seen) {
+            if (seen.secondId == secondId && (text.isEmpty() || seen.text == text))
+                return seen.user;
+        }
+        return "<none>";
+    }
+    void clear() { m_seen.clear(); }
+
+private:
+    struct Seen
+    {
+        int secondId;
+        QString text;
+        QString user;
+    };
+    ui::manager::KxMsgCenterMgr &m_center;
+    const ui::manager::UserContext &m_user;
+    std::vector<Seen> m_seen;
+};
+
+// The login dialog's way over a working session: the old session logged
+// out, the new account on trial in the user context, the probe asked. The
+// account is kept as soon as the login logs in, before the status says so;
+// a refusal or no usable server gives the context back to the account
+// before, before the reason is told; the old session's logout meanwhile
+// drops nothing.
+TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceLoggedInAndGoesBackOtherwise)
+{
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    SpeedPeer speed(SpeedPeer::Mode::Answer);
+    ASSERT_TRUE(speed.start());
+    speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
+    ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), speed.port()));
+
+    UserAtStatus users(*m_center, *m_user);
+    QSignalSpy closed(commander(), &QuoteCommander::sigDisconnected);
+    const QString paused = QString::fromUtf8("主动断开网络，服务暂停");
+    enum End { LoggedIn, Refused, NoServer };
+    const struct
+    {
+        const char *what;
+        End end;
+        QString reason; // the last status's text when it does not work
+    } cases[] = {{"logged in", LoggedIn, QString()},
+                 {"a wrong password", Refused, QString::fromUtf8("帐号或密码错误，请重新输入")},
+                 // Last: the speed-test peer stays closed.
+                 {"no usable server", NoServer, kNoNetworkText}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_user->setUser("trader", "secret"));
+        quotes.quote().setLoginResult(0);
+        m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }, 10000));
+        const int closedBefore = closed.count();
+        if (c.end == Refused)
+            quotes.quote().setLoginResult(5);
+        if (c.end == NoServer)
+            speed.frames().stopListening();
+        users.clear();
+        m_recorder.seen.clear();
+
+        int loginDialog = 0;
+        pubdef::MsgCenterBaseData disconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_DISCONNECT, &loginDialog);
+        m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(m_user->tryUser("bob", "pw"));
+        startLogin();
+        if (c.end == LoggedIn) {
+            ASSERT_TRUE(
+                kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+        } else {
+            ASSERT_TRUE(kxtest::waitUntil(
+                [&] { return !statuses().empty() && statuses().back() == std::make_pair(32, c.reason); },
+                10000));
+        }
+        EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT, paused), "bob?");
+        EXPECT_FALSE(m_user->isUserOnTrial());
+        if (c.end == LoggedIn) {
+            EXPECT_EQ(users.at(pubdef::QUOTE_LOADING), "bob");
+            EXPECT_EQ(m_user->getUserName(), "bob");
+            kxpeer::PeerReader reader(quotes.quote().requestsOfType(0x0001).back().plain);
+            QByteArray user;
+            ASSERT_TRUE(reader.text(user));
+            EXPECT_EQ(user, QByteArray("BOB"));
+        } else {
+            EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT, c.reason), "trader");
+            EXPECT_EQ(m_user->getUserName(), "trader");
+            EXPECT_EQ(m_user->getPassword(), "secret");
+            EXPECT_EQ(m_user->getUserPath(), dataDir() + "users/trader/");
+        }
+        // The next login only once the connections opened here have closed.
+        if (c.end == LoggedIn)
+            m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + (c.end == NoServer ? 1 : 2), 10000));
+    }
+}
+
 // The login dialog closed while its login waited, for the probe's choice or
 // for the old session to close: that login never runs, not even on the
 // fallback; the logout stands and is reported as any other. One already
@@ -480,6 +600,7 @@ TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
         m_recorder.seen.clear();
         sendLogin(pubdef::LOGIN_DISCONNECT);
         ASSERT_TRUE(m_mgr->isLoggingOut());
+        ASSERT_TRUE(m_user->tryUser("bob", "pw"));
         QSignalSpy logins(commander(), &QuoteCommander::sigLoginQuoter);
         if (c.waiting == Probe) {
             sendLogin(pubdef::LOGIN_START);
@@ -498,6 +619,9 @@ TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
         EXPECT_FALSE(m_mgr->isLoggingOut());
         EXPECT_EQ(logins.count(), c.waiting == UnderWay ? 1 : 0);
         EXPECT_EQ(m_mgr->isWorking(), -1);
+        // The account before the withdrawn login is the user again.
+        EXPECT_FALSE(m_user->isUserOnTrial());
+        EXPECT_EQ(m_user->getUserName(), "trader");
         const std::vector<std::pair<int, QString>> seen = statuses();
         if (c.waiting != UnderWay) {
             const std::vector<std::pair<int, QString>> expected = {{pubdef::QUOTE_LOGGED_OUT, paused}};

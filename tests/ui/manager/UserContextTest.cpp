@@ -1,5 +1,7 @@
 #include "ui/manager/UserContext.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -81,6 +83,74 @@ TEST_F(UserContextTest, AccountsThatCannotNameADirectoryAreRefusedBeforeAnyPathI
 
     for (const QString &account : {QString(64, 'b'), QString::fromUtf8("张三"), QString("a.b")})
         EXPECT_TRUE(UserContext::isValidAccountName(account)) << account.toStdString();
+}
+
+// A login on trial: the context is the new user's at once (the login reads
+// the account from it); kept, it stays; dropped, the user before comes back
+// with paths and in-memory files as they were, a login of the same account
+// having copied the defaults over them.
+TEST_F(UserContextTest, AUserOnTrialIsKeptOrGivesWayToTheUserBefore)
+{
+    ASSERT_TRUE(kxtest::writeFile(filePath("config/client.ini"), "default"));
+    struct Case
+    {
+        const char *what;
+        std::vector<QString> tried;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another account, refused", {"bob"}, false},
+        {"the same account, refused", {"alice"}, false},
+        {"two tries, then refused", {"bob", "alice"}, false},
+        {"another account, logged in", {"bob"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserContext user(dataDir());
+        ASSERT_TRUE(user.setUser("alice", "pw"));
+        ASSERT_TRUE(client2::kxlib::ramWriteFile("/users/alice/client.ini", "server copy"));
+        EXPECT_FALSE(user.isUserOnTrial());
+        for (const QString &account : c.tried)
+            ASSERT_TRUE(user.tryUser(account, "other"));
+        const QString last = c.tried.back();
+        EXPECT_TRUE(user.isUserOnTrial());
+        EXPECT_EQ(user.getUserName(), last);
+        EXPECT_EQ(user.getPassword(), QString("other"));
+        EXPECT_EQ(user.getUserPath(), dataDir() + "users/" + last + "/");
+        EXPECT_EQ(user.getUserRamPath(), "/users/" + last + "/");
+        EXPECT_EQ(user.getKeptUserPath(), dataDir() + "users/alice/");
+
+        QByteArray bytes;
+        if (c.kept) {
+            user.keepUser();
+            EXPECT_FALSE(user.dropUser());
+            EXPECT_EQ(user.getUserName(), last);
+            EXPECT_EQ(user.getKeptUserPath(), dataDir() + "users/" + last + "/");
+            continue;
+        }
+        EXPECT_TRUE(user.dropUser());
+        EXPECT_FALSE(user.isUserOnTrial());
+        EXPECT_EQ(user.getUserName(), QString("alice"));
+        EXPECT_EQ(user.getPassword(), QString("pw"));
+        EXPECT_EQ(user.getUserPath(), dataDir() + "users/alice/");
+        EXPECT_EQ(user.getUserRamPath(), QString("/users/alice/"));
+        EXPECT_EQ(user.getKeptUserPath(), dataDir() + "users/alice/");
+        ASSERT_TRUE(ramReadFile("/users/alice/client.ini", bytes));
+        EXPECT_EQ(bytes, QByteArray("server copy"));
+        EXPECT_FALSE(user.dropUser());
+    }
+
+    // Before any user there is nothing to go back to but no user; a name no
+    // user can have changes nothing and starts no trial.
+    UserContext user(dataDir());
+    EXPECT_FALSE(user.tryUser("a/b", "pw"));
+    EXPECT_FALSE(user.isUserOnTrial());
+    ASSERT_TRUE(user.tryUser("carl", "pw"));
+    EXPECT_TRUE(user.getKeptUserPath().isEmpty());
+    EXPECT_TRUE(user.dropUser());
+    EXPECT_TRUE(user.getUserName().isEmpty());
+    EXPECT_TRUE(user.getUserPath().isEmpty());
+    EXPECT_TRUE(user.getUserRamPath().isEmpty());
 }
 
 TEST_F(UserContextTest, SyncFlagsIgnoreTheCaseOfThePath)

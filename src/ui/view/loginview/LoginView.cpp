@@ -471,15 +471,12 @@ void LoginView::login()
         sendLogin(this, pubdef::LOGIN_DISCONNECT);
 
     applyProxy(m_proxy);
-    if (!services->userContext()->setUser(account, m_passwordEdit->text())) {
+    // On trial until the server accepts it: a refused or withdrawn login
+    // leaves the previous user's context, pages and sectors as they were.
+    if (!services->userContext()->tryUser(account, m_passwordEdit->text())) {
         refuseAccountName();
         return;
     }
-    // The pages and sectors in memory become this account's now, while
-    // nothing can change them: what the previous user changed goes to the
-    // previous user's file, and whatever is changed from here on to this
-    // account's.
-    canvas::manager::UserConfManager::getInstance();
     setStatusText(tr("正在选择服务器..."));
     m_loginAsked = true;
     sendLogin(this, pubdef::LOGIN_START);
@@ -673,6 +670,10 @@ bool LoginView::recvMsg(pubdef::MsgCenterBaseData *msg)
         enableControls(true);
         break;
     case pubdef::QUOTE_LOADING:
+        // Logged in, the user kept: the pages and sectors in memory become
+        // this account's now, while nothing can change them. What the
+        // previous user changed goes to the previous user's file.
+        canvas::manager::UserConfManager::getInstance();
         canvas::manager::LoginManager::getInstance().addAccount(
             m_accountBox->currentText(), m_rememberCheck->isChecked() ? m_passwordEdit->text() : QString());
         emit sigChangeUser();

@@ -37,10 +37,11 @@ namespace loginview {
 
 // The modal login dialog: account, password, the remember and auto-login
 // ticks, anonymous login, the settings and update buttons and the service
-// links. It does not talk to the quote server: it sets the proxy and the
-// user context, guards the account on this machine and asks the quote data
-// manager through the message centre, then follows the quote status until
-// the data flows (accepted) or the attempt ends (the reason in its title).
+// links. It does not talk to the quote server: it sets the proxy, puts the
+// account on trial in the user context, guards the account on this machine
+// and asks the quote data manager through the message centre, then follows
+// the quote status until the data flows (accepted) or the attempt ends (the
+// reason in its title). The user's pages and sectors follow once logged in.
 class LoginView : public canvas::popview::PopView, public pubdef::IMsgReceive, public manager::IHttpReceive
 {
     Q_OBJECT

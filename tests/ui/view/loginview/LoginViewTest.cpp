@@ -402,6 +402,16 @@ void clickAt(QWidget *window, const QPoint &global)
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// Esc typed where the dialog's keys arrive.
+void typeEscape(LoginView *view)
+{
+    QWidget *target = QApplication::focusWidget();
+    // Nothing inside holds the focus: the key goes to the window.
+    if (!target || (target != view && !view->isAncestorOf(target)))
+        target = view;
+    QTest::keyClick(target, Qt::Key_Escape);
+}
+
 // The logins the local market received for the account (as sent, in upper
 // case).
 int loginsReceivedFor(const QByteArray &account)
@@ -437,14 +447,7 @@ TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
         const char *how;
         std::function<void(LoginView *)> close;
     } closes[] = {
-        {"Esc",
-         [](LoginView *view) {
-             QWidget *target = QApplication::focusWidget();
-             // Nothing inside holds the focus: the key goes to the window.
-             if (!target || (target != view && !view->isAncestorOf(target)))
-                 target = view;
-             QTest::keyClick(target, Qt::Key_Escape);
-         }},
+        {"Esc", typeEscape},
         {"the close area",
          [](LoginView *view) { clickAt(view, view->mapToGlobal(QPoint(view->width() - 13, 12))); }},
     };
@@ -505,10 +508,10 @@ TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
 }
 
 // 登录 pressed for another account over a working session: the sectors in
-// memory are the new account's at once, before anything can be changed, and
-// what the new account makes goes to its own file, never to the previous
-// account's.
-TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsAtOnce)
+// memory stay the previous account's until the login works, then are the
+// new account's at once, before anything can be changed, and what the new
+// account makes goes to its own file, never to the previous account's.
+TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsOnceItWorks)
 {
     using canvas::manager::SectorManager;
     using canvas::manager::UserConfManager;
@@ -564,7 +567,9 @@ TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsAtOnce)
 
     std::vector<std::string> namesAtPress;
     ASSERT_NO_FATAL_FAILURE(logIn(anonymous, [&] { namesAtPress = sectors.userSectorNames(); }));
-    EXPECT_EQ(namesAtPress, anonymous.names);
+    EXPECT_EQ(namesAtPress, trader.names);
+    // Nothing but the login asked the configuration since.
+    EXPECT_EQ(sectors.userSectorNames(), anonymous.names);
     EXPECT_EQ(storedIn(trader), trader.stored);
 
     // What the new account makes, written as a change is.
@@ -572,6 +577,106 @@ TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsAtOnce)
     ASSERT_TRUE(UserConfManager::getInstance().saveFile());
     EXPECT_EQ(storedIn(anonymous), anonymous.stored + "~M00003%好名%2%%SH%600000");
     EXPECT_EQ(storedIn(trader), trader.stored);
+}
+
+// 登录 pressed for another account over a working session, and that login
+// does not work: withdrawn by Esc at once, or refused for a wrong password
+// and then closed. The user, the pages and the sectors in memory stay the
+// first account's throughout, the other account's file is left alone, and a
+// sector made afterwards goes to the first account's file. The first
+// account's session stays logged out.
+TEST(LoginView, ALoginForAnotherAccountThatDoesNotWorkLeavesTheFirstAccountsPagesAndSectors)
+{
+    using canvas::manager::SectorManager;
+    using canvas::manager::UserConfManager;
+    using canvas::manager::UserPage;
+    const struct User
+    {
+        QString account; // as logged in
+        std::string stored;
+        int menuValue; // of page 102, menu 7
+        std::vector<std::string> names;
+    } first {LoginView::makeAnonymousAccount(), "M00001%游客的%2%%SZ%000001", 3, {"游客的"}},
+        other {"trader", "M00001%交易者甲%2%%SH%600000~M00002%交易者乙%2%", 9, {"交易者甲", "交易者乙"}};
+    const auto fileOf = [](const User &user) {
+        return kxtest::LoginServices::instance().dataDir() + "users/" + user.account + "/index_user.xml";
+    };
+    const auto storedIn = [&](const User &user) {
+        std::map<int, UserPage> pages;
+        EXPECT_TRUE(canvas::manager::readUserPages(fileOf(user), pages));
+        return pages[UserPage::kGlobalPage].value("B00011");
+    };
+    // Written while the other account's file is in use.
+    const auto store = [&](const User &user) {
+        std::map<int, UserPage> pages;
+        pages[UserPage::kGlobalPage].setBelongto(UserPage::kGlobalPage);
+        pages[UserPage::kGlobalPage].setValue("B00011", user.stored);
+        pages[102].setBelongto(102);
+        pages[102].setMenuValue(7, user.menuValue);
+        ASSERT_TRUE(canvas::manager::writeUserPages(fileOf(user), pages));
+    };
+    SectorManager &sectors = SectorManager::getInstance();
+    // What the program holds for the first account, the context included.
+    const auto expectFirstAccounts = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Manager::instance()->userContext()->getUserName(), first.account);
+        EXPECT_EQ(sectors.userSectorNames(), first.names);
+        EXPECT_TRUE(sectors.stockList("M00002").empty());
+        EXPECT_EQ(UserConfManager::getInstance().path(), fileOf(first));
+        EXPECT_EQ(UserConfManager::getInstance().page(102).menuValue(7), first.menuValue);
+        EXPECT_EQ(storedIn(other), other.stored);
+    };
+
+    const auto logInFirst = [] { logInAs("anonymous", LoginView::anonymousPassword().toUtf8().constData()); };
+
+    ASSERT_NO_FATAL_FAILURE(logInAs("trader", "secret"));
+    ASSERT_NO_FATAL_FAILURE(store(first));
+    ASSERT_NO_FATAL_FAILURE(logInFirst());
+    ASSERT_NO_FATAL_FAILURE(store(other));
+    // The server's tree, when no earlier login brought it.
+    sectors.setCardImages({});
+    sectors.loadSectors({{"B00011", utils::utf8ToGbk("自选"), {}, {}, 1}});
+    ASSERT_NO_FATAL_FAILURE(expectFirstAccounts("logged in"));
+
+    const struct
+    {
+        const char *how;
+        const char *password;
+        bool refused;
+    } cases[] = {{"withdrawn by Esc", "secret", false}, {"a wrong password, then Esc", "wrong", true}};
+    const QString refusal = statusLine(QString::fromUtf8("帐号或密码错误，请重新输入"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        if (Manager::instance()->quoteDataMgr()->isWorking() != 1) {
+            ASSERT_NO_FATAL_FAILURE(logInFirst());
+        }
+        QPointer<LoginView> view = openDialog(other.account, QString::fromUtf8(c.password), false);
+        bool closed = false;
+        QTimer::singleShot(50, view.data(), [&] {
+            clickAt(view, view->loginButton()->globalRect().center());
+            if (c.refused) {
+                EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refusal; }, 20000))
+                    << view->statusText().toStdString();
+                expectFirstAccounts("refused, the dialog open");
+            }
+            typeEscape(view);
+            closed = true;
+        });
+        EXPECT_EQ(execWithin(view, 30000, 7), 0);
+        EXPECT_TRUE(closed);
+        auto *quotes = dynamic_cast<ui::manager::KxQuoteDataMgrImp *>(Manager::instance()->quoteDataMgr());
+        ASSERT_TRUE(quotes);
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }, 10000));
+        expectFirstAccounts("closed");
+        EXPECT_EQ(quotes->isWorking(), -1);
+        delete view.data();
+    }
+
+    // A sector made now, written as a change is.
+    ASSERT_TRUE(sectors.saveSector("M00002", "新的", {{"SH", "600000"}}, false));
+    ASSERT_TRUE(UserConfManager::getInstance().saveFile());
+    EXPECT_EQ(storedIn(first), first.stored + "~M00002%新的%2%%SH%600000");
+    EXPECT_EQ(storedIn(other), other.stored);
 }
 
 // Runs after every test that needs a login.

@@ -10,17 +10,15 @@ class QWidget;
 
 namespace canvas {
 namespace manager {
-class SectorManager;
-class UserConfManager;
-} // namespace manager
 
-namespace browse {
+class UserConfManager;
 
 // Writes the user configuration after the user changed a sector through a
-// list's menu, a tab or the sector editor, at most once per event-loop
-// turn, so a crash later loses nothing. A failed write is told to the user
-// once; the change stays in memory and the next change (or the exit) writes
-// again. Also tells the user why a sector name was refused.
+// list's menu, a tab, the sector editor or a chart's menu, at most once per
+// event-loop turn, so a crash later loses nothing. A failed write is told to
+// the user once; the change stays in memory and the next change (or the
+// exit) writes again. Also tells the user why a sector name was refused.
+// Beside the sector tree, below every room that changes a sector.
 class UserSectorSaver : public QObject
 {
     Q_OBJECT
@@ -40,10 +38,10 @@ public:
     // False, after telling the user, when the name cannot be stored.
     static bool acceptName(QWidget *parent, const std::string &name);
 
-    explicit UserSectorSaver(manager::UserConfManager *conf = nullptr, QObject *parent = nullptr);
+    explicit UserSectorSaver(UserConfManager *conf = nullptr, QObject *parent = nullptr);
     ~UserSectorSaver() override;
 
-    void setUserConfManager(manager::UserConfManager *conf) { m_conf = conf; }
+    void setUserConfManager(UserConfManager *conf) { m_conf = conf; }
     // Asks for a write on the next turn of the event loop.
     void schedule();
     bool isPending() const { return m_pending; }
@@ -52,13 +50,13 @@ public:
     int failureCount() const { return m_failures; }
 
 private:
-    manager::UserConfManager &conf() const;
+    UserConfManager &conf() const;
 
-    manager::UserConfManager *m_conf;
+    UserConfManager *m_conf;
     bool m_pending = false;
     bool m_told = false;
     int m_failures = 0;
 };
 
-} // namespace browse
+} // namespace manager
 } // namespace canvas

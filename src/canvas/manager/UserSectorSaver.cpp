@@ -1,4 +1,4 @@
-#include "canvas/browse/UserSectorSaver.h"
+#include "canvas/manager/UserSectorSaver.h"
 
 #include <QTimer>
 
@@ -8,7 +8,7 @@
 #include "kxlib/KxLogger.h"
 
 namespace canvas {
-namespace browse {
+namespace manager {
 
 namespace {
 
@@ -45,13 +45,13 @@ void UserSectorSaver::notify(QWidget *parent, const QString &text)
 
 bool UserSectorSaver::acceptName(QWidget *parent, const std::string &name)
 {
-    if (manager::SectorManager::isValidSectorName(name))
+    if (SectorManager::isValidSectorName(name))
         return true;
     notify(parent, QString::fromUtf8(kRefusedNameText));
     return false;
 }
 
-UserSectorSaver::UserSectorSaver(manager::UserConfManager *conf, QObject *parent)
+UserSectorSaver::UserSectorSaver(UserConfManager *conf, QObject *parent)
     : QObject(parent)
     , m_conf(conf)
 {
@@ -59,9 +59,9 @@ UserSectorSaver::UserSectorSaver(manager::UserConfManager *conf, QObject *parent
 
 UserSectorSaver::~UserSectorSaver() = default;
 
-manager::UserConfManager &UserSectorSaver::conf() const
+UserConfManager &UserSectorSaver::conf() const
 {
-    return m_conf ? *m_conf : manager::UserConfManager::getInstance();
+    return m_conf ? *m_conf : UserConfManager::getInstance();
 }
 
 void UserSectorSaver::schedule()
@@ -93,5 +93,5 @@ bool UserSectorSaver::saveNow()
     return false;
 }
 
-} // namespace browse
+} // namespace manager
 } // namespace canvas

@@ -1,0 +1,149 @@
+#pragma once
+
+// The real kxterminal in a data folder of its own, against kx-quote-server
+// run as a child with the settings of a local run, and what it leaves
+// behind: the user's files and the quote store.
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+
+#include "QuoteServerChild.h"
+#include "support/TempDir.h"
+#include "KxTerminalPath.h"
+#include "KxTestPaths.h"
+
+namespace kxtest {
+
+inline bool copyRuntime(const QString &dir)
+{
+    QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = dir + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+// A data folder as scripts/run-local.sh makes one: the build's runtime, the
+// server list on the server's port, the local settings added.
+inline bool makeDataFolder(const QString &dir, quint16 port)
+{
+    if (!copyRuntime(dir))
+        return false;
+    QByteArray servers = readFile(dir + "/config/servers.xml");
+    servers.replace("port=\"9610\"", "port=\"" + QByteArray::number(port) + "\"");
+    const QByteArray local = readFile(KX_RUNTIME_DIR "/../scripts/run-local-client.ini");
+    const QByteArray settings = readFile(dir + "/config/client.ini");
+    return !local.isEmpty() && writeFile(dir + "/config/servers.xml", servers)
+        && writeFile(dir + "/config/client.ini", settings + "\n" + local);
+}
+
+// The environment kxterminal runs in: its own runtime folder, so the account
+// guard of an earlier run or another test stays out of its way.
+inline QProcessEnvironment terminalEnvironment(const QString &dir)
+{
+    QDir().mkpath(dir + "/run");
+    QFile::setPermissions(dir + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", dir + "/run");
+    return environment;
+}
+
+// The files under users/ last written at or after a moment.
+inline QStringList userFilesWrittenSince(const QString &dir, qint64 msecs)
+{
+    QStringList written;
+    QDirIterator it(dir + "/users", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().lastModified().toMSecsSinceEpoch() >= msecs)
+            written << it.filePath().mid(dir.size() + 1);
+    }
+    return written;
+}
+
+// What a logged-in kxterminal writes when it saves: the pages' file and the
+// user's settings.
+inline bool savedUserFiles(const QStringList &written)
+{
+    return written.filter(QRegularExpression("/index_user\\.xml$")).size() == 1
+        && written.contains("users/login.xml");
+}
+
+inline QString findFile(const QString &dir, const QString &name)
+{
+    QDirIterator it(dir, {name}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+// Opens the quote store read-only, checks it whole and counts the records
+// of all its tables; -1 when it cannot be opened or is damaged.
+inline long long storedRecords(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    long long records = -1;
+    std::vector<std::string> tables;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW
+        && std::string(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) == "ok") {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        records = 0;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement,
+                               nullptr)
+            == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    for (const std::string &table : tables) {
+        // Every record read back, not only counted.
+        const std::string sql = "SELECT length(f_value) FROM \"" + table + "\"";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            records = -1;
+            break;
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ++records;
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    sqlite3_close(db);
+    return records;
+}
+
+// The quote store of a data folder, saved and closed: whole, read in this
+// process, with the records the login brought (the sector tree).
+inline long long userStoreRecords(const QString &dir)
+{
+    const QString store = findFile(dir + "/users", "data.dat");
+    return store.isEmpty() ? -1 : storedRecords(store);
+}
+
+// Logged in: the start-up page has subscribed its quotes.
+inline bool startPageSubscribed(QuoteServer &server)
+{
+    for (const auto &open : server.subscriptions())
+        if (open.market == "SH" && open.meta == 2 && open.codes == std::vector<std::string> {"000001"})
+            return true;
+    return false;
+}
+
+} // namespace kxtest

@@ -1,0 +1,123 @@
+#include "DesktopInput.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "canvas/Canvas.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/button/Button.h"
+#include "canvas/popview/PopView.h"
+#include "canvas/popview/ReNameView.h"
+
+namespace kxtest {
+
+namespace {
+
+constexpr std::uint32_t kReturn = 0xff0d;
+constexpr std::uint32_t kEscape = 0xff1b;
+constexpr std::uint32_t kControl = 0xffe3;
+
+X11Input *g_input = nullptr;
+
+} // namespace
+
+void DesktopEnvironment::SetUp()
+{
+    m_manager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(m_manager->start()) << "openbox did not take the display";
+    g_input = new X11Input;
+    ASSERT_TRUE(g_input->isValid()) << "the X server has no XTEST";
+}
+
+void DesktopEnvironment::TearDown()
+{
+    delete g_input;
+    g_input = nullptr;
+    m_manager.reset();
+}
+
+X11Input &DesktopEnvironment::input()
+{
+    return *g_input;
+}
+
+QPoint globalCentre(const canvas::Canvas &canvas)
+{
+    QWidget *host = canvas.hostWidget();
+    return host ? host->mapToGlobal(canvas.geometry().center()) : QPoint(-1, -1);
+}
+
+std::shared_ptr<canvas::Canvas> buttonWithText(const canvas::popview::PopView &dialog, const QString &text)
+{
+    std::vector<std::shared_ptr<canvas::PanelCanvas>> panels {dialog.contentPanel()};
+    while (!panels.empty()) {
+        const std::shared_ptr<canvas::PanelCanvas> panel = panels.back();
+        panels.pop_back();
+        if (!panel)
+            continue;
+        for (const canvas::CanvasPtr &child : panel->children()) {
+            if (auto button = std::dynamic_pointer_cast<canvas::button::Button>(child)) {
+                if (button->text() == text)
+                    return button;
+            }
+            if (auto nested = std::dynamic_pointer_cast<canvas::PanelCanvas>(child))
+                panels.push_back(nested);
+        }
+    }
+    return nullptr;
+}
+
+void ModalAnswerer::start(std::vector<Step> steps)
+{
+    m_steps = std::move(steps);
+    m_last = nullptr;
+    m_answered = 0;
+    QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        auto *dialog = qobject_cast<canvas::popview::PopView *>(QApplication::activeModalWidget());
+        // One answer a showing: the same dialog run again is a new showing.
+        if (m_last && (m_last != dialog || !dialog->isVisible()))
+            m_last = nullptr;
+        if (!dialog || dialog == m_last || !dialog->isVisible() || !dialog->isActiveWindow()
+            || m_steps.empty())
+            return;
+        m_last = dialog;
+        const Step step = m_steps.front();
+        m_steps.erase(m_steps.begin());
+        ++m_answered;
+        step(*dialog);
+    });
+    m_timer.start(20);
+}
+
+void typeAndReturn(canvas::popview::PopView &dialog, const std::string &text)
+{
+    X11Input &input = DesktopEnvironment::input();
+    // Into the name field first, as a hand does.
+    if (auto *rename = qobject_cast<canvas::popview::ReNameView *>(&dialog)) {
+        QWidget *field = rename->combo()->lineEdit();
+        input.click(field->mapToGlobal(field->rect().center()));
+        QTest::qWaitFor([field] { return field->hasFocus(); }, 2000);
+    }
+    input.chord(kControl, 'a');
+    input.type(text);
+    input.key(kReturn);
+}
+
+void pressEscape(canvas::popview::PopView &dialog)
+{
+    Q_UNUSED(dialog);
+    DesktopEnvironment::input().key(kEscape);
+}
+
+void clickButton(canvas::popview::PopView &dialog, const QString &text)
+{
+    const std::shared_ptr<canvas::Canvas> button = buttonWithText(dialog, text);
+    if (!button) {
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return;
+    }
+    DesktopEnvironment::input().click(globalCentre(*button));
+}
+
+} // namespace kxtest

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "support/WindowManager.h"
+#include "support/X11Input.h"
+
+namespace canvas {
+class Canvas;
+namespace popview {
+class PopView;
+}
+} // namespace canvas
+
+namespace kxtest {
+
+// Tests under Xvfb that act as a person at a desktop: a window manager runs
+// on the display and the pointer and keys go through the X server.
+class DesktopEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    static X11Input &input();
+
+private:
+    std::unique_ptr<WindowManager> m_manager;
+};
+
+// The visible top-level widget of type T shown last, if any.
+template <typename T>
+T *shownWindow()
+{
+    T *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *typed = qobject_cast<T *>(widget)) {
+            if (typed->isVisible())
+                found = typed;
+        }
+    }
+    return found;
+}
+
+// Where a canvas of a pop-up's content (or of any host) is on the screen.
+QPoint globalCentre(const canvas::Canvas &canvas);
+// The button of the pop-up's content panel with that text; null if none.
+std::shared_ptr<canvas::Canvas> buttonWithText(const canvas::popview::PopView &dialog, const QString &text);
+
+// Answers the modal pop-ups that come, in turn, through the X server: each
+// step gets the pop-up once it is exposed and active. Runs from a timer, so
+// it acts inside the modal loops the code under test opens.
+class ModalAnswerer
+{
+public:
+    using Step = std::function<void(canvas::popview::PopView &)>;
+
+    void start(std::vector<Step> steps);
+    // The steps not taken yet.
+    std::size_t pending() const { return m_steps.size(); }
+    int answered() const { return m_answered; }
+
+private:
+    std::vector<Step> m_steps;
+    QTimer m_timer;
+    QWidget *m_last = nullptr;
+    int m_answered = 0;
+};
+
+// A person's answers.
+void typeAndReturn(canvas::popview::PopView &dialog, const std::string &text);
+void pressEscape(canvas::popview::PopView &dialog);
+void clickButton(canvas::popview::PopView &dialog, const QString &text);
+
+} // namespace kxtest

@@ -1,0 +1,170 @@
+// The chart window of each K-line page over the shipped indicator
+// definitions, under a window manager with the pointer through the X
+// server: a right press on the K-line opens the context menu, and each of
+// its entries, chosen in a menu of its own, reaches the pane with its id
+// (a named entry through the sector helper); a window an entry opens is
+// closed with Esc.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CanvasFixtures.h"
+#include "DesktopInput.h"
+#include "FixedPage.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/SelectHelper.h"
+#include "canvas/button/Button.h"
+#include "canvas/index/IndexCanvas.h"
+#include "canvas/index/IndexMain.h"
+#include "canvas/manager/NameIdMap.h"
+#include "canvas/manager/PageTable.h"
+#include "canvas/popview/MenuView.h"
+#include "canvas/popview/PopView.h"
+#include "canvas/popview/SelectView.h"
+
+namespace {
+
+using canvas::index::IndexCanvasPtr;
+using canvas::index::IndexMain;
+using canvas::popview::MenuView;
+using kxtest::DesktopEnvironment;
+using kxtest::waitUntil;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new DesktopEnvironment);
+
+
+canvas::index::IndexCanvas::Choices choicesOf(int page)
+{
+    canvas::index::IndexCanvas::Choices choices;
+    for (const auto &entry : canvas::manager::pageDefinition(page))
+        choices.emplace_back(QString::fromStdString(entry.first), entry.second);
+    return choices;
+}
+
+// A K-line page's chart window, shown and active.
+struct ShownChart
+{
+    explicit ShownChart(int page)
+        : hosted(QSize(900, 560))
+    {
+        window = std::make_shared<IndexMain>();
+        window->setPage(std::make_shared<kxtest::FixedPage>(page));
+        window->setup(choicesOf(page), {});
+        hosted.place(window, QRect(0, 0, 900, 560));
+        window->setVisible(true);
+        hosted.host->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+        hosted.host->repaint();
+    }
+
+    QPoint kLine() const
+    {
+        const QRect plot = window->getMainCanvas()->getPlotRect();
+        return hosted.host->mapToGlobal(plot.center());
+    }
+
+    // Right press and release on the K-line; the menu it opened.
+    MenuView *openMenu()
+    {
+        kxtest::X11Input &input = DesktopEnvironment::input();
+        input.moveTo(kLine());
+        QTest::qWait(30);
+        input.press(3);
+        input.release(3);
+        MenuView *menu = nullptr;
+        waitUntil([&] { return (menu = kxtest::shownWindow<MenuView>()) != nullptr; });
+        if (menu && !QTest::qWaitForWindowExposed(menu))
+            return nullptr;
+        return menu;
+    }
+
+    kxtest::HostedPanel hosted;
+    std::shared_ptr<IndexMain> window;
+};
+
+struct Entry
+{
+    int id;
+    QString text;
+};
+
+std::vector<Entry> entriesOf(const MenuView &menu)
+{
+    std::vector<Entry> entries;
+    for (const canvas::CanvasPtr &child : menu.itemPanel()->children()) {
+        auto button = std::dynamic_pointer_cast<canvas::button::Button>(child);
+        if (button && !button->text().isEmpty())
+            entries.push_back({button->id(), button->text()});
+    }
+    return entries;
+}
+
+std::shared_ptr<canvas::Canvas> entryWithId(const MenuView &menu, int id)
+{
+    for (const canvas::CanvasPtr &child : menu.itemPanel()->children()) {
+        auto button = std::dynamic_pointer_cast<canvas::button::Button>(child);
+        if (button && !button->text().isEmpty() && button->id() == id)
+            return button;
+    }
+    return nullptr;
+}
+
+class ChartMenuXvfbTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(ChartMenuXvfbTest, ARightPressOnTheKLineOpensTheMenuAndEveryEntryReachesThePane)
+{
+    const int page = GetParam();
+    ShownChart chart(page);
+    QPointer<MenuView> first = chart.openMenu();
+    ASSERT_TRUE(first) << "a right press on the K-line of page " << page << " opened no menu";
+    const std::vector<Entry> entries = entriesOf(*first);
+    ASSERT_GE(entries.size(), 8u);
+    // Into the menu and away from it, which closes it.
+    DesktopEnvironment::input().moveTo(first->geometry().center());
+    QTest::qWait(30);
+    DesktopEnvironment::input().moveTo(first->geometry().bottomRight() + QPoint(40, 40));
+    ASSERT_TRUE(waitUntil([&] { return first.isNull() || !first->isVisible(); }));
+
+    kxtest::ModalAnswerer answerer;
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(entry.text.toStdString());
+        QPointer<MenuView> menu = chart.openMenu();
+        ASSERT_TRUE(menu);
+        const auto button = entryWithId(*menu, entry.id);
+        ASSERT_TRUE(button) << "the entry is not in a menu opened again";
+        QSignalSpy selected(menu.data(), &MenuView::sigMenuSelect);
+        // Named entries go to the pane's sector helper instead.
+        std::string named;
+        QObject::connect(menu.data(), &MenuView::sigNotifySelect, [&named](std::string name) { named = name; });
+        // A window the entry opens (F5设置, a parameter wizard, the name of a
+        // new sector) is closed again.
+        answerer.start({&kxtest::pressEscape, &kxtest::pressEscape});
+        const QPoint at = kxtest::globalCentre(*button);
+        DesktopEnvironment::input().moveTo(at - QPoint(3, 0));
+        QTest::qWait(30);
+        DesktopEnvironment::input().click(at);
+        ASSERT_TRUE(waitUntil([&] { return selected.count() > 0 || !named.empty(); }, 10000))
+            << "the entry reached nothing";
+        if (!named.empty()) {
+            EXPECT_TRUE(named == "save2sector" || named == "save2OptionalSector") << named;
+        } else {
+            EXPECT_EQ(entry.id, selected.front().at(0).toInt());
+        }
+        EXPECT_TRUE(waitUntil([&] { return menu.isNull() && !QApplication::activeModalWidget(); }, 10000))
+            << "the menu or a window it opened stayed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KLinePages, ChartMenuXvfbTest, testing::Values(101, 202, 102, 203));
+
+} // namespace
