@@ -98,7 +98,10 @@ const QPoint kEditorButton(15, 493);
 const QPoint kEditorTreeSector(42, 181);
 const QPoint kEditorListRow(288, 87);
 const QPoint kBrowseHeader(285, 61);
-const QPoint kBrowseFrozenHeader(60, 61);
+// Another movable column's header (涨跌): the header opens a column's menu
+// again only after the pointer was over another column with a menu.
+const QPoint kBrowseOtherHeader(423, 61);
+constexpr int kColumnStep = 75;
 const QPoint kBrowseDate(912, 716);
 const QPoint kMagicToggle(1014, 240);
 const QPoint kBeam(300, 150);
@@ -124,6 +127,8 @@ struct Target
     // The point is on the window the walk is in (the sector editor), not
     // on the main window.
     bool inBase = false;
+    // A left click comes first (a list row chosen).
+    bool choose = false;
 };
 
 class MenuWalker : public ::testing::Test
@@ -416,19 +421,31 @@ protected:
     // opened, or an empty one.
     Shown openPopup(const Target &target)
     {
-        // Over a header the pointer must come from another column to be
-        // seen hovering this one.
-        if (target.button == kHover) {
-            m_input.moveTo(m_main.rect.topLeft() + target.rest);
+        // A list's menu is for its chosen rows: the row is chosen first, as
+        // what the last entry did may have left none chosen.
+        if (target.choose) {
+            m_input.click(onScreen(target));
             settle();
         }
-        const std::vector<std::uint32_t> before = ids(popups());
-        m_input.moveTo(onScreen(target));
-        if (target.button != kHover) {
-            m_input.press(target.button);
-            m_input.release(target.button);
+        // Over a header the pointer must come from another column with a
+        // menu to be seen hovering this one; a person who sees no menu
+        // comes again from a column further on.
+        for (int attempt = 0; attempt < (target.button == kHover ? 3 : 1); ++attempt) {
+            if (target.button == kHover) {
+                m_input.moveTo(m_main.rect.topLeft() + target.rest + QPoint(attempt * kColumnStep, 0));
+                settle();
+            }
+            const std::vector<std::uint32_t> before = ids(popups());
+            m_input.moveTo(onScreen(target));
+            if (target.button != kHover) {
+                m_input.press(target.button);
+                m_input.release(target.button);
+            }
+            const Shown opened = waitForPopup(before);
+            if (opened.id)
+                return opened;
         }
-        return waitForPopup(before);
+        return Shown();
     }
 
     // Closes what is left open as a person does: Esc, then the pointer
@@ -529,7 +546,8 @@ protected:
     Outcome clickEntry(const Target &target, std::size_t index, int subIndex, bool accept,
                        const std::string &step, std::size_t &choices)
     {
-        Shown menu = openPopup(target);
+        Shown menu = m_openMenu.id && isShown(m_openMenu.id) ? m_openMenu : openPopup(target);
+        m_openMenu = Shown();
         if (!fine(step))
             return Outcome::Broken;
         if (!menu.id) {
@@ -638,7 +656,13 @@ protected:
             return;
         }
         const std::size_t count = entriesOf(menu).size();
-        closeAll();
+        // A menu that shows under the pointer is clicked as it stands: the
+        // header shows it again only after the pointer has been over
+        // other columns in ways a walk cannot count on.
+        if (target.button == kHover && count > 0)
+            m_openMenu = menu;
+        else
+            closeAll();
         if (count == 0) {
             fail(target.name + ": no entry of its menu lit up under the pointer");
             return;
@@ -699,6 +723,7 @@ protected:
         m_broken = false;
         m_entryCache.clear();
         m_base = Shown();
+        m_openMenu = Shown();
         if (++m_restarts > kMaxRestarts) {
             fail("walker: gave up after " + std::to_string(kMaxRestarts) + " restarts of kxterminal");
             m_gaveUp = true;
@@ -723,17 +748,12 @@ protected:
             m_pages[k].enter();
     }
 
-    // Closes the window the walk was in: Esc, else its close box.
+    // Closes the window the walk was in with its close box.
     void closeBase()
     {
         if (!m_base.id)
             return;
-        m_input.key(kEscape);
-        settle();
-        for (const Shown &window : m_windows->shown()) {
-            if (window.id == m_base.id)
-                m_input.click(QPoint(window.rect.right() - 12, window.rect.top() + 12));
-        }
+        m_input.click(QPoint(m_base.rect.right() - 12, m_base.rect.top() + 12));
         m_base = Shown();
         waitQuiet();
     }
@@ -751,7 +771,7 @@ protected:
         const std::vector<std::vector<std::string>> rowMenu {
             {"添加到自定义板块"}, {"添加到自定义板块", "添加到自选", "保存到自选", "从自选中删除"}};
         const auto sideList = [&](const char *page) {
-            return Target {std::string("page ") + page + " list row menu", kListRow, kRight, rowMenu};
+            return Target {std::string("page ") + page + " list row menu", kListRow, kRight, rowMenu, {}, false, true};
         };
         const auto kLine = [&](const char *page) {
             return Target {std::string("page ") + page + " K-line menu", kKLine, kRight, {}};
@@ -783,7 +803,7 @@ protected:
             {[&] { press(kF5); }, {sideList("102"), kLine("102")}},
             {[&] { press(kF5); }, {kLine("101")}},
             // The sector editor (the icon on the left edge below the arrows):
-            // the menus of its lists' rows, a row chosen first.
+            // the menu of its list's rows.
             {[&] {
                  const std::vector<std::uint32_t> before = ids(popups());
                  m_input.click(m_main.rect.topLeft() + kEditorButton);
@@ -792,31 +812,23 @@ protected:
                  // A sector of the tree ticked: its stocks fill list A.
                  m_input.click(m_base.rect.topLeft() + kEditorTreeSector);
                  waitQuiet();
-                 m_input.click(m_base.rect.topLeft() + kEditorListRow);
-                 waitQuiet();
-                 saveScreen("editor");
              },
-             {{"sector editor list A row menu", kEditorListRow, kRight, rowMenu, {}, true}}},
+             {{"sector editor list A row menu", kEditorListRow, kRight, rowMenu, {}, true, true}}},
             // The browse window over the page (the lower arrow on the left
-            // edge): the menu of its rows, the one its header shows under the
-            // pointer over a movable column, and its date changer's.
-            // A row is chosen first: the menu is for the chosen rows.
+            // edge): the menu its header shows under the pointer over a
+            // movable column, its date changer's and the menu of its rows.
             {[&] {
                  closeBase();
                  clickOnMain(kBrowseArrow);
-                 clickOnMain(kBrowseRow);
              },
-             {{"browse window row menu", kBrowseRow, kRight, rowMenu},
-              {"browse window header menu", kBrowseHeader, kHover, {{"删除"}}, kBrowseFrozenHeader},
-              {"browse window date changer menu", kBrowseDate, kLeft, {}}}},
+             {{"browse window header menu", kBrowseHeader, kHover, {{"删除"}}, kBrowseOtherHeader},
+              {"browse window date changer menu", kBrowseDate, kLeft, {}},
+              {"browse window row menu", kBrowseRow, kRight, rowMenu, {}, false, true}}},
             // The money-flow window (the cube on the right edge): the menu of
             // its beam chart.
-            {[&] {
-                 clickOnMain(kMagicToggle);
-                 clickOnMain(kMoneyFlowRow);
-             },
+            {[&] { clickOnMain(kMagicToggle); },
              {{"money-flow window beam chart menu", kBeam, kRight, {}},
-              {"money-flow window list row menu", kMoneyFlowRow, kRight, rowMenu}}},
+              {"money-flow window list row menu", kMoneyFlowRow, kRight, rowMenu, {}, false, true}}},
         };
         for (std::size_t page = 0; page < m_pages.size() && !m_gaveUp; ++page) {
             m_pages[page].enter();
@@ -860,6 +872,8 @@ protected:
     std::unique_ptr<MenuScan> m_scan;
     Shown m_main;
     Shown m_base;
+    // A menu left open by the reading of its entries, to be clicked.
+    Shown m_openMenu;
     std::vector<Page> m_pages;
     std::vector<std::string> m_failures;
     std::map<std::pair<int, int>, std::vector<QRect>> m_entryCache;
