@@ -556,6 +556,7 @@ protected:
             return Outcome::Nothing;
         }
         std::vector<QRect> entries = entriesOf(menu);
+        m_menuEntries = entries.size();
         if (index >= entries.size()) {
             closeAll();
             return Outcome::Nothing;
@@ -667,14 +668,21 @@ protected:
             fail(target.name + ": no entry of its menu lit up under the pointer");
             return;
         }
-        std::string summary = target.name + ": " + std::to_string(count) + " entries";
-        for (std::size_t i = 0; i < count && !m_gaveUp; ++i) {
+        std::string summary;
+        std::size_t walked = count;
+        // An entry can add entries (the settings of a chosen indicator):
+        // the walk goes as far as the menu reaches as it was opened last.
+        for (std::size_t i = 0; i < walked && i < kMostEntries && !m_gaveUp; ++i) {
             std::string entry = target.name + ", entry " + std::to_string(i + 1);
             for (const std::vector<std::string> &texts : target.texts)
-                if (texts.size() == count)
+                if (texts.size() == walked && i < texts.size())
                     entry += " (" + texts[i] + ")";
             std::size_t choices = 0;
-            if (walkEntry(page, target, i, -1, entry, choices) != Outcome::Chooser)
+            m_menuEntries = 0;
+            const Outcome outcome = walkEntry(page, target, i, -1, entry, choices);
+            if (m_menuEntries > 0)
+                walked = m_menuEntries;
+            if (outcome != Outcome::Chooser)
                 continue;
             summary += ", entry " + std::to_string(i + 1) + "'s chooser " + std::to_string(choices);
             for (std::size_t sub = 0; sub < choices && !m_gaveUp; ++sub) {
@@ -683,6 +691,8 @@ protected:
                           unused);
             }
         }
+        summary = target.name + ": " + std::to_string(count) + " entries"
+            + (walked != count ? " (" + std::to_string(walked) + " as last opened)" : std::string()) + summary;
         std::printf("walker: %s\n", summary.c_str());
         m_walked.push_back(summary);
     }
@@ -859,6 +869,7 @@ protected:
 
     static constexpr int kMaxRestarts = 40;
     static constexpr int kReportLines = 12;
+    static constexpr std::size_t kMostEntries = 40;
     static constexpr int kPingSliceMs = 200;
 
     QTemporaryDir m_dir;
@@ -881,6 +892,8 @@ protected:
     bool m_broken = false;
     // The entry clicked last opened a window that was answered.
     bool m_answered = false;
+    // How many entries the menu had when it was opened last.
+    std::size_t m_menuEntries = 0;
     bool m_gaveUp = false;
     int m_restarts = 0;
     int m_clicks = 0;
