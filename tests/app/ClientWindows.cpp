@@ -14,11 +14,9 @@ namespace kxtest {
 
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-Reply<T> reply(T *value)
+template<typename T> Reply<T> reply(T *value)
 {
     return Reply<T>(value, &std::free);
 }
@@ -68,7 +66,8 @@ std::uint32_t ClientWindows::atom(const char *name) const
 bool ClientWindows::ownerIs(std::uint32_t window) const
 {
     const auto property = reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr));
     return property && xcb_get_property_value_length(property.get()) == 4
         && *static_cast<uint32_t *>(xcb_get_property_value(property.get())) == uint32_t(m_pid);
 }
@@ -79,7 +78,8 @@ std::uint32_t ClientWindows::ownedWithin(std::uint32_t window, int depth) const
         return window;
     if (depth == 0)
         return XCB_WINDOW_NONE;
-    const auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    const auto tree
+        = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     if (!tree)
         return XCB_WINDOW_NONE;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -96,7 +96,8 @@ std::vector<ClientWindows::Shown> ClientWindows::shown() const
     std::vector<Shown> out;
     if (!m_valid)
         return out;
-    const auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    const auto tree
+        = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree)
         return out;
     // The root's children come bottom first; a managed window sits in its
@@ -151,8 +152,7 @@ QImage ClientWindows::grab(const QRect &rect) const
     return out;
 }
 
-template <typename Match>
-bool ClientWindows::waitForEvent(Match match, int timeoutMs)
+template<typename Match> bool ClientWindows::waitForEvent(Match match, int timeoutMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

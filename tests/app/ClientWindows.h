@@ -56,8 +56,7 @@ private:
     // levels (a manager's frame holds it); none when there is none.
     std::uint32_t ownedWithin(std::uint32_t window, int depth) const;
     // Events of our connection until one matches or the time is up.
-    template <typename Match>
-    bool waitForEvent(Match match, int timeoutMs);
+    template<typename Match> bool waitForEvent(Match match, int timeoutMs);
 
     qint64 m_pid;
     xcb_connection_t *m_connection = nullptr;

@@ -1,11 +1,13 @@
 // kxterminal walked as a person walks it, on a desktop (Xvfb with openbox):
 // logged in to kx-quote-server as a named account with typed keys, every
-// context and header menu of every page kind is opened with a right click of
-// the X server's own pointer (XTEST), and each of its entries clicked; a
-// window an entry opens is answered once with its accept and once with its
-// cancel. After each entry the program must still run and have written no
-// sanitizer report; the walk ends with the title bar's close button and exit
-// code 0. A failure names the page, the menu, the entry and the answer.
+// context and header menu of every page kind is opened with the X server's
+// own pointer (XTEST), and each of its entries clicked; a window an entry
+// opens is answered once with its accept and once with its cancel, a chooser
+// it opens has its entries clicked. After each entry the program must still
+// run and have written no sanitizer report; the walk ends with the title
+// bar's close button and exit code 0. A finding names the page, the menu,
+// the entry and the answer, and the walk goes on in the program started
+// again.
 #include <signal.h>
 
 #include <algorithm>
@@ -48,9 +50,7 @@ constexpr std::uint32_t kReturn = 0xff0d;
 constexpr std::uint32_t kEscape = 0xff1b;
 constexpr std::uint32_t kBackSpace = 0xff08;
 constexpr std::uint32_t kEnd = 0xff57;
-constexpr std::uint32_t kF3 = 0xffc0;
 constexpr std::uint32_t kF5 = 0xffc2;
-constexpr std::uint32_t kF4 = 0xffc1;
 
 // Pointer buttons; none: the pointer only comes to rest there.
 constexpr int kHover = 0;
@@ -84,9 +84,11 @@ bool copyRuntime(const QString &dir)
 
 // Where the pages put what the walk presses on, from the main window's top
 // left at its default size (1024x768): the arrows on the left edge that open
-// the side list and the browse window, the side list's first row and
-// header, and the K-line in the chart's upper pane (right of the side list,
-// left of the day-bar pages' right panel).
+// the side list and the browse window, the side list's first row, the
+// K-line in the chart's upper pane (right of the side list, left of the
+// day-bar pages' right panel), the indicator pane below it, the browse
+// window's first row, header and date changer, the sector editor's icon,
+// the money-flow window's cube, its beam chart and its list's first row.
 const QPoint kSideListArrow(10, 195);
 const QPoint kBrowseArrow(10, 276);
 const QPoint kListRow(81, 126);
@@ -141,8 +143,8 @@ protected:
         ASSERT_TRUE(m_input.isValid()) << "no XTEST on the display";
         m_data = m_dir.path() + "/data";
         ASSERT_TRUE(copyRuntime(m_dir.path() + "/server") && copyRuntime(m_data));
-        ASSERT_TRUE(kxtest::writeFile(m_dir.path() + "/accounts",
-                                      QByteArray(kAccount) + " " + kPassword + "\n"));
+        ASSERT_TRUE(
+            kxtest::writeFile(m_dir.path() + "/accounts", QByteArray(kAccount) + " " + kPassword + "\n"));
         ASSERT_TRUE(m_server.start(m_dir.path() + "/server",
                                    {"--accounts", (m_dir.path() + "/accounts").toStdString()}))
             << "kx-quote-server did not start";
@@ -182,7 +184,8 @@ protected:
         // CI sets (halt on error) stays as it is.
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
             const QString set = environment.value(name);
-            environment.insert(name, (set.isEmpty() ? QString() : set + ":") + "log_path=" + m_reports + "/report");
+            environment.insert(name,
+                               (set.isEmpty() ? QString() : set + ":") + "log_path=" + m_reports + "/report");
         }
         m_client = std::make_unique<QProcess>();
         m_client->setProcessEnvironment(environment);
@@ -357,7 +360,8 @@ protected:
         ASSERT_TRUE(kxtest::waitUntil(
             [&] {
                 for (const auto &open : m_server.subscriptions())
-                    if (open.market == "SH" && open.meta == 2 && open.codes == std::vector<std::string> {"000001"})
+                    if (open.market == "SH" && open.meta == 2
+                        && open.codes == std::vector<std::string> {"000001"})
                         return true;
                 return false;
             },
@@ -611,7 +615,8 @@ protected:
             restart(page);
         if (again && !m_gaveUp) {
             std::size_t unused = 0;
-            if (clickEntry(target, index, subIndex, false, step + ", clicked again", unused) == Outcome::Broken)
+            if (clickEntry(target, index, subIndex, false, step + ", clicked again", unused)
+                == Outcome::Broken)
                 restart(page);
         }
         return outcome;
@@ -692,7 +697,8 @@ protected:
             }
         }
         summary = target.name + ": " + std::to_string(count) + " entries"
-            + (walked != count ? " (" + std::to_string(walked) + " as last opened)" : std::string()) + summary;
+            + (walked != count ? " (" + std::to_string(walked) + " as last opened)" : std::string())
+            + summary;
         std::printf("walker: %s\n", summary.c_str());
         m_walked.push_back(summary);
     }
@@ -781,7 +787,8 @@ protected:
         const std::vector<std::vector<std::string>> rowMenu {
             {"添加到自定义板块"}, {"添加到自定义板块", "添加到自选", "保存到自选", "从自选中删除"}};
         const auto sideList = [&](const char *page) {
-            return Target {std::string("page ") + page + " list row menu", kListRow, kRight, rowMenu, {}, false, true};
+            return Target {
+                std::string("page ") + page + " list row menu", kListRow, kRight, rowMenu, {}, false, true};
         };
         const auto kLine = [&](const char *page) {
             return Target {std::string("page ") + page + " K-line menu", kKLine, kRight, {}};

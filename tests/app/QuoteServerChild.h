@@ -38,7 +38,7 @@ public:
         if (pipe(in) != 0 || pipe(out) != 0)
             return false;
         std::vector<std::string> args {
-            KX_QUOTE_SERVER,         "--port",    "0", "--seed",    std::to_string(kSeed), "--stocks",
+            KX_QUOTE_SERVER,         "--port",    "0", "--seed",   std::to_string(kSeed), "--stocks",
             std::to_string(kStocks), "--push-ms", "0", "--control"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(dataDir.toStdString());
