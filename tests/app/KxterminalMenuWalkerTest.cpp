@@ -125,7 +125,7 @@ struct Target
     // The texts of its entries, one list for each way the menu can be.
     std::vector<std::vector<std::string>> texts;
     // Where the pointer rests before it comes to a hover target.
-    QPoint rest;
+    QPoint rest = QPoint();
     // The point is on the window the walk is in (the sector editor), not
     // on the main window.
     bool inBase = false;
