@@ -561,6 +561,7 @@ protected:
         }
         std::vector<QRect> entries = entriesOf(menu);
         m_menuEntries = entries.size();
+        m_mostMenuEntries = std::max(m_mostMenuEntries, m_menuEntries);
         if (index >= entries.size()) {
             closeAll();
             return Outcome::Nothing;
@@ -684,7 +685,17 @@ protected:
                     entry += " (" + texts[i] + ")";
             std::size_t choices = 0;
             m_menuEntries = 0;
+            m_mostMenuEntries = 0;
             const Outcome outcome = walkEntry(page, target, i, -1, entry, choices);
+            if (m_menuEntries > 0 && m_mostMenuEntries > m_menuEntries && !m_gaveUp) {
+                // The choice added entries (its settings) that the click
+                // for the cancel took away: chosen again to reach them.
+                std::size_t unused = 0;
+                const std::size_t before = m_menuEntries;
+                if (clickEntry(target, i, -1, true, entry + ", chosen again", unused) == Outcome::Broken)
+                    restart(page);
+                m_menuEntries = std::max(before, m_mostMenuEntries);
+            }
             if (m_menuEntries > 0)
                 walked = m_menuEntries;
             if (outcome != Outcome::Chooser)
@@ -901,6 +912,8 @@ protected:
     bool m_answered = false;
     // How many entries the menu had when it was opened last.
     std::size_t m_menuEntries = 0;
+    // The most it had while one entry was walked.
+    std::size_t m_mostMenuEntries = 0;
     bool m_gaveUp = false;
     int m_restarts = 0;
     int m_clicks = 0;
