@@ -30,15 +30,18 @@ public:
     static constexpr unsigned kSeed = 11;
     static constexpr int kStocks = 40;
 
-    bool start(const QString &dataDir)
+    // More options (an account table) go before the data folder.
+    bool start(const QString &dataDir, const std::vector<std::string> &options = {})
     {
         int in[2];
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             return false;
-        const std::vector<std::string> args {
-            KX_QUOTE_SERVER,         "--port",    "0", "--seed",    std::to_string(kSeed), "--stocks",
-            std::to_string(kStocks), "--push-ms", "0", "--control", dataDir.toStdString()};
+        std::vector<std::string> args {
+            KX_QUOTE_SERVER,         "--port",    "0", "--seed",   std::to_string(kSeed), "--stocks",
+            std::to_string(kStocks), "--push-ms", "0", "--control"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(dataDir.toStdString());
         m_pid = fork();
         if (m_pid == 0) {
             dup2(in[0], STDIN_FILENO);

@@ -1,0 +1,153 @@
+#include "MenuScan.h"
+
+#include <cstdlib>
+#include <map>
+
+#include <QElapsedTimer>
+
+#include "support/X11Input.h"
+
+namespace kxtest {
+
+namespace {
+
+// The menu's margin around its entries, and the room a separator takes
+// beyond the gap between two entries.
+constexpr int kMargin = 15;
+constexpr int kSeparator = 6;
+constexpr int kGap = 3;
+
+bool rowDiffers(const QImage &a, const QImage &b, int row)
+{
+    const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(row));
+    const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(row));
+    // The border's columns stay out: only the body lights up.
+    for (int x = 4; x < a.width() - 4; ++x)
+        if ((lineA[x] & 0xffffff) != (lineB[x] & 0xffffff))
+            return true;
+    return false;
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+} // namespace
+
+MenuScan::MenuScan(ClientWindows &windows, X11Input &input)
+    : m_windows(windows)
+    , m_input(input)
+{
+}
+
+std::pair<int, int> MenuScan::changedRun(const QImage &reference, const QImage &now, int row)
+{
+    if (reference.size() != now.size() || row < 0 || row >= now.height() || !rowDiffers(reference, now, row))
+        return {0, -1};
+    int top = row;
+    while (top > 0 && rowDiffers(reference, now, top - 1))
+        --top;
+    int bottom = row;
+    while (bottom + 1 < now.height() && rowDiffers(reference, now, bottom + 1))
+        ++bottom;
+    return {top, bottom};
+}
+
+std::vector<QRect> MenuScan::entries(const ClientWindows::Shown &menu, std::uint32_t program)
+{
+    std::vector<QRect> found;
+    const QRect &rect = menu.rect;
+    const int x = rect.center().x();
+    // In the top margin nothing is lit: the picture to compare with.
+    m_input.moveTo(QPoint(x, rect.top() + kMargin / 2));
+    if (!m_windows.pingProgram(program, 10 * m_hoverMs) || !m_windows.pingProgram(program, 10 * m_hoverMs))
+        return found;
+    const QImage reference = m_windows.grab(rect);
+    int y = kMargin + 2;
+    // The highest an entry can be is unknown until one is seen.
+    while (y < rect.height() - kMargin) {
+        m_input.moveTo(QPoint(x, rect.top() + y));
+        m_windows.pingProgram(program, 10 * m_hoverMs);
+        m_windows.pingProgram(program, 10 * m_hoverMs);
+        std::pair<int, int> run {0, -1};
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            run = changedRun(reference, m_windows.grab(rect), y);
+        } while (run.second < run.first && !waited.hasExpired(m_hoverMs));
+        if (run.second < run.first) {
+            y += kGap;
+            continue;
+        }
+        found.push_back(QRect(rect.left(), rect.top() + run.first, rect.width(), run.second - run.first + 1));
+        const int height = run.second - run.first + 1;
+        // Into the next entry, past a separator if there is one.
+        y = run.second + 1 + kGap + std::max(height / 2, kSeparator + 2);
+    }
+    return found;
+}
+
+} // namespace kxtest
+
+namespace kxtest {
+
+QPoint MenuScan::acceptButton(const QImage &dialog)
+{
+    // Text is ink far from the colour the bottom margin shows; the skin's
+    // border stays out.
+    const int edge = 8;
+    if (dialog.width() < 4 * edge || dialog.height() < 4 * edge)
+        return QPoint();
+    std::map<QRgb, int> counts;
+    for (int x = edge; x < dialog.width() - edge; ++x)
+        ++counts[dialog.pixel(x, dialog.height() - edge)];
+    QRgb background = counts.begin()->first;
+    for (const auto &count : counts)
+        if (count.second > counts[background])
+            background = count.first;
+    const auto inked = [&](int x, int y) { return distance(dialog.pixel(x, y), background) > 120; };
+    const auto rowInked = [&](int y) {
+        for (int x = edge; x < dialog.width() - edge; ++x)
+            if (inked(x, y))
+                return true;
+        return false;
+    };
+    int bottom = dialog.height() - edge;
+    while (bottom > dialog.height() / 2 && !rowInked(bottom))
+        --bottom;
+    int top = bottom;
+    while (top > dialog.height() / 2 && rowInked(top - 1))
+        --top;
+    if (bottom <= dialog.height() / 2)
+        return QPoint();
+    // Columns of ink in that band, a caption's glyphs merged.
+    std::vector<std::pair<int, int>> captions;
+    const int glyphGap = std::max(4, (bottom - top + 1) / 2);
+    for (int x = edge; x < dialog.width() - edge; ++x) {
+        bool column = false;
+        for (int y = top; y <= bottom && !column; ++y)
+            column = inked(x, y);
+        if (!column)
+            continue;
+        if (!captions.empty() && x - captions.back().second <= glyphGap)
+            captions.back().second = x;
+        else
+            captions.push_back({x, x});
+    }
+    const int middle = (top + bottom) / 2;
+    const auto centre = [&](const std::pair<int, int> &caption) {
+        return QPoint((caption.first + caption.second) / 2, middle);
+    };
+    if (captions.size() == 1)
+        return centre(captions[0]);
+    if (captions.size() != 2)
+        return QPoint();
+    const int apart = captions[1].first - captions[0].second;
+    const int wide = captions[0].second - captions[0].first + 1;
+    // "重置" and "确定" sit side by side, "确定" and "取消" each in its
+    // half of the dialog.
+    return apart < 2 * wide ? centre(captions[1]) : centre(captions[0]);
+}
+
+} // namespace kxtest
