@@ -4,7 +4,9 @@
 // its entries, chosen in a menu of its own, reaches the pane with its id
 // (a named entry through the sector helper); a window an entry opens is
 // closed with Esc.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,21 +128,37 @@ TEST_P(ChartMenuXvfbTest, ARightPressOnTheKLineOpensTheMenuAndEveryEntryReachesT
     ShownChart chart(page);
     QPointer<MenuView> first = chart.openMenu();
     ASSERT_TRUE(first) << "a right press on the K-line of page " << page << " opened no menu";
-    const std::vector<Entry> entries = entriesOf(*first);
-    ASSERT_GE(entries.size(), 8u);
+    EXPECT_GE(entriesOf(*first).size(), 8u);
     // Into the menu and away from it, which closes it.
     DesktopEnvironment::input().moveTo(first->geometry().center());
     QTest::qWait(30);
     DesktopEnvironment::input().moveTo(first->geometry().bottomRight() + QPoint(40, 40));
     ASSERT_TRUE(waitUntil([&] { return first.isNull() || !first->isVisible(); }));
 
+    // Each entry in a menu of its own, those a choice adds (the settings of
+    // a chosen indicator) included, until every entry shown was chosen.
+    std::set<int> chosen;
+    std::vector<QString> walked;
     kxtest::ModalAnswerer answerer;
-    for (const Entry &entry : entries) {
-        SCOPED_TRACE(entry.text.toStdString());
+    for (int round = 0; round < 40; ++round) {
         QPointer<MenuView> menu = chart.openMenu();
         ASSERT_TRUE(menu);
-        const auto button = entryWithId(*menu, entry.id);
-        ASSERT_TRUE(button) << "the entry is not in a menu opened again";
+        std::shared_ptr<canvas::Canvas> button;
+        Entry entry {};
+        for (const Entry &shown : entriesOf(*menu)) {
+            if (!chosen.count(shown.id)) {
+                entry = shown;
+                button = entryWithId(*menu, shown.id);
+                break;
+            }
+        }
+        if (!button) {
+            menu->slotForceClose(0);
+            break;
+        }
+        SCOPED_TRACE(entry.text.toStdString());
+        chosen.insert(entry.id);
+        walked.push_back(entry.text);
         QSignalSpy selected(menu.data(), &MenuView::sigMenuSelect);
         // Named entries go to the pane's sector helper instead.
         std::string named;
@@ -162,6 +180,11 @@ TEST_P(ChartMenuXvfbTest, ARightPressOnTheKLineOpensTheMenuAndEveryEntryReachesT
         EXPECT_TRUE(waitUntil([&] { return menu.isNull() && !QApplication::activeModalWidget(); }, 10000))
             << "the menu or a window it opened stayed";
     }
+    // A main indicator chosen brings its settings entry, which was chosen too.
+    const bool settingsWalked = std::any_of(walked.begin(), walked.end(), [](const QString &text) {
+        return text.startsWith(QStringLiteral("设置"));
+    });
+    EXPECT_TRUE(settingsWalked);
 }
 
 INSTANTIATE_TEST_SUITE_P(KLinePages, ChartMenuXvfbTest, testing::Values(101, 202, 102, 203));
