@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +37,7 @@
 #include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
 #include "support/SignalWaiter.h"
+#include "support/StoreRows.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/ISave.h"
 #include "ui/manager/KxMsgCenterMgr.h"
@@ -511,23 +510,6 @@ TEST(MainWidget, BothClosesSaveTheSameOnce)
     }
 }
 
-int rowCount(const QString &file, const char *table)
-{
-    sqlite3 *db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 // A day's close as the quote data hand it to the store: a record of its own
 // for each day.
 void storeClose(const char *code, int day, double value)
@@ -607,7 +589,7 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
         EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE}));
         EXPECT_EQ(saver.saves, saves + 1);
         EXPECT_EQ(storedValue(pages.path(), 201, "kxtest"), "before " + round);
-        EXPECT_EQ(rowCount(store, "t_daily_double"), 1);
+        EXPECT_EQ(kxtest::storeRowCount(store, "t_daily_double"), 1);
         EXPECT_FALSE(window.isClosing());
         EXPECT_EQ(window.findChild<canvas::popview::MessageBoxView *>(), nullptr);
 
@@ -615,7 +597,7 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
         EXPECT_TRUE(window.isVisible());
         storeClose("600000", 20240101 + 2 * closes, 11.5);
         services->controller()->getDataCommander()->saveToDisk();
-        EXPECT_EQ(rowCount(store, "t_daily_double"), 2);
+        EXPECT_EQ(kxtest::storeRowCount(store, "t_daily_double"), 2);
 
         // A setting and a page changed, then the end.
         logins.setValue(31, QString::fromStdString(round));

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include "ClientWindows.h"
+#include "KxterminalRun.h"
 #include "MenuScan.h"
 #include "QuoteServerChild.h"
 #include "support/SignalWaiter.h"
@@ -68,18 +68,6 @@ int patienceMs()
         ? qEnvironmentVariableIntValue("KX_WALKER_PATIENCE_MS")
         : 20000;
     return value;
-}
-
-bool copyRuntime(const QString &dir)
-{
-    QDirIterator it(KX_BUILD_RUNTIME_DIR, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = dir + source.mid(QString(KX_BUILD_RUNTIME_DIR).size());
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
 }
 
 // Where the pages put what the walk presses on, from the main window's top
@@ -142,7 +130,7 @@ protected:
         ASSERT_TRUE(m_manager.start()) << "openbox did not start";
         ASSERT_TRUE(m_input.isValid()) << "no XTEST on the display";
         m_data = m_dir.path() + "/data";
-        ASSERT_TRUE(copyRuntime(m_dir.path() + "/server") && copyRuntime(m_data));
+        ASSERT_TRUE(kxtest::copyRuntime(m_dir.path() + "/server") && kxtest::copyRuntime(m_data));
         ASSERT_TRUE(
             kxtest::writeFile(m_dir.path() + "/accounts", QByteArray(kAccount) + " " + kPassword + "\n"));
         ASSERT_TRUE(m_server.start(m_dir.path() + "/server",

@@ -1,8 +1,6 @@
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
 
-#include <sqlite3.h>
-
 #include <map>
 #include <memory>
 
@@ -19,6 +17,7 @@
 #include "data/KxData.h"
 #include "data/RequestParam.h"
 #include "kxlib/RamFiles.h"
+#include "support/StoreRows.h"
 #include "support/TempDir.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/FaceSchemeMgr.h"
@@ -49,23 +48,6 @@ public:
     }
     std::map<std::pair<int, int>, int> received;
 };
-
-int rowCount(const QString &file, const char *table)
-{
-    sqlite3 *db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
 
 void storeClose(client2::data::KxData &data, const char *code, double value)
 {
@@ -187,10 +169,10 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     QByteArray saved;
     ASSERT_TRUE(client2::kxlib::ramReadFile("/users/alice/last_switch_stock.xml", saved));
     EXPECT_TRUE(saved.startsWith("<switch version=\"0.7.0\">")) << saved.toStdString();
-    EXPECT_EQ(rowCount(store, "t_daily_double"), 1);
+    EXPECT_EQ(kxtest::storeRowCount(store, "t_daily_double"), 1);
     storeClose(*data, "600001", 11.5);
     data->saveToDisk();
-    EXPECT_EQ(rowCount(store, "t_daily_double"), 1);
+    EXPECT_EQ(kxtest::storeRowCount(store, "t_daily_double"), 1);
 
     // Closing the store alone saves no configuration.
     MsgCenterBaseData close(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_CLOSE_STORE, &behind);

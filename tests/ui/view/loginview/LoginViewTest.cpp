@@ -507,6 +507,35 @@ TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
     }
 }
 
+// A user's pages and sectors in the test's data folder, by login account.
+QString userFileOf(const QString &loginAccount)
+{
+    return kxtest::LoginServices::instance().dataDir() + "users/" + loginAccount + "/index_user.xml";
+}
+
+// The user sectors a user file holds (the global page's "B00011").
+std::string storedSectors(const QString &file)
+{
+    std::map<int, canvas::manager::UserPage> pages;
+    EXPECT_TRUE(canvas::manager::readUserPages(file, pages));
+    return pages[canvas::manager::UserPage::kGlobalPage].value("B00011");
+}
+
+// A user file with those sectors and, when given, a value of menu 7 on
+// page 102.
+void storeUserFile(const QString &file, const std::string &sectors, int pageMenuValue = -1)
+{
+    using canvas::manager::UserPage;
+    std::map<int, UserPage> pages;
+    pages[UserPage::kGlobalPage].setBelongto(UserPage::kGlobalPage);
+    pages[UserPage::kGlobalPage].setValue("B00011", sectors);
+    if (pageMenuValue >= 0) {
+        pages[102].setBelongto(102);
+        pages[102].setMenuValue(7, pageMenuValue);
+    }
+    ASSERT_TRUE(canvas::manager::writeUserPages(file, pages));
+}
+
 // 登录 pressed for another account over a working session: the sectors in
 // memory stay the previous account's until the login works, then are the
 // new account's at once, before anything can be changed, and what the new
@@ -527,23 +556,11 @@ TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsOnceItWorks)
                    LoginView::anonymousPassword(),
                    "M00001%游客甲%2%%SZ%000001~M00002%游客乙%2%",
                    {"游客甲", "游客乙"}};
-    const auto fileOf = [](const User &user) {
-        return kxtest::LoginServices::instance().dataDir() + "users/"
-            + LoginView::toLoginAccount(user.account) + "/index_user.xml";
-    };
-    const auto storedIn = [&](const User &user) {
-        std::map<int, UserPage> pages;
-        EXPECT_TRUE(canvas::manager::readUserPages(fileOf(user), pages));
-        return pages[UserPage::kGlobalPage].value("B00011");
-    };
+    const auto fileOf = [](const User &user) { return userFileOf(LoginView::toLoginAccount(user.account)); };
+    const auto storedIn = [&](const User &user) { return storedSectors(fileOf(user)); };
     // Written while another account's file is in use, as it is read at that
     // account's login.
-    const auto store = [&](const User &user) {
-        std::map<int, UserPage> pages;
-        pages[UserPage::kGlobalPage].setBelongto(UserPage::kGlobalPage);
-        pages[UserPage::kGlobalPage].setValue("B00011", user.stored);
-        ASSERT_TRUE(canvas::manager::writeUserPages(fileOf(user), pages));
-    };
+    const auto store = [&](const User &user) { storeUserFile(fileOf(user), user.stored); };
     const auto logIn = [](const User &user, const std::function<void()> &pressed) {
         QPointer<LoginView> view = openDialog(user.account, user.password, false);
         QTimer::singleShot(50, view.data(), [&] {
@@ -598,23 +615,10 @@ TEST(LoginView, ALoginForAnotherAccountThatDoesNotWorkLeavesTheFirstAccountsPage
         std::vector<std::string> names;
     } first {LoginView::makeAnonymousAccount(), "M00001%游客的%2%%SZ%000001", 3, {"游客的"}},
         other {"trader", "M00001%交易者甲%2%%SH%600000~M00002%交易者乙%2%", 9, {"交易者甲", "交易者乙"}};
-    const auto fileOf = [](const User &user) {
-        return kxtest::LoginServices::instance().dataDir() + "users/" + user.account + "/index_user.xml";
-    };
-    const auto storedIn = [&](const User &user) {
-        std::map<int, UserPage> pages;
-        EXPECT_TRUE(canvas::manager::readUserPages(fileOf(user), pages));
-        return pages[UserPage::kGlobalPage].value("B00011");
-    };
+    const auto fileOf = [](const User &user) { return userFileOf(user.account); };
+    const auto storedIn = [&](const User &user) { return storedSectors(fileOf(user)); };
     // Written while the other account's file is in use.
-    const auto store = [&](const User &user) {
-        std::map<int, UserPage> pages;
-        pages[UserPage::kGlobalPage].setBelongto(UserPage::kGlobalPage);
-        pages[UserPage::kGlobalPage].setValue("B00011", user.stored);
-        pages[102].setBelongto(102);
-        pages[102].setMenuValue(7, user.menuValue);
-        ASSERT_TRUE(canvas::manager::writeUserPages(fileOf(user), pages));
-    };
+    const auto store = [&](const User &user) { storeUserFile(fileOf(user), user.stored, user.menuValue); };
     SectorManager &sectors = SectorManager::getInstance();
     // What the program holds for the first account, the context included.
     const auto expectFirstAccounts = [&](const char *when) {
