@@ -90,6 +90,44 @@ TEST(SplitCanvasTest, AReleaseOutsideThePanesStopsInsideThem)
     EXPECT_GT(cells[0]->geometry().width(), 0);
 }
 
+// The boundary between the first two panes of a split, along one axis,
+// driven through the host's mouse events.
+struct FirstBoundary
+{
+    Split &s;
+    bool columns;
+
+    int state() const { return columns ? SplitCanvas::ColumnBoundary : SplitCanvas::RowBoundary; }
+    int axis() const { return columns ? 0 : 1; }
+    // A point on the axis across the boundary, halfway along the other.
+    QPoint at(int v) const { return columns ? QPoint(v, 200) : QPoint(150, v); }
+    int position() const
+    {
+        const QRect first = s.cells[0]->geometry();
+        return columns ? first.right() : first.bottom();
+    }
+    double fraction() const { return s.split->edgesInUse(axis())[1]; }
+    // Pressed at from, moved and released at to: a drag of the boundary.
+    void drag(int from, int to)
+    {
+        s.host.send(QEvent::MouseButtonPress, at(from), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(s.split->dragState(), state());
+        s.host.send(QEvent::MouseMove, at(to), Qt::NoButton, Qt::LeftButton);
+        s.host.send(QEvent::MouseButtonRelease, at(to), Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(s.split->dragState(), SplitCanvas::NoBoundary);
+    }
+    // The first point along the axis up to length where the pointer grabs
+    // it; -1 for none.
+    int grabbedAt(int length) const
+    {
+        for (int v = 0; v < length; ++v) {
+            if (s.split->hitBoundary(at(v), false) == state())
+                return v;
+        }
+        return -1;
+    }
+};
+
 // Wherever a release beyond the canvas leaves the boundary, the pointer can
 // still grab it there (never only inside the refused band along the edge)
 // and drag it back.
@@ -110,40 +148,20 @@ TEST(SplitCanvasTest, ABoundaryReleasedBeyondAnOuterEdgeCanBeGrabbedAndDraggedBa
         SCOPED_TRACE(c.name);
         Split s(c.columns ? EdgeList {0, 1} : EdgeList {0, 0.618, 1}, 2,
                 c.columns ? EdgeList {0, 0.618, 1} : makeStretch(2));
-        const int state = c.columns ? SplitCanvas::ColumnBoundary : SplitCanvas::RowBoundary;
-        const int axis = c.columns ? 0 : 1;
+        FirstBoundary boundary {s, c.columns};
         const int length = c.columns ? 300 : 400;
-        // A point on the axis across the boundary, halfway along the other.
-        const auto at = [&](int v) { return c.columns ? QPoint(v, 200) : QPoint(150, v); };
-        const auto boundary = [&] {
-            const QRect first = s.cells[0]->geometry();
-            return c.columns ? first.right() : first.bottom();
-        };
-
-        s.host.send(QEvent::MouseButtonPress, at(boundary()), Qt::LeftButton, Qt::LeftButton);
-        ASSERT_EQ(s.split->dragState(), state);
-        s.host.send(QEvent::MouseMove, at(c.beyond), Qt::NoButton, Qt::LeftButton);
-        s.host.send(QEvent::MouseButtonRelease, at(c.beyond), Qt::LeftButton, Qt::NoButton);
-        ASSERT_EQ(s.split->dragState(), SplitCanvas::NoBoundary);
-        const double released = s.split->edgesInUse(axis)[1];
+        ASSERT_NO_FATAL_FAILURE(boundary.drag(boundary.position(), c.beyond));
+        const double released = boundary.fraction();
         EXPECT_TRUE(c.beyond < 0 ? released < 0.05 : released > 0.95) << released;
 
-        int grab = -1;
-        for (int v = 0; v < length && grab < 0; ++v) {
-            if (s.split->hitBoundary(at(v), false) == state)
-                grab = v;
-        }
-        EXPECT_GE(grab, 0) << "boundary at " << boundary();
+        const int grab = boundary.grabbedAt(length);
+        EXPECT_GE(grab, 0) << "boundary at " << boundary.position();
         if (grab < 0)
             continue;
-        EXPECT_LE(std::abs(grab - boundary()), 2);
-
-        s.host.send(QEvent::MouseButtonPress, at(grab), Qt::LeftButton, Qt::LeftButton);
-        ASSERT_EQ(s.split->dragState(), state);
-        s.host.send(QEvent::MouseMove, at(length / 2), Qt::NoButton, Qt::LeftButton);
-        s.host.send(QEvent::MouseButtonRelease, at(length / 2), Qt::LeftButton, Qt::NoButton);
-        EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], 0.5);
-        EXPECT_EQ(boundary(), length / 2 - 1);
+        EXPECT_LE(std::abs(grab - boundary.position()), 2);
+        ASSERT_NO_FATAL_FAILURE(boundary.drag(grab, length / 2));
+        EXPECT_DOUBLE_EQ(boundary.fraction(), 0.5);
+        EXPECT_EQ(boundary.position(), length / 2 - 1);
     }
 }
 
@@ -174,45 +192,27 @@ TEST(SplitCanvasTest, ABoundaryReleasedAtAnEdgeStaysGrabbableWhenTheCanvasShrink
         const auto sized = [&](int length) { return c.columns ? QSize(length, 300) : QSize(300, length); };
         Split s(c.columns ? EdgeList {0, 1} : EdgeList {0, 0.618, 1}, 2,
                 c.columns ? EdgeList {0, 0.618, 1} : makeStretch(2), sized(kTall));
-        const int state = c.columns ? SplitCanvas::ColumnBoundary : SplitCanvas::RowBoundary;
-        const int axis = c.columns ? 0 : 1;
-        const auto at = [&](int v) { return c.columns ? QPoint(v, 200) : QPoint(150, v); };
-        const auto boundary = [&] {
-            const QRect first = s.cells[0]->geometry();
-            return c.columns ? first.right() : first.bottom();
-        };
-
-        s.host.send(QEvent::MouseButtonPress, at(boundary()), Qt::LeftButton, Qt::LeftButton);
-        ASSERT_EQ(s.split->dragState(), state);
-        s.host.send(QEvent::MouseMove, at(c.beyond), Qt::NoButton, Qt::LeftButton);
-        s.host.send(QEvent::MouseButtonRelease, at(c.beyond), Qt::LeftButton, Qt::NoButton);
-        const double released = s.split->edgesInUse(axis)[1];
+        FirstBoundary boundary {s, c.columns};
+        ASSERT_NO_FATAL_FAILURE(boundary.drag(boundary.position(), c.beyond));
+        const double released = boundary.fraction();
         ASSERT_TRUE(c.beyond < 0 ? released < 0.01 : released > 0.99) << released;
-        const int releasedAt = boundary();
+        const int releasedAt = boundary.position();
 
         // Shrunk, and back at the tall size: the stored fraction as released.
         s.split->setGeometry(QRect(QPoint(0, 0), sized(c.later)));
-        EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], released);
+        EXPECT_DOUBLE_EQ(boundary.fraction(), released);
         s.split->setGeometry(QRect(QPoint(0, 0), sized(kTall)));
-        EXPECT_EQ(boundary(), releasedAt);
+        EXPECT_EQ(boundary.position(), releasedAt);
         s.split->setGeometry(QRect(QPoint(0, 0), sized(c.later)));
 
-        int grab = -1;
-        for (int v = 0; v < c.later && grab < 0; ++v) {
-            if (s.split->hitBoundary(at(v), false) == state)
-                grab = v;
-        }
-        EXPECT_GE(grab, 0) << "boundary at " << boundary();
+        const int grab = boundary.grabbedAt(c.later);
+        EXPECT_GE(grab, 0) << "boundary at " << boundary.position();
         if (grab < 0)
             continue;
-        EXPECT_LE(std::abs(grab - boundary()), 2);
-
-        s.host.send(QEvent::MouseButtonPress, at(grab), Qt::LeftButton, Qt::LeftButton);
-        ASSERT_EQ(s.split->dragState(), state);
-        s.host.send(QEvent::MouseMove, at(c.later / 2), Qt::NoButton, Qt::LeftButton);
-        s.host.send(QEvent::MouseButtonRelease, at(c.later / 2), Qt::LeftButton, Qt::NoButton);
-        EXPECT_DOUBLE_EQ(s.split->edgesInUse(axis)[1], 0.5);
-        EXPECT_EQ(boundary(), c.later / 2 - 1);
+        EXPECT_LE(std::abs(grab - boundary.position()), 2);
+        ASSERT_NO_FATAL_FAILURE(boundary.drag(grab, c.later / 2));
+        EXPECT_DOUBLE_EQ(boundary.fraction(), 0.5);
+        EXPECT_EQ(boundary.position(), c.later / 2 - 1);
     }
     // A pane its owner's list collapses is no released one: it stays empty.
     Split collapsed({0, 0, 1}, 2);
