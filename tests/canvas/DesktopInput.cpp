@@ -100,7 +100,8 @@ void typeAndReturn(canvas::popview::PopView &dialog, const std::string &text)
     if (auto *rename = qobject_cast<canvas::popview::ReNameView *>(&dialog)) {
         QWidget *field = rename->combo()->lineEdit();
         input.click(field->mapToGlobal(field->rect().center()));
-        QTest::qWaitFor([field] { return field->hasFocus(); }, 2000);
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 2000))
+            ADD_FAILURE() << "a click did not put the focus in the name field";
     }
     input.chord(kControl, 'a');
     input.type(text);
