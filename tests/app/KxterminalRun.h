@@ -35,6 +35,12 @@ inline bool copyRuntime(const QString &dir)
     return true;
 }
 
+// kx-quote-server serving a copy of the build's runtime in root/server.
+inline bool serveRuntime(const QString &root, QuoteServer &server)
+{
+    return copyRuntime(root + "/server") && server.start(root + "/server");
+}
+
 // A data folder as scripts/run-local.sh makes one: the build's runtime, the
 // server list on the server's port, the local settings added.
 inline bool makeDataFolder(const QString &dir, quint16 port)

@@ -53,9 +53,8 @@ TEST(Kxterminal, SavesAtTheSessionsRequestWithoutInteractionAndEndsWhenTheSessio
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(kxtest::copyRuntime(root.path() + "/server"));
     kxtest::QuoteServer server;
-    ASSERT_TRUE(server.start(root.path() + "/server")) << "kx-quote-server did not start";
+    ASSERT_TRUE(kxtest::serveRuntime(root.path(), server)) << "kx-quote-server did not start";
 
     struct Case
     {

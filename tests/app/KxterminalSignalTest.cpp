@@ -36,9 +36,8 @@ TEST(Kxterminal, EndsWithZeroAfterTheSaveOfItsCloseOnTermIntAndHup)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(kxtest::copyRuntime(root.path() + "/server"));
     kxtest::QuoteServer server;
-    ASSERT_TRUE(server.start(root.path() + "/server")) << "kx-quote-server did not start";
+    ASSERT_TRUE(kxtest::serveRuntime(root.path(), server)) << "kx-quote-server did not start";
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(connection), 0);
 
@@ -134,9 +133,8 @@ TEST(Kxterminal, SignalsIgnoredAtItsStartStayIgnored)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(kxtest::copyRuntime(root.path() + "/server"));
     kxtest::QuoteServer server;
-    ASSERT_TRUE(server.start(root.path() + "/server")) << "kx-quote-server did not start";
+    ASSERT_TRUE(kxtest::serveRuntime(root.path(), server)) << "kx-quote-server did not start";
     const QString dir = root.path() + "/nohup";
     ASSERT_TRUE(makeDataFolder(dir, server.port()));
 
