@@ -56,11 +56,40 @@ function(kx_moc_only_if_needed target)
     set_target_properties(${target} PROPERTIES AUTOMOC ${needed})
 endfunction()
 
+# kx_links_target(RESULT WANTED LIBS...): whether one of LIBS is WANTED or
+# links it, directly or through what it links.
+function(kx_links_target result wanted)
+    set(queue ${ARGN})
+    set(seen)
+    set(found OFF)
+    while(queue)
+        list(POP_FRONT queue item)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(item STREQUAL wanted)
+            set(found ON)
+            break()
+        endif()
+        if(NOT TARGET ${item} OR item MATCHES "::" OR item IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            get_target_property(links ${item} ${property})
+            if(links)
+                list(APPEND queue ${links})
+            endif()
+        endforeach()
+    endwhile()
+    set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
 # kx_add_test(NAME [GUI] SOURCES ... LIBS ...): one GoogleTest executable
 # registered with ctest, run offscreen, in a pinned zone, knowing its data
 # folder. GUI tests get a QApplication instead of a QCoreApplication, for
-# widgets, fonts and painting. XVFB tests need a real X display: they run
-# under their own Xvfb (xvfb-run) on the xcb platform instead of offscreen.
+# widgets, fonts and painting; those that link the canvas framework get its
+# application object, under which a breach of its release rule fails the
+# test. XVFB tests need a real X display: they run under their own Xvfb
+# (xvfb-run) on the xcb platform instead of offscreen.
 function(kx_add_test name)
     cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TZ)
@@ -72,7 +101,12 @@ function(kx_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     kx_moc_only_if_needed(${name} ${ARG_SOURCES})
     if(ARG_GUI)
-        target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport_gui)
+        kx_links_target(canvas kxcanvas ${ARG_LIBS})
+        if(canvas)
+            target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport_canvas)
+        else()
+            target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport_gui)
+        endif()
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport)
     endif()
@@ -137,7 +171,8 @@ endfunction()
 # kx_use_test_paths(TARGET): TARGET's sources may include "KxTestPaths.h",
 # which defines KX_TEST_DATA_DIR (the data/ folder beside the calling
 # CMakeLists), KX_RUNTIME_DIR (the committed runtime template) and
-# KX_BUILD_RUNTIME_DIR (the build's runtime tree). The paths are absolute, so
+# KX_BUILD_RUNTIME_DIR (the build's runtime tree) and KX_SOURCE_DIR (the
+# sources of src/, for the rules checked over them). The paths are absolute, so
 # they live in a header of the build folder, not on the command line: only
 # the sources that use them differ between two clones of the project, and
 # the compiler cache serves the rest of one clone's build to the other.
@@ -148,6 +183,7 @@ function(kx_use_test_paths target)
 #define KX_TEST_DATA_DIR "@CMAKE_CURRENT_SOURCE_DIR@/data"
 #define KX_RUNTIME_DIR "@KX_RUNTIME_DIR@"
 #define KX_BUILD_RUNTIME_DIR "@KX_BUILD_RUNTIME_DIR@"
+#define KX_SOURCE_DIR "@PROJECT_SOURCE_DIR@/src"
 ]] @ONLY)
     target_include_directories(${target} PRIVATE ${folder})
 endfunction()

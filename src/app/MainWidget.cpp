@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/manager/DataManager.h"
@@ -384,7 +385,7 @@ void MainWidget::closeEvent(QCloseEvent *event)
     saveFiles();
     if (m_trayIcon && m_trayIcon->isVisible()) {
         m_trayIcon->hide();
-        m_trayIcon->deleteLater();
+        canvas::releaseLater(m_trayIcon);
         m_trayIcon = nullptr;
     }
     emit sigVis(false);

@@ -19,7 +19,7 @@ QPointer<QWidget> g_mainWidget;
 } // namespace
 
 MyApp::MyApp(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : canvas::CanvasApplication(argc, argv)
 {
 }
 
@@ -45,7 +45,7 @@ MyApp::KeyAction MyApp::keyAction(int key, Qt::KeyboardModifiers modifiers, bool
     return onBubble ? KeyAction::Reroute : KeyAction::Deliver;
 }
 
-bool MyApp::notify(QObject *receiver, QEvent *event)
+bool MyApp::deliver(QObject *receiver, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -53,10 +53,10 @@ bool MyApp::notify(QObject *receiver, QEvent *event)
             bool handled = false;
             emit sigMousePress(mouse, handled);
         }
-        return QApplication::notify(receiver, event);
+        return CanvasApplication::deliver(receiver, event);
     }
     if (event->type() != QEvent::KeyPress)
-        return QApplication::notify(receiver, event);
+        return CanvasApplication::deliver(receiver, event);
 
     auto *key = static_cast<QKeyEvent *>(event);
     switch (keyAction(key->key(), key->modifiers(), qobject_cast<canvas::popview::BubbleView *>(receiver))) {
@@ -80,14 +80,14 @@ bool MyApp::notify(QObject *receiver, QEvent *event)
         break;
     case KeyAction::Reroute:
         if (canvas::popview::WebView *web = canvas::popview::WebView::focusVisible())
-            return QApplication::notify(web, event);
+            return deliverTo(web, event);
         if (g_mainWidget)
-            return QApplication::notify(g_mainWidget, event);
+            return deliverTo(g_mainWidget, event);
         break;
     case KeyAction::Deliver:
         break;
     }
-    return QApplication::notify(receiver, event);
+    return CanvasApplication::deliver(receiver, event);
 }
 
 } // namespace app

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QApplication>
 #include <QRect>
+
+#include "canvas/CanvasApplication.h"
 
 class QMouseEvent;
 class QWidget;
@@ -13,15 +14,16 @@ namespace app {
 // Ctrl+Alt+Q starts a screenshot for sharing, Ctrl+` puts the active window
 // away, Esc ends a screenshot, and keys that land on a bubble notice go to
 // the visible keyed web pop-up or to the main window. It also relays the
-// screenshot overlay's result.
-class MyApp : public QApplication
+// screenshot overlay's result. All of it runs inside the entry of the
+// event it watches.
+class MyApp : public canvas::CanvasApplication
 {
     Q_OBJECT
 
 public:
     MyApp(int &argc, char **argv);
 
-    // What notify does with a key press.
+    // What delivering a key press does.
     enum class KeyAction {
         Deliver, // as it came
         Share, // screenshot for sharing; swallowed
@@ -31,11 +33,12 @@ public:
     };
     static KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool onBubble);
 
-    bool notify(QObject *receiver, QEvent *event) override;
-
     // The main window, the receiver of rerouted keys.
     static void setMainWidget(QWidget *widget);
     static QWidget *mainWidget();
+
+protected:
+    bool deliver(QObject *receiver, QEvent *event) override;
 
 signals:
     void sigMousePress(QMouseEvent *event, bool &handled);

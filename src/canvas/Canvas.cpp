@@ -438,6 +438,11 @@ std::vector<QRect> Canvas::seeThroughParts(const QPixmap &pixmap)
     return parts;
 }
 
+QWidget *Canvas::hostWidget() const
+{
+    return m_host.data();
+}
+
 void Canvas::setHostWidget(QWidget *host)
 {
     m_host = host;

@@ -190,7 +190,7 @@ public:
     void setFlagRecursive(int bits, bool on);
     bool isVisible() const { return testFlag(FlagVisible); }
     QRect geometry() const { return m_geometry; }
-    QWidget *hostWidget() const { return m_host; }
+    QWidget *hostWidget() const;
     QPoint cursorPos() const;
     // Confines the pointer to rect (host coordinates); invalid releases.
     void clipCursor(const QRect &rect);
@@ -256,7 +256,9 @@ private:
     QRect m_border;
     CanvasWeakPtr m_parent;
     std::vector<CanvasPtr> m_children;
-    QWidget *m_host = nullptr;
+    // Watched: a canvas kept after its host has gone (parked, held by a request
+    // or a pop-up) must not reach the window through a stale pointer.
+    QPointer<QWidget> m_host;
     // Guarded: the embedded widget may go first, with its own parent.
     QPointer<QWidget> m_subWidget;
     std::unique_ptr<QPixmap> m_backgroundPixmap;

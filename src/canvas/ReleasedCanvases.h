@@ -1,46 +1,77 @@
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <functional>
 
 #include "canvas/Canvas.h"
 
+class QEvent;
 class QObject;
+class QString;
 
 namespace canvas {
 
-// Canvases removed from a panel are parked here, so that a canvas removed
-// from within one of its own handlers stays valid until the handler has
-// returned. The list is emptied after the current event once no call into a
-// canvas tree is running (a handler may run a nested event loop, a modal
-// dialog); a canvas nothing else holds is freed then.
-std::vector<CanvasPtr> &releasedCanvases();
-void addReleasedCanvas(const CanvasPtr &canvas);
-
-// A window or widget that goes away by itself (a pop-up closed or left by the
-// pointer, an inline editor that lost its focus) is deleted later, but while
-// a call into a canvas tree runs it is parked the same way and deleted only
-// after. Qt's own deferred deletion would be delivered by the next modal
-// loop, and a handler that opens a modal window (a box telling why a choice
-// was refused) may sit below that loop in a handler of the very object: a
-// menu's entry, an editor's key. The object should be hidden already; one
-// parked twice is deleted once.
+// The one way a window, a widget of a window or a canvas goes away.
+//
+// Every call into the GUI's code is an entry: each event the application
+// object delivers on the GUI thread (input, timers, queued calls, the
+// message centre's dispatch below them) and each modal run of a pop-up.
+// An entry runs in its target: the widget the event went to, the host of a
+// canvas it went to, the widget that owns the timer or object it went to,
+// or the pop-up being run; an entry whose target cannot be told (a timer
+// or a manager with no window) may run in anything.
+//
+// A released object is hidden by its caller and parked here. It is freed
+// once no entry that may run in it (its target is the object or inside it)
+// is still on the stack, whatever modal windows other entries keep open:
+// a modal window opened under a handler never frees what the handler runs
+// in, and a long modal does not keep what was closed inside it. A removed
+// canvas counts as part of the host it had. One parked twice is freed once;
+// one that went meanwhile with its parent is forgotten.
 void releaseLater(QObject *object);
+void addReleasedCanvas(const CanvasPtr &canvas);
+// A widget given this goes the same way when it is closed (it must accept
+// its closes).
+void releaseOnClose(QObject *widget);
 
-// How long a release waits while a handler is still running (production
-// 100 ms).
-void setReleaseRetryInterval(int ms);
+// What is parked and not freed yet.
+std::size_t pendingReleases();
+bool isReleasePending(const Canvas *canvas);
 
-// Marks a call into a canvas tree for its length; the hosts wrap every call
-// they make into their trees in one.
+// A call into the GUI's code for its length. The application object opens
+// one for every event it delivers; code that calls into a tree from
+// elsewhere (a modal run, a layout forced from outside) opens its own.
+// target: what the call runs in (a widget, a canvas, an object owned by a
+// widget); null when that cannot be told.
 class HandlerScope
 {
 public:
-    HandlerScope();
+    explicit HandlerScope(QObject *target = nullptr);
     ~HandlerScope();
     HandlerScope(const HandlerScope &) = delete;
     HandlerScope &operator=(const HandlerScope &) = delete;
 
     static int depth();
+    // True while an entry on the stack may run in object.
+    static bool runsIn(const QObject *object);
+
+private:
+    friend bool deliverAsEntry(QObject *, QEvent *, const std::function<bool()> &);
+    HandlerScope(QObject *target, bool resolved, bool targetGoes);
+    void open(QObject *target, bool targetGoes);
 };
+
+// Delivers an event on the GUI thread as one entry into its receiver (the
+// application object's notify); other threads' events pass as they are. A
+// deferred delete of something an entry still runs in is refused and the
+// object parked instead.
+bool deliverAsEntry(QObject *receiver, QEvent *event, const std::function<bool()> &deliver);
+
+// Breaches of the rule above: an object freed while an entry ran in it, a
+// release outside every entry while the event loop runs (an application
+// object that does not open entries). Production logs them; the tests
+// fail on them.
+using ReleaseFaultHandler = std::function<void(const QString &what)>;
+void setReleaseFaultHandler(ReleaseFaultHandler handler);
 
 } // namespace canvas

@@ -127,7 +127,7 @@ void WidgetCanvas::relayout()
         painter.drawPixmap(0, 0, m_background);
     }
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
+    const HandlerScope scope(this);
     if (!root)
         return;
     root->applyScale();
@@ -142,7 +142,7 @@ void WidgetCanvas::setVisible(bool visible)
     const int paintedLayouts = m_paintedLayouts;
     QWidget::setVisible(visible);
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
+    const HandlerScope scope(this);
     if (!root)
         return;
     root->setVisible(visible);
@@ -161,7 +161,6 @@ void WidgetCanvas::mousePressEvent(QMouseEvent *event)
     bool consumed = false;
     emit sigMousePress(event, consumed);
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
     if (consumed || !root)
         return;
     if (event->button() == Qt::LeftButton) {
@@ -178,7 +177,6 @@ void WidgetCanvas::mouseReleaseEvent(QMouseEvent *event)
     bool consumed = false;
     emit sigMouseRelease(event, consumed);
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
     if (!root)
         return;
     if (event->button() == Qt::LeftButton) {
@@ -193,7 +191,6 @@ void WidgetCanvas::mouseReleaseEvent(QMouseEvent *event)
 void WidgetCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
     if (!root)
         return;
     if (event->button() == Qt::LeftButton)
@@ -207,7 +204,6 @@ void WidgetCanvas::mouseMoveEvent(QMouseEvent *event)
     bool consumed = false;
     emit sigMouseMove(event, consumed);
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
     const bool leftHeld = event->buttons() & Qt::LeftButton;
     if (!consumed && root) {
         m_hoverTimer.stop();
@@ -225,7 +221,6 @@ void WidgetCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void WidgetCanvas::wheelEvent(QWheelEvent *event)
 {
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->wheel(event->buttons(), static_cast<short>(event->angleDelta().y()),
                     event->position().toPoint());
@@ -236,7 +231,6 @@ void WidgetCanvas::keyPressEvent(QKeyEvent *event)
     bool consumed = false;
     emit sigKeyPress(event, consumed);
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
     if (consumed || !root)
         return;
     const bool taken = root->keyPress(event->key(), event->text(), event->nativeScanCode(),
@@ -249,7 +243,6 @@ void WidgetCanvas::keyPressEvent(QKeyEvent *event)
 
 void WidgetCanvas::keyReleaseEvent(QKeyEvent *event)
 {
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->keyRelease(event->key(), event->nativeScanCode(), event->nativeModifiers(), cursorPos(),
                          event->isAutoRepeat());
@@ -257,21 +250,18 @@ void WidgetCanvas::keyReleaseEvent(QKeyEvent *event)
 
 void WidgetCanvas::focusInEvent(QFocusEvent *)
 {
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->focusIn(cursorPos());
 }
 
 void WidgetCanvas::focusOutEvent(QFocusEvent *)
 {
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->focusOut();
 }
 
 void WidgetCanvas::enterEvent(QEvent *)
 {
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->enter(cursorPos());
 }
@@ -279,7 +269,6 @@ void WidgetCanvas::enterEvent(QEvent *)
 void WidgetCanvas::leaveEvent(QEvent *)
 {
     slotCloseTimer();
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->leave();
 }
@@ -313,7 +302,6 @@ void WidgetCanvas::slotLeftHoverTimer()
         m_leftHoldTimer.stop();
         return;
     }
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->leftHold(Qt::LeftButton, cursorPos());
 }
@@ -322,7 +310,6 @@ void WidgetCanvas::slotMouseHoverTimer()
 {
     if (m_hoverTimer.elapsed() < m_timing.hoverInterval)
         return;
-    const HandlerScope scope;
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->mouseHover(cursorPos());
 }
@@ -339,7 +326,6 @@ void WidgetCanvas::slotRedrawTimer()
                                       [](const CanvasWeakPtr &entry) { return entry.expired(); }),
                        m_redrawList.end());
     const std::vector<CanvasWeakPtr> entries = m_redrawList;
-    const HandlerScope scope;
     for (const CanvasWeakPtr &entry : entries) {
         if (const CanvasPtr canvas = entry.lock())
             canvas->updateIfDirty();
@@ -368,7 +354,7 @@ void WidgetCanvas::slotFocusChild(int state)
 void WidgetCanvas::slotState(int state)
 {
     const std::shared_ptr<GlobalCanvasView> root = m_root;
-    const HandlerScope scope;
+    const HandlerScope scope(this);
     if (!root)
         return;
     if (state != 0) {

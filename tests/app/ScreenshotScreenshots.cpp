@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/ScreenShotsView.h"
+#include "canvas/CanvasApplication.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/components/MarqueeView.h"
 #include "canvas/skin/ColorManager.h"
@@ -70,7 +71,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    canvas::CanvasApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: kxterminal-screenshot <output folder>\n");
         return 2;

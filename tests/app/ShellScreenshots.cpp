@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "app/MainWidget.h"
+#include "canvas/CanvasApplication.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/BubbleView.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -53,7 +54,7 @@ QPointer<LoginView> openLogin(bool atStartup)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: kxterminal-shell OUTPUT_DIR\n");
         return 2;

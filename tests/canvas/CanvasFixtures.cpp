@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/popview/TipView.h"
 #include "ui/manager/PathManager.h"
 #include "KxTestPaths.h"
@@ -111,6 +112,16 @@ canvas::popview::TipView *shownTip()
             return tip;
     }
     return nullptr;
+}
+
+void processReleases()
+{
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (canvas::pendingReleases() == 0)
+            break;
+    }
 }
 
 } // namespace kxtest

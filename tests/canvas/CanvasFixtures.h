@@ -20,7 +20,7 @@ namespace canvas {
 namespace popview {
 class TipView;
 }
-}
+} // namespace canvas
 
 namespace kxtest {
 
@@ -143,6 +143,10 @@ QPoint distinguishingPixel(const std::vector<QImage> &images);
 
 // The tool tip shown now, if any, without making one.
 canvas::popview::TipView *shownTip();
+
+// Lets the event loop turn until what was released and is no longer held
+// has been freed (a few turns at most).
+void processReleases();
 
 } // namespace kxtest
 

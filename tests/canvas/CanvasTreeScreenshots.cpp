@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPainter>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
@@ -108,7 +109,7 @@ bool render(const QString &dir, const QString &name, const QSize &size)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-tree <output folder>\n");
         return 2;

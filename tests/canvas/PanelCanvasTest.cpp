@@ -85,9 +85,10 @@ TEST(PanelCanvasTest, RemovingEverythingHidesDeactivatesAndParksEachChild)
     EXPECT_FALSE(b->isVisible());
     // The last item goes first.
     EXPECT_EQ(log, (std::vector<std::string> {"rb:unrequest", "ra:unrequest"}));
-    EXPECT_EQ(canvas::releasedCanvases().size(), 2u);
+    EXPECT_TRUE(canvas::isReleasePending(a.get()));
+    EXPECT_TRUE(canvas::isReleasePending(b.get()));
     processPendingEvents();
-    EXPECT_TRUE(canvas::releasedCanvases().empty());
+    EXPECT_EQ(canvas::pendingReleases(), 0u);
 }
 
 TEST(PanelCanvasTest, ARemovedAndDisposedCanvasHearsNothingAndIsFreedAfterTheEvent)
@@ -118,8 +119,7 @@ TEST(PanelCanvasTest, ACanvasWithoutItemIsParkedButStaysAChild)
     panel->addChild(loose);
     panel->removeItem(loose, false);
     EXPECT_EQ(panel->children().size(), 1u);
-    EXPECT_TRUE(std::find(canvas::releasedCanvases().begin(), canvas::releasedCanvases().end(), loose)
-                != canvas::releasedCanvases().end());
+    EXPECT_TRUE(canvas::isReleasePending(loose.get()));
     processPendingEvents();
 }
 
@@ -148,7 +148,6 @@ public:
 
 TEST(PanelCanvasTest, ACanvasRemovedInItsOwnHandlerLivesUntilTheHandlerReturns)
 {
-    canvas::setReleaseRetryInterval(5);
     for (const bool nested : {false, true}) {
         SCOPED_TRACE(nested ? "with a nested event loop" : "plain");
         std::vector<std::string> log;
@@ -170,7 +169,6 @@ TEST(PanelCanvasTest, ACanvasRemovedInItsOwnHandlerLivesUntilTheHandlerReturns)
         EXPECT_EQ(log, (std::vector<std::string> {"self:leftPress"}));
         EXPECT_TRUE(kxtest::waitUntil([&watch] { return watch.expired(); }, 2000));
     }
-    canvas::setReleaseRetryInterval(100);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include "canvas/Layout.h"
-#include "canvas/ReleasedCanvases.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/browse/BrowseMenus.h"
 #include "canvas/components/MutiGridDailyRequest.h"
@@ -286,7 +285,6 @@ void BrowseList::notify()
         const CanvasPtr self = weak_from_this().lock();
         if (!self || !testFlag(FlagDirty))
             return;
-        const HandlerScope scope;
         setFlagRecursive(FlagDirty, false);
         // Shown at once: events queued meanwhile (the answers for rows that
         // came into view) do not hold the window back.

@@ -44,7 +44,7 @@ void BrowseMenus::openHeaderMenu(int position)
     QObject::connect(m_headerMenuHelper.get(), &SelectHelper::sigNotifySelect, &m_list,
                      &BrowseList::slotMenuSelect);
     auto *view = new popview::SelectView(m_list.hostWidget(), Qt::WindowFlags());
-    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setReleasedOnClose(true);
     view->setItemSize(QSize(80, 25));
     auto root = std::make_shared<SelectItem>(QString(), std::string());
     root->addChild(std::make_shared<SelectItem>(
@@ -88,7 +88,7 @@ void BrowseMenus::openContextMenu()
     SectorManager &sectors = SectorManager::getInstance();
     QWidget *host = m_list.hostWidget();
     auto *menu = new popview::MenuView(host);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setReleasedOnClose(true);
     m_nameMap = std::make_shared<manager::NameIdMap>();
     menu->setNameMap(m_nameMap);
     m_contextMenuHelper = std::make_shared<SelectHelper>();

@@ -96,7 +96,7 @@ void ChangeDateCanvas::slotNotify(int)
 {
     emit sigCloseChild(0);
     auto *menu = new popview::MenuView(hostWidget());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setReleasedOnClose(true);
     menu->addItem(QStringLiteral("前一交易日"), kPrevious, 0);
     menu->addItem(QStringLiteral("当前交易日"), kCurrent, 0);
     menu->addItem(QStringLiteral("下一交易日"), kNext, 0);

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "canvas/ReleasedCanvases.h"
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/SelectView.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -375,9 +374,8 @@ void BaseBar::slotMenuSelect(int id, bool)
 
 void BaseBar::slotReturnPressed()
 {
-    // Reached from the editor's key handler: what the new name sets off may
-    // open a modal box, and the editor must outlast it.
-    const HandlerScope scope;
+    // Reached from the editor's key handler, an entry into the editor: what
+    // the new name sets off may open a modal box, and the editor outlasts it.
     onReturnPressed();
 }
 

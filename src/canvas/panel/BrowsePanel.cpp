@@ -238,7 +238,7 @@ void BrowsePanel::showChooser(const std::shared_ptr<SelectHelper> &helper,
 {
     QWidget *host = hostWidget();
     auto *view = new popview::SelectView(host, Qt::WindowFlags());
-    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setReleasedOnClose(true);
     view->setRootItem(root);
     connect(this, &BrowsePanel::sigCloseChild, view, &popview::PopView::slotForceClose);
     view->setNotifyTarget(helper);

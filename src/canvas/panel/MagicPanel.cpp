@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "canvas/BarCanvas.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/browse/PowerStockList.h"
 #include "canvas/button/Button.h"
 #include "canvas/command/IGetPage.h"
@@ -604,7 +605,7 @@ void MagicPanel::slotMainProcess(int n)
     } else if (n == 9) {
         m_calendar = new QCalendarWidget;
         m_calendar->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-        m_calendar->setAttribute(Qt::WA_DeleteOnClose, true);
+        releaseOnClose(m_calendar);
         m_calendar->move(QCursor::pos() - QPoint(347, 145));
         connect(m_calendar.data(), &QCalendarWidget::clicked, this, &MagicPanel::slotDateClicked);
         const int current = utils::secondsToDate(data.currentDate(kPageId));

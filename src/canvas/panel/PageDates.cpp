@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QCursor>
 
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/QuotePageRules.h"
@@ -39,7 +40,7 @@ void PageDates::step(int type)
     if (type == 9) {
         auto *picker = new QCalendarWidget;
         picker->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-        picker->setAttribute(Qt::WA_DeleteOnClose);
+        releaseOnClose(picker);
         if (m_picker)
             m_picker->close();
         m_picker = picker;

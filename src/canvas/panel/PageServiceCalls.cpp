@@ -1,6 +1,7 @@
 #include "canvas/panel/PageServiceCalls.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -85,9 +86,10 @@ private:
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [this, call] {
+                // Its one answer delivered, the relay is done.
+                const std::unique_ptr<PageReplyRelay> done(this);
                 if (m_page)
                     call(m_page);
-                delete this;
             },
             Qt::QueuedConnection);
     }

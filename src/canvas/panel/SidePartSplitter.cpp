@@ -41,7 +41,7 @@ void SidePartSplitter::offer(const QPoint &pos)
     if (!m_page.geometry().contains(pos) || !gap.isValid() || !gap.contains(pos))
         return;
     auto *bar = new index::SpliterBar(m_page.hostWidget());
-    bar->setAttribute(Qt::WA_DeleteOnClose);
+    bar->setReleasedOnClose(true);
     QObject::connect(&m_page, &BasePanel::sigDestorySpliterBar, bar, &popview::PopView::slotClickedCancel);
     QObject::connect(bar, &index::SpliterBar::sigPosChange, &m_page, &BasePanel::slotRightPosChange);
     QWidget *host = m_page.hostWidget();

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include "canvas/BarCanvas.h"
 #include "canvas/GlobalCanvasView.h"
@@ -101,9 +100,16 @@ int PopView::exec()
     QPointer<PopView> self(this);
     const bool wasRunByCaller = m_runByCaller;
     m_runByCaller = true;
-    const int result = QDialog::exec();
-    if (self)
-        m_runByCaller = wasRunByCaller;
+    int result = Rejected;
+    {
+        const HandlerScope run(this);
+        result = QDialog::exec();
+    }
+    if (!self)
+        return result;
+    m_runByCaller = wasRunByCaller;
+    if (m_releasedOnClose && !m_runByCaller && !isVisible())
+        release();
     return result;
 }
 
@@ -158,19 +164,12 @@ void PopView::closeThenRun(std::function<void()> action)
         // Its caller holds it through the run, which ends once this handler
         // returns; the caller may drop it then, so the action comes now.
         slotClicked(0);
-        const HandlerScope scope;
         action();
         return;
     }
-    // Posted before the close: a pop-up released by it is freed only after
-    // the action, which runs as a handler of the canvas tree does.
-    QPointer<PopView> self(this);
-    QTimer::singleShot(0, this, [self, action] {
-        if (!self)
-            return;
-        const HandlerScope scope;
-        action();
-    });
+    // Queued to the pop-up before its close: the action is an entry into
+    // it, so the pop-up its close releases is freed only after the action.
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
     slotClicked(0);
 }
 
@@ -320,15 +319,9 @@ void PopView::leaveEvent(QEvent *event)
 
 void PopView::closeEvent(QCloseEvent *event)
 {
-    // A caller's delete-on-close takes the pop-up's own way out, which never
-    // frees it under a handler still running; a caller that runs it with
-    // exec and asked for that gets Qt's own.
-    const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     QDialog::closeEvent(event);
-    if (!event->isAccepted() || m_runByCaller)
-        setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
-    else if (deleteOnClose)
+    // One run by its caller goes once the run is over.
+    if (event->isAccepted() && m_releasedOnClose && !m_runByCaller)
         release();
 }
 

@@ -63,11 +63,13 @@ struct BackgroundPiece
 // stack, read it and run it again; a caller that made it with new deletes it
 // after the run (through a QPointer: a parent may take it along). A pop-up
 // merely shown that is not persistent goes when it closes, and a title-less
-// one when the pointer leaves it: hidden at once, freed once no handler of
-// the canvas trees runs (releaseLater), so a modal window opened under one
-// of its own handlers never frees it there. Its entries act as a desktop's
-// menus do: the pop-up closes first and the choice is carried out from the
-// event loop (closeThenRun).
+// one when the pointer leaves it; one whose opener asked for it
+// (setReleasedOnClose) goes when it closes, after its run if it had one. It
+// goes through the release mechanism (releaseLater): hidden at once, freed
+// once no handler that runs in it is on the stack, so a modal window opened
+// under one of its own handlers never frees it there. Its modal run is an
+// entry into it. Its entries act as a desktop's menus do: the pop-up closes
+// first and the choice is carried out from the event loop (closeThenRun).
 class PopView : public QDialog, public IGetBackDC
 {
     Q_OBJECT
@@ -97,6 +99,7 @@ public:
     std::shared_ptr<PanelCanvas> bodyPanel() const { return m_bodyPanel; }
 
     void setPersistent(bool persistent) { m_persistent = persistent; }
+    void setReleasedOnClose(bool released) { m_releasedOnClose = released; }
     bool isPersistent() const { return m_persistent; }
     void setHasTitleBar(bool hasTitleBar) { m_hasTitleBar = hasTitleBar; }
     bool hasTitleBar() const { return m_hasTitleBar; }
@@ -176,7 +179,7 @@ protected:
     // body panel below it (held as the body panel).
     void addDialogBar(const QString &title, int fontId);
     void addDialogBody(int fontId);
-    // Hidden, the parent lit again, freed when no handler runs.
+    // Hidden, the parent lit again, freed once no handler runs in it.
     void release();
 
     std::shared_ptr<PanelCanvas> m_contentPanel;
@@ -198,6 +201,7 @@ private:
     int m_dragZone = -1;
     int m_focusChildState = -1;
     bool m_runByCaller = false;
+    bool m_releasedOnClose = false;
 };
 
 } // namespace popview

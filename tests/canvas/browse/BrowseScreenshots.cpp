@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "FakeQuoteDataMgr.h"
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/browse/BrowseList.h"
@@ -149,7 +150,7 @@ void loadSectors(const kxpeer::SyntheticMarket &market)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-browse <output folder>\n");
         return 2;

@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include "FakeQuoteDataMgr.h"
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
@@ -249,7 +250,7 @@ bool renderDateChanger(const QString &dir, kxtest::FakeQuoteDataMgr &quotes, con
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-components <output folder>\n");
         return 2;

@@ -20,6 +20,7 @@
 
 #include "BeamChartPage.h"
 #include "CostChartPage.h"
+#include "canvas/CanvasApplication.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/TimeAxisManager.h"
@@ -128,7 +129,7 @@ void renderBeamCharts(kxtest::ScreenShooter &shooter, const kxpeer::MarketPeer &
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-cost-beam <output folder>\n");
         return 2;

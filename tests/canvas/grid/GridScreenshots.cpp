@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/grid/BrowseDefManager.h"
@@ -155,7 +156,7 @@ bool render(const QString &dir, const QString &name, bool dragging)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-grid <output folder>\n");
         return 2;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDateTime>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
@@ -111,7 +112,7 @@ void renderStrip(kxtest::ScreenShooter &shooter)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-bars <output folder>\n");
         return 2;

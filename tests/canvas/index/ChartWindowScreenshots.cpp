@@ -19,6 +19,7 @@
 
 #include <log4cxx/logger.h>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
@@ -121,7 +122,7 @@ Window openWindow(int page, const std::string &code, const IndexCanvas::Choices 
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-chart-window <output folder>\n");
         return 2;

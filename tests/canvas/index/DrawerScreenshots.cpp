@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/index/Drawer.h"
 #include "canvas/index/DrawerFactory.h"
 #include "canvas/index/DrawSpace.h"
@@ -69,7 +70,7 @@ void drawPane(QPainter &painter, const PaneSample &pane, int top)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-drawers OUTPUT_DIR\n");
         return 2;

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include "IndexFixtures.h"
+#include "canvas/CanvasApplication.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexFactory.h"
 #include "canvas/index/Label.h"
@@ -130,7 +131,7 @@ void drawPane(QPainter &painter, const StyleSample &style, const QPoint &origin)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-line-painters OUTPUT_DIR\n");
         return 2;

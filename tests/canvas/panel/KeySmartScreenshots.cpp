@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "FakeQuoteDataMgr.h"
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
@@ -43,7 +44,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-quick-search <output folder>\n");
         return 2;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/browse/PowerStockList.h"
@@ -86,7 +87,7 @@ void renderPanel(kxtest::ScreenShooter &shooter)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-money-flow <output folder>\n");
         return 2;

@@ -15,6 +15,7 @@
 
 #include <log4cxx/logger.h>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/button/Button.h"
@@ -174,7 +175,7 @@ void renderPages(kxtest::ScreenShooter &shooter, kxpeer::MarketPeer &peer,
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-quote-pages <output folder>\n");
         return 2;

@@ -61,7 +61,7 @@ std::string userSector()
 
 void flushDeletes()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kxtest::processReleases();
 }
 
 const MenuView::IndexChoices kTwoMain = {{QString::fromUtf8("K线"), "k"}, {QString::fromUtf8("均线"), "ma"}};

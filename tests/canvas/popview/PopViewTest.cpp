@@ -25,8 +25,7 @@ const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(n
 
 void processDeferredDeletes()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    kxtest::processReleases();
 }
 
 // A pop-up with a movable title bar, as its users wire it.

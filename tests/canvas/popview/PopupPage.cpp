@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "kxlib/RamFiles.h"
 #include "ui/manager/PathManager.h"
@@ -44,7 +45,7 @@ bool logInWithShippedDefinitions()
 int runPopupScreenshots(int argc, char **argv, const char *program,
                         const std::function<void(PopupPage &)> &shots, const std::function<void()> &prepare)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", program);
         return 2;

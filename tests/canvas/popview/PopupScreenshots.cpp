@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
@@ -139,7 +140,7 @@ void webView(Page &page)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: canvas-popups <output folder>\n");
         return 2;

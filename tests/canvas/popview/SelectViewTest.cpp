@@ -125,7 +125,7 @@ TEST(SelectViewTest, AKeyOpensTheFirstItemDepthFirst)
     // Another key closes the nested view first; an unknown one opens an
     // empty chooser.
     view->slotNotifySelect("none");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kxtest::processReleases();
     EXPECT_TRUE(nested.isNull());
     ASSERT_TRUE(view->nestedView());
     EXPECT_EQ(view->nestedView()->rootItem(), nullptr);

@@ -56,7 +56,7 @@ TEST(TipViewTest, ShowAtPlacesTheTipAndClosingDeletesIt)
     // The text canvas fills the body below the title strip.
     EXPECT_EQ(tip->textButton()->geometry().top(), 29);
     tip->slotDestory();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kxtest::processReleases();
     EXPECT_TRUE(tip.isNull());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
@@ -95,6 +96,9 @@ protected:
         s_service->setAnswer("/second.html", page("<p>second</p>"));
         s_service->setAnswer("/resize.html",
                              page("<script>ClientWin.message(1, \"title=A&size=400,300\");</script>"));
+        s_service->setAnswer("/login.html",
+                             page("<button style=\"position:fixed;left:0;top:0;width:100%;height:100%\""
+                                  " onclick=\"ClientWin.message(3, 'abc')\">login</button>"));
         s_service->setAnswer("/paopao.html",
                              page("<script>var got = [];"
                                   "function read_paopao(id) { got.push(id); }"
@@ -230,6 +234,40 @@ TEST_F(WebViewTest, LoginNeedsAnAccountNameThatCanNameAUser)
         &m_anchor);
     ASSERT_EQ(logins.size(), 1);
     EXPECT_EQ(logins.front(), Logins::value_type("abc", ""));
+}
+
+TEST_F(WebViewTest, AViewRemovedWhileItsPageAsksForALoginStaysUntilThePagesCallHasReturned)
+{
+    // A service page's click asks for a login; the login dialog runs
+    // modally under the page's script call, and a notice reply removes the
+    // keyed view meanwhile.
+    QPointer<WebView> view = WebView::instance(QStringLiteral("service"));
+    view->setParent(&m_anchor, view->windowFlags());
+    bool aliveAfterLogin = false;
+    bool loginRan = false;
+    QObject::connect(view.data(), &WebView::sigLogin, [&](const std::string &, const std::string &) {
+        QDialog login;
+        QTimer::singleShot(0, &login, [&login] {
+            WebView::remove(QStringLiteral("service"));
+            login.done(0);
+        });
+        login.exec();
+        loginRan = true;
+        aliveAfterLogin = !view.isNull();
+    });
+    whileModal(
+        view, s_service->url("/login.html"),
+        [&] {
+            QWebView *page = view->mainView();
+            QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        },
+        &m_anchor);
+    EXPECT_TRUE(loginRan);
+    EXPECT_TRUE(aliveAfterLogin);
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        processDeferredDeletes();
+        return view.isNull();
+    }));
 }
 
 TEST_F(WebViewTest, NavigationKeepsTheBridgeOnAllowedPagesAndReusesTheViews)

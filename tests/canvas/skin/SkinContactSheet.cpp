@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/skin/ImageManager.h"
 #include "canvas/skin/ImageTable.h"
 #include "ui/manager/PathManager.h"
@@ -404,7 +405,7 @@ bool writePreviews(const QString &folder, ImageManager &images)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    canvas::CanvasApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: skin-contact-sheet OUTPUT_FOLDER\n");
         return 2;

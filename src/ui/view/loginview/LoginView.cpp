@@ -17,6 +17,7 @@
 #include "canvas/EditCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/SimpleCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/button/Button.h"
@@ -660,7 +661,7 @@ bool LoginView::recvMsg(pubdef::MsgCenterBaseData *msg)
         proxy->save();
         m_progress->setValue(m_progress->maximum());
         m_accepted = true;
-        deleteLater();
+        canvas::releaseLater(this);
         accept();
         break;
     }

@@ -1,0 +1,28 @@
+#include "canvas/CanvasApplication.h"
+
+#include "canvas/ReleasedCanvases.h"
+
+namespace canvas {
+
+CanvasApplication::CanvasApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool CanvasApplication::notify(QObject *receiver, QEvent *event)
+{
+    return deliverAsEntry(receiver, event, [this, receiver, event] { return deliver(receiver, event); });
+}
+
+bool CanvasApplication::deliver(QObject *receiver, QEvent *event)
+{
+    return QApplication::notify(receiver, event);
+}
+
+bool CanvasApplication::deliverTo(QObject *receiver, QEvent *event)
+{
+    return deliverAsEntry(receiver, event,
+                          [this, receiver, event] { return QApplication::notify(receiver, event); });
+}
+
+} // namespace canvas
