@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSessionManager>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@
 
 #include "app/MainWidget.h"
 #include "app/MyApp.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/data/DailyRequest.h"
 #include "canvas/manager/LoginManager.h"
@@ -384,6 +387,34 @@ TEST(MyApp, KeyChords)
             << std::hex << c.key << " " << int(c.modifiers) << " " << c.onBubble;
 }
 
+TEST(MyApp, AWindowReleasedUnderThePressItAnnouncesStaysUntilThePressHasBeenDelivered)
+{
+    auto *application = qobject_cast<MyApp *>(qApp);
+    ASSERT_TRUE(application);
+    auto *window = new QWidget;
+    window->resize(100, 100);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QPointer<QWidget> watched(window);
+    bool aliveAfterModal = false;
+    // As the login dialog stops its countdown on any press; a modal window
+    // under it in which the window is released.
+    const QMetaObject::Connection announced
+        = QObject::connect(application, &MyApp::sigMousePress, [&](QMouseEvent *, bool &) {
+              QDialog modal;
+              QTimer::singleShot(0, &modal, [&modal, window] {
+                  canvas::releaseLater(window);
+                  modal.done(0);
+              });
+              modal.exec();
+              aliveAfterModal = !watched.isNull();
+          });
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 10));
+    QObject::disconnect(announced);
+    EXPECT_TRUE(aliveAfterModal);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return watched.isNull(); }));
+}
+
 class SystemRecorder : public pubdef::IMsgReceive
 {
 public:
@@ -640,3 +671,14 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
 }
 
 } // namespace
+
+// The shell's tests run under the program's own application object; a
+// breach of the release rule fails them.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    MyApp application(argc, argv);
+    canvas::setReleaseFaultHandler(
+        [](const QString &what) { ADD_FAILURE() << "release fault: " << what.toStdString(); });
+    return RUN_ALL_TESTS();
+}
