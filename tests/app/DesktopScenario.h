@@ -263,7 +263,8 @@ inline QStringList openFilesNamed(const QString &name)
 {
     QStringList open;
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo &entry : descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &entry :
+         descriptors.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = entry.symLinkTarget();
         if (QFileInfo(target).fileName() == name)
             open << target;
