@@ -555,8 +555,9 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
         }
         EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT, paused), "bob?");
         EXPECT_FALSE(m_user->isUserOnTrial());
-        if (c.end == Works || c.end == LoadTimedOut)
+        if (c.end == Works || c.end == LoadTimedOut) {
             EXPECT_EQ(users.at(pubdef::QUOTE_LOADING), "bob?");
+        }
         if (c.end == Works) {
             EXPECT_EQ(users.at(pubdef::QUOTE_WORKING), "bob");
             EXPECT_EQ(m_user->getUserName(), "bob");
