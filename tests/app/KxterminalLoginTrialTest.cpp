@@ -184,13 +184,14 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         return main && main->isActiveWindow() && !QApplication::activeModalWidget();
     };
 
-    scenario.add("the start-up login dialog", [=] { return dialog() != nullptr; },
-                 [&] { input = &scenario.input(); });
+    scenario.add(
+        "the start-up login dialog", [=] { return dialog() != nullptr; }, [&] { input = &scenario.input(); });
     scenario.fill(
         "the account", [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; },
         "trader");
     scenario.fill(
-        "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; }, "secret");
+        "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
+        "secret");
     scenario.then("Return", [&] { input->key(kxtest::kKeyReturn); });
     scenario.add(
         "trader working, with trader's sectors",
@@ -211,7 +212,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         bool timesOut;
         Held held;
         bool ran = false;
-        int before = 0;  // that message's count at Return
+        int before = 0; // that message's count at Return
         int loading = 0; // the loading states' count at Return
     };
     std::vector<Round> rounds {
@@ -223,12 +224,14 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     for (Round &round : rounds) {
         scenario.then(std::string("登录 on the status bar, ") + round.when,
                       [&] { kxtest::clickAt(*input, kxtest::statusBarEntry(QString::fromUtf8("登录"))); });
-        scenario.add("the login dialog", [=] { return dialog() != nullptr; }, [] {});
+        scenario.add(
+            "the login dialog", [=] { return dialog() != nullptr; }, [] {});
         scenario.fill(
-            "the account", [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; },
-            "bob");
+            "the account",
+            [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; }, "bob");
         scenario.fill(
-            "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; }, "pw");
+            "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
+            "pw");
         scenario.then("Return", [&] {
             round.before = messages->count(round.id, round.secondId);
             round.loading = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING);
@@ -238,7 +241,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
             std::string("bob's login, ") + round.when,
             [&] {
                 // Before status 16 means before it.
-                const bool loading = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING) > round.loading;
+                const bool loading
+                    = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING) > round.loading;
                 return dialog() && messages->count(round.id, round.secondId) > round.before
                     && (round.secondId != pubdef::QUOTE_LOGGING_IN || !loading);
             },
@@ -262,12 +266,15 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
                         && messages->lastText(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT)
                         == QString::fromUtf8("网络异常，请检查本地网络");
                 },
-                [] { setLoadStepTimeout(client2::control::quote::QuoteCommanderTiming().loadStepTimeoutMs); });
+                [] {
+                    setLoadStepTimeout(client2::control::quote::QuoteCommanderTiming().loadStepTimeoutMs);
+                });
             scenario.add(
                 "the reconnect box", [] { return kxtest::activeWindowOf<canvas::popview::MessageBoxView>(); },
                 [&] { input->key(kxtest::kKeyEscape); });
-            scenario.add("the dialog again", [=] { return dialog() != nullptr; },
-                         [&] { input->key(kxtest::kKeyEscape); });
+            scenario.add(
+                "the dialog again", [=] { return dialog() != nullptr; },
+                [&] { input->key(kxtest::kKeyEscape); });
         }
         scenario.add(
             std::string("the dialog gone, ") + round.when,
@@ -288,8 +295,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     qint64 closedAt = 0;
     scenario.then("a sector made, then Alt+F4", [&] {
         messages.reset();
-        EXPECT_TRUE(canvas::manager::SectorManager::getInstance().saveSector("M00002", "新的", {{"SH", "600000"}},
-                                                                            false));
+        EXPECT_TRUE(canvas::manager::SectorManager::getInstance().saveSector("M00002", "新的",
+                                                                             {{"SH", "600000"}}, false));
         closedAt = QDateTime::currentMSecsSinceEpoch();
         input->chord(kxtest::kKeyAlt, kxtest::kKeyF4);
     });
