@@ -307,6 +307,10 @@ void MainWidget::slotSaveAndQuit()
         ui::manager::Manager *services = ui::manager::Manager::instance();
         const int delay = services->quoteDataMgr()->isWorking() == 1 ? kCloseWorkingMs : kCloseIdleMs;
         QTimer::singleShot(delay, this, &MainWidget::slotClose);
+        // The small files before the quote store's long pass: an end that
+        // does not wait for that pass (the updater kills the program soon
+        // after its SIGTERM) still has the pages.
+        saveFiles();
         sendSaveAndQuit();
     }
     slotClose();
@@ -321,17 +325,18 @@ void MainWidget::slotCommitData(QSessionManager &)
     // Once the close has saved, the store is closed and nothing has changed.
     if (m_saved)
         return;
-    sendSave();
+    // The pages before the store's pass, as at the end.
     ui::manager::PathManager::getInstance().saveAll();
+    sendSave();
 }
 
 void MainWidget::slotAboutToQuit()
 {
     // Qt closes only the visible windows at the session's end; the loop may
     // also end without a close at all.
+    saveFiles();
     if (!m_saved)
         sendSaveAndQuit();
-    saveFiles();
 }
 
 void MainWidget::sendSaveAndQuit()

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -541,6 +542,90 @@ TEST(MainWidget, BothClosesSaveTheSameOnce)
     }
 }
 
+// What an end writes, in order: "pages" for the files written on close
+// (PathManager's savers), the system message's second id for the services'
+// save, whose quote store pass may be long.
+class WriteOrder : public canvas::manager::ISave, public pubdef::IMsgReceive
+{
+public:
+    WriteOrder()
+    {
+        Manager::instance()->msgCenter()->registerReceiver(nullptr, this, pubdef::MSG_SYSTEM, -1, true);
+    }
+    ~WriteOrder() override { Manager::instance()->msgCenter()->unregisterReceiver(this); }
+    void save() override { writes.push_back("pages"); }
+    bool recvMsg(pubdef::MsgCenterBaseData *msg) override
+    {
+        writes.push_back(std::to_string(msg->secondId));
+        return false;
+    }
+    std::vector<std::string> writes;
+};
+
+// Every end writes the pages before the services' save: an end that does
+// not wait for the quote store's pass (the updater kills the program a few
+// seconds after its SIGTERM) still has them. The session's save alike.
+TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
+{
+    static WriteOrder order;
+    static const bool registered = (ui::manager::PathManager::getInstance().registerSaver(&order), true);
+    (void)registered;
+    QSessionManager *session = qApp->findChild<QSessionManager *>();
+    ASSERT_TRUE(session);
+    enum class End { TitleBar, WindowManager, SessionSave, SessionEnd, LoopEndPutAway };
+    const struct
+    {
+        End end;
+        const char *name;
+        int secondId;
+    } ends[] = {
+        {End::TitleBar, "title bar", pubdef::SYSTEM_SAVE_AND_QUIT},
+        {End::WindowManager, "window manager", pubdef::SYSTEM_SAVE_AND_QUIT},
+        {End::SessionSave, "the session's save", pubdef::SYSTEM_SAVE},
+        {End::SessionEnd, "the session's end", pubdef::SYSTEM_SAVE_AND_QUIT},
+        {End::LoopEndPutAway, "the loop's end, the window put away", pubdef::SYSTEM_SAVE_AND_QUIT},
+    };
+    for (const auto &c : ends) {
+        SCOPED_TRACE(c.name);
+        MainWidget window;
+        window.initGeometry();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        order.writes.clear();
+        switch (c.end) {
+        case End::TitleBar:
+            window.slotWindowsChange(3, nullptr);
+            break;
+        case End::WindowManager: {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(window.windowHandle(), &close);
+            break;
+        }
+        case End::SessionSave:
+            emit qApp->commitDataRequest(*session);
+            break;
+        case End::SessionEnd: {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            break;
+        }
+        case End::LoopEndPutAway: {
+            window.hide();
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+            break;
+        }
+        }
+        const std::string store = std::to_string(c.secondId);
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            return std::find(order.writes.begin(), order.writes.end(), store) != order.writes.end();
+        }));
+        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(order.writes, (std::vector<std::string> {"pages", store}));
+    }
+}
+
 // A day's close as the quote data hand it to the store: a record of its own
 // for each day.
 void storeClose(const char *code, int day, double value)
@@ -594,8 +679,10 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
     for (const auto &c : ends) {
         SCOPED_TRACE(c.name);
         const std::string round = std::to_string(++closes);
-        // A user logged in (one per round, as each end closes the store): the
-        // store opens in the user's folder.
+        // A user logged in, one per round so that each round counts the rows
+        // of a store and reads a pages file of its own (a store closed by an
+        // end opens again at the next login): the store opens in the user's
+        // folder.
         ASSERT_TRUE(services->userContext()->setUser(QString::fromStdString("user" + round), "pw"));
         pubdef::MsgCenterBaseData installed(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED, nullptr, 0,
                                             0, QString::fromUtf8(pubdef::kTextUserConfig));

@@ -164,7 +164,10 @@ TEST(Kxterminal, SignalsIgnoredAtItsStartStayIgnored)
     EXPECT_EQ(signalMask(pid, "SigIgn") & (bit(SIGHUP) | bit(SIGINT)), bit(SIGHUP) | bit(SIGINT));
     ASSERT_EQ(::kill(pid, SIGHUP), 0);
     ASSERT_EQ(::kill(pid, SIGINT), 0);
-    EXPECT_EQ(kxterminal.state(), QProcess::Running);
+    // Given the time an end would take (the process object hears of it in
+    // the event loop): it stays at work.
+    EXPECT_FALSE(kxtest::waitUntil([&] { return kxterminal.state() != QProcess::Running; }, 3000))
+        << "ended by a signal it was started ignoring";
     EXPECT_TRUE(startPageSubscribed(server));
 
     const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();

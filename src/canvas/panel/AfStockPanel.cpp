@@ -18,6 +18,20 @@
 namespace canvas {
 namespace panel {
 
+namespace {
+
+// The ex-rights entries of the menu (不复权, 复权, 倒复权) are the time axis's
+// modes 0 to 2; anything else in a page file, a saturated number among
+// them, leaves the axis its default.
+int adjustModeOfMenu(int entry)
+{
+    constexpr int kFirstEntry = 11;
+    constexpr int kLastEntry = 13;
+    return entry >= kFirstEntry && entry <= kLastEntry ? entry - kFirstEntry : -1;
+}
+
+} // namespace
+
 AfStockPanel::AfStockPanel(int pageId, manager::PageDefinition definition, int stockChannel)
     : BasePanel(pageId, std::move(definition), stockChannel)
 {
@@ -100,7 +114,8 @@ void AfStockPanel::layout()
         chart->setRange(0, 240, 60, 240);
         chart->zoomToCount(100);
     }
-    manager::TimeAxisManager::getInstance().setAdjustMode(pageIdOfPanel(), record.menuValue(11) - 11);
+    manager::TimeAxisManager::getInstance().setAdjustMode(pageIdOfPanel(),
+                                                          adjustModeOfMenu(record.menuValue(11)));
     if (pane && pane->timeBar())
         pane->timeBar()->setFlag(0x20000, true);
 }

@@ -196,6 +196,17 @@ void PopView::slotClicked(int)
 
 void PopView::slotClickedOk(int)
 {
+    // A field whose input cannot be taken (no number, one out of its range:
+    // its validator says so) would be dropped without a word: the dialog
+    // stays open with that field in front, its text selected.
+    for (QLineEdit *field : findChildren<QLineEdit *>()) {
+        if (field->isVisible() && field->isEnabled() && !field->hasAcceptableInput()) {
+            activateWindow();
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+            return;
+        }
+    }
     slotParamChange();
     // Finished as accepted before the close, which would otherwise finish it
     // as rejected first.

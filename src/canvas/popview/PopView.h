@@ -138,7 +138,8 @@ public slots:
     void slotWindowsChange(int action, QObject *sender);
     void slotWindowsMove(int dx, int dy);
     void slotClicked(int id);
-    // exec gives 1; the parameters go out first.
+    // exec gives 1; the parameters go out first. A field whose input its
+    // validator refuses keeps the dialog open instead, that field focused.
     void slotClickedOk(int id);
     void slotClickedCancel(int id);
     void slotClickedReset(int id);

@@ -175,9 +175,9 @@ void QuoteCommander::asyncReset()
 }
 
 void QuoteCommander::asyncLoginQuoter(const QString &host, quint16 port, const std::string &user,
-                                      const std::string &password, qint32 clientVersion)
+                                      const std::string &password, qint32 clientVersion, qint32 loginSerial)
 {
-    emit sigLoginQuoter(host, port, user, password, clientVersion);
+    emit sigLoginQuoter(host, port, user, password, clientVersion, loginSerial);
 }
 
 void QuoteCommander::asyncLogoutQuoter(const std::string &reason)
@@ -242,8 +242,9 @@ void QuoteCommander::syncReset()
 // --- connection, login, reconnection and logout ---------------------------
 
 void QuoteCommander::slotSyncLoginQuoter(QString host, quint16 port, std::string user, std::string password,
-                                         qint32 clientVersion)
+                                         qint32 clientVersion, qint32 loginSerial)
 {
+    emit sigLoginTaken(loginSerial);
     m_host = host;
     m_port = port;
     m_fsm.reset();

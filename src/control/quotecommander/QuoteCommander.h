@@ -99,8 +99,10 @@ public:
     // client (the commander's own thread).
     void asyncInit(QThread *network, QThread *client);
     void asyncReset();
+    // loginSerial names the login for its caller: sigLoginTaken carries it
+    // back when the commander takes the login.
     void asyncLoginQuoter(const QString &host, quint16 port, const std::string &user,
-                          const std::string &password, qint32 clientVersion);
+                          const std::string &password, qint32 clientVersion, qint32 loginSerial = 0);
     void asyncLogoutQuoter(const std::string &reason);
     void asyncSendMonitorMsg(monitor::MonitorMsg &msg);
 
@@ -129,7 +131,12 @@ public:
 signals:
     void sigReset();
     void sigLoginQuoter(QString host, quint16 port, std::string user, std::string password,
-                        qint32 clientVersion);
+                        qint32 clientVersion, qint32 loginSerial);
+    // The commander takes a login, before it acts on it: every state signal
+    // after this one belongs to that login (its connection, its reconnects,
+    // its end) until the next login is taken; those before it to the logins
+    // before.
+    void sigLoginTaken(qint32 loginSerial);
     void sigLogoutQuoter(std::string reason);
     void sigSendMonitorMsg(monitor::MonitorMsg msg);
     void sigRequestStockly(RequestParam param, qint32 seq, bool subscribe);
@@ -178,7 +185,7 @@ public slots:
     void slotSyncRequestDailyBySector(RequestParam param, qint32 seq, bool subscribe);
     void slotUnscribe(qint32 seq);
     void slotSyncLoginQuoter(QString host, quint16 port, std::string user, std::string password,
-                             qint32 clientVersion);
+                             qint32 clientVersion, qint32 loginSerial = 0);
     void slotSyncLogoutQuoter(std::string reason);
     void slotSendMonitorMsg(monitor::MonitorMsg msg);
     void slotRecvMonitorMsg(monitor::MonitorMsg msg);

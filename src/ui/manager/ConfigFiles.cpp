@@ -54,9 +54,11 @@ bool writeDiskFile(const QString &path, const QByteArray &bytes, FileAccess acce
 
 QString userRamFile(const UserContext *user, const char *fileName)
 {
-    if (!user || user->getUserRamPath().isEmpty())
+    // The objects' own user's folder, which is not the user on trial's
+    // until that login's configuration is installed.
+    if (!user || user->getConfigRamPath().isEmpty())
         return QString();
-    return client2::kxlib::toRamPath(user->getUserRamPath() + QLatin1String(fileName));
+    return client2::kxlib::toRamPath(user->getConfigRamPath() + QLatin1String(fileName));
 }
 
 QString configFileName(const QString &path)

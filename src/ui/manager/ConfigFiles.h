@@ -37,8 +37,9 @@ bool readConfigDocument(const QString &path, QDomDocument &document);
 // warning, when the write failed.
 bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::Shared);
 
-// The marked in-memory path of a file in the user's directory; empty while
-// nobody is logged in, when there is no such directory.
+// The marked in-memory path of a file in the directory of the user whose
+// configuration objects are loaded (UserContext::getConfigRamPath); empty
+// before any user's, when there is no such directory.
 QString userRamFile(const UserContext *user, const char *fileName);
 
 // The file name of a path, for log lines.

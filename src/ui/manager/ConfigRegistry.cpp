@@ -79,5 +79,13 @@ bool ConfigRegistry::saveUserConfigs()
     return true;
 }
 
+void ConfigRegistry::resetUserConfigs()
+{
+    for (KxConfigBase *config : m_configs) {
+        if (config->flags() & ConfigReloadForUser)
+            config->resetForUser();
+    }
+}
+
 } // namespace manager
 } // namespace ui

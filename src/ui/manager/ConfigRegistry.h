@@ -39,6 +39,8 @@ public:
     bool reloadUserConfigs();
     // Flag 4: before quitting.
     bool saveUserConfigs();
+    // Flag 2: before the first load for another user (resetForUser).
+    void resetUserConfigs();
 
     // Appends an object to the batches; the registry owns it.
     void add(KxConfigBase *config);

@@ -19,6 +19,10 @@ public:
 
     virtual bool load() = 0;
     virtual bool save() = 0;
+    // The object is about to be loaded for another user: what it holds of
+    // the user before goes (a load over a file the new user lacks keeps what
+    // is there). Objects that load everything anew have nothing to do.
+    virtual void resetForUser() { }
 
     int32_t flags() const { return m_flags; }
 

@@ -31,14 +31,19 @@ void writeMarketAndCode(QXmlStreamWriter &xml, const QString &tag, const StockEn
 
 KxConfigLastSwitchStock::KxConfigLastSwitchStock(UserContext *userContext)
     : m_userContext(userContext)
-    , m_stock(QStringLiteral("SH"), QStringLiteral("600000"))
-    , m_index(QStringLiteral("SH"), QStringLiteral("000001"))
-    , m_statusList({StockEntry(QStringLiteral("SH"), QStringLiteral("000001"), QStringLiteral("上证指数")),
+{
+    resetForUser();
+    setFlags(ConfigReloadForUser | ConfigSaveForUser);
+}
+
+void KxConfigLastSwitchStock::resetForUser()
+{
+    m_stock = StockEntry(QStringLiteral("SH"), QStringLiteral("600000"));
+    m_index = StockEntry(QStringLiteral("SH"), QStringLiteral("000001"));
+    m_statusList = {StockEntry(QStringLiteral("SH"), QStringLiteral("000001"), QStringLiteral("上证指数")),
                     StockEntry(QStringLiteral("SZ"), QStringLiteral("399001"), QStringLiteral("深证成指")),
                     StockEntry(QStringLiteral("SH"), QStringLiteral("000300"), QStringLiteral("沪深300")),
-                    StockEntry(QStringLiteral("SZ"), QStringLiteral("399006"), QStringLiteral("创业板指"))})
-{
-    setFlags(ConfigReloadForUser | ConfigSaveForUser);
+                    StockEntry(QStringLiteral("SZ"), QStringLiteral("399006"), QStringLiteral("创业板指"))};
 }
 
 KxConfigLastSwitchStock::~KxConfigLastSwitchStock() = default;

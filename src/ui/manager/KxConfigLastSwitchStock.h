@@ -23,6 +23,8 @@ public:
     bool load() override;
     // The write's result.
     bool save() override;
+    // The built-in defaults.
+    void resetForUser() override;
 
     StockEntry getStock() const { return m_stock; }
     StockEntry getIndex() const { return m_index; }

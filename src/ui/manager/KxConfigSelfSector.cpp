@@ -104,6 +104,11 @@ bool KxConfigSelfSector::save()
     return writeConfigFile(path, writer.finish());
 }
 
+void KxConfigSelfSector::resetForUser()
+{
+    m_sectors.clear();
+}
+
 QVector<StockEntry> *KxConfigSelfSector::getStocks(const QString &name)
 {
     const auto sector = m_sectors.find(name);

@@ -47,6 +47,8 @@ public:
     bool load() override;
     // The write's result.
     bool save() override;
+    // No sectors.
+    void resetForUser() override;
 
     QMap<QString, SelfSector> &getSectors() { return m_sectors; }
     // Null when there is no sector of that name.

@@ -72,7 +72,10 @@ void KxMonitorMgr::slotRecvECommerceMsg(std::string) { }
 
 bool KxMonitorMgr::recvMsg(pubdef::MsgCenterBaseData *msg)
 {
-    if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE_AND_QUIT)
+    // The session's save too: a session that ends the program after it
+    // (without its close) would lose what changed since the login.
+    if (msg->id == pubdef::MSG_SYSTEM
+        && (msg->secondId == pubdef::SYSTEM_SAVE_AND_QUIT || msg->secondId == pubdef::SYSTEM_SAVE))
         saveConfigToServer();
     return false;
 }

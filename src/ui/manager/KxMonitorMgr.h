@@ -21,8 +21,8 @@ namespace manager {
 // Turns the quote server's monitor commands into messages of the message
 // centre, and keeps the user's configuration files in step with the
 // server's copy: installs the files the server sends (command 31) into the
-// user's in-memory directory, and on quitting sends back those it sent as
-// private (command 28). Both directions follow the settings
+// user's in-memory directory, and on quitting and at the session's save
+// sends back those it sent as private (command 28). Both directions follow the settings
 // "load_config_from_server" and "save_config_to_server" of client.ini.
 class KxMonitorMgr : public QObject, public pubdef::IMsgReceive
 {
@@ -41,7 +41,8 @@ public:
                           ServiceLinks links = ServiceLinks::fromManager());
     ~KxMonitorMgr() override;
 
-    // MSG_SYSTEM 2 sends the files back; never reports a message handled.
+    // MSG_SYSTEM 2 and 8 send the files back; never reports a message
+    // handled.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     void handleMonitorMsg(const monitor::MonitorMsg &msg);

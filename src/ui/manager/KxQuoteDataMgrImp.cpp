@@ -87,6 +87,7 @@ KxQuoteDataMgrImp::KxQuoteDataMgrImp(client2::control::KxController *controller,
 
     const QSharedPointer<QuoteCommander> commander = m_controller->getQuoteCommander();
     QuoteCommander *source = commander.data();
+    connect(source, &QuoteCommander::sigLoginTaken, this, &KxQuoteDataMgrImp::slotLoginTaken);
     connect(source, &QuoteCommander::sigFsmConnecting, this, &KxQuoteDataMgrImp::slotFsmConnecting);
     connect(source, &QuoteCommander::sigFsmConnected, this, &KxQuoteDataMgrImp::slotFsmConnected);
     connect(source, &QuoteCommander::sigFsmLogining, this, &KxQuoteDataMgrImp::slotFsmLogining);
@@ -131,25 +132,44 @@ KxQuoteDataMgrImp::~KxQuoteDataMgrImp()
 void KxQuoteDataMgrImp::loginQuoter(const std::string &ip, int32_t port, const std::string &account,
                                     const std::string &password)
 {
+    // The login the dialog asked for, or one asked here directly.
+    const int32_t serial = m_askedSerial ? m_askedSerial : ++m_lastSerial;
+    m_askedSerial = 0;
+    startLogin(serial, ip, port, account, password);
+}
+
+void KxQuoteDataMgrImp::startLogin(int32_t serial, const std::string &ip, int32_t port,
+                                   const std::string &account, const std::string &password)
+{
     if (ip.empty() || ip == kNoServerAddress || port == 0) {
-        dropUserOnTrial();
-        slotFsmLogouted(kNoServerCode, std::string());
+        endLogin(serial, kNoServerCode, std::string());
         return;
     }
     if (port < 1 || port > 65535) {
         // Cut to 16 bits it would name some other port.
         kStdFileLog.warn(boost::format("Login to %1% refused: port %2% is not 1-65535") % ip % port);
-        dropUserOnTrial();
-        slotFsmLogouted(kNoServerCode, std::string());
+        endLogin(serial, kNoServerCode, std::string());
         return;
     }
     if (m_logoutPending) {
-        m_pendingLogin.reset(new PendingLogin {ip, port, account, password});
+        m_pendingLogin.reset(new PendingLogin {ip, port, account, password, serial});
         return;
     }
-    m_loginUnderWay = true;
+    m_underWaySerial = serial;
     m_controller->getQuoteCommander()->asyncLoginQuoter(QString::fromStdString(ip), quint16(port), account,
-                                                        password, utils::getClientVersionNumber());
+                                                        password, utils::getClientVersionNumber(), serial);
+}
+
+void KxQuoteDataMgrImp::endLogin(int32_t serial, int32_t code, const std::string &reason)
+{
+    if (serial == m_underWaySerial)
+        m_underWaySerial = 0;
+    // Before the text: whoever hears of the end finds the user before.
+    dropUserOnTrial();
+    m_workState = -1;
+    QString text;
+    if (logoutText(code, reason, text))
+        send(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT, text, serial);
 }
 
 void KxQuoteDataMgrImp::logoutQuoter(const std::string &reason)
@@ -176,25 +196,42 @@ void KxQuoteDataMgrImp::finishLogout()
     m_logoutPending = false;
     m_logoutWait.stop();
     if (const std::unique_ptr<PendingLogin> login = std::move(m_pendingLogin))
-        loginQuoter(login->ip, login->port, login->account, login->password);
+        startLogin(login->serial, login->ip, login->port, login->account, login->password);
 }
 
 void KxQuoteDataMgrImp::withdrawLogin()
 {
     m_probe->stop();
+    m_askedSerial = 0;
     m_pendingLogin.reset();
     dropUserOnTrial();
     // Handed to the commander already (a near server answers at once): the
-    // session it is opening is ended as any other.
-    if (m_loginUnderWay)
+    // session it is opening is ended as any other, and whatever it still
+    // sends has no say over the user.
+    if (m_underWaySerial) {
+        m_underWaySerial = 0;
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
+    }
+}
+
+bool KxQuoteDataMgrImp::isCurrentLogin(int32_t serial) const
+{
+    if (serial == 0)
+        return true;
+    if (m_askedSerial)
+        return serial == m_askedSerial;
+    if (m_pendingLogin)
+        return serial == m_pendingLogin->serial;
+    return serial == m_underWaySerial;
 }
 
 void KxQuoteDataMgrImp::dropUserOnTrial()
 {
     UserContext *user = m_links.user();
-    if (user && user->dropUser())
-        kStdFileLog.info(boost::format("Login did not work: the previous user is back"));
+    if (!user || !user->dropUser())
+        return;
+    kStdFileLog.info(boost::format("Login did not work: the previous user is back"));
+    send(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_USER_BACK, QString());
 }
 
 int32_t KxQuoteDataMgrImp::isWorking()
@@ -205,11 +242,15 @@ int32_t KxQuoteDataMgrImp::isWorking()
 bool KxQuoteDataMgrImp::recvMsg(pubdef::MsgCenterBaseData *msg)
 {
     if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_START) {
+        m_askedSerial = ++m_lastSerial;
+        msg->wParam = m_askedSerial;
         m_probe->start(QLatin1String(kServerGroup), QLatin1String(kQuoteService), true);
     } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_DISCONNECT) {
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
     } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_CANCEL) {
-        withdrawLogin();
+        // A dialog gone after a newer login was asked withdraws nothing of it.
+        if (isCurrentLogin(msg->wParam))
+            withdrawLogin();
     } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
         loadMetaIdTable();
     }
@@ -286,17 +327,22 @@ bool KxQuoteDataMgrImp::parseDesignatedServer(const QString &value, std::string 
 
 // --- status messages -------------------------------------------------------
 
-void KxQuoteDataMgrImp::send(int32_t id, int32_t secondId, const QString &text)
+void KxQuoteDataMgrImp::send(int32_t id, int32_t secondId, const QString &text, int32_t serial)
 {
     if (!m_center)
         return;
-    pubdef::MsgCenterBaseData msg(id, secondId, this, 0, 0, text, 0);
+    pubdef::MsgCenterBaseData msg(id, secondId, this, serial, 0, text, 0);
     m_center->sendMsg(&msg);
 }
 
 void KxQuoteDataMgrImp::sendStatus(int32_t secondId, const QString &text)
 {
-    send(pubdef::MSG_QUOTE, secondId, text);
+    send(pubdef::MSG_QUOTE, secondId, text, m_sessionSerial);
+}
+
+void KxQuoteDataMgrImp::slotLoginTaken(qint32 loginSerial)
+{
+    m_sessionSerial = loginSerial;
 }
 
 void KxQuoteDataMgrImp::slotFsmConnecting()
@@ -317,21 +363,20 @@ void KxQuoteDataMgrImp::slotFsmLogining()
 
 void KxQuoteDataMgrImp::slotFsmLogined()
 {
-    // The login works: its user stays, before anyone hears of it. A
-    // reconnect of the session before has no say over a user on trial.
-    UserContext *user = m_links.user();
-    if (user && m_loginUnderWay)
-        user->keepUser();
+    // Logged in, not yet working: a user on trial stays on trial, for the
+    // load may still fail or be withdrawn.
     m_workState = 0;
     sendStatus(pubdef::QUOTE_LOADING, tr(pubdef::kTextLoading));
 }
 
 void KxQuoteDataMgrImp::slotFsmLogouted(qint32 code, std::string reason)
 {
-    // Ended before it logged in (after it, its user is kept already).
-    if (m_loginUnderWay)
-        dropUserOnTrial();
-    m_loginUnderWay = false;
+    // The end of a login under way drops its user on trial; that of an
+    // earlier session (its logout, its reconnects given up) drops nothing.
+    if (m_underWaySerial && m_underWaySerial == m_sessionSerial) {
+        endLogin(m_sessionSerial, code, reason);
+        return;
+    }
     m_workState = -1;
     QString text;
     if (logoutText(code, reason, text))
@@ -381,8 +426,14 @@ bool KxQuoteDataMgrImp::logoutText(int32_t code, const std::string &reason, QStr
 
 void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
 {
+    // The login works: its user stays, before anyone hears of it. A
+    // reconnect of an earlier session has no say over a user on trial.
+    if (m_underWaySerial && m_underWaySerial == m_sessionSerial) {
+        m_underWaySerial = 0;
+        if (UserContext *user = m_links.user())
+            user->keepUser();
+    }
     m_initData = initData;
-    m_loginUnderWay = false;
     m_workState = 1;
     emit sigReferenceData(initData);
     sendStatus(pubdef::QUOTE_WORKING, tr(pubdef::kTextWorking));

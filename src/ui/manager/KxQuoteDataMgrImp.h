@@ -39,10 +39,15 @@ class RequestIdCounter;
 // in client.ini overrides it), turns the quote commander's state signals
 // into quote-status messages with the texts the login dialog and the main
 // panel show, and keeps the reference data of the working connection for
-// the look-ups. The user the login dialog put on trial in the user context
-// (UserContext::tryUser) is kept once the login logs in and dropped when it
-// ends before that or is withdrawn. Lives in the GUI thread; the commander's
-// signals arrive queued.
+// the look-ups. Every login has a serial, which each status of it carries:
+// the commander says which login its signals belong to from when it takes
+// one, so a late signal of an earlier session (its reconnect, its end) is
+// told as that session's and decides nothing about a newer login. The user
+// the login dialog put on trial in the user context (UserContext::tryUser)
+// is kept once the login works (before its QUOTE_WORKING goes out) and
+// dropped whenever it ends before that or is withdrawn; the store and the
+// configuration then follow the user back (USERCONFIG_USER_BACK). Lives in
+// the GUI thread; the commander's signals arrive queued.
 class KxQuoteDataMgrImp : public QObject, public IKxQuoteDataMgr, public pubdef::IMsgReceive
 {
     Q_OBJECT
@@ -89,8 +94,8 @@ public:
     std::map<std::string, SectorInfo> getSectorInfos(const std::string &market) override;
     std::string getSectorCodeByName(const std::string &name) override;
 
-    // MSG_LOGIN 1, 2 and 8, MSG_USERCONFIG 1; never reports a message
-    // handled.
+    // MSG_LOGIN 1 (answered with the login's serial in wParam), 2 and 8,
+    // MSG_USERCONFIG 1; never reports a message handled.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
@@ -131,6 +136,7 @@ public slots:
     void slotSectorlist();
     void slotLastclose();
     void slotOptimizedServer(QString ip, short port, int speed, int index, QString name);
+    void slotLoginTaken(qint32 loginSerial);
 
 private slots:
     void slotConnectionClosed();
@@ -143,21 +149,33 @@ private:
         int32_t port = 0;
         std::string account;
         std::string password;
+        int32_t serial = 0;
     };
 
     // The logout is done: a login asked meanwhile runs now.
     void finishLogout();
+    // Hands the login to the commander, or keeps it for the end of a
+    // logout; one that cannot be made ends at once.
+    void startLogin(int32_t serial, const std::string &ip, int32_t port, const std::string &account,
+                    const std::string &password);
     // The login dialog gave up its login: neither the probe's choice nor a
     // login waiting for the logout may start one now, and one under way is
     // logged out; the user before it comes back. The logout stands.
     void withdrawLogin();
-    // A login that never logged in gives the user context back to the user
-    // before it.
+    // Whether serial names the login asked last (0 names it too), wherever
+    // it is: with the probe, waiting for a logout or under way.
+    bool isCurrentLogin(int32_t serial) const;
+    // A login that never worked gives the user context back to the user
+    // before it, and says so.
     void dropUserOnTrial();
+    // The login serial's end: its user on trial goes back, its text goes
+    // out.
+    void endLogin(int32_t serial, int32_t code, const std::string &reason);
     // The user's history-to-real-time table, from the in-memory file system.
     void loadMetaIdTable();
+    // A status of the login whose signals arrive now.
     void sendStatus(int32_t secondId, const QString &text);
-    void send(int32_t id, int32_t secondId, const QString &text);
+    void send(int32_t id, int32_t secondId, const QString &text, int32_t serial = 0);
 
     client2::control::KxController *m_controller;
     const std::string m_dataDir;
@@ -178,8 +196,15 @@ private:
     // that close.
     bool m_connectionOpen = false;
     bool m_logoutPending = false;
-    // A login was handed to the commander and has neither worked nor ended.
-    bool m_loginUnderWay = false;
+    // The serial given to the last login; each login gets the next.
+    int32_t m_lastSerial = 0;
+    // The login the dialog asked for while the probe chooses its server.
+    int32_t m_askedSerial = 0;
+    // The login the commander's signals belong to now (sigLoginTaken).
+    int32_t m_sessionSerial = 0;
+    // The login handed to the commander that has neither worked nor ended
+    // nor been withdrawn; 0 when none.
+    int32_t m_underWaySerial = 0;
     std::unique_ptr<PendingLogin> m_pendingLogin;
     QTimer m_logoutWait;
 };

@@ -24,6 +24,11 @@ KxSpliterConfig::KxSpliterConfig(UserContext *userContext)
 
 KxSpliterConfig::~KxSpliterConfig() = default;
 
+void KxSpliterConfig::resetForUser()
+{
+    m_containers.clear();
+}
+
 bool KxSpliterConfig::load()
 {
     const QString path = userRamFile(m_userContext, kFileName);

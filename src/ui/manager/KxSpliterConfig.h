@@ -33,6 +33,8 @@ public:
     bool load() override;
     // The write's result.
     bool save() override;
+    // No containers.
+    void resetForUser() override;
 
     const QMap<int32_t, SplitterState> &containers() const { return m_containers; }
 

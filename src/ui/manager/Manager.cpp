@@ -247,9 +247,40 @@ bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
         const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
         if (!userPath.isEmpty() && data)
             data->init(QFile::encodeName(userPath).toStdString());
+        // The objects in memory may still be another account's (the one
+        // before a login on trial): theirs go to that account's place first.
+        if (m_userContext->getConfigRamPath() != m_userContext->getUserRamPath()) {
+            if (!m_userContext->getConfigRamPath().isEmpty())
+                m_configRegistry->saveUserConfigs();
+            m_configRegistry->resetUserConfigs();
+            m_userContext->followConfig();
+        }
         m_configRegistry->reloadUserConfigs();
+    } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_USER_BACK) {
+        followUserBack();
     }
     return false;
+}
+
+void Manager::followUserBack()
+{
+    // The store is the user's again, opened anew (it may have been closed
+    // since, or moved to the login's own); with no user before, none is.
+    const QString userPath = m_userContext->getUserPath();
+    if (const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander()) {
+        if (userPath.isEmpty())
+            data->closeDiskDB();
+        else
+            data->init(QFile::encodeName(userPath).toStdString());
+    }
+    // Objects loaded for the login that did not work give way to the
+    // user's own, as saved in the user's folder; the user's own objects, not
+    // replaced, keep what they hold.
+    if (m_userContext->getConfigRamPath() != m_userContext->getUserRamPath()) {
+        m_configRegistry->resetUserConfigs();
+        m_userContext->followConfig();
+        m_configRegistry->reloadUserConfigs();
+    }
 }
 
 } // namespace manager

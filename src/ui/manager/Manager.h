@@ -51,7 +51,8 @@ public:
 
     // The start-up sequence; the result is not acted on.
     bool init();
-    // MSG_SYSTEM 2, 4 and 8, MSG_USERCONFIG 1; never reports a message handled.
+    // MSG_SYSTEM 2, 4 and 8, MSG_USERCONFIG 1 and 4; never reports a message
+    // handled.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     // Both end with exactly one "/".
@@ -84,6 +85,9 @@ private:
     explicit Manager(const QStringList &arguments);
 
     void saveAndCloseStore();
+    // A login on trial did not work: the store and the configuration
+    // objects are the user's before it again.
+    void followUserBack();
 
     QString m_appDir;
     QString m_dataDir;

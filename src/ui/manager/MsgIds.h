@@ -22,8 +22,9 @@ constexpr int32_t SYSTEM_SAVE_AND_QUIT = 2;
 // close the quote store only.
 constexpr int32_t SYSTEM_CLOSE_STORE = 4;
 // MSG_SYSTEM: from the main window when the desktop's session manager asks
-// for the data: save the user's configuration and the quote store, which
-// stays open, for the session may go on (a logout cancelled, a checkpoint).
+// for the data: save the user's configuration (the server's copy included)
+// and the quote store, which stays open, for the session may go on (a logout
+// cancelled, a checkpoint).
 constexpr int32_t SYSTEM_SAVE = 8;
 
 // MSG_USERCONFIG: the user's configuration files sent by the server are
@@ -31,8 +32,15 @@ constexpr int32_t SYSTEM_SAVE = 8;
 constexpr int32_t USERCONFIG_INSTALLED = 1;
 // MSG_USERCONFIG: server command 26; nobody acts on it.
 constexpr int32_t USERCONFIG_NOTICE = 2;
+// MSG_USERCONFIG: a login on trial ended without working and the user
+// context is the user's before it again: the quote store and the
+// configuration objects follow that user back.
+constexpr int32_t USERCONFIG_USER_BACK = 4;
 
-// MSG_QUOTE: the states of the quote connection.
+// MSG_QUOTE: the states of the quote connection. wParam names the login the
+// state belongs to (the serial LOGIN_START answered with; 0 for a login no
+// dialog asked for): a reconnect of an earlier session tells its states as
+// well.
 constexpr int32_t QUOTE_CONNECTING = 1;
 constexpr int32_t QUOTE_CONNECTED = 2;
 constexpr int32_t QUOTE_LOGGING_IN = 8;
@@ -45,13 +53,14 @@ constexpr int32_t QUOTE_REFERENCE_LIST = 256;
 constexpr int32_t QUOTE_TRADE_DAY_CHANGED = 512;
 constexpr int32_t QUOTE_START_PAGES = 1024;
 
-// MSG_LOGIN.
+// MSG_LOGIN. LOGIN_START is answered in its own message: the quote data
+// manager puts the new login's serial in wParam.
 constexpr int32_t LOGIN_START = 1;
 constexpr int32_t LOGIN_DISCONNECT = 2;
 constexpr int32_t LOGIN_BLOG_RECONNECT = 4;
 // The login dialog closed without its login working: a login of it still
-// waiting, for the server's choice or for the old session to close, is
-// withdrawn.
+// waiting, for the server's choice or for the old session to close, or
+// under way, is withdrawn. wParam: that login's serial (0: whichever).
 constexpr int32_t LOGIN_CANCEL = 8;
 
 // MSG_SELFSECTOR.

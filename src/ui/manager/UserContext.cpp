@@ -51,6 +51,7 @@ bool UserContext::setUser(const QString &account, const QString &password)
         return false;
     applyUser(account, password);
     keepUser();
+    followConfig();
     return true;
 }
 
@@ -64,14 +65,18 @@ bool UserContext::tryUser(const QString &account, const QString &password)
         m_keptUserPath = m_userPath;
         m_keptUserRamPath = m_userRamPath;
         m_keptRamFiles.clear();
-        if (!m_userRamPath.isEmpty()) {
-            for (const QString &path : client2::kxlib::ramListFiles(m_userRamPath)) {
-                QByteArray bytes;
-                if (client2::kxlib::ramReadFile(path, bytes))
-                    m_keptRamFiles.insert(path, bytes);
-            }
-        }
+        m_keptFilesTaken = false;
         m_onTrial = true;
+    }
+    // The defaults go over this account's folder below: the kept user's
+    // files are taken first when it is theirs.
+    if (!m_keptFilesTaken && !m_keptUserRamPath.isEmpty() && ramPathOf(account) == m_keptUserRamPath) {
+        for (const QString &path : client2::kxlib::ramListFiles(m_keptUserRamPath)) {
+            QByteArray bytes;
+            if (client2::kxlib::ramReadFile(path, bytes))
+                m_keptRamFiles.insert(path, bytes);
+        }
+        m_keptFilesTaken = true;
     }
     applyUser(account, password);
     return true;
@@ -85,6 +90,7 @@ void UserContext::keepUser()
     m_keptUserPath.clear();
     m_keptUserRamPath.clear();
     m_keptRamFiles.clear();
+    m_keptFilesTaken = false;
 }
 
 bool UserContext::dropUser()
@@ -112,10 +118,15 @@ void UserContext::applyUser(const QString &account, const QString &password)
     m_account = account;
     m_password = password;
     m_userPath = m_dataDir + QLatin1String("users/") + account + QLatin1Char('/');
-    m_userRamPath = QLatin1String("/users/") + account + QLatin1Char('/');
+    m_userRamPath = ramPathOf(account);
     QDir().mkpath(m_userPath);
     client2::kxlib::ramMkdir(m_userRamPath);
     copyDefaultConfigs();
+}
+
+QString UserContext::ramPathOf(const QString &account)
+{
+    return QLatin1String("/users/") + account + QLatin1Char('/');
 }
 
 void UserContext::copyDefaultConfigs()

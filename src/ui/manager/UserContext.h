@@ -26,7 +26,8 @@ public:
     // copies every file of the installed config/ folder into the in-memory
     // one. An account that isValidAccountName refuses is logged and changes
     // nothing; the result is false then. The user is kept at once (see
-    // tryUser for a login that may not work).
+    // tryUser for a login that may not work), and the configuration objects
+    // are that user's (getConfigRamPath).
     bool setUser(const QString &account, const QString &password);
     void copyDefaultConfigs();
 
@@ -38,9 +39,11 @@ public:
     // The login of the user on trial worked: that user stays.
     void keepUser();
     // The login of the user on trial was refused or withdrawn: the user kept
-    // before comes back with their paths and their in-memory files as they
-    // were (a login of the same account had copied the defaults over them).
-    // False when no user was on trial.
+    // before comes back with their paths. A login of the same account had
+    // copied the defaults over that user's in-memory files: they come back as
+    // they were when it started. Another account's login left them alone,
+    // and what was saved there since (getConfigRamPath) stays. False when no
+    // user was on trial.
     bool dropUser();
     bool isUserOnTrial() const { return m_onTrial; }
     // getUserPath of the user whose login worked last: while another is on
@@ -53,6 +56,14 @@ public:
     QString getUserPath() const { return m_userPath; }
     // "/users/" + account + "/" in the in-memory file system.
     QString getUserRamPath() const { return m_userRamPath; }
+    // Where the configuration objects in memory belong: the in-memory folder
+    // of the user whose configuration they were loaded for. While another
+    // login is on trial they stay the user's before it until that login's
+    // configuration is installed (followConfig); a save meanwhile goes to
+    // their own user's folder. Empty before any.
+    QString getConfigRamPath() const { return m_configRamPath; }
+    // The configuration objects are about to be loaded for the current user.
+    void followConfig() { m_configRamPath = m_userRamPath; }
     QString getServerName() const { return m_serverName; }
     void setServerName(const QString &name) { m_serverName = name; }
 
@@ -63,6 +74,7 @@ public:
 
 private:
     void applyUser(const QString &account, const QString &password);
+    static QString ramPathOf(const QString &account);
 
     const QString m_dataDir;
     QString m_account;
@@ -71,9 +83,12 @@ private:
     QString m_userRamPath;
     QString m_serverName;
     QMap<QString, bool> m_syncFlags;
-    // While a user is on trial: the user before and that user's in-memory
+    QString m_configRamPath;
+    // While a user is on trial: the user before and, once a login of the
+    // same account copies the defaults over them, that user's in-memory
     // files by path.
     bool m_onTrial = false;
+    bool m_keptFilesTaken = false;
     QString m_keptAccount;
     QString m_keptPassword;
     QString m_keptUserPath;

@@ -617,6 +617,32 @@ TEST_F(QuotePagesTest, DayBarPagesHoldTheMarketsBarsWithTheCostChartBeside)
     }
 }
 
+// The ex-rights entry a page file holds for a day-bar page becomes the time
+// axis's mode when the page is laid out; a value no entry has (a number the
+// file saturated, one beside the entries) leaves the axis its default.
+TEST_F(QuotePagesTest, DayBarPagesTakeOnlyAnExRightsEntryFromThePageFile)
+{
+    const struct
+    {
+        const char *stored;
+        int mode;
+    } cases[] = {
+        {"11", 0}, {"12", 1}, {"13", 2}, {"10", 1}, {"14", 1}, {"-99999999999", 1}, {"99999999999", 1},
+    };
+    auto page = show(101);
+    auto &record = canvas::manager::UserConfManager::getInstance().page(101);
+    auto &axis = canvas::manager::TimeAxisManager::getInstance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        axis.setAdjustMode(101, c.mode == 0 ? 2 : 0);
+        record.setValue("menu_id_11", c.stored);
+        page->layout();
+        EXPECT_EQ(axis.adjustMode(101), c.mode);
+    }
+    record.setValue("menu_id_11", "12");
+    page->layout();
+}
+
 TEST_F(QuotePagesTest, MinuteBarPageBuildsItsMinuteAxisFromTheDayRecords)
 {
     // A stock no other chart asked for yet: the commander answers a day

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <QMutex>
 #include <log4cxx/level.h>
 
 #include "CommanderHarness.h"
@@ -201,6 +203,52 @@ TEST_F(QuoteCommanderTest, LoginPassesEveryStateAndDeliversTheReferenceData)
             industryStocks.insert(sector.stocks.begin(), sector.stocks.end());
     }
     EXPECT_EQ(helper->getStockList("BK", "B10000"), industryStocks);
+}
+
+// Each login is announced as taken, with the serial its caller gave it,
+// before any state of it; a logout's end and everything before come before
+// the next login's announcement.
+TEST_F(QuoteCommanderTest, ALoginIsAnnouncedAsTakenBeforeItsStates)
+{
+    CommanderHarness &h = harness();
+    QMutex lock;
+    std::vector<std::string> seen;
+    const auto note = [&](const std::string &what) {
+        QMutexLocker locker(&lock);
+        seen.push_back(what);
+    };
+    const auto seenNow = [&] {
+        QMutexLocker locker(&lock);
+        return seen;
+    };
+    QuoteCommander *commander = h.commander();
+    const Qt::ConnectionType direct = Qt::DirectConnection;
+    QObject::connect(
+        commander, &QuoteCommander::sigLoginTaken, commander,
+        [&](qint32 serial) { note("Taken " + std::to_string(serial)); }, direct);
+    QObject::connect(
+        commander, &QuoteCommander::sigFsmConnecting, commander, [&] { note("Connecting"); }, direct);
+    QObject::connect(
+        commander, &QuoteCommander::sigStartworking, commander,
+        [&](QSharedPointer<QuoteInitData>) { note("Startworking"); }, direct);
+    QObject::connect(
+        commander, &QuoteCommander::sigFsmLogouted, commander, [&](qint32, std::string) { note("Logouted"); },
+        direct);
+
+    commander->asyncLoginQuoter("127.0.0.1", m_peer->port(), "trader", "secret", 1, 7);
+    ASSERT_TRUE(h.events().waitFor("Startworking"));
+    commander->asyncLogoutQuoter("again");
+    commander->asyncLoginQuoter("127.0.0.1", m_peer->port(), "trader", "secret", 1, 8);
+    ASSERT_TRUE(h.events().waitFor("Startworking", 2)) << testing::PrintToString(seenNow());
+    const std::vector<std::string> all = seenNow();
+    ASSERT_GE(all.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 6),
+              (std::vector<std::string> {"Taken 7", "Connecting", "Startworking", "Logouted", "Taken 8",
+                                         "Connecting"}));
+    // The second login's own states follow (a connection made while the
+    // old one closes may be tried again).
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Taken 8"), 1);
+    EXPECT_EQ(all.back(), "Startworking");
 }
 
 TEST_F(QuoteCommanderTest, ReferenceRequestsCarryTheirExactParameters)

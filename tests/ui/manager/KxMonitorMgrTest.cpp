@@ -74,10 +74,11 @@ protected:
         return bytes;
     }
 
-    void quit()
+    // The end's save, or the session's (secondId SYSTEM_SAVE).
+    void quit(int secondId = pubdef::SYSTEM_SAVE_AND_QUIT)
     {
         int mainWindow = 0;
-        pubdef::MsgCenterBaseData msg(pubdef::MSG_SYSTEM, pubdef::SYSTEM_SAVE_AND_QUIT, &mainWindow);
+        pubdef::MsgCenterBaseData msg(pubdef::MSG_SYSTEM, secondId, &mainWindow);
         m_center->sendMsg(&msg);
     }
 
@@ -89,8 +90,13 @@ protected:
 };
 
 // "YQ@@" is "a", "YWI@" is "ab", "Yw@@" is "c", "ZA@@" is "d": Base64 padded
-// with "@".
-TEST_F(MonitorMgrTest, TheServersFilesAreInstalledAndOnlyThePrivateOnesGoBack)
+// with "@". They go back at the end and at the session's save alike: a
+// session that ends the program after its save loses nothing.
+class MonitorSaveTest : public MonitorMgrTest, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(MonitorSaveTest, TheServersFilesAreInstalledAndOnlyThePrivateOnesGoBack)
 {
     // The account differs only in case; the list ends with "!" as the
     // client's own lists do.
@@ -114,7 +120,7 @@ TEST_F(MonitorMgrTest, TheServersFilesAreInstalledAndOnlyThePrivateOnesGoBack)
     // The configuration objects rewrote "a" before the quit; "d" is
     // flagged but empty, the installed defaults and "ab" are not flagged.
     ASSERT_TRUE(ramWriteFile(ramFile("a"), "11"));
-    quit();
+    quit(GetParam());
     ASSERT_EQ(m_sent->count(), 1);
     const monitor::MonitorMsg back = lastSent();
     EXPECT_EQ(back.command(), 28);
@@ -122,6 +128,12 @@ TEST_F(MonitorMgrTest, TheServersFilesAreInstalledAndOnlyThePrivateOnesGoBack)
     EXPECT_EQ(valueOf(back, monitor::MonitorMsg::KeyFileList), "YQ@@!Yw@@!");
     EXPECT_EQ(valueOf(back, monitor::MonitorMsg::KeyContent), "MTE@!Mw@@!");
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, MonitorSaveTest,
+                         testing::Values(pubdef::SYSTEM_SAVE_AND_QUIT, pubdef::SYSTEM_SAVE),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return info.param == pubdef::SYSTEM_SAVE ? "SessionSave" : "End";
+                         });
 
 TEST_F(MonitorMgrTest, FilesForAnotherAccountOrWithUnmatchedListsInstallNothing)
 {

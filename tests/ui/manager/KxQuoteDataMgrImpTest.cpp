@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -489,41 +490,51 @@ private:
 
 // The login dialog's way over a working session: the old session logged
 // out, the new account on trial in the user context, the probe asked. The
-// account is kept as soon as the login logs in, before the status says so;
-// a refusal or no usable server gives the context back to the account
-// before, before the reason is told; the old session's logout meanwhile
-// drops nothing.
-TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceLoggedInAndGoesBackOtherwise)
+// account is kept only once the login works, before the status says so;
+// logged in and loading, it is still on trial. A refusal, a load that times
+// out or no usable server give the context back to the account before,
+// and say so, before the reason is told; the old session's logout
+// meanwhile drops nothing.
+TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwise)
 {
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
+    // A server whose trade days never come: the load times out after the
+    // login and the user's configuration.
+    MarketPeer stalled(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(stalled.start());
+    stalled.withhold(20003, 1);
     SpeedPeer speed(SpeedPeer::Mode::Answer);
     ASSERT_TRUE(speed.start());
-    speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
     ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), speed.port()));
+    record(pubdef::MSG_USERCONFIG);
 
     UserAtStatus users(*m_center, *m_user);
     QSignalSpy closed(commander(), &QuoteCommander::sigDisconnected);
     const QString paused = QString::fromUtf8("主动断开网络，服务暂停");
-    enum End { LoggedIn, Refused, NoServer };
+    enum End { Works, Refused, LoadTimedOut, NoServer };
     const struct
     {
         const char *what;
         End end;
         QString reason; // the last status's text when it does not work
-    } cases[] = {{"logged in", LoggedIn, QString()},
+    } cases[] = {{"the login works", Works, QString()},
                  {"a wrong password", Refused, QString::fromUtf8("帐号或密码错误，请重新输入")},
+                 {"the load times out", LoadTimedOut, kNoNetworkText},
                  // Last: the speed-test peer stays closed.
                  {"no usable server", NoServer, kNoNetworkText}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(m_user->setUser("trader", "secret"));
         quotes.quote().setLoginResult(0);
+        speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
         m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
         ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }, 10000));
         const int closedBefore = closed.count();
         if (c.end == Refused)
             quotes.quote().setLoginResult(5);
+        if (c.end == LoadTimedOut)
+            speed.setAnswer("t1", "t2", "127.0.0.1", stalled.port());
         if (c.end == NoServer)
             speed.frames().stopListening();
         users.clear();
@@ -534,19 +545,23 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceLoggedInAndGoesBackOtherwise)
         m_center->sendMsg(&disconnect);
         ASSERT_TRUE(m_user->tryUser("bob", "pw"));
         startLogin();
-        if (c.end == LoggedIn) {
+        if (c.end == Works) {
             ASSERT_TRUE(
                 kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
         } else {
             ASSERT_TRUE(kxtest::waitUntil(
                 [&] { return !statuses().empty() && statuses().back() == std::make_pair(32, c.reason); },
-                10000));
+                15000));
         }
         EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT, paused), "bob?");
         EXPECT_FALSE(m_user->isUserOnTrial());
-        if (c.end == LoggedIn) {
-            EXPECT_EQ(users.at(pubdef::QUOTE_LOADING), "bob");
+        if (c.end == Works || c.end == LoadTimedOut) {
+            EXPECT_EQ(users.at(pubdef::QUOTE_LOADING), "bob?");
+        }
+        if (c.end == Works) {
+            EXPECT_EQ(users.at(pubdef::QUOTE_WORKING), "bob");
             EXPECT_EQ(m_user->getUserName(), "bob");
+            EXPECT_EQ(m_recorder.count(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_USER_BACK), 0);
             kxpeer::PeerReader reader(quotes.quote().requestsOfType(0x0001).back().plain);
             QByteArray user;
             ASSERT_TRUE(reader.text(user));
@@ -556,12 +571,146 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceLoggedInAndGoesBackOtherwise)
             EXPECT_EQ(m_user->getUserName(), "trader");
             EXPECT_EQ(m_user->getPassword(), "secret");
             EXPECT_EQ(m_user->getUserPath(), dataDir() + "users/trader/");
+            // Said once, before the reason.
+            EXPECT_EQ(m_recorder.count(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_USER_BACK), 1);
+            std::size_t back = 0;
+            std::size_t told = 0;
+            for (std::size_t i = 0; i < m_recorder.seen.size(); ++i) {
+                const kxtest::SeenMsg &msg = m_recorder.seen[i];
+                if (msg.id == pubdef::MSG_USERCONFIG && msg.secondId == pubdef::USERCONFIG_USER_BACK)
+                    back = i;
+                if (msg.id == pubdef::MSG_QUOTE && msg.secondId == pubdef::QUOTE_LOGGED_OUT
+                    && msg.text == c.reason)
+                    told = i;
+            }
+            EXPECT_LT(back, told);
         }
         // The next login only once the connections opened here have closed.
-        if (c.end == LoggedIn)
+        if (c.end == Works)
             m_center->sendMsg(&disconnect);
         ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + (c.end == NoServer ? 1 : 2), 10000));
     }
+}
+
+// Every state of a login carries its serial, the one the dialog's request
+// was answered with; the states of the session before carry that session's.
+// A late signal of the session before (its data starting to flow, its end),
+// emitted before the commander took the new login, decides nothing about
+// the user on trial: the new login's own end drops that user, its own start
+// keeps them.
+TEST_F(QuoteDataMgrTest, AnEarlierSessionsLateSignalsDecideNothingAboutTheLoginOnTrial)
+{
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    SpeedPeer speed(SpeedPeer::Mode::Answer);
+    ASSERT_TRUE(speed.start());
+    speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
+    ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), speed.port()));
+    UserAtStatus users(*m_center, *m_user);
+    QSignalSpy closed(commander(), &QuoteCommander::sigDisconnected);
+
+    const auto askLogin = [&] {
+        int loginDialog = 0;
+        pubdef::MsgCenterBaseData start(pubdef::MSG_LOGIN, pubdef::LOGIN_START, &loginDialog);
+        m_center->sendMsg(&start);
+        return start.wParam;
+    };
+    const auto serialsOf = [&](int secondId) {
+        std::vector<int> serials;
+        for (const kxtest::SeenMsg &msg : m_recorder.seen) {
+            if (msg.id == pubdef::MSG_QUOTE && msg.secondId == secondId)
+                serials.push_back(msg.serial);
+        }
+        return serials;
+    };
+    enum Late { Working, LoggedOut };
+    const struct
+    {
+        const char *what;
+        Late late;
+        bool refused; // the new login's own end
+    } cases[] = {{"the session before starts working late, the login is refused", Working, true},
+                 {"the session before ends late, the login works", LoggedOut, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_user->setUser("trader", "secret"));
+        quotes.quote().setLoginResult(0);
+        m_recorder.seen.clear();
+        const int before = askLogin();
+        ASSERT_GT(before, 0);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }, 10000));
+        EXPECT_EQ(serialsOf(pubdef::QUOTE_WORKING), std::vector<int> {before});
+        int loginDialog = 0;
+        pubdef::MsgCenterBaseData disconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_DISCONNECT, &loginDialog);
+        m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+        quotes.quote().setLoginResult(c.refused ? 5 : 0);
+
+        users.clear();
+        m_recorder.seen.clear();
+        ASSERT_TRUE(m_user->tryUser("bob", "pw"));
+        // The commander has not taken the login when the late signal comes.
+        m_mgr->loginQuoter("127.0.0.1", quotes.port(), "bob", "pw");
+        if (c.late == Working)
+            emit commander()->sigStartworking(QSharedPointer<QuoteInitData>(new QuoteInitData));
+        else
+            emit commander()->sigFsmLogouted(8, std::string());
+        EXPECT_TRUE(m_user->isUserOnTrial());
+        ASSERT_EQ(m_recorder.seen.size(), c.late == Working ? 3u : 1u);
+        EXPECT_EQ(m_recorder.seen.front().serial, before);
+
+        if (c.refused) {
+            ASSERT_TRUE(kxtest::waitUntil(
+                [&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT) == 1; }, 10000));
+            EXPECT_EQ(m_user->getUserName(), "trader");
+            EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT), "trader");
+        } else {
+            ASSERT_TRUE(kxtest::waitUntil(
+                [&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }, 10000));
+            EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT), "bob?");
+            EXPECT_EQ(users.at(pubdef::QUOTE_WORKING), "bob");
+            EXPECT_EQ(m_user->getUserName(), "bob");
+        }
+        EXPECT_FALSE(m_user->isUserOnTrial());
+        // The new login's own states: a serial of their own, after the one
+        // before.
+        std::set<int> own;
+        for (std::size_t i = c.late == Working ? 3 : 1; i < m_recorder.seen.size(); ++i) {
+            if (m_recorder.seen[i].id == pubdef::MSG_QUOTE)
+                own.insert(m_recorder.seen[i].serial);
+        }
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_GT(*own.begin(), before);
+        if (!c.refused)
+            m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+        kxtest::waitUntil([] { return false; }, 200);
+    }
+}
+
+// The dialog's cancel names its login: that of a dialog gone after a newer
+// login was asked withdraws nothing; its own stops the probe's choice.
+TEST_F(QuoteDataMgrTest, ACancelWithdrawsOnlyTheLoginItNames)
+{
+    SpeedPeer slow(SpeedPeer::Mode::Answer);
+    ASSERT_TRUE(slow.start());
+    slow.setDelay(2000);
+    ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), slow.port()));
+    int loginDialog = 0;
+    const auto send = [&](int secondId, int serial) {
+        pubdef::MsgCenterBaseData msg(pubdef::MSG_LOGIN, secondId, &loginDialog, serial);
+        m_center->sendMsg(&msg);
+        return msg.wParam;
+    };
+    const int first = send(pubdef::LOGIN_START, 0);
+    send(pubdef::LOGIN_CANCEL, first);
+    const int second = send(pubdef::LOGIN_START, 0);
+    EXPECT_GT(second, first);
+    ASSERT_TRUE(m_mgr->probe()->isRunning());
+    send(pubdef::LOGIN_CANCEL, first);
+    EXPECT_TRUE(m_mgr->probe()->isRunning());
+    send(pubdef::LOGIN_CANCEL, second);
+    EXPECT_FALSE(m_mgr->probe()->isRunning());
 }
 
 // The login dialog closed while its login waited, for the probe's choice or

@@ -189,6 +189,50 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     manager->configRegistry()->selfSector()->addStock("自选", ui::manager::StockEntry("SH", "600000"));
     EXPECT_EQ(behind.received[std::make_pair(ui::pubdef::MSG_SELFSECTOR, ui::pubdef::SELFSECTOR_ADDED)], 1);
 
+    // Another account's login on trial over alice's session. The session's
+    // save meanwhile puts alice's objects in alice's folder, not in the new
+    // one; with that account's configuration installed (the server sending
+    // no copy) the objects are its own, without alice's watch list.
+    ui::manager::KxConfigSelfSector *self = manager->configRegistry()->selfSector();
+    const QString watchList = ui::manager::KxConfigSelfSector::watchListName();
+    const ui::manager::StockEntry watched("SH", "600036");
+    const auto watching = [&] {
+        const QVector<ui::manager::StockEntry> *stocks = self->getStocks(watchList);
+        return stocks && stocks->contains(watched);
+    };
+    const auto savedWatching = [](const QString &folder) {
+        QByteArray saved;
+        client2::kxlib::ramReadFile(folder + "self_sector.xml", saved);
+        return saved.contains("600036");
+    };
+    self->addStock(watchList, watched);
+    ASSERT_TRUE(manager->userContext()->tryUser("bob", "pw"));
+    MsgCenterBaseData sessionSave(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE, &mainWindow);
+    manager->msgCenter()->sendMsg(&sessionSave);
+    EXPECT_TRUE(savedWatching("/users/alice/"));
+    EXPECT_FALSE(savedWatching("/users/bob/"));
+    manager->msgCenter()->sendMsg(&installed);
+    EXPECT_FALSE(watching());
+    EXPECT_FALSE(savedWatching("/users/bob/"));
+    const QString bobStore = dataDir + "users/bob/data.dat";
+    EXPECT_TRUE(QFile::exists(bobStore));
+
+    // That login does not work: the user context goes back, and, told so,
+    // the Manager brings back alice's objects and alice's store, opened
+    // again though it was closed before the trial.
+    ASSERT_TRUE(manager->userContext()->dropUser());
+    MsgCenterBaseData back(ui::pubdef::MSG_USERCONFIG, ui::pubdef::USERCONFIG_USER_BACK, &mainWindow);
+    manager->msgCenter()->sendMsg(&back);
+    EXPECT_TRUE(watching());
+    const int rowsBefore = kxtest::storeRowCount(store, "t_daily_double");
+    // A day of its own: a row of its own.
+    const client2::data::RequestParam nextDay(client2::data::DAILY_STOCKLIST, "SH", {"600002"}, 10001, 4,
+                                              20240103);
+    data->onHistoryData(nextDay, std::map<std::string, double> {{"600002", 12.5}});
+    data->saveToDisk();
+    EXPECT_GT(kxtest::storeRowCount(store, "t_daily_double"), rowsBefore);
+    EXPECT_EQ(kxtest::storeRowCount(bobStore, "t_daily_double"), 0);
+
     // After release the Manager hears nothing more, and the controller's
     // thread has ended before the process's exit handlers run.
     QThread *controllerThread = manager->controller()->thread();
@@ -197,7 +241,7 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     calls.clear();
     manager->msgCenter()->sendMsg(&installed);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 2);
+    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 3);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ struct SeenMsg
     int secondId;
     void *sender;
     QString text;
+    // The login a quote status belongs to.
+    int serial = 0;
 };
 
 // Notes every message of the ids it is subscribed to, in order.
@@ -46,7 +48,7 @@ class MsgRecorder : public ui::pubdef::IMsgReceive
 public:
     bool recvMsg(ui::pubdef::MsgCenterBaseData *msg) override
     {
-        seen.push_back({msg->id, msg->secondId, msg->sender, msg->text});
+        seen.push_back({msg->id, msg->secondId, msg->sender, msg->text, msg->wParam});
         return false;
     }
     // (id, second id) of every message, in order.

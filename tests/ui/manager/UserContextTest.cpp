@@ -153,6 +153,52 @@ TEST_F(UserContextTest, AUserOnTrialIsKeptOrGivesWayToTheUserBefore)
     EXPECT_TRUE(user.getUserRamPath().isEmpty());
 }
 
+// The configuration objects belong to the user they were loaded for:
+// through a trial of another account their folder stays the user's before
+// until the trial's configuration is installed, and what is written there
+// meanwhile (a session's save) stays when the trial ends without working.
+// A trial of the same account copies the defaults over that folder: its end
+// puts the files back as they were when it started.
+TEST_F(UserContextTest, TheConfigurationStaysWithItsOwnUserThroughATrial)
+{
+    ASSERT_TRUE(kxtest::writeFile(filePath("config/client.ini"), "default"));
+    const struct
+    {
+        const char *what;
+        const char *tried;
+        bool installed; // the trial's configuration was installed
+        const char *aliceAfter; // /users/alice/client.ini after the drop
+    } cases[] = {
+        {"another account, saved during the trial", "bob", false, "saved during the trial"},
+        {"another account, its configuration installed", "bob", true, "saved during the trial"},
+        {"the same account", "alice", true, "server copy"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserContext user(dataDir());
+        EXPECT_TRUE(user.getConfigRamPath().isEmpty());
+        ASSERT_TRUE(user.setUser("alice", "pw"));
+        EXPECT_EQ(user.getConfigRamPath(), QString("/users/alice/"));
+        ASSERT_TRUE(client2::kxlib::ramWriteFile("/users/alice/client.ini", "server copy"));
+
+        ASSERT_TRUE(user.tryUser(c.tried, "pw"));
+        EXPECT_EQ(user.getConfigRamPath(), QString("/users/alice/"));
+        ASSERT_TRUE(
+            client2::kxlib::ramWriteFile(user.getConfigRamPath() + "client.ini", "saved during the trial"));
+        if (c.installed) {
+            user.followConfig();
+            EXPECT_EQ(user.getConfigRamPath(), "/users/" + QString(c.tried) + "/");
+        }
+        ASSERT_TRUE(user.dropUser());
+        QByteArray bytes;
+        ASSERT_TRUE(ramReadFile("/users/alice/client.ini", bytes));
+        EXPECT_EQ(bytes, QByteArray(c.aliceAfter));
+        // Objects loaded for the trial are not the user's: they must follow.
+        EXPECT_EQ(user.getConfigRamPath() != user.getUserRamPath(),
+                  c.installed && QString(c.tried) != "alice");
+    }
+}
+
 TEST_F(UserContextTest, SyncFlagsIgnoreTheCaseOfThePath)
 {
     UserContext user(dataDir());

@@ -31,7 +31,6 @@
 #include "canvas/skin/ImageManager.h"
 #include "kxlib/LogWriter.h"
 #include "platform/AdapterAddress.h"
-#include "platform/LocalServerGuard.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
@@ -47,6 +46,7 @@
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
 #include "ui/manager/VersionInfo.h"
+#include "ui/view/loginview/AccountGuard.h"
 #include "ui/view/loginview/LoginSetting.h"
 #include "ui/view/loginview/Updater.h"
 
@@ -63,13 +63,6 @@ const char kDefaultAnonymousPassword[] = "90617253";
 const char kGuardPrefix[] = "kxclient";
 constexpr int kLeftCentred = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
 
-// The account that passed the one-login guard last, for the whole process.
-QString &keptGuardKey()
-{
-    static QString key;
-    return key;
-}
-
 QString setting(const char *key, const char *fallback)
 {
     manager::Manager *services = manager::Manager::instance();
@@ -79,10 +72,12 @@ QString setting(const char *key, const char *fallback)
     return value.isEmpty() ? QString::fromUtf8(fallback) : value;
 }
 
-void sendLogin(void *sender, int32_t secondId)
+// The login message; LOGIN_START comes back with the login's serial.
+int32_t sendLogin(void *sender, int32_t secondId, int32_t serial = 0)
 {
-    pubdef::MsgCenterBaseData msg(pubdef::MSG_LOGIN, secondId, sender);
+    pubdef::MsgCenterBaseData msg(pubdef::MSG_LOGIN, secondId, sender, serial);
     manager::Manager::instance()->msgCenter()->sendMsg(&msg);
+    return msg.wParam;
 }
 
 std::shared_ptr<canvas::button::Button> textButton(int imageId, const QString &text, int fontId, int flags)
@@ -429,14 +424,8 @@ void LoginView::applyProxy(const manager::ProxyInfo &proxy)
 
 bool LoginView::guardAccount(const QString &account)
 {
-    const QString key = QString::fromLatin1(kGuardPrefix) + account;
-    if (key == keptGuardKey())
-        return true;
-    if (platform::isLocalServerRunning(key))
-        return false;
-    platform::startLocalServer(key);
-    keptGuardKey() = key;
-    return true;
+    // Held beside the working account's until the login works.
+    return AccountGuard::instance().tryName(QString::fromLatin1(kGuardPrefix) + account);
 }
 
 void LoginView::login()
@@ -475,12 +464,14 @@ void LoginView::login()
     // On trial until the server accepts it: a refused or withdrawn login
     // leaves the previous user's context, pages and sectors as they were.
     if (!services->userContext()->tryUser(account, m_passwordEdit->text())) {
+        AccountGuard::instance().drop();
         refuseAccountName();
         return;
     }
     setStatusText(tr("正在选择服务器..."));
     m_loginAsked = true;
-    sendLogin(this, pubdef::LOGIN_START);
+    m_loginRunning = true;
+    m_loginSerial = sendLogin(this, pubdef::LOGIN_START);
 }
 
 void LoginView::refuseAccountName()
@@ -640,7 +631,9 @@ void LoginView::done(int result)
     // later, with no dialog left to show how it went.
     if (result != Accepted && m_loginAsked) {
         m_loginAsked = false;
-        sendLogin(this, pubdef::LOGIN_CANCEL);
+        m_loginRunning = false;
+        sendLogin(this, pubdef::LOGIN_CANCEL, m_loginSerial);
+        AccountGuard::instance().drop();
     }
     PopView::done(result);
 }
@@ -654,6 +647,14 @@ bool LoginView::recvMsg(pubdef::MsgCenterBaseData *msg)
     }
     if (msg->id != pubdef::MSG_QUOTE || m_accepted)
         return false;
+    if (!m_loginAsked || msg->wParam != m_loginSerial) {
+        // Another login's state: the session this dialog was opened over
+        // reconnecting or ending. Told while this dialog's own login does
+        // not run, never acted on: only its own login closes it.
+        if (!m_loginRunning && !msg->text.isEmpty())
+            setStatusText(msg->text);
+        return false;
+    }
     switch (msg->secondId) {
     case pubdef::QUOTE_WORKING: {
         manager::KxConfigProxy *proxy = manager::Manager::instance()->configRegistry()->proxy();
@@ -661,23 +662,27 @@ bool LoginView::recvMsg(pubdef::MsgCenterBaseData *msg)
         proxy->save();
         m_progress->setValue(m_progress->maximum());
         m_accepted = true;
+        m_loginRunning = false;
+        // The login works and its user is kept: the pages and sectors in
+        // memory become this account's now, while nothing can change them
+        // (what the previous user changed goes to the previous user's
+        // file), and so does the one-login guard.
+        canvas::manager::UserConfManager::getInstance();
+        AccountGuard::instance().keep();
+        canvas::manager::LoginManager::getInstance().addAccount(
+            m_accountBox->currentText(), m_rememberCheck->isChecked() ? m_passwordEdit->text() : QString());
+        emit sigChangeUser();
         canvas::releaseLater(this);
         accept();
         break;
     }
     case pubdef::QUOTE_LOGGED_OUT:
+        // The user before is back already; so is the guard.
+        AccountGuard::instance().drop();
+        m_loginRunning = false;
         setStatusText(msg->text);
         m_progress->setValue(m_progress->minimum());
         enableControls(true);
-        break;
-    case pubdef::QUOTE_LOADING:
-        // Logged in, the user kept: the pages and sectors in memory become
-        // this account's now, while nothing can change them. What the
-        // previous user changed goes to the previous user's file.
-        canvas::manager::UserConfManager::getInstance();
-        canvas::manager::LoginManager::getInstance().addAccount(
-            m_accountBox->currentText(), m_rememberCheck->isChecked() ? m_passwordEdit->text() : QString());
-        emit sigChangeUser();
         break;
     default:
         if (msg->text == QString::fromUtf8(pubdef::kTextConnecting))

@@ -40,8 +40,12 @@ namespace loginview {
 // links. It does not talk to the quote server: it sets the proxy, puts the
 // account on trial in the user context, guards the account on this machine
 // and asks the quote data manager through the message centre, then follows
-// the quote status until the data flows (accepted) or the attempt ends (the
-// reason in its title). The user's pages and sectors follow once logged in.
+// the quote status of its own login (the serial the request was answered
+// with) until the data flows (accepted) or the attempt ends (the reason in
+// its title). The states of another session (the one it was opened over,
+// reconnecting) show in its title while its own login does not run, and
+// never close it. The user's pages and sectors, and the account's guard,
+// follow once the login works.
 class LoginView : public canvas::popview::PopView, public pubdef::IMsgReceive, public manager::IHttpReceive
 {
     Q_OBJECT
@@ -103,8 +107,7 @@ public:
 
 signals:
     void sigHttpContent(QUrl url, QString body);
-    // The quote data manager logged in (status 16): the user may have
-    // changed.
+    // This dialog's login works (status 128): the user may have changed.
     void sigChangeUser();
 
 public slots:
@@ -160,6 +163,10 @@ private:
     bool m_accepted = false;
     // A login was asked from this dialog; its end unaccepted withdraws it.
     bool m_loginAsked = false;
+    // That login has neither worked nor ended.
+    bool m_loginRunning = false;
+    // The serial of that login, which its states carry.
+    int32_t m_loginSerial = 0;
     manager::KxMsgCenterMgr *m_msgCenter = nullptr;
     // The key the password edit is handling.
     int m_passwordKey = 0;

@@ -1,0 +1,275 @@
+#pragma once
+
+// kxterminal run in the test's own process (its start-up makes the
+// application object) on a real X display under a window manager, with a
+// person's pointer and keys going through the X server (XTEST). The person
+// is a list of steps: each waits for what the screen must show, then acts.
+// They run from a timer, so they act inside whichever modal loop the program
+// has open, as a hand does; a step that waits too long ends the program
+// with the step named.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include "canvas/Canvas.h"
+#include "canvas/PanelCanvas.h"
+#include "canvas/button/Button.h"
+#include "canvas/index/NavigationBar.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/popview/PopView.h"
+#include "support/WindowManager.h"
+#include "support/X11Input.h"
+
+namespace kxtest {
+
+// X keysyms the steps type.
+constexpr std::uint32_t kKeyReturn = 0xff0d;
+constexpr std::uint32_t kKeyEscape = 0xff1b;
+constexpr std::uint32_t kKeyControl = 0xffe3;
+constexpr std::uint32_t kKeyAlt = 0xffe9;
+constexpr std::uint32_t kKeyF4 = 0xffc1;
+
+// Every descriptor open now closes in a program this process starts.
+inline void keepOpenFilesFromChildren()
+{
+    DIR *descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return;
+    while (const dirent *entry = readdir(descriptors)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd > 2 && fd != dirfd(descriptors))
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+    closedir(descriptors);
+}
+
+class DesktopScenario
+{
+public:
+    struct Step
+    {
+        std::string what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+        int timeoutMs;
+    };
+
+    // From the application object's construction (qAddPreRoutine): the
+    // window manager takes the display before the first window shows, and
+    // the steps start with the first event loop.
+    void begin()
+    {
+        // The window manager must not hold what the test opened before
+        // (the pipe whose end stops a server child, for one).
+        keepOpenFilesFromChildren();
+        m_manager = std::make_unique<WindowManager>();
+        if (!m_manager->start()) {
+            m_failure = "openbox did not take the display";
+            return;
+        }
+        m_input = std::make_unique<X11Input>();
+        if (!m_input->isValid()) {
+            m_failure = "the X server has no XTEST";
+            return;
+        }
+        m_timer = new QTimer(qApp);
+        QObject::connect(m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer->start(20);
+    }
+
+    // Steps may be added while others run: a step's action may plan the
+    // next ones.
+    void add(const std::string &what, std::function<bool()> ready, std::function<void()> act,
+             int timeoutMs = 30000)
+    {
+        m_steps.push_back({what, std::move(ready), std::move(act), timeoutMs});
+    }
+    void then(const std::string &what, std::function<void()> act)
+    {
+        add(
+            what, [] { return true; }, act);
+    }
+    // A click into the field (given when the step comes), then, once it has
+    // the focus, its text replaced by what is typed.
+    void fill(const std::string &what, std::function<QWidget *()> field, const std::string &text)
+    {
+        auto target = std::make_shared<QPointer<QWidget>>();
+        then("a click into " + what, [this, field, target] {
+            *target = field();
+            if (*target)
+                m_input->click((*target)->mapToGlobal((*target)->rect().center()));
+        });
+        add(
+            "the focus in " + what, [target] { return *target && (*target)->hasFocus(); },
+            [this, text] {
+                m_input->chord(kKeyControl, 'a');
+                m_input->type(text);
+            },
+            5000);
+    }
+
+    X11Input &input() { return *m_input; }
+    // Empty while every step came in time.
+    const std::string &failure() const { return m_failure; }
+    bool finished() const { return m_next >= m_steps.size() && m_failure.empty(); }
+    // The steps taken, by name.
+    const std::vector<std::string> &taken() const { return m_taken; }
+
+    // Ends the window manager; the program has ended by then.
+    void end()
+    {
+        delete m_timer.data();
+        m_input.reset();
+        m_manager.reset();
+    }
+
+private:
+    void tick()
+    {
+        if (m_busy || !m_failure.empty() || m_next >= m_steps.size())
+            return;
+        const Step step = m_steps[m_next];
+        if (!m_waiting) {
+            m_waiting = true;
+            m_since.start();
+        }
+        if (!step.ready()) {
+            if (m_since.hasExpired(step.timeoutMs)) {
+                m_failure = "waited in vain: " + step.what;
+                // Every loop ends: the start-up takes the way of a dialog
+                // closed, the main window's that of the program's end.
+                QCoreApplication::exit(0);
+            }
+            return;
+        }
+        m_waiting = false;
+        ++m_next;
+        m_taken.push_back(step.what);
+        m_busy = true;
+        step.act();
+        m_busy = false;
+    }
+
+    std::unique_ptr<WindowManager> m_manager;
+    std::unique_ptr<X11Input> m_input;
+    // The application object's: gone with it.
+    QPointer<QTimer> m_timer;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    bool m_waiting = false;
+    bool m_busy = false;
+    QElapsedTimer m_since;
+    std::string m_failure;
+    std::vector<std::string> m_taken;
+};
+
+// The visible, active top-level window of type T, if any.
+template<typename T> T *activeWindowOf()
+{
+    auto *window = qobject_cast<T *>(QApplication::activeWindow());
+    return window && window->isVisible() ? window : nullptr;
+}
+
+// The visible top-level window of type T shown last, if any.
+template<typename T> T *shownWindowOf()
+{
+    T *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *typed = qobject_cast<T *>(widget)) {
+            if (typed->isVisible())
+                found = typed;
+        }
+    }
+    return found;
+}
+
+// Where the screen shows the middle of a canvas.
+inline QPoint centreOf(const canvas::Canvas &canvas)
+{
+    return canvas.globalRect().center();
+}
+
+// The button of a pop-up's content with that text; null if none.
+inline std::shared_ptr<canvas::button::Button> buttonOf(const canvas::popview::PopView &view,
+                                                        const QString &text)
+{
+    std::vector<std::shared_ptr<canvas::PanelCanvas>> panels {view.contentPanel()};
+    while (!panels.empty()) {
+        const std::shared_ptr<canvas::PanelCanvas> panel = panels.back();
+        panels.pop_back();
+        if (!panel)
+            continue;
+        for (const canvas::CanvasPtr &child : panel->children()) {
+            if (auto button = std::dynamic_pointer_cast<canvas::button::Button>(child)) {
+                if (button->text() == text)
+                    return button;
+            }
+            if (auto nested = std::dynamic_pointer_cast<canvas::PanelCanvas>(child))
+                panels.push_back(nested);
+        }
+    }
+    return nullptr;
+}
+
+// Where the status bar of the page shown shows an entry (登录); a null
+// point while there is none.
+inline QPoint statusBarEntry(const QString &text)
+{
+    canvas::panel::GlobalPanel *panel = canvas::panel::GlobalPanel::instance();
+    const std::shared_ptr<canvas::panel::BasePanel> page = panel ? panel->currentPage() : nullptr;
+    if (!page || !page->hostWidget())
+        return QPoint();
+    // The page's own children: its tree, not the parts it names.
+    for (const canvas::CanvasPtr &child : static_cast<const canvas::Canvas &>(*page).children()) {
+        auto bar = std::dynamic_pointer_cast<canvas::index::NavigationBar>(child);
+        if (!bar)
+            continue;
+        for (const canvas::index::BarItem &item : bar->items()) {
+            if (item.getText() == text && item.getRect().width() > 1)
+                return page->hostWidget()->mapToGlobal(item.getRect().center());
+        }
+    }
+    return QPoint();
+}
+
+// Hovers, then clicks, as a hand does.
+inline void clickAt(X11Input &input, const QPoint &at)
+{
+    input.moveTo(at - QPoint(3, 0));
+    input.moveTo(at);
+    input.click(at);
+}
+
+// The files of this process's open descriptors whose name is name.
+inline QStringList openFilesNamed(const QString &name)
+{
+    QStringList open;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &entry :
+         descriptors.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = entry.symLinkTarget();
+        if (QFileInfo(target).fileName() == name)
+            open << target;
+    }
+    return open;
+}
+
+} // namespace kxtest

@@ -1,0 +1,352 @@
+// A second account's login withdrawn while it runs, over a slow network
+// (kx-quote-server holding every frame 400 ms), in kxterminal run in this
+// process on a real X display under openbox, driven with the X server's
+// pointer and keys. trader works; 登录 on the status bar, the account bob
+// typed, Return; then Esc while the dialog shows bob's login logging in
+// (before status 16), loading (after it), and once bob's configuration is
+// installed (the store moved to bob's folder); last, bob's load times out
+// and the dialog is closed. After each, the program is trader's again: the
+// user, the pages' file, the sectors, the account's guard and the quote
+// store, opened again in trader's folder. A sector made afterwards, and the
+// pages written at the end, go to trader's file; bob's file is left as it
+// was; the quotes saved at the end are in trader's data.dat. The program runs
+// once: one test, its own main.
+#include <sys/time.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include "DesktopScenario.h"
+#include "KxterminalRun.h"
+#include "app/MyApp.h"
+#include "app/Startup.h"
+#include "canvas/EditCanvas.h"
+#include "canvas/manager/SectorManager.h"
+#include "canvas/manager/UserConfManager.h"
+#include "canvas/manager/UserPage.h"
+#include "canvas/manager/UserPageFile.h"
+#include "canvas/popview/MessageBoxView.h"
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteCommanderTiming.h"
+#include "platform/LocalServerGuard.h"
+#include "ui/manager/IKxQuoteDataMgr.h"
+#include "ui/manager/IMsgReceive.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/Manager.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
+#include "ui/manager/UserContext.h"
+#include "ui/view/loginview/LoginView.h"
+
+namespace {
+
+using kxtest::DesktopScenario;
+using kxtest::QuoteServer;
+using ui::view::loginview::LoginView;
+
+DesktopScenario *g_scenario = nullptr;
+
+void beginScenario()
+{
+    g_scenario->begin();
+}
+
+const char kTraderSectors[] = "M00001%交易者的%2%%SH%600000";
+const char kBobSectors[] = "M00001%鲍勃的%2%%SZ%000001";
+
+// The user sectors a pages file holds (the global page's "B00011").
+std::string storedSectors(const QString &file)
+{
+    std::map<int, canvas::manager::UserPage> pages;
+    if (!canvas::manager::readUserPages(file, pages))
+        return "<unreadable>";
+    return pages[canvas::manager::UserPage::kGlobalPage].value("B00011");
+}
+
+bool storeUserFile(const QString &file, const char *sectors)
+{
+    using canvas::manager::UserPage;
+    std::map<int, UserPage> pages;
+    pages[UserPage::kGlobalPage].setBelongto(UserPage::kGlobalPage);
+    pages[UserPage::kGlobalPage].setValue("B00011", sectors);
+    return QDir().mkpath(QFileInfo(file).path()) && canvas::manager::writeUserPages(file, pages);
+}
+
+bool working()
+{
+    ui::manager::Manager *services = ui::manager::Manager::instance();
+    return services && services->quoteDataMgr() && services->quoteDataMgr()->isWorking() == 1;
+}
+
+// The commander's longest wait for a loading step, in its own thread.
+void setLoadStepTimeout(int ms)
+{
+    using client2::control::quote::QuoteCommander;
+    QuoteCommander *commander = ui::manager::Manager::instance()->controller()->getQuoteCommander().data();
+    QMetaObject::invokeMethod(
+        commander,
+        [commander, ms] {
+            client2::control::quote::QuoteCommanderTiming timing;
+            timing.loadStepTimeoutMs = ms;
+            commander->setTiming(timing);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+// The quote states and the user's configuration messages that go out,
+// counted; made once the main panel, which stops the dispatch, listens, and
+// put ahead of it.
+class Messages : public ui::pubdef::IMsgReceive
+{
+public:
+    Messages()
+    {
+        for (const int id : {ui::pubdef::MSG_QUOTE, ui::pubdef::MSG_USERCONFIG})
+            center()->registerReceiver(nullptr, this, id, -1, true);
+    }
+    ~Messages() { center()->unregisterReceiver(this); }
+    bool recvMsg(ui::pubdef::MsgCenterBaseData *msg) override
+    {
+        ++m_counts[{msg->id, msg->secondId}];
+        m_texts[{msg->id, msg->secondId}] = msg->text;
+        return false;
+    }
+    int count(int id, int secondId) const
+    {
+        const auto found = m_counts.find({id, secondId});
+        return found == m_counts.end() ? 0 : found->second;
+    }
+    QString lastText(int id, int secondId) const
+    {
+        const auto found = m_texts.find({id, secondId});
+        return found == m_texts.end() ? QString() : found->second;
+    }
+
+private:
+    static ui::manager::KxMsgCenterMgr *center() { return ui::manager::Manager::instance()->msgCenter(); }
+    std::map<std::pair<int, int>, int> m_counts;
+    std::map<std::pair<int, int>, QString> m_texts;
+};
+
+// What the program held for the first account once a withdrawn login's
+// dialog had gone.
+struct Held
+{
+    QString user;
+    bool onTrial = true;
+    QString pagesFile;
+    std::vector<std::string> sectors;
+    bool traderGuarded = false;
+    bool bobGuarded = true;
+    QStringList stores;
+};
+
+TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserPagesSectorsAndStore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QuoteServer server;
+    ASSERT_TRUE(kxtest::copyRuntime(dir.path() + "/server")
+                && server.start(dir.path() + "/server", {"--delay-ms", "400"}))
+        << "kx-quote-server did not start";
+    const QString data = dir.path() + "/client";
+    ASSERT_TRUE(kxtest::makeDataFolder(data, server.port()));
+    const QString traderPages = data + "/users/trader/index_user.xml";
+    const QString bobPages = data + "/users/bob/index_user.xml";
+    ASSERT_TRUE(storeUserFile(traderPages, kTraderSectors));
+    ASSERT_TRUE(storeUserFile(bobPages, kBobSectors));
+    // Bob's file an hour old: a write at any time since shows.
+    const timeval anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimes(QFile::encodeName(bobPages).constData(), anHourAgo), 0);
+    const QDateTime bobWritten = QFileInfo(bobPages).lastModified();
+    LoginView::setCountdownMs(10 * 60 * 1000);
+
+    DesktopScenario scenario;
+    g_scenario = &scenario;
+    kxtest::X11Input *input = nullptr;
+    std::unique_ptr<Messages> messages;
+    namespace pubdef = ui::pubdef;
+    const auto dialog = [] { return kxtest::activeWindowOf<LoginView>(); };
+    const auto mainActive = [] {
+        QWidget *main = app::MyApp::mainWidget();
+        return main && main->isActiveWindow() && !QApplication::activeModalWidget();
+    };
+
+    scenario.add(
+        "the start-up login dialog", [=] { return dialog() != nullptr; }, [&] { input = &scenario.input(); });
+    scenario.fill(
+        "the account", [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; },
+        "trader");
+    scenario.fill(
+        "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
+        "secret");
+    scenario.then("Return", [&] { input->key(kxtest::kKeyReturn); });
+    scenario.add(
+        "trader working, with trader's sectors",
+        [=] {
+            return mainActive() && working() && !kxtest::statusBarEntry(QString::fromUtf8("登录")).isNull()
+                && canvas::manager::SectorManager::getInstance().userSectorNames()
+                == std::vector<std::string> {"交易者的"};
+        },
+        [&] { messages = std::make_unique<Messages>(); }, 60000);
+
+    struct Round
+    {
+        const char *when;
+        // The message after which the login is withdrawn, counted from the
+        // round's Return.
+        int id;
+        int secondId;
+        bool timesOut;
+        Held held;
+        bool ran = false;
+        int before = 0; // that message's count at Return
+        int loading = 0; // the loading states' count at Return
+    };
+    std::vector<Round> rounds {
+        {"logging in, before status 16", pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGING_IN, false},
+        {"loading, after status 16", pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING, false},
+        {"bob's configuration installed", pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED, false},
+        {"the load timed out", pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED, true},
+    };
+    for (Round &round : rounds) {
+        scenario.then(std::string("登录 on the status bar, ") + round.when,
+                      [&] { kxtest::clickAt(*input, kxtest::statusBarEntry(QString::fromUtf8("登录"))); });
+        scenario.add(
+            "the login dialog", [=] { return dialog() != nullptr; }, [] {});
+        scenario.fill(
+            "the account",
+            [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; }, "bob");
+        scenario.fill(
+            "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
+            "pw");
+        scenario.then("Return", [&] {
+            round.before = messages->count(round.id, round.secondId);
+            round.loading = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING);
+            input->key(kxtest::kKeyReturn);
+        });
+        scenario.add(
+            std::string("bob's login, ") + round.when,
+            [&] {
+                // Before status 16 means before it.
+                const bool loading
+                    = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING) > round.loading;
+                return dialog() && messages->count(round.id, round.secondId) > round.before
+                    && (round.secondId != pubdef::QUOTE_LOGGING_IN || !loading);
+            },
+            [&] {
+                if (!round.timesOut) {
+                    input->key(kxtest::kKeyEscape);
+                    return;
+                }
+                // The next loading step waits no longer than its answer
+                // takes.
+                setLoadStepTimeout(100);
+            },
+            60000);
+        if (round.timesOut) {
+            // The main panel tells the outage in a box over the dialog; both
+            // are closed.
+            scenario.add(
+                "the time-out told",
+                [&] {
+                    return messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT) > 0
+                        && messages->lastText(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT)
+                        == QString::fromUtf8("网络异常，请检查本地网络");
+                },
+                [] {
+                    setLoadStepTimeout(client2::control::quote::QuoteCommanderTiming().loadStepTimeoutMs);
+                });
+            scenario.add(
+                "the reconnect box", [] { return kxtest::activeWindowOf<canvas::popview::MessageBoxView>(); },
+                [&] { input->key(kxtest::kKeyEscape); });
+            scenario.add(
+                "the dialog again", [=] { return dialog() != nullptr; },
+                [&] { input->key(kxtest::kKeyEscape); });
+        }
+        scenario.add(
+            std::string("the dialog gone, ") + round.when,
+            [=] { return mainActive() && !kxtest::shownWindowOf<LoginView>(); },
+            [&] {
+                ui::manager::UserContext *user = ui::manager::Manager::instance()->userContext();
+                round.ran = true;
+                round.held.user = user->getUserName();
+                round.held.onTrial = user->isUserOnTrial();
+                round.held.pagesFile = canvas::manager::UserConfManager::getInstance().path();
+                round.held.sectors = canvas::manager::SectorManager::getInstance().userSectorNames();
+                round.held.traderGuarded = platform::isLocalServerRunning("kxclienttrader");
+                round.held.bobGuarded = platform::isLocalServerRunning("kxclientbob");
+                round.held.stores = kxtest::openFilesNamed("data.dat");
+            },
+            30000);
+    }
+    qint64 closedAt = 0;
+    scenario.then("a sector made, then Alt+F4", [&] {
+        messages.reset();
+        EXPECT_TRUE(canvas::manager::SectorManager::getInstance().saveSector("M00002", "新的",
+                                                                             {{"SH", "600000"}}, false));
+        closedAt = QDateTime::currentMSecsSinceEpoch();
+        input->chord(kxtest::kKeyAlt, kxtest::kKeyF4);
+    });
+
+    qAddPreRoutine(beginScenario);
+    QByteArray program("kxterminal");
+    QByteArray dataArgument = data.toLocal8Bit();
+    char *argv[] = {program.data(), dataArgument.data(), nullptr};
+    int argc = 2;
+    const int result = app::runKxterminal(argc, argv);
+    scenario.end();
+    g_scenario = nullptr;
+
+    EXPECT_EQ(scenario.failure(), "") << "steps taken: " << testing::PrintToString(scenario.taken());
+    EXPECT_EQ(result, 0);
+    const QString traderStore = QFileInfo(data + "/users/trader/data.dat").canonicalFilePath();
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.when);
+        ASSERT_TRUE(round.ran);
+        EXPECT_EQ(round.held.user, "trader");
+        EXPECT_FALSE(round.held.onTrial);
+        EXPECT_EQ(round.held.pagesFile, traderPages);
+        EXPECT_EQ(round.held.sectors, std::vector<std::string> {"交易者的"});
+        EXPECT_TRUE(round.held.traderGuarded);
+        EXPECT_FALSE(round.held.bobGuarded);
+        EXPECT_EQ(round.held.stores, QStringList {traderStore});
+    }
+
+    // The pages written at the end are trader's, with the sector made;
+    // bob's file is as it was.
+    EXPECT_GE(QFileInfo(traderPages).lastModified().toMSecsSinceEpoch(), closedAt - 1000);
+    // (With the recently viewed list the session kept.)
+    const std::string written = storedSectors(traderPages);
+    EXPECT_EQ(written.rfind(kTraderSectors, 0), 0u) << written;
+    EXPECT_NE(written.find("~M00002%新的%2%%SH%600000"), std::string::npos) << written;
+    EXPECT_EQ(written.find("鲍勃的"), std::string::npos) << written;
+    EXPECT_EQ(QFileInfo(bobPages).lastModified(), bobWritten);
+    EXPECT_EQ(storedSectors(bobPages), kBobSectors);
+    // The quotes of trader's session, saved at the end, are in trader's
+    // store; bob's, made when bob's configuration came, holds none.
+    EXPECT_GT(kxtest::storedRecords(data + "/users/trader/data.dat"), 0);
+    const QString bobStore = data + "/users/bob/data.dat";
+    if (QFile::exists(bobStore))
+        EXPECT_EQ(kxtest::storedRecords(bobStore), 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
