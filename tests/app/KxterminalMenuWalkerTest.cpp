@@ -413,22 +413,40 @@ protected:
         }
     }
 
-    // What the sanitizers wrote: a report's first lines; the summary of the
+    // What the sanitizers wrote: a report's first lines, up to its first
+    // frame, then the frames in the project's own code (the first frame
+    // whatever it is): what the walk can name. The summary of the
     // suppressions LeakSanitizer writes at every end is no report.
     QString sanitizerReport() const
     {
         QStringList lines;
+        int frames = 0;
+        const QRegularExpression frame("^\\s*#(\\d+) ");
         const QStringList files = QDir(m_reports).entryList(QDir::Files, QDir::Name);
         for (const QString &file : files) {
             const QString text = QString::fromUtf8(kxtest::readFile(m_reports + "/" + file));
             const QRegularExpression summary("-+\\s*Suppressions used:.*?\\n-+\\s*",
                                              QRegularExpression::DotMatchesEverythingOption);
-            for (const QString &line : QString(text).remove(summary).split('\n'))
-                if (!line.trimmed().isEmpty())
+            bool inFrames = false;
+            for (const QString &line : QString(text).remove(summary).split('\n')) {
+                if (line.trimmed().isEmpty())
+                    continue;
+                const QRegularExpressionMatch match = frame.match(line);
+                // The next report begins.
+                if (line.startsWith("==") || line.contains("runtime error:"))
+                    inFrames = false;
+                if (!match.hasMatch()) {
+                    if (!inFrames && lines.size() < kReportLines)
+                        lines << line;
+                    continue;
+                }
+                inFrames = true;
+                if ((match.captured(1) == "0" || line.contains("src/")) && frames++ < kReportFrames)
                     lines << line;
+            }
         }
-        if (lines.size() > kReportLines)
-            lines = lines.mid(0, kReportLines) << "...";
+        if (frames > kReportFrames)
+            lines << "...";
         return lines.join('\n');
     }
 
@@ -1755,7 +1773,8 @@ protected:
     }
 
     static constexpr int kMaxRestarts = 40;
-    static constexpr int kReportLines = 12;
+    static constexpr int kReportLines = 6;
+    static constexpr int kReportFrames = 16;
     static constexpr std::size_t kMostEntries = 40;
     static constexpr int kPingSliceMs = 200;
     // The guest's notice comes this often.
