@@ -14,6 +14,7 @@
 #include "app/MainWidget.h"
 #include "app/MyApp.h"
 #include "app/ScreenShotsView.h"
+#include "canvas/panel/PageServiceCalls.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/skin/ImageManager.h"
 #include "platform/UnixSignalNotifier.h"
@@ -88,6 +89,7 @@ int runKxterminal(int &argc, char **argv)
     auto endSignals = watchEndSignals(endRequested);
     utils::loadImageFormatPlugins();
     ui::manager::Manager::instance();
+    canvas::panel::PageServiceCalls::setNoticeIntervalsFrom(QProcessEnvironment::systemEnvironment());
     ui::view::loginview::startUpdater("false", nullptr);
     shareWebAllowList();
 

@@ -1,13 +1,18 @@
 // kxterminal walked as a person walks it, on a desktop (Xvfb with openbox):
 // logged in to kx-quote-server as a named account with typed keys, every
 // context and header menu of every page kind is opened with the X server's
-// own pointer (XTEST), and each of its entries clicked; a window an entry
-// opens is answered once with its accept and once with its cancel, a chooser
-// it opens has its entries clicked. After each entry the program must still
-// run and have written no sanitizer report; the walk ends with the title
-// bar's close button and exit code 0. A finding names the page, the menu,
-// the entry and the answer, and the walk goes on in the program started
-// again.
+// own pointer (XTEST), its entries counted against those the code defines
+// for it, and each of them clicked; a window an entry opens is answered once
+// with its accept and once with its cancel, a chooser it opens has its
+// entries clicked. The charts' settings buttons, the tab bars, the browse
+// window's choosers and the sector editor's lists and tree are walked too.
+// Under one window of each kind the quote server stops and starts again, and
+// the window must outlive the client's reconnect; a guest is asked to log in
+// over an open menu and an open dialog. After each step the program must
+// still run and have written no sanitizer report; the walk ends with the
+// title bar's close button and exit code 0. A finding names the page, the
+// menu, the entry and the answer, and the walk goes on in the program
+// started again.
 #include <signal.h>
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +38,17 @@
 #include "KxterminalRun.h"
 #include "MenuScan.h"
 #include "QuoteServerChild.h"
+#include "canvas/browse/BrowseMenus.h"
+#include "canvas/components/ChangeDateCanvas.h"
+#include "canvas/grid/BrowseDefManager.h"
+#include "canvas/manager/IndexDefManager.h"
+#include "canvas/manager/PageTable.h"
+#include "canvas/manager/SelectItem.h"
+#include "canvas/panel/BrowsePanel.h"
+#include "canvas/popview/MenuText.h"
+#include "canvas/popview/MenuView.h"
+#include "canvas/popview/SelectView.h"
+#include "peers/HttpPeer.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "support/WindowManager.h"
@@ -44,6 +61,7 @@ namespace {
 using kxtest::ClientWindows;
 using kxtest::MenuScan;
 using Shown = kxtest::ClientWindows::Shown;
+using Texts = std::vector<std::string>;
 
 // X keysyms.
 constexpr std::uint32_t kReturn = 0xff0d;
@@ -51,6 +69,7 @@ constexpr std::uint32_t kEscape = 0xff1b;
 constexpr std::uint32_t kBackSpace = 0xff08;
 constexpr std::uint32_t kEnd = 0xff57;
 constexpr std::uint32_t kF5 = 0xffc2;
+constexpr std::uint32_t kControl = 0xffe3;
 
 // Pointer buttons; none: the pointer only comes to rest there.
 constexpr int kHover = 0;
@@ -59,6 +78,8 @@ constexpr int kRight = 3;
 
 const char kAccount[] = "walker";
 const char kPassword[] = "pass1234";
+// A sector name the client refuses: it holds a separator of the stored form.
+const char kRefusedName[] = "a,b";
 
 // How long the program may take to answer, to show a window or to start:
 // the instrumented build runs several times slower.
@@ -84,9 +105,6 @@ const QPoint kKLine(520, 217);
 const QPoint kPane(520, 600);
 const QPoint kBrowseRow(290, 91);
 const QPoint kEditorButton(15, 493);
-// In the sector editor: a sector of its tree (新能源) and list A's first row.
-const QPoint kEditorTreeSector(42, 181);
-const QPoint kEditorListRow(288, 87);
 const QPoint kBrowseHeader(285, 61);
 // Another movable column's header (涨跌): the header opens a column's menu
 // again only after the pointer was over another column with a menu.
@@ -96,6 +114,28 @@ const QPoint kBrowseDate(912, 716);
 const QPoint kMagicToggle(1014, 240);
 const QPoint kBeam(300, 150);
 const QPoint kMoneyFlowRow(185, 558);
+// The settings buttons in the charts' title bars, upper and lower chart, on
+// the pages whose charts reach the right edge and on those with a panel on
+// their right.
+const QPoint kWideChartSettings(973, 95);
+const QPoint kWidePaneSettings(973, 505);
+const QPoint kNarrowChartSettings(739, 95);
+const QPoint kNarrowPaneSettings(739, 505);
+// The lower chart's tab bar (the indicator groups) on the pages with a
+// panel on their right: the current (first) tab's close box, and the third
+// place, where the tabs that do not fit give way to "更多".
+const QPoint kTabClose(403, 709);
+const QPoint kTabOverflow(541, 718);
+constexpr int kTabsBeforeOverflow = 2;
+// The browse window's tab bar: its fourth tab, where a sector chosen comes
+// after the three first ones, and its close box while it is the current
+// one; the sector and column choosers' buttons.
+const QPoint kBrowseFourthTab(387, 716);
+const QPoint kBrowseFourthTabClose(421, 705);
+const QPoint kBrowseSectors(800, 713);
+const QPoint kBrowseColumns(826, 713);
+// The status bar's login button.
+const QPoint kStatusLogin(627, 754);
 // Where the pointer rests when it leaves a pop-up: the title bar's empty
 // middle.
 const QPoint kRestingPlace(560, 18);
@@ -103,15 +143,78 @@ const QPoint kRestingPlace(560, 18);
 constexpr int kCloseFromRight = 48;
 constexpr int kCloseFromTop = 18;
 
-// What a press is aimed at, and the texts of its menu's entries where
-// they are fixed.
+// In the login dialog, from its top left: the account box and the password
+// edit in its content panel, the buttons below them (设置, 升级) and the
+// links on its right (匿名登陆, 注册新账号, 找回密码).
+const QPoint kLoginAccount(10 + 69 + 125, 47 + 19 + 23);
+const QPoint kLoginPassword(10 + 69 + 125, 47 + 73 + 23);
+const QPoint kLoginSettings(18 + 55, 240 + 21);
+const QPoint kLoginUpgrade(139 + 55, 240 + 21);
+const QPoint kLoginGuest(344 + 46, 72 + 10);
+const QPoint kLoginNewAccount(344 + 46, 105 + 10);
+const QPoint kLoginLostPassword(344 + 46, 138 + 10);
+
+// In the sector editor, from its top left: a sector of its tree (沪深秒指,
+// the first of the group 自选, above the user's sectors as they come),
+// list A's first row, the button that makes list B the one the tree fills
+// and list B's first row, the union button and the result list's first row;
+// the tree's rows (the first one, their pitch, how many show) and where a
+// row's check box and a group's fold box are.
+const QPoint kEditorTreeSector(42, 85);
+const QPoint kEditorListRow(288, 87);
+const QPoint kEditorListB(288, 261);
+const QPoint kEditorListBRow(288, 292);
+const QPoint kEditorUnion(449, 240);
+const QPoint kEditorResultRow(602, 49);
+constexpr int kEditorTreeTop = 52;
+constexpr int kEditorTreePitch = 32;
+constexpr int kEditorTreeRows = 12;
+constexpr int kEditorTreeCheck = 42;
+constexpr int kEditorTreeFold = 20;
+
+// How a window the walk opened is answered: its accept (确定), its cancel
+// (Esc), or, for a chooser, its first entry chosen.
+enum class Answer { Accept, Cancel, FirstEntry };
+
+const char *answerName(Answer how)
+{
+    switch (how) {
+    case Answer::Accept:
+        return "accept";
+    case Answer::Cancel:
+        return "cancel";
+    case Answer::FirstEntry:
+        return "its first entry";
+    }
+    return "";
+}
+
+std::vector<std::string> textsOf(const std::vector<QString> &texts)
+{
+    std::vector<std::string> out;
+    for (const QString &text : texts)
+        out.push_back(text.toStdString());
+    return out;
+}
+
+std::string joined(const Texts &texts)
+{
+    std::string out;
+    for (const std::string &text : texts)
+        out += (out.empty() ? "" : ", ") + text;
+    return out;
+}
+
+// What a press is aimed at.
 struct Target
 {
     std::string name;
     QPoint at;
-    int button;
-    // The texts of its entries, one list for each way the menu can be.
-    std::vector<std::vector<std::string>> texts;
+    int button = kRight;
+    // The entries of the menu it opens as the code defines them, for the
+    // state the walk is in when it opens it first; unset: it opens a window
+    // of its own (or, with no entries known, a chooser).
+    std::function<Texts()> entries;
     // Where the pointer rests before it comes to a hover target.
     QPoint rest = QPoint();
     // The point is on the window the walk is in (the sector editor), not
@@ -119,6 +222,62 @@ struct Target
     bool inBase = false;
     // A left click comes first (a list row chosen).
     bool choose = false;
+    // Walked through another way in: its menu is only opened and counted,
+    // its window only answered with its cancel.
+    bool countOnly = false;
+    // A chooser whose choice leaves it: its first entry is chosen as many
+    // times as it had entries, then it is opened once more.
+    bool firstEachTime = false;
+    // In the chooser each entry opens, only its last entry is chosen.
+    bool lastChoiceOnly = false;
+    // May open nothing (a chart with no settings to set).
+    bool mayOpenNothing = false;
+    // Done before the menu is opened (and again after a restart).
+    std::function<void()> before;
+    // Not a menu: something the walk does there (and checks after).
+    std::function<void()> act;
+};
+
+Target menuTarget(const std::string &name, const QPoint &at, int button, std::function<Texts()> entries)
+{
+    Target target;
+    target.name = name;
+    target.at = at;
+    target.button = button;
+    target.entries = std::move(entries);
+    return target;
+}
+
+Target windowTarget(const std::string &name, const QPoint &at, int button)
+{
+    Target target;
+    target.name = name;
+    target.at = at;
+    target.button = button;
+    return target;
+}
+
+Target actionTarget(const std::string &name, std::function<void()> act)
+{
+    Target target;
+    target.name = name;
+    target.act = std::move(act);
+    return target;
+}
+
+// Windows the walk opens to take the network away under them.
+struct Outage
+{
+    std::string name;
+    // The page it happens on (an index into the pages).
+    std::size_t page = 0;
+    // Opens the windows, bottom first; empty when they did not open.
+    std::function<std::vector<Shown>()> open;
+    // How each is answered, topmost first; a window an answer brings back
+    // (a name asked for again) takes the next answer.
+    std::vector<Answer> answers;
+    // Its first answer, an accept, gives a new sector its name.
+    bool createsSector = false;
 };
 
 class MenuWalker : public ::testing::Test
@@ -136,18 +295,24 @@ protected:
         ASSERT_TRUE(m_server.start(m_dir.path() + "/server",
                                    {"--accounts", (m_dir.path() + "/accounts").toStdString()}))
             << "kx-quote-server did not start";
-        // An hour into the session, so the charts have a past.
-        for (int i = 0; i < 360; ++i)
-            ASSERT_TRUE(m_server.push());
+        ASSERT_TRUE(advanceMarket());
+        // The service web host on the loopback: the pages of a new account
+        // and a lost password open from it. The micro-blog host stays where
+        // nothing answers.
+        ASSERT_TRUE(m_web.start());
         QByteArray servers = kxtest::readFile(m_data + "/config/servers.xml");
         servers.replace("port=\"9610\"", "port=\"" + QByteArray::number(m_server.port()) + "\"");
-        const QByteArray local = kxtest::readFile(KX_RUNTIME_DIR "/../scripts/run-local-client.ini");
+        QByteArray local = kxtest::readFile(KX_RUNTIME_DIR "/../scripts/run-local-client.ini");
+        ASSERT_TRUE(local.contains("webHost=http://127.0.0.1:1\n"));
+        local.replace("\nwebHost=http://127.0.0.1:1\n",
+                      "\nwebHost=" + m_web.url(QByteArray()).toEncoded() + "\n");
         const QByteArray settings = kxtest::readFile(m_data + "/config/client.ini");
-        ASSERT_TRUE(!local.isEmpty() && kxtest::writeFile(m_data + "/config/servers.xml", servers)
+        ASSERT_TRUE(kxtest::writeFile(m_data + "/config/servers.xml", servers)
                     && kxtest::writeFile(m_data + "/config/client.ini", settings + "\n" + local));
         m_reports = m_dir.path() + "/sanitizer";
         ASSERT_TRUE(QDir().mkpath(m_reports) && QDir().mkpath(m_dir.path() + "/run"));
         QFile::setPermissions(m_dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_timer.start();
     }
 
     void TearDown() override
@@ -156,6 +321,20 @@ protected:
             m_client->kill();
             m_client->waitForFinished(5000);
         }
+        std::printf("walker: %s in %lld s, %d clicks, %d restarts, %d outages:\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), m_timer.elapsed() / 1000,
+                    m_clicks, m_restarts, m_outages);
+        for (const std::string &line : m_walked)
+            std::printf("  %s\n", line.c_str());
+    }
+
+    // An hour into the session, so the charts have a past.
+    bool advanceMarket()
+    {
+        for (int i = 0; i < 360; ++i)
+            if (!m_server.push())
+                return false;
+        return true;
     }
 
     void startClient()
@@ -174,6 +353,10 @@ protected:
             const QString set = environment.value(name);
             environment.insert(name,
                                (set.isEmpty() ? QString() : set + ":") + "log_path=" + m_reports + "/report");
+        }
+        if (m_noticeMs > 0) {
+            environment.insert("KX_NOTICE_FIRST_MS", QString::number(m_noticeMs));
+            environment.insert("KX_NOTICE_PERIOD_MS", QString::number(m_noticeMs));
         }
         m_client = std::make_unique<QProcess>();
         m_client->setProcessEnvironment(environment);
@@ -230,22 +413,40 @@ protected:
         }
     }
 
-    // What the sanitizers wrote: a report's first lines; the summary of the
+    // What the sanitizers wrote: a report's first lines, up to its first
+    // frame, then the frames in the project's own code (the first frame
+    // whatever it is): what the walk can name. The summary of the
     // suppressions LeakSanitizer writes at every end is no report.
     QString sanitizerReport() const
     {
         QStringList lines;
+        int frames = 0;
+        const QRegularExpression frame("^\\s*#(\\d+) ");
         const QStringList files = QDir(m_reports).entryList(QDir::Files, QDir::Name);
         for (const QString &file : files) {
             const QString text = QString::fromUtf8(kxtest::readFile(m_reports + "/" + file));
             const QRegularExpression summary("-+\\s*Suppressions used:.*?\\n-+\\s*",
                                              QRegularExpression::DotMatchesEverythingOption);
-            for (const QString &line : QString(text).remove(summary).split('\n'))
-                if (!line.trimmed().isEmpty())
+            bool inFrames = false;
+            for (const QString &line : QString(text).remove(summary).split('\n')) {
+                if (line.trimmed().isEmpty())
+                    continue;
+                const QRegularExpressionMatch match = frame.match(line);
+                // The next report begins.
+                if (line.startsWith("==") || line.contains("runtime error:"))
+                    inFrames = false;
+                if (!match.hasMatch()) {
+                    if (!inFrames && lines.size() < kReportLines)
+                        lines << line;
+                    continue;
+                }
+                inFrames = true;
+                if ((match.captured(1) == "0" || line.contains("src/")) && frames++ < kReportFrames)
                     lines << line;
+            }
         }
-        if (lines.size() > kReportLines)
-            lines = lines.mid(0, kReportLines) << "...";
+        if (frames > kReportFrames)
+            lines << "...";
         return lines.join('\n');
     }
 
@@ -278,6 +479,15 @@ protected:
         return out;
     }
 
+    // Whether a window of the program is mapped and viewable on the screen.
+    bool mapped(std::uint32_t id) const
+    {
+        for (const Shown &window : m_windows->shown())
+            if (window.id == id)
+                return true;
+        return false;
+    }
+
     // Where a target's point is on the screen.
     QPoint onScreen(const Target &target) const
     {
@@ -290,48 +500,42 @@ protected:
         if (folder.isEmpty() || !m_windows)
             return;
         QDir().mkpath(folder);
-        m_windows->grab(QRect(0, 0, 1280, 1024)).save(folder + "/" + name + ".png");
+        QString file = name;
+        file.replace('/', '-');
+        m_windows->grab(QRect(0, 0, 1280, 1024)).save(folder + "/" + file + ".png");
     }
 
-    void logIn()
+    // The login dialog, the program's first window: where the window
+    // manager has put it, its title clicked (the focus comes with it).
+    Shown loginDialog()
     {
-        // The login dialog: the program's first window.
         std::vector<Shown> shown;
-        ASSERT_TRUE(kxtest::waitUntil(
+        EXPECT_TRUE(kxtest::waitUntil(
             [&] {
                 shown = m_windows->shown();
                 return !shown.empty();
             },
             patienceMs() * 3))
             << "the login dialog did not show";
+        if (shown.empty())
+            return Shown();
         m_main = shown.front();
-        // Where the window manager has put it.
-        ASSERT_TRUE(settle());
+        if (!settle())
+            return Shown();
         shown = m_windows->shown();
-        ASSERT_FALSE(shown.empty());
+        if (shown.empty())
+            return Shown();
         m_main = shown.front();
-        const QRect dialog = m_main.rect;
         saveScreen("login");
-        // The dialog's fixed layout: the account box and the password edit
-        // in its content panel, the login button below them.
-        const QPoint account = dialog.topLeft() + QPoint(10 + 69 + 125, 47 + 19 + 23);
-        const QPoint password = dialog.topLeft() + QPoint(10 + 69 + 125, 47 + 73 + 23);
-        // The dialog's title clicked first: the window manager gives it the
-        // focus. Then each box clicked, emptied and typed into.
-        m_input.click(dialog.topLeft() + QPoint(100, 18));
-        ASSERT_TRUE(settle());
-        for (const auto &box : {std::make_pair(account, kAccount), std::make_pair(password, kPassword)}) {
-            m_input.click(box.first);
-            ASSERT_TRUE(settle());
-            m_input.key(kEnd);
-            for (int i = 0; i < 32; ++i)
-                m_input.key(kBackSpace);
-            ASSERT_TRUE(m_input.type(box.second));
-            ASSERT_TRUE(settle());
-        }
-        saveScreen("login-typed");
-        m_input.key(kReturn);
-        // The main window, after the login.
+        m_input.click(m_main.rect.topLeft() + QPoint(100, 18));
+        settle();
+        return m_main;
+    }
+
+    // Waits for the main window after the login, and for the start-up
+    // page's series.
+    void waitForMainWindow()
+    {
         ASSERT_TRUE(kxtest::waitUntil(
             [&] {
                 for (const Shown &window : m_windows->shown()) {
@@ -344,17 +548,48 @@ protected:
             },
             patienceMs() * 3));
         ASSERT_TRUE(running()) << trouble();
-        // The start-up page has its series.
-        ASSERT_TRUE(kxtest::waitUntil(
-            [&] {
-                for (const auto &open : m_server.subscriptions())
-                    if (open.market == "SH" && open.meta == 2
-                        && open.codes == std::vector<std::string> {"000001"})
-                        return true;
-                return false;
-            },
-            patienceMs()));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return startPageSubscribed(); }, patienceMs()));
         ASSERT_TRUE(settle());
+    }
+
+    bool startPageSubscribed()
+    {
+        for (const auto &open : m_server.subscriptions())
+            if (open.market == "SH" && open.meta == 2 && open.codes == std::vector<std::string> {"000001"})
+                return true;
+        return false;
+    }
+
+    // Empties the box under a point and types into it.
+    void typeInto(const QPoint &box, const std::string &text)
+    {
+        m_input.click(box);
+        settle();
+        m_input.key(kEnd);
+        for (int i = 0; i < 32; ++i)
+            m_input.key(kBackSpace);
+        m_input.type(text);
+        settle();
+    }
+
+    void logIn()
+    {
+        const Shown dialog = loginDialog();
+        ASSERT_TRUE(dialog.id);
+        typeInto(dialog.rect.topLeft() + kLoginAccount, kAccount);
+        typeInto(dialog.rect.topLeft() + kLoginPassword, kPassword);
+        saveScreen("login-typed");
+        m_input.key(kReturn);
+        waitForMainWindow();
+    }
+
+    // The anonymous login of the dialog's 匿名登陆 link.
+    void logInAsGuest()
+    {
+        const Shown dialog = loginDialog();
+        ASSERT_TRUE(dialog.id);
+        m_input.click(dialog.rect.topLeft() + kLoginGuest);
+        waitForMainWindow();
     }
 
     // A finding: recorded, and the walk goes on (after a restart of the
@@ -393,7 +628,7 @@ protected:
     // Waits until the program has opened a pop-up that was not among
     // those of before, or until the window gone is gone; the new one, if
     // any.
-    Shown waitForPopup(const std::vector<std::uint32_t> &before, std::uint32_t gone = 0)
+    Shown waitForPopup(const std::vector<std::uint32_t> &before, std::uint32_t gone = 0, int timeoutMs = 0)
     {
         Shown opened;
         kxtest::waitUntil(
@@ -405,7 +640,7 @@ protected:
                     opened = fresh.back();
                 return !fresh.empty() || (gone && !isShown(gone));
             },
-            m_settleMs);
+            timeoutMs > 0 ? timeoutMs : m_settleMs);
         return opened;
     }
 
@@ -470,6 +705,34 @@ protected:
         return false;
     }
 
+    // Answers a window once: its accept button (found in its picture), Esc,
+    // or a chooser's first entry. False when the program is no longer fit,
+    // with the finding recorded.
+    bool answerOnce(const Shown &window, Answer how, const std::string &step)
+    {
+        if (how == Answer::Accept) {
+            const QPoint button = MenuScan::acceptButton(m_windows->grab(window.rect));
+            if (button.isNull()) {
+                fail(step + ": no accept button found in the window it opened");
+                m_input.key(kEscape);
+            } else {
+                m_input.click(window.rect.topLeft() + button);
+            }
+        } else if (how == Answer::FirstEntry) {
+            const std::vector<QRect> entries = m_scan->entries(window, m_main.id);
+            if (entries.empty()) {
+                fail(step + ": no entry of the chooser lit up under the pointer");
+                m_input.key(kEscape);
+            } else {
+                m_input.click(entries.front().center());
+            }
+        } else {
+            m_input.key(kEscape);
+        }
+        ++m_clicks;
+        return fine(step);
+    }
+
     // Answers a window an entry opened, and what that answer opens in turn
     // (a box refusing the accepted value): each with the same answer, from
     // the third on with Esc.
@@ -478,18 +741,7 @@ protected:
         Shown current = window;
         for (int depth = 0; depth < 4; ++depth) {
             const std::vector<std::uint32_t> before = ids(popups());
-            if (accept && depth < 2) {
-                const QPoint button = MenuScan::acceptButton(m_windows->grab(current.rect));
-                if (button.isNull()) {
-                    fail(step + ": no accept button found in the window it opened");
-                    closeAll();
-                    return fine(step);
-                }
-                m_input.click(current.rect.topLeft() + button);
-            } else {
-                m_input.key(kEscape);
-            }
-            if (!fine(step))
+            if (!answerOnce(current, accept && depth < 2 ? Answer::Accept : Answer::Cancel, step))
                 return false;
             const Shown next = waitForPopup(before, current.id);
             if (!fine(step))
@@ -533,8 +785,8 @@ protected:
 
     // Opens the menu of a target and clicks its entry index; then, in the
     // chooser that entry opens beside the menu, the entry subIndex (-1:
-    // none; a chooser that opens is counted in choices and closed). A
-    // window either opens is answered.
+    // none; a chooser that opens is counted in choices and closed; -2: its
+    // last). A window either opens is answered.
     Outcome clickEntry(const Target &target, std::size_t index, int subIndex, bool accept,
                        const std::string &step, std::size_t &choices)
     {
@@ -565,6 +817,8 @@ protected:
         if (opened.id && !m_windows->isModal(opened.id)) {
             // A chooser beside the menu.
             entries = entriesOf(opened);
+            if (subIndex == -2 && !entries.empty())
+                subIndex = int(entries.size()) - 1;
             if (subIndex < 0 || std::size_t(subIndex) >= entries.size()) {
                 choices = entries.size();
                 closeAll();
@@ -584,6 +838,10 @@ protected:
             m_answered = true;
             if (!answer(opened, accept, step + ", answered with " + (accept ? "accept" : "cancel")))
                 return Outcome::Broken;
+            // The name a new sector was asked for was given: from now on
+            // the user has sectors.
+            if (accept && m_createsSector)
+                m_userSectors = true;
             outcome = Outcome::Answered;
         }
         closeAll();
@@ -611,6 +869,15 @@ protected:
         return outcome;
     }
 
+    // Compares the entries a menu lit with those the code defines for it.
+    void checkEntries(const Target &target, std::size_t lit, const Texts &defined)
+    {
+        if (lit == defined.size())
+            return;
+        fail(target.name + ": " + std::to_string(lit) + " entries lit up under the pointer, the code defines "
+             + std::to_string(defined.size()) + " (" + joined(defined) + ")");
+    }
+
     // Opens the menu of a target and clicks each of its entries in turn,
     // reopening it for each; a window an entry opens is answered once with
     // accept and once (the entry clicked again) with cancel; a chooser an
@@ -621,22 +888,42 @@ protected:
         if (m_gaveUp)
             return;
         m_entryCache.clear();
+        m_target = &target;
+        if (target.act) {
+            target.act();
+            if (fine(target.name))
+                m_walked.push_back(target.name + ": done");
+            else
+                restart(page);
+            m_target = nullptr;
+            return;
+        }
+        if (target.before)
+            target.before();
+        const Texts defined = target.entries ? target.entries() : Texts();
         Shown menu = openPopup(target);
         if (!fine(target.name + ", opening its menu")) {
             restart(page);
+            m_target = nullptr;
             return;
         }
         if (!menu.id) {
-            fail(target.name + ": no menu opened at " + std::to_string(target.at.x()) + ","
-                 + std::to_string(target.at.y()));
+            if (target.mayOpenNothing)
+                m_walked.push_back(target.name + ": opens nothing");
+            else
+                fail(target.name + ": nothing opened at " + std::to_string(target.at.x()) + ","
+                     + std::to_string(target.at.y()));
+            m_target = nullptr;
             return;
         }
         saveScreen(QString::fromStdString(target.name));
-        if (m_windows->isModal(menu.id)) {
+        if (!target.entries && m_windows->isModal(menu.id)) {
             // The target opens a window of its own: answered as an entry's.
             for (const bool accept : {true, false}) {
+                if (accept && target.countOnly)
+                    continue;
                 const std::string step = target.name + ", answered with " + (accept ? "accept" : "cancel");
-                if (!accept) {
+                if (!accept && !target.countOnly) {
                     menu = openPopup(target);
                     if (!fine(step) || !menu.id)
                         break;
@@ -648,18 +935,32 @@ protected:
                 closeAll();
             }
             m_walked.push_back(target.name + ": its window answered");
+            m_target = nullptr;
             return;
         }
         const std::size_t count = entriesOf(menu).size();
+        if (target.entries)
+            checkEntries(target, count, defined);
         // A menu that shows under the pointer is clicked as it stands: the
         // header shows it again only after the pointer has been over
         // other columns in ways a walk cannot count on.
-        if (target.button == kHover && count > 0)
+        if (target.button == kHover && count > 0 && !target.countOnly)
             m_openMenu = menu;
         else
             closeAll();
         if (count == 0) {
             fail(target.name + ": no entry of its menu lit up under the pointer");
+            m_target = nullptr;
+            return;
+        }
+        if (target.countOnly) {
+            m_walked.push_back(target.name + ": " + std::to_string(count) + " entries, opened and counted");
+            m_target = nullptr;
+            return;
+        }
+        if (target.firstEachTime) {
+            walkShrinking(page, target, count);
+            m_target = nullptr;
             return;
         }
         std::string summary;
@@ -668,13 +969,15 @@ protected:
         // the walk goes as far as the menu reaches as it was opened last.
         for (std::size_t i = 0; i < walked && i < kMostEntries && !m_gaveUp; ++i) {
             std::string entry = target.name + ", entry " + std::to_string(i + 1);
-            for (const std::vector<std::string> &texts : target.texts)
-                if (texts.size() == walked && i < texts.size())
-                    entry += " (" + texts[i] + ")";
+            const bool named = walked == defined.size() && i < defined.size();
+            if (named)
+                entry += " (" + defined[i] + ")";
+            m_createsSector = named && isSectorCreation(defined[i]);
             std::size_t choices = 0;
             m_menuEntries = 0;
             m_mostMenuEntries = 0;
-            const Outcome outcome = walkEntry(page, target, i, -1, entry, choices);
+            const int sub = target.lastChoiceOnly ? -2 : -1;
+            const Outcome outcome = walkEntry(page, target, i, sub, entry, choices);
             if (m_menuEntries > 0 && m_mostMenuEntries > m_menuEntries && !m_gaveUp) {
                 // The choice added entries (its settings) that the click
                 // for the cancel took away: chosen again to reach them.
@@ -684,6 +987,7 @@ protected:
                     restart(page);
                 m_menuEntries = std::max(before, m_mostMenuEntries);
             }
+            m_createsSector = false;
             if (m_menuEntries > 0)
                 walked = m_menuEntries;
             if (outcome != Outcome::Chooser)
@@ -700,6 +1004,40 @@ protected:
             + summary;
         std::printf("walker: %s\n", summary.c_str());
         m_walked.push_back(summary);
+        m_target = nullptr;
+    }
+
+    // A chooser whose choice leaves it (a column added is offered no
+    // more): its first entry chosen as often as it had entries; opened once
+    // more, it has none to offer and says so in a box, answered.
+    void walkShrinking(std::size_t page, const Target &target, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count && !m_gaveUp; ++i) {
+            std::size_t unused = 0;
+            walkEntry(page, target, 0, -1, target.name + ", entry 1 of " + std::to_string(count - i), unused);
+        }
+        const std::string step = target.name + ", opened once more";
+        const Shown last = openPopup(target);
+        if (!fine(step)) {
+            restart(page);
+            return;
+        }
+        if (last.id && m_windows->isModal(last.id)) {
+            if (!answer(last, true, step + ", its box answered with accept"))
+                restart(page);
+        } else {
+            fail(step + ": no box said that nothing is left to choose");
+        }
+        closeAll();
+        m_walked.push_back(target.name + ": " + std::to_string(count)
+                           + " entries chosen, then its box answered");
+    }
+
+    // The names the menus give the entry that asks for a new sector's name.
+    static bool isSectorCreation(const std::string &text)
+    {
+        return text == textsOf(canvas::browse::BrowseMenus::contextMenuTexts(false, false)).front()
+            || text == textsOf(canvas::popview::MenuView::sectorEntryTexts(100, false)).front();
     }
 
     // Waits until the main window's picture holds still: the page has
@@ -725,9 +1063,15 @@ protected:
         waitQuiet();
     }
 
-    void clickOnMain(const QPoint &at)
+    void clickOnMain(const QPoint &at, int button = kLeft)
     {
-        m_input.click(m_main.rect.topLeft() + at);
+        m_input.click(m_main.rect.topLeft() + at, button);
+        waitQuiet();
+    }
+
+    void clickOnBase(const QPoint &at)
+    {
+        m_input.click(m_base.rect.topLeft() + at);
         waitQuiet();
     }
 
@@ -752,15 +1096,27 @@ protected:
         const QString seen = m_reports + "-" + QString::number(m_restarts);
         QDir().rename(m_reports, seen);
         QDir().mkpath(m_reports);
+        // An outage that did not end leaves nothing to walk against.
+        if (!m_server.port() || !m_server.push()) {
+            fail("walker: kx-quote-server is not listening on its port any more");
+            m_gaveUp = true;
+            return;
+        }
         startClient();
-        if (!HasFatalFailure())
-            logIn();
+        if (!HasFatalFailure()) {
+            if (m_guest)
+                logInAsGuest();
+            else
+                logIn();
+        }
         if (HasFatalFailure()) {
             m_gaveUp = true;
             return;
         }
         for (std::size_t k = 0; k <= page && k < m_pages.size(); ++k)
             m_pages[k].enter();
+        if (m_target && m_target->before)
+            m_target->before();
     }
 
     // Closes the window the walk was in with its close box.
@@ -773,38 +1129,204 @@ protected:
         waitQuiet();
     }
 
+    // The menus' entries as the code defines them.
+
+    // A chart's menu at its first opening on a page: none of the page's
+    // indicators chosen yet (no settings entries after them); the stored
+    // options decide only checks and, for an entry whose two states have
+    // two texts (the candles), its text: both are given.
+    Texts chartMenu(int page) const
+    {
+        using canvas::popview::MenuItem;
+        using canvas::popview::MenuView;
+        MenuView::IndexChoices mainIndexes;
+        for (const auto &entry : canvas::manager::pageDefinition(page))
+            mainIndexes.emplace_back(QString::fromStdString(entry.first), entry.second);
+        MenuView::IndexChoices otherIndexes;
+        for (const auto &entry : canvas::manager::pageOverlayDefinition(page))
+            otherIndexes.emplace_back(QString::fromStdString(entry.first), entry.second);
+        const auto noSettings = [](const std::string &) { return false; };
+        const std::vector<MenuItem> off = MenuView::chartEntries(
+            page, mainIndexes, otherIndexes, [](int) { return 0; }, noSettings);
+        const std::vector<MenuItem> on = MenuView::chartEntries(
+            page, mainIndexes, otherIndexes, [](int) { return 1; }, noSettings);
+        Texts texts;
+        for (std::size_t i = 0; i < off.size(); ++i) {
+            if (off[i].id == MenuItem::kSeparator)
+                continue;
+            std::string text = off[i].text.toStdString();
+            if (on.size() == off.size() && on[i].text != off[i].text)
+                text += "/" + on[i].text.toStdString();
+            texts.push_back(text);
+        }
+        const Texts sectors = textsOf(MenuView::sectorEntryTexts(page, m_userSectors));
+        texts.insert(texts.end(), sectors.begin(), sectors.end());
+        return texts;
+    }
+
+    // A stock list's menu (not one of the user's sectors).
+    Texts rowMenu() const
+    {
+        return textsOf(canvas::browse::BrowseMenus::contextMenuTexts(m_userSectors, false));
+    }
+
+    // The browse header's menu: its entries, not its text block.
+    static Texts headerMenu()
+    {
+        Texts texts;
+        const std::shared_ptr<canvas::SelectItem> tree = canvas::browse::BrowseMenus::headerMenuTree(0);
+        for (const auto &child : tree->children)
+            if (child->kind != 0)
+                texts.push_back(child->text.toStdString());
+        return texts;
+    }
+
+    static Texts dateMenu()
+    {
+        Texts texts;
+        for (const int id : canvas::components::ChangeDateCanvas::menuIds())
+            texts.push_back(canvas::popview::menuText(id).toStdString());
+        return texts;
+    }
+
+    // The tabs a page's indicator bar has no room for, with the one whose
+    // place "更多" takes: the page's indicator groups, one for each
+    // indicator the shipped definitions offer on it, from the first that
+    // does not fit.
+    Texts overflowMenu(int page) const
+    {
+        const canvas::manager::IndexDefManager definitions(m_data + "/conf/index_desc_qt.xml");
+        const std::vector<std::string> order = definitions.indexOrder(page);
+        Texts texts;
+        for (std::size_t i = kTabsBeforeOverflow; i < order.size(); ++i)
+            texts.push_back(definitions.find(order[i]).cname);
+        return texts;
+    }
+
+    // The browse window's column chooser before any column was added or
+    // removed: the shipped definitions' offer less the default columns.
+    Texts columnChooser() const
+    {
+        QDomDocument document;
+        QFile file(m_data + "/conf/browse_desc_qt.xml");
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return {"(the shipped column definitions did not read)"};
+        const canvas::grid::BrowseDefManager columns(&document);
+        const std::vector<std::vector<int>> &defaults = columns.getColumn(-1).data;
+        const std::vector<int> candidates = canvas::panel::BrowsePanel::columnCandidates(
+            columns, defaults.empty() ? std::vector<int>() : defaults.front());
+        Texts texts;
+        const std::shared_ptr<canvas::SelectItem> tree = columns.buildSelectTree(candidates);
+        for (const auto &child : tree->children)
+            texts.push_back(child->text.toStdString());
+        return texts;
+    }
+
     struct Page
     {
         std::function<void()> enter;
         std::vector<Target> targets;
     };
 
-    void walkPages()
+    // The pages in the order the walk takes them, each entered from the one
+    // before by the keys and clicks a person uses.
+    void definePages()
     {
-        // Once the user has a sector, the entries that add to one, save to
-        // one or remove from one, each with its chooser of the sectors.
-        const std::vector<std::vector<std::string>> rowMenu {
-            {"添加到自定义板块"}, {"添加到自定义板块", "添加到自选", "保存到自选", "从自选中删除"}};
         const auto sideList = [&](const char *page) {
-            return Target {
-                std::string("page ") + page + " list row menu", kListRow, kRight, rowMenu, {}, false, true};
+            Target target = menuTarget(std::string("page ") + page + " list row menu", kListRow, kRight,
+                                       [this] { return rowMenu(); });
+            target.choose = true;
+            return target;
         };
-        const auto kLine = [&](const char *page) {
-            return Target {std::string("page ") + page + " K-line menu", kKLine, kRight, {}};
+        const auto kLine = [&](int page) {
+            return menuTarget("page " + std::to_string(page) + " K-line menu", kKLine, kRight,
+                              [this, page] { return chartMenu(page); });
         };
-        const auto pane = [&](const char *page) {
-            return Target {std::string("page ") + page + " indicator pane (its settings)", kPane, kRight, {}};
+        const auto pane = [&](int page) {
+            return windowTarget("page " + std::to_string(page) + " indicator pane (its settings)", kPane,
+                                kRight);
         };
+        // The charts' settings buttons: a K-line chart's opens its menu,
+        // the lower chart's its indicator's settings, as a right click does
+        // (so they are walked already: the menu is opened and counted, the
+        // settings answered with cancel). An intraday chart's price line
+        // has no settings: its button opens nothing.
+        const auto chartSettings = [&](int page, const QPoint &at) {
+            Target target = menuTarget("page " + std::to_string(page) + " chart menu (its settings button)",
+                                       at, kLeft, [this, page] { return chartMenu(page); });
+            target.countOnly = true;
+            return target;
+        };
+        const auto lineSettings = [&](int page, const QPoint &at) {
+            Target target
+                = windowTarget("page " + std::to_string(page) + " price chart's settings button", at, kLeft);
+            target.mayOpenNothing = true;
+            return target;
+        };
+        const auto paneSettings = [&](int page, const QPoint &at) {
+            Target target = windowTarget("page " + std::to_string(page) + " indicator pane's settings button",
+                                         at, kLeft);
+            target.countOnly = true;
+            return target;
+        };
+        Target overflow = menuTarget("page 202 indicator tabs' overflow menu (更多)", kTabOverflow, kLeft,
+                                     [this] { return overflowMenu(202); });
+        Target tabClose = windowTarget("page 202 indicator tab's close box", kTabClose, kLeft);
+        tabClose.countOnly = true;
+
+        Target listB = menuTarget("sector editor list B row menu", kEditorListBRow, kRight,
+                                  [this] { return rowMenu(); });
+        listB.inBase = true;
+        listB.choose = true;
+        listB.before = [this] {
+            // List B filled from the tree.
+            clickOnBase(kEditorListB);
+            clickOnBase(kEditorTreeSector);
+        };
+        Target result = menuTarget("sector editor result list row menu", kEditorResultRow, kRight,
+                                   [this] { return rowMenu(); });
+        result.inBase = true;
+        result.choose = true;
+        result.before = [this] { clickOnBase(kEditorUnion); };
+        Target editorA = menuTarget("sector editor list A row menu", kEditorListRow, kRight,
+                                    [this] { return rowMenu(); });
+        editorA.inBase = true;
+        editorA.choose = true;
+
+        Target header
+            = menuTarget("browse window header menu", kBrowseHeader, kHover, [] { return headerMenu(); });
+        header.rest = kBrowseOtherHeader;
+        Target browseRow
+            = menuTarget("browse window row menu", kBrowseRow, kRight, [this] { return rowMenu(); });
+        browseRow.choose = true;
+        Target columns = menuTarget("browse window column chooser", kBrowseColumns, kLeft,
+                                    [this] { return columnChooser(); });
+        columns.firstEachTime = true;
+        // The sectors' chooser lists the server's sector groups and the
+        // user's: no list of the code to count it against.
+        Target sectors = windowTarget("browse window sector chooser", kBrowseSectors, kLeft);
+        sectors.lastChoiceOnly = true;
+        Target moneyRow = menuTarget("money-flow window list row menu", kMoneyFlowRow, kRight,
+                                     [this] { return rowMenu(); });
+        moneyRow.choose = true;
+
         m_pages = {
             // Page 201, the index intraday page (the start-up page): its side
             // list (沪深秒指) opened by the upper arrow on the left edge.
-            {[&] { clickOnMain(kSideListArrow); }, {sideList("201"), pane("201")}},
+            {[&] { clickOnMain(kSideListArrow); },
+             {sideList("201"), pane(201), lineSettings(201, kWideChartSettings),
+              paneSettings(201, kWidePaneSettings)}},
             // F5 goes round the index pages: 203 (minute bars), 202 (day
             // bars), 200 (seconds).
             // The side list they show is the one of page 201.
-            {[&] { press(kF5); }, {kLine("203")}},
-            {[&] { press(kF5); }, {kLine("202")}},
-            {[&] { press(kF5); }, {pane("200")}},
+            {[&] { press(kF5); },
+             {kLine(203), pane(203), chartSettings(203, kWideChartSettings),
+              paneSettings(203, kWidePaneSettings)}},
+            {[&] { press(kF5); },
+             {kLine(202), pane(202), chartSettings(202, kNarrowChartSettings),
+              paneSettings(202, kNarrowPaneSettings), overflow, tabClose}},
+            {[&] { press(kF5); },
+             {pane(200), lineSettings(200, kWideChartSettings), paneSettings(200, kWidePaneSettings)}},
             // A stock typed on the quick search: its intraday page 100 (its
             // side list opened), then F5 to its minute bars (102) and day
             // bars (101).
@@ -814,40 +1336,52 @@ protected:
                  press(kReturn);
                  clickOnMain(kSideListArrow);
              },
-             {pane("100")}},
+             {pane(100), lineSettings(100, kWideChartSettings), paneSettings(100, kWidePaneSettings)}},
             // The stock list (沪深A股) they show is walked on page 102.
-            {[&] { press(kF5); }, {sideList("102"), kLine("102")}},
-            {[&] { press(kF5); }, {kLine("101")}},
+            {[&] { press(kF5); },
+             {sideList("102"), kLine(102), pane(102), chartSettings(102, kWideChartSettings),
+              paneSettings(102, kWidePaneSettings)}},
+            {[&] { press(kF5); },
+             {kLine(101), pane(101), chartSettings(101, kNarrowChartSettings),
+              paneSettings(101, kNarrowPaneSettings)}},
             // The sector editor (the icon on the left edge below the arrows):
-            // the menu of its list's rows.
+            // the menus of its lists' rows and its tree.
             {[&] {
                  const std::vector<std::uint32_t> before = ids(popups());
                  m_input.click(m_main.rect.topLeft() + kEditorButton);
                  m_base = waitForPopup(before);
                  waitQuiet();
                  // A sector of the tree ticked: its stocks fill list A.
-                 m_input.click(m_base.rect.topLeft() + kEditorTreeSector);
-                 waitQuiet();
+                 clickOnBase(kEditorTreeSector);
              },
-             {{"sector editor list A row menu", kEditorListRow, kRight, rowMenu, {}, true, true}}},
+             {editorA, listB, result, actionTarget("sector editor tree", [this] { walkEditorTree(); })}},
             // The browse window over the page (the lower arrow on the left
             // edge): the menu its header shows under the pointer over a
-            // movable column, its date changer's and the menu of its rows.
+            // movable column, its date changer's and the menu of its rows;
+            // its column and sector choosers; a tab of a user's sector
+            // renamed to a name the client refuses, and closed.
             {[&] {
                  closeBase();
                  clickOnMain(kBrowseArrow);
              },
-             {{"browse window header menu", kBrowseHeader, kHover, {{"删除"}}, kBrowseOtherHeader},
-              {"browse window date changer menu", kBrowseDate, kLeft, {}},
-              {"browse window row menu", kBrowseRow, kRight, rowMenu, {}, false, true}}},
+             {columns, header,
+              menuTarget("browse window date changer menu", kBrowseDate, kLeft, [] { return dateMenu(); }),
+              browseRow, sectors,
+              actionTarget("browse window tab renamed and closed", [this] { renameAndCloseTab(); })}},
             // The money-flow window (the cube on the right edge): the menu of
             // its beam chart.
             {[&] { clickOnMain(kMagicToggle); },
-             {{"money-flow window beam chart menu", kBeam, kRight, {}},
-              {"money-flow window list row menu", kMoneyFlowRow, kRight, rowMenu, {}, false, true}}},
+             {menuTarget("money-flow window beam chart menu", kBeam, kRight,
+                         [this] { return chartMenu(1000); }),
+              moneyRow}},
         };
+    }
+
+    void walkPages()
+    {
         for (std::size_t page = 0; page < m_pages.size() && !m_gaveUp; ++page) {
             m_pages[page].enter();
+            saveScreen(QString("page-%1").arg(page));
             for (const Target &target : m_pages[page].targets) {
                 // By hand, one menu or a few can be walked alone.
                 const QString only = qEnvironmentVariable("KX_WALKER_ONLY");
@@ -857,11 +1391,376 @@ protected:
         }
     }
 
+    // The sector editor's tree: each row ticked and unticked (a group row
+    // folds and unfolds its group), the lists following.
+    void walkEditorTree()
+    {
+        for (int row = 0; row < kEditorTreeRows && !m_broken; ++row) {
+            const int y = kEditorTreeTop + row * kEditorTreePitch;
+            for (int x : {kEditorTreeCheck, kEditorTreeFold}) {
+                for (int twice = 0; twice < 2; ++twice) {
+                    clickOnBase(QPoint(x, y));
+                    ++m_clicks;
+                }
+            }
+        }
+    }
+
+    // A tab of the browse window for one of the user's sectors (the fourth,
+    // chosen last in the sector chooser's first group, the user's): renamed
+    // in place to a name the client refuses, which a box says, then closed
+    // with its close box.
+    void renameAndCloseTab()
+    {
+        const std::string step = "browse window tab renamed to \"" + std::string(kRefusedName) + "\"";
+        const QPoint tab = m_main.rect.topLeft() + kBrowseFourthTab;
+        m_input.click(tab);
+        settle();
+        m_input.click(tab);
+        m_input.click(tab);
+        if (!fine(step))
+            return;
+        const std::vector<std::uint32_t> before = ids(popups());
+        m_input.chord(kControl, 'a');
+        m_input.type(kRefusedName);
+        m_input.key(kReturn);
+        m_clicks += 3;
+        const Shown box = waitForPopup(before);
+        if (!fine(step))
+            return;
+        if (!box.id) {
+            fail(step + ": no box said the name was refused");
+            closeAll();
+        } else if (!answer(box, true, step + ", its box answered with accept")) {
+            return;
+        }
+        saveScreen("browse tab renamed");
+        const std::string closing = "browse window tab's close box";
+        const std::vector<std::uint32_t> none = ids(popups());
+        m_input.click(m_main.rect.topLeft() + kBrowseFourthTabClose);
+        ++m_clicks;
+        const Shown question = waitForPopup(none);
+        if (!fine(closing))
+            return;
+        if (!question.id) {
+            fail(closing + ": no box asked whether to close the tab");
+            return;
+        }
+        answer(question, true, closing + ", answered with accept");
+    }
+
+    // The network taken away under the windows a user has open: the quote
+    // server stops and starts again on its port, and the walk waits until
+    // the client has logged in again by itself (its subscriptions are back
+    // on the new server). The client must still run with no report, and
+    // every one of the windows must still be shown. False when the client
+    // is no longer fit to go on.
+    bool takeNetworkAway(const std::string &step, const std::vector<Shown> &open)
+    {
+        ++m_outages;
+        const std::string outage = step + ", the quote server stopped and started again";
+        if (!m_server.restart()) {
+            fail(outage + ": kx-quote-server did not listen on its port again");
+            m_gaveUp = true;
+            return false;
+        }
+        advanceMarket();
+        const bool back = kxtest::waitUntil([&] { return !m_server.subscriptions().empty() || !running(); },
+                                            patienceMs() * 2);
+        if (!fine(outage))
+            return false;
+        if (!back)
+            fail(outage + ": the client did not log in again within "
+                 + std::to_string(patienceMs() * 2 / 1000) + " s");
+        // What the new session brings (its status, its pages' answers)
+        // handled.
+        waitQuiet();
+        if (!fine(outage))
+            return false;
+        saveScreen(QString::fromStdString(outage));
+        for (const Shown &window : open)
+            if (!mapped(window.id))
+                fail(outage + ": a window the user opened closed by itself on the reconnect");
+        return true;
+    }
+
+    // Opens windows, takes the network away under them, and answers them
+    // topmost first; until its turn each must still be shown.
+    void runOutage(const Outage &outage)
+    {
+        if (m_gaveUp)
+            return;
+        const auto only = qEnvironmentVariable("KX_WALKER_ONLY");
+        if (!only.isEmpty() && !QString::fromStdString(outage.name).contains(only))
+            return;
+        m_entryCache.clear();
+        std::vector<Shown> open = outage.open();
+        if (!fine(outage.name + ", opening it")) {
+            restart(outage.page);
+            return;
+        }
+        if (open.empty()) {
+            fail(outage.name + ": it did not open");
+            closeAll();
+            return;
+        }
+        saveScreen(QString::fromStdString(outage.name));
+        if (!takeNetworkAway(outage.name, open)) {
+            restart(outage.page);
+            return;
+        }
+        std::string summary = outage.name + ": kept open through an outage";
+        for (std::size_t k = 0; k < outage.answers.size() && !open.empty(); ++k) {
+            const Shown top = open.back();
+            open.pop_back();
+            const std::string step = outage.name + ", answered with " + answerName(outage.answers[k]);
+            if (!mapped(top.id))
+                continue;
+            std::vector<std::uint32_t> waiting;
+            for (const Shown &below : open)
+                if (mapped(below.id))
+                    waiting.push_back(below.id);
+            const std::vector<std::uint32_t> before = ids(popups());
+            if (!answerOnce(top, outage.answers[k], step)) {
+                restart(outage.page);
+                return;
+            }
+            Shown next = waitForPopup(before, top.id);
+            // A window that comes back (a name asked for again) may show
+            // only after the one answered has gone.
+            if (!next.id && open.empty() && k + 1 < outage.answers.size())
+                next = waitForPopup(before);
+            if (!fine(step)) {
+                restart(outage.page);
+                return;
+            }
+            if (k == 0 && outage.createsSector && outage.answers[0] == Answer::Accept)
+                m_userSectors = true;
+            // An answer that asks again (a refused name) brings back a
+            // window: the next answer is its.
+            if (next.id) {
+                open.push_back(next);
+                continue;
+            }
+            if (mapped(top.id))
+                fail(step + ": the window stayed open after the answer");
+            if (k + 1 < outage.answers.size())
+                for (const std::uint32_t below : waiting)
+                    if (!mapped(below))
+                        fail(step + ": a window below it, not answered yet, closed with it");
+            summary += ", answered with " + std::string(answerName(outage.answers[k]));
+        }
+        closeAll();
+        // The user goes on: a click on the main window.
+        m_input.click(m_main.rect.topLeft() + kRestingPlace);
+        if (!fine(outage.name + ", its windows closed, then a click on the main window"))
+            restart(outage.page);
+        m_walked.push_back(summary);
+    }
+
+    // The windows newly shown after an action, bottom first, and the
+    // windows before them that stay: what a step opened.
+    Shown openedBy(const std::function<void()> &action, int timeoutMs = 0)
+    {
+        const std::vector<std::uint32_t> before = ids(popups());
+        action();
+        ++m_clicks;
+        return waitForPopup(before, 0, timeoutMs);
+    }
+
+    // The login dialog opened from the status bar.
+    Shown statusLogin()
+    {
+        return openedBy([&] { m_input.click(m_main.rect.topLeft() + kStatusLogin); });
+    }
+
+    // The login dialog and what one of its buttons opens over it.
+    std::vector<Shown> loginAnd(const QPoint &button, int timeoutMs = 0)
+    {
+        const Shown login = statusLogin();
+        if (!login.id)
+            return {};
+        const Shown over = openedBy([&] { m_input.click(login.rect.topLeft() + button); }, timeoutMs);
+        if (!over.id) {
+            fail("the login dialog's button at " + std::to_string(button.x()) + ","
+                 + std::to_string(button.y()) + " opened nothing");
+            return {};
+        }
+        return {login, over};
+    }
+
+    // A target's menu opened and its entry of that text clicked; the menu
+    // and what the entry opened, bottom first.
+    std::vector<Shown> menuEntry(const Target &target, const std::string &text)
+    {
+        const Texts defined = target.entries();
+        const auto found = std::find(defined.begin(), defined.end(), text);
+        const Shown menu = openPopup(target);
+        if (!menu.id || found == defined.end())
+            return {};
+        const std::vector<QRect> entries = entriesOf(menu);
+        checkEntries(target, entries.size(), defined);
+        const std::size_t index = std::size_t(found - defined.begin());
+        if (index >= entries.size())
+            return {};
+        const Shown opened = openedBy([&] { m_input.click(entries[index].center()); });
+        if (!opened.id)
+            return {};
+        return {menu, opened};
+    }
+
+    // The walk's outages: one window of each kind the client opens, the
+    // login dialog from the status bar with each of its buttons that opens
+    // a window, the sector editor.
+    std::vector<Outage> defineOutages()
+    {
+        const auto page102 = [this] {
+            return menuTarget("page 102 K-line menu", kKLine, kRight, [this] { return chartMenu(102); });
+        };
+        const auto page101 = [this] {
+            return menuTarget("page 101 K-line menu", kKLine, kRight, [this] { return chartMenu(101); });
+        };
+        const std::string saveSector = textsOf(canvas::popview::MenuView::sectorEntryTexts(102, true))[0];
+        const std::string addToSector = textsOf(canvas::popview::MenuView::sectorEntryTexts(102, true))[1];
+        // The entries that open a window of their own (the menu goes as it
+        // opens).
+        const auto windowOf = [this](const Target &target, const std::string &text) {
+            std::vector<Shown> opened = menuEntry(target, text);
+            if (!opened.empty())
+                opened.erase(opened.begin());
+            return opened;
+        };
+        // The parameters of a main-chart indicator open as it is chosen.
+        const std::string mainIndicator = canvas::manager::pageDefinition(101)[2].first;
+        return {
+            {"the login dialog (from the status bar)",
+             0,
+             [this] {
+                 const Shown login = statusLogin();
+                 return login.id ? std::vector<Shown> {login} : std::vector<Shown>();
+             },
+             {Answer::Cancel}},
+            {"the login dialog's 设置 window",
+             0,
+             [this] { return loginAnd(kLoginSettings); },
+             {Answer::Accept, Answer::Cancel}},
+            {"the login dialog's 升级 box",
+             0,
+             [this] { return loginAnd(kLoginUpgrade); },
+             {Answer::Accept, Answer::Cancel}},
+            {"the login dialog's 注册新账号 page",
+             0,
+             [this] {
+                 serveServicePage("register");
+                 return loginAnd(kLoginNewAccount, patienceMs());
+             },
+             {Answer::Cancel, Answer::Cancel}},
+            {"the login dialog's 找回密码 page",
+             0,
+             [this] {
+                 serveServicePage("password");
+                 return loginAnd(kLoginLostPassword, patienceMs());
+             },
+             {Answer::Cancel, Answer::Cancel}},
+            {"page 201 indicator pane's parameter wizard (an indicator's settings)",
+             0,
+             [this] {
+                 const Shown wizard = openPopup(windowTarget("page 201 indicator pane", kPane, kRight));
+                 return wizard.id ? std::vector<Shown> {wizard} : std::vector<Shown>();
+             },
+             {Answer::Accept}},
+            {"page 102 K-line menu's " + saveSector + " name dialog",
+             5,
+             [=] { return windowOf(page102(), saveSector); },
+             {Answer::Accept},
+             true},
+            {"page 102 K-line menu's " + saveSector + " name dialog, its box refusing \"" + kRefusedName
+                 + "\"",
+             5,
+             [=] {
+                 const std::vector<Shown> dialog = windowOf(page102(), saveSector);
+                 if (dialog.empty())
+                     return dialog;
+                 typeName(dialog.back(), kRefusedName);
+                 const QPoint accept = MenuScan::acceptButton(m_windows->grab(dialog.back().rect));
+                 const Shown box = openedBy([&] { m_input.click(dialog.back().rect.topLeft() + accept); });
+                 return box.id ? std::vector<Shown> {box} : std::vector<Shown>();
+             },
+             {Answer::Accept, Answer::Cancel}},
+            {"page 102 K-line menu's " + addToSector + " chooser",
+             5,
+             [=] { return menuEntry(page102(), addToSector); },
+             {Answer::FirstEntry}},
+            {"page 101 K-line menu's F5设置 settings list",
+             6,
+             [=] { return windowOf(page101(), "F5设置"); },
+             {Answer::Accept}},
+            {"page 101 K-line menu's " + mainIndicator + " parameter wizard",
+             6,
+             [=] { return windowOf(page101(), mainIndicator); },
+             {Answer::Accept}},
+            {"the sector editor",
+             6,
+             [this] {
+                 const Shown editor = openedBy([&] { m_input.click(m_main.rect.topLeft() + kEditorButton); });
+                 return editor.id ? std::vector<Shown> {editor} : std::vector<Shown>();
+             },
+             {Answer::Cancel}},
+        };
+    }
+
+    // A name typed into a name dialog's box, in place of the one it offers.
+    void typeName(const Shown &dialog, const std::string &name)
+    {
+        m_input.click(dialog.rect.topLeft() + QPoint(dialog.rect.width() * 2 / 5, dialog.rect.height() / 2));
+        settle();
+        m_input.chord(kControl, 'a');
+        m_input.type(name);
+        settle();
+    }
+
+    // The service host's answer to get_params names a page of its own,
+    // shown in a web pop-up.
+    void serveServicePage(const QByteArray &name)
+    {
+        kxpeer::HttpPeer::Answer page;
+        page.headers << qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8"));
+        page.body = "<html><body><p>" + name + "</p></body></html>";
+        m_web.setAnswer("/pages/" + name, page);
+        kxpeer::HttpPeer::Answer params;
+        params.body = "<root><hash><status>success</status><call-url>"
+            + m_web.url("/pages/" + name).toEncoded() + "</call-url><call-key>" + name + "</call-key><title>"
+            + name + "</title><hide>0</hide><size>480,360</size></hash></root>";
+        m_web.setAnswer("/soft/new/get_params", params);
+    }
+
+    // Takes the network away under each kind of window, on the pages of the
+    // walk (entered in turn).
+    void walkOutages()
+    {
+        const std::vector<Outage> outages = defineOutages();
+        std::size_t entered = 0;
+        m_pages[0].enter();
+        for (const Outage &outage : outages) {
+            if (m_gaveUp)
+                break;
+            while (entered < outage.page && entered + 1 < m_pages.size())
+                m_pages[++entered].enter();
+            runOutage(outage);
+            // No service page for the client's other calls (its daily
+            // notice among them).
+            kxpeer::HttpPeer::Answer none;
+            none.body = "<root><hash><status>fail</status></hash></root>";
+            m_web.setAnswer("/soft/new/get_params", none);
+        }
+    }
+
     // The close button of the main window's own title bar, clicked: the
     // program saves and ends with 0, with no sanitizer report (leaks
     // included).
     void closeMainWindow()
     {
+        closeBase();
         m_input.click(QPoint(m_main.rect.right() - kCloseFromRight, m_main.rect.top() + kCloseFromTop));
         saveScreen("closing");
         const bool ended = m_client->waitForFinished(patienceMs() * 3);
@@ -874,9 +1773,12 @@ protected:
     }
 
     static constexpr int kMaxRestarts = 40;
-    static constexpr int kReportLines = 12;
+    static constexpr int kReportLines = 6;
+    static constexpr int kReportFrames = 16;
     static constexpr std::size_t kMostEntries = 40;
     static constexpr int kPingSliceMs = 200;
+    // The guest's notice comes this often.
+    static constexpr int kGuestNoticeMs = 8000;
 
     QTemporaryDir m_dir;
     QString m_data;
@@ -884,20 +1786,32 @@ protected:
     kxtest::WindowManager m_manager;
     kxtest::X11Input m_input;
     kxtest::QuoteServer m_server;
+    kxpeer::HttpPeer m_web;
     std::unique_ptr<QProcess> m_client;
     std::unique_ptr<ClientWindows> m_windows;
     std::unique_ptr<MenuScan> m_scan;
+    QElapsedTimer m_timer;
     Shown m_main;
     Shown m_base;
     // A menu left open by the reading of its entries, to be clicked.
     Shown m_openMenu;
     std::vector<Page> m_pages;
+    // The target being walked.
+    const Target *m_target = nullptr;
     std::vector<std::string> m_failures;
     std::map<std::pair<int, int>, std::vector<QRect>> m_entryCache;
     std::vector<std::string> m_walked;
     bool m_broken = false;
     // The entry clicked last opened a window that was answered.
     bool m_answered = false;
+    // The entry walked asks for a new sector's name.
+    bool m_createsSector = false;
+    // The user has sectors of their own (a new account has none).
+    bool m_userSectors = false;
+    // Logged in anonymously.
+    bool m_guest = false;
+    // The login notice's first delay and period; 0: the client's own.
+    int m_noticeMs = 0;
     // How many entries the menu had when it was opened last.
     std::size_t m_menuEntries = 0;
     // The most it had while one entry was walked.
@@ -905,25 +1819,75 @@ protected:
     bool m_gaveUp = false;
     int m_restarts = 0;
     int m_clicks = 0;
+    int m_outages = 0;
     // How long a pop-up may take to show after the press that opens it.
     int m_settleMs = 3000;
 };
 
 TEST_F(MenuWalker, ClicksEveryEntryOfEveryMenuOnEveryPageKind)
 {
-    QElapsedTimer walking;
-    walking.start();
     startClient();
     logIn();
     if (HasFatalFailure())
         return;
+    definePages();
     walkPages();
-    std::printf("walker: walked in %lld s, %d clicks, %d restarts:\n", walking.elapsed() / 1000, m_clicks,
-                m_restarts);
-    for (const std::string &line : m_walked)
-        std::printf("  %s\n", line.c_str());
-    if (m_gaveUp)
+    if (!m_gaveUp)
+        closeMainWindow();
+}
+
+TEST_F(MenuWalker, KeepsEachKindOfWindowOpenThroughAServerRestart)
+{
+    startClient();
+    logIn();
+    if (HasFatalFailure())
         return;
+    definePages();
+    walkOutages();
+    if (!m_gaveUp)
+        closeMainWindow();
+}
+
+// A guest is asked every so often to log in with an account: the box comes
+// up over a menu the guest has open, then over a dialog; the dialog stays.
+TEST_F(MenuWalker, AsksAGuestToLogInOverAnOpenMenuAndAnOpenDialog)
+{
+    m_guest = true;
+    m_noticeMs = kGuestNoticeMs;
+    startClient();
+    logInAsGuest();
+    if (HasFatalFailure())
+        return;
+    definePages();
+    m_pages[0].enter();
+    // A box that came while the walk got here answered first.
+    closeAll();
+    Target listMenu = menuTarget("page 201 list row menu", kListRow, kRight, [this] { return rowMenu(); });
+    listMenu.choose = true;
+    const Target wizard = windowTarget("page 201 indicator pane", kPane, kRight);
+    for (const Target *under : std::vector<const Target *> {&listMenu, &wizard}) {
+        const std::string step
+            = "the login box over the " + under->name + "'s " + (under->entries ? "menu" : "window");
+        const Shown open = openPopup(*under);
+        ASSERT_TRUE(fine(step)) << "no step further";
+        ASSERT_TRUE(open.id) << under->name << " opened nothing";
+        const Shown box = waitForPopup({open.id}, 0, kGuestNoticeMs * 3);
+        ASSERT_TRUE(fine(step));
+        saveScreen(QString::fromStdString(step));
+        ASSERT_TRUE(box.id) << step << ": no box came within " << kGuestNoticeMs * 3 << " ms";
+        EXPECT_TRUE(m_windows->isModal(box.id)) << step;
+        // Cancelled: a guest who goes on as a guest.
+        ASSERT_TRUE(answerOnce(box, Answer::Cancel, step + ", answered with cancel"));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !mapped(box.id); }, patienceMs())) << step;
+        // A dialog the guest opened stays (a menu may close as the box
+        // takes the focus, as menus do).
+        if (!under->entries) {
+            EXPECT_TRUE(mapped(open.id)) << step << ": the dialog under it closed with it";
+        }
+        closeAll();
+        ASSERT_TRUE(fine(step + ", what it was over closed"));
+        m_walked.push_back(step + ": came and was answered");
+    }
     closeMainWindow();
 }
 

@@ -141,6 +141,10 @@ QPoint MenuScan::acceptButton(const QImage &dialog)
     };
     if (captions.size() == 1)
         return centre(captions[0]);
+    // A button of the window's own on the left ("优选服务器"), then "确定"
+    // and "取消".
+    if (captions.size() == 3)
+        return centre(captions[1]);
     if (captions.size() != 2)
         return QPoint();
     const int apart = captions[1].first - captions[0].second;

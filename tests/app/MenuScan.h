@@ -36,7 +36,8 @@ public:
     // Where a dialog's accept button ("确定") is, from its picture: the
     // dialogs put their buttons' captions in the lowest band of text, one
     // centred ("确定"), or two: far apart "确定" and "取消", close together
-    // "重置" and "确定". An empty point when the picture shows none of these.
+    // "重置" and "确定", or three: a button of the window's own, "确定" and
+    // "取消". An empty point when the picture shows none of these.
     static QPoint acceptButton(const QImage &dialog);
 
 private:

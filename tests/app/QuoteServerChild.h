@@ -33,56 +33,21 @@ public:
     // More options (an account table) go before the data folder.
     bool start(const QString &dataDir, const std::vector<std::string> &options = {})
     {
-        int in[2];
-        int out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return false;
-        std::vector<std::string> args {
-            KX_QUOTE_SERVER,         "--port",    "0", "--seed",   std::to_string(kSeed), "--stocks",
-            std::to_string(kStocks), "--push-ms", "0", "--control"};
-        args.insert(args.end(), options.begin(), options.end());
-        args.push_back(dataDir.toStdString());
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            close(in[1]);
-            close(out[0]);
-            std::vector<char *> argv;
-            for (const std::string &arg : args)
-                argv.push_back(const_cast<char *>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
-        const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        const QString line = readLine(30000);
-        const QRegularExpressionMatch match = listening.match(line);
-        if (!match.hasMatch())
-            return false;
-        m_port = quint16(match.captured(1).toUInt());
-        return true;
+        m_dataDir = dataDir;
+        m_options = options;
+        return launch(0);
     }
 
-    ~QuoteServer()
+    ~QuoteServer() { stop(); }
+
+    // An outage as the client meets it: the server ends, its connections
+    // with it, and starts again on the same port with the same options. A
+    // market of the same seed, its clock at the session's start again.
+    bool restart()
     {
-        if (m_in >= 0)
-            close(m_in); // the server ends when its input does
-        if (m_pid > 0) {
-            int status = 0;
-            for (int i = 0; i < 50 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-                usleep(100000);
-            if (waitpid(m_pid, &status, WNOHANG) == 0) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-            }
-        }
-        if (m_out >= 0)
-            close(m_out);
+        const quint16 port = m_port;
+        stop();
+        return port != 0 && launch(port) && m_port == port;
     }
 
     quint16 port() const { return m_port; }
@@ -116,6 +81,71 @@ public:
     }
 
 private:
+    bool launch(quint16 port)
+    {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return false;
+        std::vector<std::string> args {KX_QUOTE_SERVER,
+                                       "--port",
+                                       std::to_string(port),
+                                       "--seed",
+                                       std::to_string(kSeed),
+                                       "--stocks",
+                                       std::to_string(kStocks),
+                                       "--push-ms",
+                                       "0",
+                                       "--control"};
+        args.insert(args.end(), m_options.begin(), m_options.end());
+        args.push_back(m_dataDir.toStdString());
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char *> argv;
+            for (const std::string &arg : args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+        const QString line = readLine(30000);
+        const QRegularExpressionMatch match = listening.match(line);
+        if (!match.hasMatch())
+            return false;
+        m_port = quint16(match.captured(1).toUInt());
+        return true;
+    }
+
+    void stop()
+    {
+        if (m_in >= 0)
+            close(m_in); // the server ends when its input does
+        m_in = -1;
+        if (m_pid > 0) {
+            int status = 0;
+            for (int i = 0; i < 50 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+                usleep(100000);
+            if (waitpid(m_pid, &status, WNOHANG) == 0) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
+        }
+        m_pid = -1;
+        if (m_out >= 0)
+            close(m_out);
+        m_out = -1;
+        m_buffer.clear();
+    }
+
     void send(const char *command)
     {
         const std::string line = std::string(command) + "\n";
@@ -150,6 +180,8 @@ private:
         }
     }
 
+    QString m_dataDir;
+    std::vector<std::string> m_options;
     pid_t m_pid = -1;
     int m_in = -1;
     int m_out = -1;

@@ -29,6 +29,17 @@ namespace {
 const char kUserSectorNode[] = "B00011";
 const char kDeletePrefix[] = "del";
 
+// The context menu's entries that choose one of the user's sectors: text,
+// command and the prefix of the chosen sector's key.
+struct SectorChoice
+{
+    const char *text;
+    const char *command;
+    const char *prefix;
+};
+const SectorChoice kSectorChoices[]
+    = {{"添加到自选", "add1", "add_"}, {"保存到自选", "save", "save_"}, {"从自选中删除", "del", "del_"}};
+
 } // namespace
 
 BrowseMenus::BrowseMenus(BrowseList &list)
@@ -38,14 +49,8 @@ BrowseMenus::BrowseMenus(BrowseList &list)
 
 BrowseMenus::~BrowseMenus() = default;
 
-void BrowseMenus::openHeaderMenu(int position)
+std::shared_ptr<SelectItem> BrowseMenus::headerMenuTree(int position)
 {
-    m_headerMenuHelper = std::make_shared<SelectHelper>();
-    QObject::connect(m_headerMenuHelper.get(), &SelectHelper::sigNotifySelect, &m_list,
-                     &BrowseList::slotMenuSelect);
-    auto *view = new popview::SelectView(m_list.hostWidget(), Qt::WindowFlags());
-    view->setReleasedOnClose(true);
-    view->setItemSize(QSize(80, 25));
     auto root = std::make_shared<SelectItem>(QString(), std::string());
     root->addChild(std::make_shared<SelectItem>(
         QStringLiteral("删除"),
@@ -56,6 +61,18 @@ void BrowseMenus::openHeaderMenu(int position)
                                              std::string());
     hint->kind = 0;
     root->addChild(hint);
+    return root;
+}
+
+void BrowseMenus::openHeaderMenu(int position)
+{
+    m_headerMenuHelper = std::make_shared<SelectHelper>();
+    QObject::connect(m_headerMenuHelper.get(), &SelectHelper::sigNotifySelect, &m_list,
+                     &BrowseList::slotMenuSelect);
+    auto *view = new popview::SelectView(m_list.hostWidget(), Qt::WindowFlags());
+    view->setReleasedOnClose(true);
+    view->setItemSize(QSize(80, 25));
+    const std::shared_ptr<SelectItem> root = headerMenuTree(position);
     view->setRootItem(root);
     QObject::connect(&m_list, &BrowseList::sigCloseHoverChild, view, &popview::PopView::slotForceClose);
     view->setNotifyTarget(m_headerMenuHelper);
@@ -73,6 +90,18 @@ void BrowseMenus::openHeaderMenu(int position)
 std::pair<bool, int> BrowseMenus::removedPosition(const std::string &key)
 {
     return BrowseDefManager::parseKey(QString::fromStdString(key), QString::fromLatin1(kDeletePrefix));
+}
+
+std::vector<QString> BrowseMenus::contextMenuTexts(bool userSectors, bool inUserSector)
+{
+    std::vector<QString> texts {QStringLiteral("添加到自定义板块")};
+    if (userSectors) {
+        for (const SectorChoice &choice : kSectorChoices)
+            texts.push_back(QString::fromUtf8(choice.text));
+    }
+    if (inUserSector)
+        texts.push_back(QStringLiteral("从当前板块中删除"));
+    return texts;
 }
 
 StockPairs BrowseMenus::selectedStocks() const
@@ -94,23 +123,23 @@ void BrowseMenus::openContextMenu()
     m_contextMenuHelper = std::make_shared<SelectHelper>();
     QObject::connect(m_contextMenuHelper.get(), &SelectHelper::sigNotifySelect, &m_list,
                      &BrowseList::slotEditSector);
-    menu->addItem(QStringLiteral("添加到自定义板块"), m_nameMap->idOf(kUserSectorNode), 2);
-    if (!sectors.userSectorList().empty()) {
-        const std::pair<const char *, const char *> entries[]
-            = {{"添加到自选", "add1"}, {"保存到自选", "save"}, {"从自选中删除", "del"}};
-        const char *prefixes[] = {"add_", "save_", "del_"};
-        for (int i = 0; i < 3; ++i) {
-            popview::MenuItem item;
-            item.text = QString::fromUtf8(entries[i].first);
-            item.id = m_nameMap->idOf(entries[i].second);
-            item.state = 2;
-            item.children = sectors.buildSelectTree(kUserSectorNode, "M", prefixes[i]);
-            menu->appendItem(item);
-        }
-    }
     const std::string sectorCode = m_list.sectorCode();
-    if (SectorManager::isUserSector(sectorCode))
-        menu->addItem(QStringLiteral("从当前板块中删除"), m_nameMap->idOf(sectorCode), 2);
+    const bool inUserSector = SectorManager::isUserSector(sectorCode);
+    const std::vector<QString> texts = contextMenuTexts(!sectors.userSectorList().empty(), inUserSector);
+    menu->addItem(texts.front(), m_nameMap->idOf(kUserSectorNode), 2);
+    // The entries that choose one of the user's sectors, each with its
+    // chooser of them.
+    const std::size_t choosers = texts.size() - 1 - (inUserSector ? 1 : 0);
+    for (std::size_t i = 0; i < choosers; ++i) {
+        popview::MenuItem item;
+        item.text = texts[1 + i];
+        item.id = m_nameMap->idOf(kSectorChoices[i].command);
+        item.state = 2;
+        item.children = sectors.buildSelectTree(kUserSectorNode, "M", kSectorChoices[i].prefix);
+        menu->appendItem(item);
+    }
+    if (inUserSector)
+        menu->addItem(texts.back(), m_nameMap->idOf(sectorCode), 2);
     menu->setNotifyTarget(m_contextMenuHelper);
     menu->createItems(host);
     QObject::connect(&m_list, &BrowseList::sigCloseChild, menu, &popview::PopView::slotForceClose);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "canvas/manager/DataManager.h"
+#include "canvas/popview/MenuText.h"
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/SelectView.h"
 #include "kxlib/TimeHelpers.h"
@@ -92,15 +93,18 @@ void ChangeDateCanvas::setPage(const std::shared_ptr<command::IGetPage> &page)
     refreshRequests();
 }
 
+std::vector<int> ChangeDateCanvas::menuIds()
+{
+    return {kPrevious, kCurrent, kNext, kCalendar};
+}
+
 void ChangeDateCanvas::slotNotify(int)
 {
     emit sigCloseChild(0);
     auto *menu = new popview::MenuView(hostWidget());
     menu->setReleasedOnClose(true);
-    menu->addItem(QStringLiteral("前一交易日"), kPrevious, 0);
-    menu->addItem(QStringLiteral("当前交易日"), kCurrent, 0);
-    menu->addItem(QStringLiteral("下一交易日"), kNext, 0);
-    menu->addItem(QStringLiteral("选择交易日"), kCalendar, 0);
+    for (const int id : menuIds())
+        menu->addItem(popview::menuText(id), id, 0);
     menu->createItems(hostWidget());
     connect(menu, &popview::MenuView::sigMenuSelect, this, &ChangeDateCanvas::slotMenuSelect);
     connect(this, &ChangeDateCanvas::sigCloseChild, menu, &popview::PopView::slotForceClose);

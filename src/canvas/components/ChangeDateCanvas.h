@@ -29,6 +29,9 @@ public:
     ChangeDateCanvas();
     ~ChangeDateCanvas() override;
 
+    // The menu's entries in order, by id; their texts are the standard ones.
+    static std::vector<int> menuIds();
+
     bool refreshRequests() override;
     void setPage(const std::shared_ptr<command::IGetPage> &page) override;
 

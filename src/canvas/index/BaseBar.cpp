@@ -174,9 +174,15 @@ int BaseBar::hitItem(const QPoint &point, const BarItem &item) const
 
 int BaseBar::hitTest(const QPoint &point) const
 {
+    const int count = static_cast<int>(m_items.size());
+    // The tab the overflow tab stands in for is not on the screen: where
+    // it would lie, the overflow tab answers, even when it is current (a
+    // choice of the overflow menu), or the menu could not be opened again.
+    const int lent = m_hiddenCount > 0 && m_hiddenCount < count ? count - 1 - m_hiddenCount : -1;
     if (!m_tabRegion.isEmpty()) {
-        for (const BarItem &item : m_items) {
-            if (item.getId() != m_currentId)
+        for (int i = 0; i < count; ++i) {
+            const BarItem &item = m_items[static_cast<size_t>(i)];
+            if (item.getId() != m_currentId || i == lent)
                 continue;
             const int id = hitItem(point, item);
             if (id != -1)
@@ -188,7 +194,7 @@ int BaseBar::hitTest(const QPoint &point) const
         if (id != -1)
             return id;
     }
-    const int reachable = static_cast<int>(m_items.size());
+    const int reachable = count;
     if (m_tabImage == -1) {
         for (int i = 0; i < reachable; ++i) {
             const int id = hitItem(point, m_items[static_cast<size_t>(i)]);

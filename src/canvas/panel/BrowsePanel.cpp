@@ -186,20 +186,25 @@ void BrowsePanel::reload()
     slotSelect(m_tabBar->indexOfId(m_tabBar->currentId()), m_tabBar->currentId());
 }
 
-std::vector<int> BrowsePanel::columnCandidates() const
+std::vector<int> BrowsePanel::columnCandidates(const grid::BrowseDefManager &columns,
+                                               const std::vector<int> &shown)
 {
-    const grid::BrowseDefManager &columns = grid::BrowseDefManager::instance();
     std::vector<int> candidates;
     if (!columns.getColumn(-2).data.empty() && columns.getColumn(-2).id == -2)
         candidates = columns.getColumn(-2).data.front();
     else if (!columns.getColumn(-1).data.empty())
         candidates = columns.getColumn(-1).data.front();
-    const std::vector<int> shown = m_list ? m_list->getColumnIds() : std::vector<int>();
     candidates.erase(
         std::remove_if(candidates.begin(), candidates.end(),
                        [&](int id) { return std::find(shown.begin(), shown.end(), id) != shown.end(); }),
         candidates.end());
     return candidates;
+}
+
+std::vector<int> BrowsePanel::columnCandidates() const
+{
+    return columnCandidates(grid::BrowseDefManager::instance(),
+                            m_list ? m_list->getColumnIds() : std::vector<int>());
 }
 
 void BrowsePanel::slotSelect(int, int nKey)

@@ -14,6 +14,9 @@ class SelectItem;
 namespace browse {
 class BrowseList;
 }
+namespace grid {
+class BrowseDefManager;
+}
 namespace index {
 class ImageBar;
 }
@@ -49,6 +52,10 @@ public:
     const std::string &columnKey() const { return m_columnKey; }
     // The column candidates not shown yet.
     std::vector<int> columnCandidates() const;
+    // The columns the column chooser offers: those the definitions name
+    // for it (the default ones when they name none) less the shown ones.
+    static std::vector<int> columnCandidates(const grid::BrowseDefManager &columns,
+                                             const std::vector<int> &shown);
 
 signals:
     void sigCloseChild(int);

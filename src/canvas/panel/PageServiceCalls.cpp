@@ -122,6 +122,24 @@ void PageServiceCalls::setNoticeIntervals(int firstMs, int periodMs)
     noticeTimer().start(g_firstNoticeMs);
 }
 
+void PageServiceCalls::setNoticeIntervalsFrom(const QProcessEnvironment &environment)
+{
+    int first = g_firstNoticeMs;
+    int period = g_noticePeriodMs;
+    bool set = false;
+    for (const auto &variable :
+         {std::make_pair("KX_NOTICE_FIRST_MS", &first), std::make_pair("KX_NOTICE_PERIOD_MS", &period)}) {
+        bool ok = false;
+        const int value = environment.value(QLatin1String(variable.first)).toInt(&ok);
+        if (ok && value > 0) {
+            *variable.second = value;
+            set = true;
+        }
+    }
+    if (set)
+        setNoticeIntervals(first, period);
+}
+
 int PageServiceCalls::noticesSent()
 {
     return g_noticesSent;

@@ -51,6 +51,8 @@ constexpr int kLinkage = 201;
 constexpr int kLinkageSettings = 202;
 constexpr int kMoneyFlowPage = 1000;
 constexpr int kSectorGroup = 100;
+const char kSaveSectorText[] = "保存为自定义板块";
+const char kAddToSectorText[] = "添加到自选";
 
 bool isBarPage(int page)
 {
@@ -133,85 +135,142 @@ int MenuView::value(int key) const
     return manager::UserConfManager::getInstance().page(m_pageId).menuValue(key);
 }
 
-void MenuView::addOption(int id)
-{
-    addStandardItem(id, value(id) == 1 ? 1 : kPlainState);
-}
+namespace {
 
-void MenuView::addTradeDateEntries()
+// Builds the entries of a chart menu from the page's stored values.
+class ChartEntries
 {
-    for (int id : {7, 10, 8, 9})
-        addStandardItem(id, kPlainState);
-}
-
-void MenuView::addRightsEntries()
-{
-    for (int id : {11, 12, 13})
-        addStandardItem(id, value(kRightsKey) == id ? 1 : kPlainState);
-}
-
-void MenuView::addMainIndexEntries(const IndexChoices &mainIndexes)
-{
-    // The first two are the price lines every bar chart shows.
-    for (std::size_t k = 2; k < mainIndexes.size(); ++k) {
-        const int id = kMainIndexFirst + static_cast<int>(k);
-        const bool selected = value(kMainIndexKey) == id;
-        addItem(mainIndexes[k].first, id, selected ? 1 : kPlainState);
-        if (selected && hasSettings(mainIndexes[k].second))
-            addItem(settingsText(mainIndexes[k].first), kMainSettingsFirst + static_cast<int>(k),
-                    kPlainState);
+public:
+    ChartEntries(const std::function<int(int)> &value,
+                 const std::function<bool(const std::string &)> &hasSettings)
+        : m_value(value)
+        , m_hasSettings(hasSettings)
+    {
     }
+
+    std::vector<MenuItem> build(int pageId, const MenuView::IndexChoices &mainIndexes,
+                                const MenuView::IndexChoices &otherIndexes)
+    {
+        if (pageId == kMoneyFlowPage) {
+            addTradeDateEntries();
+            add(MenuItem::kSeparator);
+            addOption(kLinkage);
+            if (m_value(kLinkage) == 1)
+                add(kLinkageSettings);
+            return m_items;
+        }
+        addOption(0);
+        addOption(1);
+        if (isBarPage(pageId))
+            add(m_value(kCandleKey) == 0 ? kCandleKey : kFilledCandle);
+        if (isDayBarPage(pageId)) {
+            add(MenuItem::kSeparator);
+            addMainIndexEntries(mainIndexes);
+            if (!mainIndexes.empty())
+                add(MenuItem::kSeparator);
+            addRightsEntries();
+            add(MenuItem::kSeparator);
+        } else {
+            addOption(3);
+            addOption(60);
+            add(MenuItem::kSeparator);
+            for (std::size_t j = 0; j < otherIndexes.size(); ++j) {
+                const int id = kOtherIndexFirst + static_cast<int>(j);
+                const bool on = m_value(id) == 1;
+                addText(otherIndexes[j].first, id, on ? 1 : kPlainState);
+                if (on && m_hasSettings(otherIndexes[j].second))
+                    addText(settingsText(otherIndexes[j].first), kOtherSettingsFirst + static_cast<int>(j),
+                            kPlainState);
+            }
+            if (!otherIndexes.empty())
+                add(MenuItem::kSeparator);
+            addMainIndexEntries(mainIndexes);
+            if (mainIndexes.size() > 2)
+                add(MenuItem::kSeparator);
+            if (isMinuteBarPage(pageId))
+                addRightsEntries();
+            else
+                addTradeDateEntries();
+            add(MenuItem::kSeparator);
+        }
+        add(23);
+        addOption(24);
+        return m_items;
+    }
+
+private:
+    void addText(const QString &text, int id, int state)
+    {
+        MenuItem item;
+        item.text = text;
+        item.id = id;
+        item.state = state;
+        m_items.push_back(item);
+    }
+
+    void add(int id, int state = kPlainState) { addText(menuText(id), id, state); }
+
+    void addOption(int id) { add(id, m_value(id) == 1 ? 1 : kPlainState); }
+
+    void addTradeDateEntries()
+    {
+        for (int id : {7, 10, 8, 9})
+            add(id);
+    }
+
+    void addRightsEntries()
+    {
+        for (int id : {11, 12, 13})
+            add(id, m_value(kRightsKey) == id ? 1 : kPlainState);
+    }
+
+    void addMainIndexEntries(const MenuView::IndexChoices &mainIndexes)
+    {
+        // The first two are the price lines every bar chart shows.
+        for (std::size_t k = 2; k < mainIndexes.size(); ++k) {
+            const int id = kMainIndexFirst + static_cast<int>(k);
+            const bool selected = m_value(kMainIndexKey) == id;
+            addText(mainIndexes[k].first, id, selected ? 1 : kPlainState);
+            if (selected && m_hasSettings(mainIndexes[k].second))
+                addText(settingsText(mainIndexes[k].first), kMainSettingsFirst + static_cast<int>(k),
+                        kPlainState);
+        }
+    }
+
+    const std::function<int(int)> &m_value;
+    const std::function<bool(const std::string &)> &m_hasSettings;
+    std::vector<MenuItem> m_items;
+};
+
+} // namespace
+
+std::vector<MenuItem> MenuView::chartEntries(int pageId, const IndexChoices &mainIndexes,
+                                             const IndexChoices &otherIndexes,
+                                             const std::function<int(int)> &value,
+                                             const std::function<bool(const std::string &)> &hasSettings)
+{
+    return ChartEntries(value, hasSettings).build(pageId, mainIndexes, otherIndexes);
+}
+
+std::vector<QString> MenuView::sectorEntryTexts(int pageId, bool userSectors)
+{
+    if (pageId - pageId % 100 != kSectorGroup)
+        return {};
+    std::vector<QString> texts {QString::fromUtf8(kSaveSectorText)};
+    if (userSectors)
+        texts.push_back(QString::fromUtf8(kAddToSectorText));
+    return texts;
 }
 
 void MenuView::addChartEntries(const IndexChoices &mainIndexes, const IndexChoices &otherIndexes)
 {
-    if (m_pageId == kMoneyFlowPage) {
-        addTradeDateEntries();
-        addStandardItem(MenuItem::kSeparator, kPlainState);
-        addOption(kLinkage);
-        if (value(kLinkage) == 1)
-            addStandardItem(kLinkageSettings, kPlainState);
+    // The caller filled its own entries (the money-flow page's are added
+    // after them).
+    if (m_pageId != kMoneyFlowPage && !m_items.empty())
         return;
-    }
-    // The caller filled its own entries.
-    if (!m_items.empty())
-        return;
-    addOption(0);
-    addOption(1);
-    if (isBarPage(m_pageId))
-        addStandardItem(value(kCandleKey) == 0 ? kCandleKey : kFilledCandle, kPlainState);
-    if (isDayBarPage(m_pageId)) {
-        addStandardItem(MenuItem::kSeparator, kPlainState);
-        addMainIndexEntries(mainIndexes);
-        if (!mainIndexes.empty())
-            addStandardItem(MenuItem::kSeparator, kPlainState);
-        addRightsEntries();
-        addStandardItem(MenuItem::kSeparator, kPlainState);
-    } else {
-        addOption(3);
-        addOption(60);
-        addStandardItem(MenuItem::kSeparator, kPlainState);
-        for (std::size_t j = 0; j < otherIndexes.size(); ++j) {
-            const int id = kOtherIndexFirst + static_cast<int>(j);
-            const bool on = value(id) == 1;
-            addItem(otherIndexes[j].first, id, on ? 1 : kPlainState);
-            if (on && hasSettings(otherIndexes[j].second))
-                addItem(settingsText(otherIndexes[j].first), kOtherSettingsFirst + static_cast<int>(j),
-                        kPlainState);
-        }
-        if (!otherIndexes.empty())
-            addStandardItem(MenuItem::kSeparator, kPlainState);
-        addMainIndexEntries(mainIndexes);
-        if (mainIndexes.size() > 2)
-            addStandardItem(MenuItem::kSeparator, kPlainState);
-        if (isMinuteBarPage(m_pageId))
-            addRightsEntries();
-        else
-            addTradeDateEntries();
-        addStandardItem(MenuItem::kSeparator, kPlainState);
-    }
-    addStandardItem(23, kPlainState);
-    addOption(24);
+    const std::vector<MenuItem> entries = chartEntries(
+        m_pageId, mainIndexes, otherIndexes, [this](int key) { return value(key); }, &hasSettings);
+    m_items.insert(m_items.end(), entries.begin(), entries.end());
 }
 
 void MenuView::addChartItems(QWidget *bounds, int pageId, const IndexChoices &mainIndexes,
@@ -231,13 +290,13 @@ void MenuView::addSectorItems()
     if (!m_nameMap)
         return;
     addStandardItem(MenuItem::kSeparator, kPlainState);
-    addItem(QString::fromUtf8("保存为自定义板块"), m_nameMap->idOf("save2sector"), 0);
+    addItem(QString::fromUtf8(kSaveSectorText), m_nameMap->idOf("save2sector"), 0);
     std::shared_ptr<SelectItem> sectors
         = manager::SectorManager::getInstance().buildSelectTree("B00011", "M", std::string());
     if (!sectors || sectors->children.empty())
         return;
     MenuItem item;
-    item.text = QString::fromUtf8("添加到自选");
+    item.text = QString::fromUtf8(kAddToSectorText);
     item.id = m_nameMap->idOf("save2OptionalSector");
     item.children = sectors;
     appendItem(item);

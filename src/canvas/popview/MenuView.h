@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,20 @@ public:
     void setIdRegistry(const std::shared_ptr<manager::NameIdMap> &nameMap) { setNameMap(nameMap); }
     void setNotifyTarget(const std::shared_ptr<SelectHelper> &target);
 
+    // The entries of a chart's menu on a page as its stored values make
+    // them (value: the page's menu value of a key; hasSettings: whether an
+    // indicator has parameters to set): the options, the indicators with
+    // the settings of each one chosen, the trade days or the rights, F5 and
+    // the scale; the money-flow page has its own few.
+    static std::vector<MenuItem> chartEntries(int pageId, const IndexChoices &mainIndexes,
+                                              const IndexChoices &otherIndexes,
+                                              const std::function<int(int)> &value,
+                                              const std::function<bool(const std::string &)> &hasSettings);
+    // The texts of the sector entries that end the chart menus of the stock
+    // pages: the stock saved as a new sector and, once the user has
+    // sectors, added to one of them. None on other pages.
+    static std::vector<QString> sectorEntryTexts(int pageId, bool userSectors);
+
     // The chart menu of the page, its sector entries, then the canvases.
     void addChartItems(QWidget *bounds, int pageId, const IndexChoices &mainIndexes,
                        const IndexChoices &otherIndexes);
@@ -77,10 +92,6 @@ public slots:
 
 private:
     void addChartEntries(const IndexChoices &mainIndexes, const IndexChoices &otherIndexes);
-    void addOption(int id);
-    void addMainIndexEntries(const IndexChoices &mainIndexes);
-    void addRightsEntries();
-    void addTradeDateEntries();
     int value(int key) const;
     void storeChoice(int id, bool checked);
 

@@ -173,6 +173,31 @@ TEST_F(BarsTest, OverflowMenuListsTheHiddenItemsAndMovesTheChoiceToFourth)
     EXPECT_EQ(bar->currentId(), 15);
 }
 
+// The choice lands on the place the overflow tab stands in for (moved to
+// the fourth place, or already there): the overflow tab still opens its
+// menu there, for the other hidden tabs.
+TEST_F(BarsTest, OverflowTabStillOpensItsMenuOverTheTabItStandsInFor)
+{
+    for (const int chosen : {15, 13}) {
+        SCOPED_TRACE(chosen);
+        auto bar = imageBar(6, QRect(0, 0, 480, 20));
+        ASSERT_EQ(bar->hiddenCount(), 2);
+        const QPoint onOverflow = bar->overflowItem().getTextRect().center();
+        g_script = ModalScript();
+        g_script.menuChoice = chosen;
+        ASSERT_TRUE(bar->leftPress(Qt::LeftButton, onOverflow));
+        ASSERT_EQ(bar->currentId(), chosen);
+        ASSERT_EQ(bar->indexOfId(chosen), 3);
+        EXPECT_EQ(bar->hitTest(onOverflow), 0xFFFF);
+        g_script.menuEntries.clear();
+        g_script.menuChoice = -1;
+        EXPECT_TRUE(bar->leftPress(Qt::LeftButton, onOverflow));
+        EXPECT_EQ(g_script.runs, 2) << "the overflow menu opens again";
+        EXPECT_EQ(g_script.menuEntries.size(), 3u);
+        host.panel->removeItem(bar, true);
+    }
+}
+
 TEST_F(BarsTest, MenuChoiceAlreadyVisibleStaysInPlace)
 {
     auto bar = imageBar(6, QRect(0, 0, 480, 20));

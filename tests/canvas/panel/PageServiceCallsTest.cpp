@@ -302,6 +302,33 @@ TEST_F(PageServiceCallsTest, TheDailyNoticeComesOncePerDayWhateverThePagesDo)
     }));
 }
 
+TEST_F(PageServiceCallsTest, TheNoticeIntervalsComeFromTheEnvironmentWhereTheyAreNumbers)
+{
+    answer("<status>fail</status>");
+    struct Case
+    {
+        const char *first;
+        const char *period;
+        bool soon;
+    };
+    // Unset, empty, zero, negative or not a number: the day-long defaults.
+    const Case cases[] = {{"100", "400", true}, {"100", nullptr, true}, {nullptr, nullptr, false},
+                          {"", "", false},      {"0", "0", false},      {"-100", "abc", false}};
+    for (const Case &one : cases) {
+        PageServiceCalls::setNoticeIntervals(PageServiceCalls::kFirstNoticeMs,
+                                             PageServiceCalls::kNoticePeriodMs);
+        QProcessEnvironment environment;
+        if (one.first)
+            environment.insert("KX_NOTICE_FIRST_MS", one.first);
+        if (one.period)
+            environment.insert("KX_NOTICE_PERIOD_MS", one.period);
+        PageServiceCalls::setNoticeIntervalsFrom(environment);
+        QTest::qWait(300);
+        EXPECT_EQ(PageServiceCalls::noticesSent() > 0, one.soon)
+            << (one.first ? one.first : "unset") << " " << (one.period ? one.period : "unset");
+    }
+}
+
 TEST_F(PageServiceCallsTest, AWebPageOfTheServiceHostOnlyFillsTheLoginDialog)
 {
     auto page = m_panel->currentPage();
