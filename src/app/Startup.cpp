@@ -88,8 +88,9 @@ int runKxterminal(int &argc, char **argv)
     bool endRequested = false;
     auto endSignals = watchEndSignals(endRequested);
     utils::loadImageFormatPlugins();
-    ui::manager::Manager::instance();
-    canvas::panel::PageServiceCalls::setNoticeIntervalsFrom(QProcessEnvironment::systemEnvironment());
+    ui::manager::Manager *services = ui::manager::Manager::instance();
+    if (services->configRegistry() && services->configRegistry()->global())
+        canvas::panel::PageServiceCalls::setNoticeIntervalsFrom(*services->configRegistry()->global());
     ui::view::loginview::startUpdater("false", nullptr);
     shareWebAllowList();
 

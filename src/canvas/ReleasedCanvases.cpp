@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include <boost/format.hpp>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+
+#include "kxlib/LogWriter.h"
 
 namespace canvas {
 
@@ -64,10 +68,12 @@ ReleaseFaultHandler &faultHandler()
 
 void reportFault(const QString &what)
 {
-    if (faultHandler())
+    if (faultHandler()) {
         faultHandler()(what);
-    else
-        qCritical("release fault: %s", qPrintable(what));
+        return;
+    }
+    client2::kxlib::kStdFileLog.warn(boost::format("Release fault: %1%") % what.toStdString());
+    qCritical("release fault: %s", qPrintable(what));
 }
 
 QString describe(const QObject *object)

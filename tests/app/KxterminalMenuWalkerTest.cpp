@@ -355,8 +355,11 @@ protected:
                                (set.isEmpty() ? QString() : set + ":") + "log_path=" + m_reports + "/report");
         }
         if (m_noticeMs > 0) {
-            environment.insert("KX_NOTICE_FIRST_MS", QString::number(m_noticeMs));
-            environment.insert("KX_NOTICE_PERIOD_MS", QString::number(m_noticeMs));
+            const QByteArray settings = kxtest::readFile(m_data + "/config/client.ini");
+            const QByteArray every = QByteArray::number(m_noticeMs);
+            ASSERT_TRUE(
+                kxtest::writeFile(m_data + "/config/client.ini",
+                                  settings + "\n[notice]\nfirstMs=" + every + "\nperiodMs=" + every + "\n"));
         }
         m_client = std::make_unique<QProcess>();
         m_client->setProcessEnvironment(environment);
@@ -390,7 +393,26 @@ protected:
         const QString report = sanitizerReport();
         if (!report.isEmpty())
             why += (why.empty() ? "" : "; ") + std::string("sanitizer report:\n") + report.toStdString();
+        const QString faults = releaseFaults();
+        if (!faults.isEmpty())
+            why += (why.empty() ? "" : "; ") + faults.toStdString();
         return why;
+    }
+
+    // The program's own check of its windows: what it logged since the last
+    // look of a window freed under a handler still running in it.
+    QString releaseFaults()
+    {
+        const QByteArray log = kxtest::readFile(m_data + "/log/client.log");
+        if (log.size() < m_logSeen)
+            m_logSeen = 0;
+        QStringList faults;
+        for (const QByteArray &line : log.mid(m_logSeen).split('\n')) {
+            if (line.contains("Release fault: "))
+                faults << QString::fromUtf8(line.mid(line.indexOf("Release fault: ")));
+        }
+        m_logSeen = log.size();
+        return faults.join('\n');
     }
 
     static std::string signalName(int number)
@@ -1783,6 +1805,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_data;
     QString m_reports;
+    int m_logSeen = 0;
     kxtest::WindowManager m_manager;
     kxtest::X11Input m_input;
     kxtest::QuoteServer m_server;

@@ -23,6 +23,7 @@
 #include "kxlib/LogWriter.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/IHttpReceive.h"
+#include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/KxHttpMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/ServiceQuery.h"
@@ -122,17 +123,16 @@ void PageServiceCalls::setNoticeIntervals(int firstMs, int periodMs)
     noticeTimer().start(g_firstNoticeMs);
 }
 
-void PageServiceCalls::setNoticeIntervalsFrom(const QProcessEnvironment &environment)
+void PageServiceCalls::setNoticeIntervalsFrom(const ui::manager::KxConfigGlobal &settings)
 {
     int first = g_firstNoticeMs;
     int period = g_noticePeriodMs;
     bool set = false;
-    for (const auto &variable :
-         {std::make_pair("KX_NOTICE_FIRST_MS", &first), std::make_pair("KX_NOTICE_PERIOD_MS", &period)}) {
+    for (const auto &key : {std::make_pair("firstMs", &first), std::make_pair("periodMs", &period)}) {
         bool ok = false;
-        const int value = environment.value(QLatin1String(variable.first)).toInt(&ok);
+        const int value = settings.getValue(QStringLiteral("notice"), QLatin1String(key.first)).toInt(&ok);
         if (ok && value > 0) {
-            *variable.second = value;
+            *key.second = value;
             set = true;
         }
     }

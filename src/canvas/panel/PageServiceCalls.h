@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QUrl>
 
@@ -14,8 +13,9 @@
 
 namespace ui {
 namespace manager {
+class KxConfigGlobal;
 class KxHttpMgr;
-}
+} // namespace manager
 } // namespace ui
 
 namespace canvas {
@@ -49,10 +49,10 @@ public:
     // The notice's first delay and period; the timer starts with the first
     // page (or again here, for tests).
     static void setNoticeIntervals(int firstMs, int periodMs);
-    // The same from KX_NOTICE_FIRST_MS and KX_NOTICE_PERIOD_MS, each where
+    // The same from client.ini's [notice] firstMs and periodMs, each where
     // it holds a positive number (a run that must see the notice soon);
     // nothing changes when neither does.
-    static void setNoticeIntervalsFrom(const QProcessEnvironment &environment);
+    static void setNoticeIntervalsFrom(const ui::manager::KxConfigGlobal &settings);
     static int noticesSent();
 
     explicit PageServiceCalls(BasePanel *page);

@@ -17,6 +17,9 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QWebView>
 
@@ -33,6 +36,7 @@
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
 #include "peers/HttpPeer.h"
+#include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigLoginList.h"
 #include "ui/manager/KxHttpMgr.h"
@@ -302,30 +306,36 @@ TEST_F(PageServiceCallsTest, TheDailyNoticeComesOncePerDayWhateverThePagesDo)
     }));
 }
 
-TEST_F(PageServiceCallsTest, TheNoticeIntervalsComeFromTheEnvironmentWhereTheyAreNumbers)
+TEST_F(PageServiceCallsTest, TheNoticeIntervalsComeFromTheSettingsWhereTheyAreNumbers)
 {
     answer("<status>fail</status>");
     struct Case
     {
-        const char *first;
-        const char *period;
+        const char *lines;
         bool soon;
     };
     // Unset, empty, zero, negative or not a number: the day-long defaults.
-    const Case cases[] = {{"100", "400", true}, {"100", nullptr, true}, {nullptr, nullptr, false},
-                          {"", "", false},      {"0", "0", false},      {"-100", "abc", false}};
+    const Case cases[] = {{"firstMs=100\nperiodMs=400\n", true},
+                          {"firstMs=100\n", true},
+                          {"", false},
+                          {"firstMs=\nperiodMs=\n", false},
+                          {"firstMs=0\nperiodMs=0\n", false},
+                          {"firstMs=-100\nperiodMs=abc\n", false}};
     for (const Case &one : cases) {
+        SCOPED_TRACE(one.lines);
         PageServiceCalls::setNoticeIntervals(PageServiceCalls::kFirstNoticeMs,
                                              PageServiceCalls::kNoticePeriodMs);
-        QProcessEnvironment environment;
-        if (one.first)
-            environment.insert("KX_NOTICE_FIRST_MS", one.first);
-        if (one.period)
-            environment.insert("KX_NOTICE_PERIOD_MS", one.period);
-        PageServiceCalls::setNoticeIntervalsFrom(environment);
+        QTemporaryDir data;
+        ASSERT_TRUE(QDir(data.path()).mkpath("config"));
+        QFile ini(data.path() + "/config/client.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[notice]\n") + one.lines);
+        ini.close();
+        ui::manager::KxConfigGlobal settings(data.path() + "/");
+        ASSERT_TRUE(settings.load());
+        PageServiceCalls::setNoticeIntervalsFrom(settings);
         QTest::qWait(300);
-        EXPECT_EQ(PageServiceCalls::noticesSent() > 0, one.soon)
-            << (one.first ? one.first : "unset") << " " << (one.period ? one.period : "unset");
+        EXPECT_EQ(PageServiceCalls::noticesSent() > 0, one.soon);
     }
 }
 
