@@ -9,6 +9,11 @@ CanvasApplication::CanvasApplication(int &argc, char **argv)
 {
 }
 
+CanvasApplication::~CanvasApplication()
+{
+    releaseEverything();
+}
+
 bool CanvasApplication::notify(QObject *receiver, QEvent *event)
 {
     return deliverAsEntry(receiver, event, [this, receiver, event] { return deliver(receiver, event); });

@@ -14,6 +14,8 @@ class CanvasApplication : public QApplication
 
 public:
     CanvasApplication(int &argc, char **argv);
+    // What is still parked goes before the application object does.
+    ~CanvasApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) final;
 

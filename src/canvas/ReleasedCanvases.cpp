@@ -54,10 +54,12 @@ std::vector<Entry> &entries()
     return stack;
 }
 
+// Never destroyed: what is still parked when the process ends must not be
+// freed by the exit handlers, after the singletons it uses are gone.
 std::vector<Parked> &parked()
 {
-    static std::vector<Parked> items;
-    return items;
+    static auto *items = new std::vector<Parked>;
+    return *items;
 }
 
 ReleaseFaultHandler &faultHandler()
@@ -279,6 +281,19 @@ void releaseOnClose(QObject *widget)
 {
     if (widget)
         widget->installEventFilter(new ReleaseOnClose(widget));
+}
+
+void releaseEverything()
+{
+    // Nothing may post a pass meanwhile: what these free and park goes too.
+    passPosted = true;
+    while (!parked().empty()) {
+        std::vector<Parked> items;
+        items.swap(parked());
+        for (Parked &item : items)
+            delete item.object.data();
+    }
+    passPosted = false;
 }
 
 std::size_t pendingReleases()

@@ -34,6 +34,10 @@ void addReleasedCanvas(const CanvasPtr &canvas);
 // its closes).
 void releaseOnClose(QObject *widget);
 
+// Frees everything parked at once; for the end of the application object,
+// when no entry can run any more.
+void releaseEverything();
+
 // What is parked and not freed yet.
 std::size_t pendingReleases();
 bool isReleasePending(const Canvas *canvas);

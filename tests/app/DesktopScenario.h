@@ -35,6 +35,7 @@
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/PopView.h"
+#include "CanvasFixtures.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 
@@ -188,45 +189,10 @@ template<typename T> T *activeWindowOf()
     return window && window->isVisible() ? window : nullptr;
 }
 
-// The visible top-level window of type T shown last, if any.
-template<typename T> T *shownWindowOf()
-{
-    T *found = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *typed = qobject_cast<T *>(widget)) {
-            if (typed->isVisible())
-                found = typed;
-        }
-    }
-    return found;
-}
-
 // Where the screen shows the middle of a canvas.
 inline QPoint centreOf(const canvas::Canvas &canvas)
 {
     return canvas.globalRect().center();
-}
-
-// The button of a pop-up's content with that text; null if none.
-inline std::shared_ptr<canvas::button::Button> buttonOf(const canvas::popview::PopView &view,
-                                                        const QString &text)
-{
-    std::vector<std::shared_ptr<canvas::PanelCanvas>> panels {view.contentPanel()};
-    while (!panels.empty()) {
-        const std::shared_ptr<canvas::PanelCanvas> panel = panels.back();
-        panels.pop_back();
-        if (!panel)
-            continue;
-        for (const canvas::CanvasPtr &child : panel->children()) {
-            if (auto button = std::dynamic_pointer_cast<canvas::button::Button>(child)) {
-                if (button->text() == text)
-                    return button;
-            }
-            if (auto nested = std::dynamic_pointer_cast<canvas::PanelCanvas>(child))
-                panels.push_back(nested);
-        }
-    }
-    return nullptr;
 }
 
 // Where the status bar of the page shown shows an entry (登录); a null

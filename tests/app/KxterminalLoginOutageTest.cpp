@@ -147,7 +147,7 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
         [&] { opened = kxtest::activeWindowOf<LoginView>(); });
     for (Outage &outage : outages) {
         scenario.then(std::string("its button ") + outage.button, [&, button = outage.button] {
-            const auto target = opened ? kxtest::buttonOf(*opened, QString::fromUtf8(button)) : nullptr;
+            const auto target = opened ? kxtest::buttonWithText(*opened, QString::fromUtf8(button)) : nullptr;
             if (!target) {
                 ADD_FAILURE() << "no button " << button;
                 return;

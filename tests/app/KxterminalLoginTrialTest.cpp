@@ -278,7 +278,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         }
         scenario.add(
             std::string("the dialog gone, ") + round.when,
-            [=] { return mainActive() && !kxtest::shownWindowOf<LoginView>(); },
+            [=] { return mainActive() && !kxtest::shownWindow<LoginView>(); },
             [&] {
                 ui::manager::UserContext *user = ui::manager::Manager::instance()->userContext();
                 round.ran = true;

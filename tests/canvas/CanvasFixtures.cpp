@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/button/Button.h"
+#include "canvas/popview/PopView.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/popview/TipView.h"
 #include "ui/manager/PathManager.h"
@@ -110,6 +112,27 @@ canvas::popview::TipView *shownTip()
         auto *tip = canvas::popview::toTipView(widget);
         if (tip && tip->isVisible())
             return tip;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<canvas::button::Button> buttonWithText(const canvas::popview::PopView &dialog,
+                                                       const QString &text)
+{
+    std::vector<std::shared_ptr<canvas::PanelCanvas>> panels {dialog.contentPanel()};
+    while (!panels.empty()) {
+        const std::shared_ptr<canvas::PanelCanvas> panel = panels.back();
+        panels.pop_back();
+        if (!panel)
+            continue;
+        for (const canvas::CanvasPtr &child : panel->children()) {
+            if (auto button = std::dynamic_pointer_cast<canvas::button::Button>(child)) {
+                if (button->text() == text)
+                    return button;
+            }
+            if (auto nested = std::dynamic_pointer_cast<canvas::PanelCanvas>(child))
+                panels.push_back(nested);
+        }
     }
     return nullptr;
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include "canvas/Canvas.h"
 #include "canvas/PanelCanvas.h"
@@ -17,9 +19,13 @@
 #include "canvas/command/IRequest.h"
 
 namespace canvas {
-namespace popview {
-class TipView;
+namespace button {
+class Button;
 }
+namespace popview {
+class PopView;
+class TipView;
+} // namespace popview
 } // namespace canvas
 
 namespace kxtest {
@@ -143,6 +149,23 @@ QPoint distinguishingPixel(const std::vector<QImage> &images);
 
 // The tool tip shown now, if any, without making one.
 canvas::popview::TipView *shownTip();
+
+// The visible top-level widget of type T shown last, if any.
+template<typename T> T *shownWindow()
+{
+    T *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *typed = qobject_cast<T *>(widget)) {
+            if (typed->isVisible())
+                found = typed;
+        }
+    }
+    return found;
+}
+
+// The button of the pop-up's content panel with that text; null if none.
+std::shared_ptr<canvas::button::Button> buttonWithText(const canvas::popview::PopView &dialog,
+                                                       const QString &text);
 
 // Lets the event loop turn until what was released and is no longer held
 // has been freed (a few turns at most).

@@ -50,26 +50,6 @@ QPoint globalCentre(const canvas::Canvas &canvas)
     return host ? host->mapToGlobal(canvas.geometry().center()) : QPoint(-1, -1);
 }
 
-std::shared_ptr<canvas::Canvas> buttonWithText(const canvas::popview::PopView &dialog, const QString &text)
-{
-    std::vector<std::shared_ptr<canvas::PanelCanvas>> panels {dialog.contentPanel()};
-    while (!panels.empty()) {
-        const std::shared_ptr<canvas::PanelCanvas> panel = panels.back();
-        panels.pop_back();
-        if (!panel)
-            continue;
-        for (const canvas::CanvasPtr &child : panel->children()) {
-            if (auto button = std::dynamic_pointer_cast<canvas::button::Button>(child)) {
-                if (button->text() == text)
-                    return button;
-            }
-            if (auto nested = std::dynamic_pointer_cast<canvas::PanelCanvas>(child))
-                panels.push_back(nested);
-        }
-    }
-    return nullptr;
-}
-
 void ModalAnswerer::start(std::vector<Step> steps)
 {
     m_steps = std::move(steps);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "CanvasFixtures.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 
@@ -38,24 +39,8 @@ private:
     std::unique_ptr<WindowManager> m_manager;
 };
 
-// The visible top-level widget of type T shown last, if any.
-template <typename T>
-T *shownWindow()
-{
-    T *found = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *typed = qobject_cast<T *>(widget)) {
-            if (typed->isVisible())
-                found = typed;
-        }
-    }
-    return found;
-}
-
 // Where a canvas of a pop-up's content (or of any host) is on the screen.
 QPoint globalCentre(const canvas::Canvas &canvas);
-// The button of the pop-up's content panel with that text; null if none.
-std::shared_ptr<canvas::Canvas> buttonWithText(const canvas::popview::PopView &dialog, const QString &text);
 
 // Answers the modal pop-ups that come, in turn, through the X server: each
 // step gets the pop-up once it is exposed and active. Runs from a timer, so
