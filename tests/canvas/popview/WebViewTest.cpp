@@ -247,10 +247,10 @@ TEST_F(WebViewTest, AViewRemovedWhileItsPageAsksForALoginStaysUntilThePagesCallH
     bool loginRan = false;
     QObject::connect(view.data(), &WebView::sigLogin, [&](const std::string &, const std::string &) {
         QDialog login;
-        QTimer::singleShot(0, &login, [&login] {
-            WebView::remove(QStringLiteral("service"));
-            login.done(0);
-        });
+        // The reply comes while the dialog is open; the dialog's loop turns
+        // on before the user answers it.
+        QTimer::singleShot(0, &login, [] { WebView::remove(QStringLiteral("service")); });
+        QTimer::singleShot(100, &login, [&login] { login.done(0); });
         login.exec();
         loginRan = true;
         aliveAfterLogin = !view.isNull();
