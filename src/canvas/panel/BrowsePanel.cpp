@@ -59,12 +59,15 @@ QSize imageSize(int imageId)
 
 std::shared_ptr<BrowsePanel> BrowsePanel::shared()
 {
-    static std::shared_ptr<BrowsePanel> panel;
-    if (!panel) {
-        panel = std::make_shared<BrowsePanel>();
-        panel->layout();
+    // Never destroyed, as the shared windows are: the exit handlers run
+    // after the application object, and the widgets of its tree (a date
+    // picker) cannot go then.
+    static auto *panel = new std::shared_ptr<BrowsePanel>;
+    if (!*panel) {
+        *panel = std::make_shared<BrowsePanel>();
+        (*panel)->layout();
     }
-    return panel;
+    return *panel;
 }
 
 BrowsePanel::BrowsePanel() = default;

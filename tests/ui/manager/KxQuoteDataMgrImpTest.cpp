@@ -56,6 +56,12 @@ protected:
 
     void TearDown() override
     {
+        // Cut from the commander's signals on the commander's own thread
+        // first: Qt 5 leaks a queued call whose receiver is destroyed while
+        // another thread is emitting to it.
+        QMetaObject::invokeMethod(
+            commander(), [this] { QObject::disconnect(commander(), nullptr, m_mgr.get(), nullptr); },
+            Qt::BlockingQueuedConnection);
         m_mgr.reset();
         QuoteServicesTest::TearDown();
     }
