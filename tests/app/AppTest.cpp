@@ -562,6 +562,43 @@ public:
     std::vector<std::string> writes;
 };
 
+// The ways the main window's program is ended by the user, the window
+// manager or the desktop's session (whose save alone leaves it working).
+enum class End { TitleBar, WindowManager, SessionSave, SessionEnd, LoopEndPutAway };
+
+void endThe(MainWidget &window, End end)
+{
+    switch (end) {
+    case End::TitleBar:
+        window.slotWindowsChange(3, nullptr);
+        break;
+    case End::WindowManager: {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window.windowHandle(), &close);
+        break;
+    }
+    case End::SessionSave: {
+        QSessionManager *session = qApp->findChild<QSessionManager *>();
+        ASSERT_TRUE(session);
+        emit qApp->commitDataRequest(*session);
+        break;
+    }
+    case End::SessionEnd: {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        break;
+    }
+    case End::LoopEndPutAway: {
+        window.hide();
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        // What the application's exec does when its loop has ended.
+        ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        break;
+    }
+    }
+}
+
 // Every end writes the pages before the services' save: an end that does
 // not wait for the quote store's pass (the updater kills the program a few
 // seconds after its SIGTERM) still has them. The session's save alike.
@@ -570,9 +607,6 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
     static WriteOrder order;
     static const bool registered = (ui::manager::PathManager::getInstance().registerSaver(&order), true);
     (void)registered;
-    QSessionManager *session = qApp->findChild<QSessionManager *>();
-    ASSERT_TRUE(session);
-    enum class End { TitleBar, WindowManager, SessionSave, SessionEnd, LoopEndPutAway };
     const struct
     {
         End end;
@@ -592,31 +626,7 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         order.writes.clear();
-        switch (c.end) {
-        case End::TitleBar:
-            window.slotWindowsChange(3, nullptr);
-            break;
-        case End::WindowManager: {
-            QCloseEvent close;
-            QCoreApplication::sendEvent(window.windowHandle(), &close);
-            break;
-        }
-        case End::SessionSave:
-            emit qApp->commitDataRequest(*session);
-            break;
-        case End::SessionEnd: {
-            QEvent quit(QEvent::Quit);
-            QCoreApplication::sendEvent(qApp, &quit);
-            break;
-        }
-        case End::LoopEndPutAway: {
-            window.hide();
-            QEvent quit(QEvent::Quit);
-            QCoreApplication::sendEvent(qApp, &quit);
-            ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
-            break;
-        }
-        }
+        endThe(window, c.end);
         const std::string store = std::to_string(c.secondId);
         ASSERT_TRUE(kxtest::waitUntil([&] {
             return std::find(order.writes.begin(), order.writes.end(), store) != order.writes.end();
@@ -664,7 +674,6 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
     auto &logins = canvas::manager::LoginManager::getInstance();
     const QString loginFile = ui::manager::PathManager::getInstance().loginListPath();
 
-    enum class End { TitleBar, WindowManager, SessionEnd, LoopEndPutAway };
     const struct
     {
         End end;
@@ -720,29 +729,7 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
         // A setting and a page changed, then the end.
         logins.setValue(31, QString::fromStdString(round));
         pages.page(201).setValue("kxtest", "after " + round);
-        switch (c.end) {
-        case End::TitleBar:
-            window.slotWindowsChange(3, nullptr);
-            break;
-        case End::WindowManager: {
-            QCloseEvent close;
-            QCoreApplication::sendEvent(window.windowHandle(), &close);
-            break;
-        }
-        case End::SessionEnd: {
-            QEvent quit(QEvent::Quit);
-            QCoreApplication::sendEvent(qApp, &quit);
-            break;
-        }
-        case End::LoopEndPutAway: {
-            window.hide();
-            QEvent quit(QEvent::Quit);
-            QCoreApplication::sendEvent(qApp, &quit);
-            // What the application's exec does when its loop has ended.
-            ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
-            break;
-        }
-        }
+        endThe(window, c.end);
         ASSERT_TRUE(kxtest::waitUntil([&] { return recorder.secondIds.size() >= 2 && !window.isVisible(); }));
         kxtest::waitUntil([] { return false; }, 50);
         EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE, pubdef::SYSTEM_SAVE_AND_QUIT}));

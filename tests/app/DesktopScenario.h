@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/Startup.h"
 #include "canvas/Canvas.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/button/Button.h"
@@ -187,6 +188,17 @@ template<typename T> T *activeWindowOf()
 {
     auto *window = qobject_cast<T *>(QApplication::activeWindow());
     return window && window->isVisible() ? window : nullptr;
+}
+
+// Runs the program's start-up in this process on the data folder, as its
+// command line would, and gives its exit code.
+inline int runKxterminalOn(const QString &data)
+{
+    QByteArray program("kxterminal");
+    QByteArray dataArgument = data.toLocal8Bit();
+    char *argv[] = {program.data(), dataArgument.data(), nullptr};
+    int argc = 2;
+    return app::runKxterminal(argc, argv);
 }
 
 // Where the screen shows the middle of a canvas.

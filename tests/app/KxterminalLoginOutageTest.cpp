@@ -23,7 +23,6 @@
 #include "DesktopScenario.h"
 #include "KxterminalRun.h"
 #include "app/MyApp.h"
-#include "app/Startup.h"
 #include "canvas/EditCanvas.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -198,11 +197,7 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
         });
 
     qAddPreRoutine(beginScenario);
-    QByteArray program("kxterminal");
-    QByteArray dataArgument = data.toLocal8Bit();
-    char *argv[] = {program.data(), dataArgument.data(), nullptr};
-    int argc = 2;
-    const int result = app::runKxterminal(argc, argv);
+    const int result = kxtest::runKxterminalOn(data);
     scenario.end();
     g_scenario = nullptr;
 

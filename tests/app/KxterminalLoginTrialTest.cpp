@@ -30,7 +30,6 @@
 #include "DesktopScenario.h"
 #include "KxterminalRun.h"
 #include "app/MyApp.h"
-#include "app/Startup.h"
 #include "canvas/EditCanvas.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/UserConfManager.h"
@@ -302,11 +301,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     });
 
     qAddPreRoutine(beginScenario);
-    QByteArray program("kxterminal");
-    QByteArray dataArgument = data.toLocal8Bit();
-    char *argv[] = {program.data(), dataArgument.data(), nullptr};
-    int argc = 2;
-    const int result = app::runKxterminal(argc, argv);
+    const int result = kxtest::runKxterminalOn(data);
     scenario.end();
     g_scenario = nullptr;
 
