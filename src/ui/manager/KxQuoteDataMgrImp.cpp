@@ -141,6 +141,12 @@ void KxQuoteDataMgrImp::loginQuoter(const std::string &ip, int32_t port, const s
 void KxQuoteDataMgrImp::startLogin(int32_t serial, const std::string &ip, int32_t port,
                                    const std::string &account, const std::string &password)
 {
+    // Behind a logout still under way, even a login that cannot start: its
+    // end is told after the session before has said its own.
+    if (m_logoutPending) {
+        m_pendingLogin.reset(new PendingLogin {ip, port, account, password, serial});
+        return;
+    }
     if (ip.empty() || ip == kNoServerAddress || port == 0) {
         endLogin(serial, kNoServerCode, std::string());
         return;
@@ -149,10 +155,6 @@ void KxQuoteDataMgrImp::startLogin(int32_t serial, const std::string &ip, int32_
         // Cut to 16 bits it would name some other port.
         kStdFileLog.warn(boost::format("Login to %1% refused: port %2% is not 1-65535") % ip % port);
         endLogin(serial, kNoServerCode, std::string());
-        return;
-    }
-    if (m_logoutPending) {
-        m_pendingLogin.reset(new PendingLogin {ip, port, account, password, serial});
         return;
     }
     m_underWaySerial = serial;

@@ -443,13 +443,29 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     EXPECT_EQ(m_mgr->isWorking(), -1);
     EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 2u);
 
+    // A login that cannot start (no server) waits behind the logout too: the
+    // dialog's last word is why its own login ended, not the session
+    // before's logout.
+    m_recorder.seen.clear();
+    m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+    m_recorder.seen.clear();
+    m_mgr->logoutQuoter("again");
+    ASSERT_TRUE(m_mgr->isLoggingOut());
+    m_mgr->loginQuoter("", 0, "trader", "secret");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 32) == 2; }, 10000));
+    const std::vector<std::pair<int, QString>> ends = {{32, QString::fromUtf8("主动断开网络，服务暂停")},
+                                                       {32, kNoNetworkText}};
+    EXPECT_EQ(statuses(), ends);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+
     // Nothing connected: nothing to wait for, the login runs at once.
     m_recorder.seen.clear();
     m_mgr->logoutQuoter("again");
     EXPECT_FALSE(m_mgr->isLoggingOut());
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
     EXPECT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
-    EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 3u);
+    EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 4u);
 }
 
 // The user the context names as each quote status goes out: the name, with
