@@ -16,7 +16,8 @@ CanvasApplication::~CanvasApplication()
 
 bool CanvasApplication::notify(QObject *receiver, QEvent *event)
 {
-    return deliverAsEntry(receiver, event, [this, receiver, event] { return deliver(receiver, event); });
+    const DeliveryEntry entry(receiver, event);
+    return entry.refused() || deliver(receiver, event);
 }
 
 bool CanvasApplication::deliver(QObject *receiver, QEvent *event)
@@ -26,8 +27,8 @@ bool CanvasApplication::deliver(QObject *receiver, QEvent *event)
 
 bool CanvasApplication::deliverTo(QObject *receiver, QEvent *event)
 {
-    return deliverAsEntry(receiver, event,
-                          [this, receiver, event] { return QApplication::notify(receiver, event); });
+    const DeliveryEntry entry(receiver, event);
+    return entry.refused() || QApplication::notify(receiver, event);
 }
 
 } // namespace canvas

@@ -308,17 +308,9 @@ bool isReleasePending(const Canvas *canvas)
                        [canvas](const Parked &item) { return item.canvas.get() == canvas; });
 }
 
-HandlerScope::HandlerScope(QObject *target)
-{
-    open(target ? resolveTarget(target) : nullptr, false);
-}
+namespace {
 
-HandlerScope::HandlerScope(QObject *target, bool, bool targetGoes)
-{
-    open(target, targetGoes);
-}
-
-void HandlerScope::open(QObject *target, bool targetGoes)
+void openEntry(QObject *target, bool targetGoes)
 {
     Entry entry;
     entry.target = target;
@@ -327,7 +319,7 @@ void HandlerScope::open(QObject *target, bool targetGoes)
     entries().push_back(std::move(entry));
 }
 
-HandlerScope::~HandlerScope()
+void closeEntry()
 {
     const Entry entry = entries().back();
     entries().pop_back();
@@ -337,6 +329,18 @@ HandlerScope::~HandlerScope()
     if (std::any_of(parked().begin(), parked().end(),
                     [&entry](const Parked &item) { return !isGone(item) && mayRunIn(entry, item); }))
         postPass();
+}
+
+} // namespace
+
+HandlerScope::HandlerScope(QObject *target)
+{
+    openEntry(target ? resolveTarget(target) : nullptr, false);
+}
+
+HandlerScope::~HandlerScope()
+{
+    closeEntry();
 }
 
 int HandlerScope::depth()
@@ -352,15 +356,16 @@ bool HandlerScope::runsIn(const QObject *object)
     return isHeld(probe);
 }
 
-bool deliverAsEntry(QObject *receiver, QEvent *event, const std::function<bool()> &deliver)
+DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
 {
     if (!receiver || !QCoreApplication::instance() || !onGuiThread() || receiver == passObject()
         || receiver->isWindowType())
         // A native window hands its events on to its widget, as entries.
-        return deliver();
+        return;
     if (event->type() != QEvent::DeferredDelete) {
-        const HandlerScope scope(receiver);
-        return deliver();
+        openEntry(resolveTarget(receiver), false);
+        m_open = true;
+        return;
     }
     // A handler known to run in the object is still on the stack: an object
     // deleted later by itself or by Qt (delete-on-close) waits its turn.
@@ -370,10 +375,17 @@ bool deliverAsEntry(QObject *receiver, QEvent *event, const std::function<bool()
     if (knownHolder) {
         reportFault(QStringLiteral("%1 was to be deleted while a handler ran in it").arg(describe(receiver)));
         releaseLater(receiver);
-        return true;
+        m_refused = true;
+        return;
     }
-    const HandlerScope scope(resolveTarget(receiver), true, true);
-    return deliver();
+    openEntry(resolveTarget(receiver), true);
+    m_open = true;
+}
+
+DeliveryEntry::~DeliveryEntry()
+{
+    if (m_open)
+        closeEntry();
 }
 
 void setReleaseFaultHandler(ReleaseFaultHandler handler)

@@ -58,18 +58,26 @@ public:
     static int depth();
     // True while an entry on the stack may run in object.
     static bool runsIn(const QObject *object);
-
-private:
-    friend bool deliverAsEntry(QObject *, QEvent *, const std::function<bool()> &);
-    HandlerScope(QObject *target, bool resolved, bool targetGoes);
-    void open(QObject *target, bool targetGoes);
 };
 
-// Delivers an event on the GUI thread as one entry into its receiver (the
-// application object's notify); other threads' events pass as they are. A
-// deferred delete of something an entry still runs in is refused and the
-// object parked instead.
-bool deliverAsEntry(QObject *receiver, QEvent *event, const std::function<bool()> &deliver);
+// One delivery of an event by the application object (its notify), as an
+// entry into the receiver for the delivery's length; other threads' events
+// pass as they are. A deferred delete of something an entry still runs in
+// is refused and the object parked instead: the event is not delivered.
+class DeliveryEntry
+{
+public:
+    DeliveryEntry(QObject *receiver, QEvent *event);
+    ~DeliveryEntry();
+    DeliveryEntry(const DeliveryEntry &) = delete;
+    DeliveryEntry &operator=(const DeliveryEntry &) = delete;
+
+    bool refused() const { return m_refused; }
+
+private:
+    bool m_open = false;
+    bool m_refused = false;
+};
 
 // Breaches of the rule above: an object freed while an entry ran in it, a
 // release outside every entry while the event loop runs (an application

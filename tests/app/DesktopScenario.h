@@ -63,6 +63,17 @@ inline void keepOpenFilesFromChildren()
     closedir(descriptors);
 }
 
+// Runs the program's start-up in this process on the data folder, as its
+// command line would, and gives its exit code.
+inline int runKxterminalOn(const QString &data)
+{
+    QByteArray program("kxterminal");
+    QByteArray dataArgument = data.toLocal8Bit();
+    char *argv[] = {program.data(), dataArgument.data(), nullptr};
+    int argc = 2;
+    return app::runKxterminal(argc, argv);
+}
+
 class DesktopScenario
 {
 public:
@@ -73,6 +84,18 @@ public:
         std::function<void()> act;
         int timeoutMs;
     };
+
+    // Runs the program on the data folder with these steps as the person
+    // at its desktop, and gives its exit code.
+    int runKxterminal(const QString &data)
+    {
+        s_running = this;
+        qAddPreRoutine([] { s_running->begin(); });
+        const int result = runKxterminalOn(data);
+        end();
+        s_running = nullptr;
+        return result;
+    }
 
     // From the application object's construction (qAddPreRoutine): the
     // window manager takes the display before the first window shows, and
@@ -144,6 +167,9 @@ public:
     }
 
 private:
+    // The scenario runKxterminal runs; the pre-routine takes no argument.
+    static inline DesktopScenario *s_running = nullptr;
+
     void tick()
     {
         if (m_busy || !m_failure.empty() || m_next >= m_steps.size())
@@ -188,17 +214,6 @@ template<typename T> T *activeWindowOf()
 {
     auto *window = qobject_cast<T *>(QApplication::activeWindow());
     return window && window->isVisible() ? window : nullptr;
-}
-
-// Runs the program's start-up in this process on the data folder, as its
-// command line would, and gives its exit code.
-inline int runKxterminalOn(const QString &data)
-{
-    QByteArray program("kxterminal");
-    QByteArray dataArgument = data.toLocal8Bit();
-    char *argv[] = {program.data(), dataArgument.data(), nullptr};
-    int argc = 2;
-    return app::runKxterminal(argc, argv);
 }
 
 // Where the screen shows the middle of a canvas.

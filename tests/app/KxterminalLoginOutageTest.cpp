@@ -42,13 +42,6 @@ using kxtest::QuoteServer;
 using ui::view::loginview::LoginView;
 namespace pubdef = ui::pubdef;
 
-DesktopScenario *g_scenario = nullptr;
-
-void beginScenario()
-{
-    g_scenario->begin();
-}
-
 // The quote states that go out, counted by second id; made once the main
 // panel, which stops the dispatch, listens, and put ahead of it.
 class StatusCount : public pubdef::IMsgReceive
@@ -99,7 +92,6 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
     LoginView::setCountdownMs(10 * 60 * 1000);
 
     DesktopScenario scenario;
-    g_scenario = &scenario;
     std::unique_ptr<StatusCount> statuses;
     QPointer<LoginView> opened;
     struct Outage
@@ -196,10 +188,7 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
             input->chord(kxtest::kKeyAlt, kxtest::kKeyF4);
         });
 
-    qAddPreRoutine(beginScenario);
-    const int result = kxtest::runKxterminalOn(data);
-    scenario.end();
-    g_scenario = nullptr;
+    const int result = scenario.runKxterminal(data);
 
     EXPECT_EQ(scenario.failure(), "") << "steps taken: " << testing::PrintToString(scenario.taken());
     EXPECT_TRUE(dialogDuring) << "the dialog went while the window over it was open";

@@ -55,13 +55,6 @@ using kxtest::DesktopScenario;
 using kxtest::QuoteServer;
 using ui::view::loginview::LoginView;
 
-DesktopScenario *g_scenario = nullptr;
-
-void beginScenario()
-{
-    g_scenario->begin();
-}
-
 const char kTraderSectors[] = "M00001%交易者的%2%%SH%600000";
 const char kBobSectors[] = "M00001%鲍勃的%2%%SZ%000001";
 
@@ -173,7 +166,6 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     LoginView::setCountdownMs(10 * 60 * 1000);
 
     DesktopScenario scenario;
-    g_scenario = &scenario;
     kxtest::X11Input *input = nullptr;
     std::unique_ptr<Messages> messages;
     namespace pubdef = ui::pubdef;
@@ -300,10 +292,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         input->chord(kxtest::kKeyAlt, kxtest::kKeyF4);
     });
 
-    qAddPreRoutine(beginScenario);
-    const int result = kxtest::runKxterminalOn(data);
-    scenario.end();
-    g_scenario = nullptr;
+    const int result = scenario.runKxterminal(data);
 
     EXPECT_EQ(scenario.failure(), "") << "steps taken: " << testing::PrintToString(scenario.taken());
     EXPECT_EQ(result, 0);

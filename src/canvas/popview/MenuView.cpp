@@ -284,19 +284,18 @@ void MenuView::addChartItems(QWidget *bounds, int pageId, const IndexChoices &ma
 
 void MenuView::addSectorItems()
 {
-    if (m_pageId - m_pageId % 100 != kSectorGroup)
-        return;
     // Both are named commands: without a registry they have no id to go by.
-    if (!m_nameMap)
+    if (sectorEntryTexts(m_pageId, false).empty() || !m_nameMap)
         return;
-    addStandardItem(MenuItem::kSeparator, kPlainState);
-    addItem(QString::fromUtf8(kSaveSectorText), m_nameMap->idOf("save2sector"), 0);
     std::shared_ptr<SelectItem> sectors
         = manager::SectorManager::getInstance().buildSelectTree("B00011", "M", std::string());
-    if (!sectors || sectors->children.empty())
+    const std::vector<QString> texts = sectorEntryTexts(m_pageId, sectors && !sectors->children.empty());
+    addStandardItem(MenuItem::kSeparator, kPlainState);
+    addItem(texts.front(), m_nameMap->idOf("save2sector"), 0);
+    if (texts.size() < 2)
         return;
     MenuItem item;
-    item.text = QString::fromUtf8(kAddToSectorText);
+    item.text = texts[1];
     item.id = m_nameMap->idOf("save2OptionalSector");
     item.children = sectors;
     appendItem(item);
