@@ -104,6 +104,12 @@ function(kx_add_test name)
         kx_links_target(canvas kxcanvas ${ARG_LIBS})
         if(canvas)
             target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport_canvas)
+            # The pages' services (notices, the micro-blog) ask the web hosts
+            # of the data folder the services pick beside the program: there
+            # the loopback, where nothing listens, and not the product's
+            # hosts out on the network.
+            file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/config/client.ini
+                 "[login]\nwebHost=http://127.0.0.1:1\nblogWebHost=http://127.0.0.1:1\n")
         else()
             target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport_gui)
         endif()
