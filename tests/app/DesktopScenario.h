@@ -9,13 +9,17 @@
 // with the step named.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -72,6 +76,37 @@ inline int runKxterminalOn(const QString &data)
     char *argv[] = {program.data(), dataArgument.data(), nullptr};
     int argc = 2;
     return app::runKxterminal(argc, argv);
+}
+
+// The program runs once in a process: a test program of several runs
+// starts itself again for each test, unless a filter names the tests to run
+// here. After testing::InitGoogleTest; the exit code of the program.
+inline int runEachTestInAProcessOfItsOwn()
+{
+    if (testing::GTEST_FLAG(filter) != "*")
+        return RUN_ALL_TESTS();
+    const testing::UnitTest &tests = *testing::UnitTest::GetInstance();
+    int failed = 0;
+    for (int i = 0; i < tests.total_test_suite_count(); ++i) {
+        const testing::TestSuite &suite = *tests.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const std::string name = std::string(suite.name()) + "." + suite.GetTestInfo(j)->name();
+            const std::string filter = "--gtest_filter=" + name;
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            if (child == 0) {
+                execl("/proc/self/exe", "kxterminal-test", filter.c_str(), static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
+                || WEXITSTATUS(status) != 0) {
+                std::printf("FAILED in a process of its own: %s\n", name.c_str());
+                ++failed;
+            }
+        }
+    }
+    return failed == 0 ? 0 : 1;
 }
 
 class DesktopScenario
