@@ -124,6 +124,13 @@ void KxMonitorMgr::installUserConfig(const monitor::MonitorMsg &msg)
     UserContext *user = m_links.user();
     if (!user)
         return;
+    // Sent by the session of a login that was withdrawn or refused, it
+    // would go over the files of the user back in its place, the same
+    // account's among them.
+    if (user->isLoginDropped()) {
+        kStdFileLog.warn(boost::format("User configuration of a login that did not work ignored"));
+        return;
+    }
     const bool loadFromServer = isSettingOn(kLoadSetting);
     const QString account = utils::fromGbkString(valueOf(msg, monitor::MonitorMsg::KeyAccount));
     if (account.toLower() != user->getUserName().toLower()) {

@@ -52,6 +52,7 @@ bool UserContext::setUser(const QString &account, const QString &password)
     applyUser(account, password);
     keepUser();
     followConfig();
+    m_loginDropped = false;
     return true;
 }
 
@@ -82,6 +83,7 @@ bool UserContext::tryUser(const QString &account, const QString &password)
             m_configRamPath = aside;
     }
     applyUser(account, password);
+    m_loginDropped = false;
     return true;
 }
 
@@ -114,6 +116,7 @@ bool UserContext::dropUser()
     // Loaded for the login that did not work, the objects are no one's,
     // even where their folder has the user's name (the same account).
     m_configDropped = m_configOfTrial;
+    m_loginDropped = true;
     forgetKeptUser();
     return true;
 }

@@ -52,6 +52,10 @@ public:
     // False when no user was on trial.
     bool dropUser();
     bool isUserOnTrial() const { return m_onTrial; }
+    // The last login ended without working (dropUser) and none has started
+    // since: what its session still sends (a late configuration) is no
+    // one's.
+    bool isLoginDropped() const { return m_loginDropped; }
     // Of the user whose login worked last: while another is on trial, the
     // one to go back to (empty before any).
     QString getKeptUserPath() const;
@@ -104,6 +108,7 @@ private:
     // login then did not work (m_configDropped).
     bool m_configOfTrial = false;
     bool m_configDropped = false;
+    bool m_loginDropped = false;
     // While a user is on trial: the user before and, once a login of the
     // same account copies the defaults over them, the folder that user's
     // in-memory files were moved to.

@@ -184,6 +184,26 @@ TEST_F(MonitorMgrTest, FilesForAnotherAccountOrWithUnmatchedListsInstallNothing)
     }
 }
 
+// A login of the same account withdrawn while its configuration was on the
+// way: that configuration, come late, is installed nowhere; the next
+// login's is.
+TEST_F(MonitorMgrTest, TheLateConfigurationOfALoginThatDidNotWorkInstallsNothing)
+{
+    const std::string account = utils::toGbkString(m_account);
+    ASSERT_TRUE(ramWriteFile(ramFile("a"), "kept"));
+    ASSERT_TRUE(m_user->tryUser(m_account, "pw"));
+    ASSERT_TRUE(m_user->dropUser());
+    emit commander()->sigRecvMonitorMsg(userFiles(account, "YQ@@!", "MQ@@!"));
+    EXPECT_EQ(fileContent("a"), QByteArray("kept"));
+    EXPECT_FALSE(m_user->syncFlag(ramFile("a")));
+    EXPECT_EQ(m_recorder.count(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED), 0);
+
+    ASSERT_TRUE(m_user->tryUser(m_account, "pw"));
+    emit commander()->sigRecvMonitorMsg(userFiles(account, "YQ@@!", "MQ@@!"));
+    EXPECT_EQ(fileContent("a"), QByteArray("1"));
+    EXPECT_EQ(m_recorder.count(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED), 1);
+}
+
 TEST_F(MonitorMgrTest, TheSettingsSwitchEachDirectionOff)
 {
     setSettings("[client]\n");
