@@ -227,8 +227,11 @@ void Manager::saveAndCloseStore()
     data->closeDiskDB();
 }
 
-void Manager::openStore(const QString &userPath)
+void Manager::openKeptUsersStore()
 {
+    // Only ever the kept user's: what a login on trial fetched is saved into
+    // the store of the login that worked before it.
+    const QString userPath = m_userContext->getKeptUserPath();
     const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
     if (userPath.isEmpty() || !data)
         return;
@@ -266,7 +269,7 @@ bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
         if (m_userContext->isUserOnTrial())
             m_storeAwaitsKeep = true;
         else
-            openStore(m_userContext->getUserPath());
+            openKeptUsersStore();
         // The objects in memory may still be another account's (the one
         // before a login on trial): theirs go to that account's place first.
         if (!m_userContext->isConfigTheUsers()) {
@@ -287,7 +290,7 @@ void Manager::followUserKept()
     if (!m_storeAwaitsKeep)
         return;
     m_storeAwaitsKeep = false;
-    openStore(m_userContext->getUserPath());
+    openKeptUsersStore();
 }
 
 void Manager::followUserBack()
@@ -300,7 +303,7 @@ void Manager::followUserBack()
         if (const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander())
             data->closeDiskDB();
     } else {
-        openStore(userPath);
+        openKeptUsersStore();
     }
     // Objects loaded for the login that did not work give way to the
     // user's own, as saved in the user's files; the user's own objects, not

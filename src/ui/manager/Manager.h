@@ -89,8 +89,9 @@ private:
     explicit Manager(const QStringList &arguments);
 
     void saveAndCloseStore();
-    // The store in that user folder; none for no user.
-    void openStore(const QString &userPath);
+    // The store in the folder of the user whose login worked last; none
+    // for no user.
+    void openKeptUsersStore();
     // A login on trial worked: the store its configuration was waiting with
     // opens in its folder.
     void followUserKept();
