@@ -169,8 +169,9 @@ public:
         traderPages = data + "/users/trader/index_user.xml";
         bobPages = data + "/users/bob/index_user.xml";
         ASSERT_TRUE(storeUserFile(traderPages, kTraderSectors));
-        if (withBobsPages)
+        if (withBobsPages) {
             ASSERT_TRUE(storeUserFile(bobPages, kBobSectors));
+        }
         LoginView::setCountdownMs(10 * 60 * 1000);
     }
 
