@@ -67,6 +67,13 @@ MainWidget::MainWidget(QWidget *parent)
     }
 
     ui::manager::PathManager::getInstance().setMainWidget(this);
+    // The store may have failed to open before the window existed (at the
+    // start-up login).
+    ui::manager::Manager *services = ui::manager::Manager::instance();
+    m_center = services->msgCenter();
+    m_center->registerReceiver(this, this, ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_STORE_FAILED, false);
+    if (!services->storeFailure().isEmpty())
+        showNotice(services->storeFailure());
     utils::setupSystemCodecs();
     canvas::manager::DataManager::getInstance();
 
@@ -102,6 +109,7 @@ MainWidget::MainWidget(QWidget *parent)
 
 MainWidget::~MainWidget()
 {
+    m_center->unregisterReceiver(this);
     canvas::popview::setGlobalPanelRectSource(nullptr);
     ui::manager::PathManager::getInstance().setMainWidget(nullptr);
 }
@@ -126,6 +134,26 @@ void MainWidget::initGeometry()
 void MainWidget::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
+}
+
+bool MainWidget::recvMsg(ui::pubdef::MsgCenterBaseData *msg)
+{
+    if (msg->id == ui::pubdef::MSG_SYSTEM && msg->secondId == ui::pubdef::SYSTEM_STORE_FAILED)
+        showNotice(msg->text);
+    return false;
+}
+
+void MainWidget::showNotice(const QString &text)
+{
+    QTimer::singleShot(0, this, [this, text] {
+        if (m_closing)
+            return;
+        auto *box = new canvas::popview::MessageBoxView(this, text);
+        box->setButtons(canvas::popview::MessageBoxView::ButtonOk | canvas::popview::MessageBoxView::CentreOnChild);
+        box->setReleasedOnClose(true);
+        box->createUi();
+        box->showAndRaise();
+    });
 }
 
 int MainWidget::zoneAt(const QPoint &pos) const

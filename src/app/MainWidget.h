@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "canvas/IGetBackDC.h"
+#include "ui/manager/IMsgReceive.h"
 
 class QMouseEvent;
 class QSessionManager;
@@ -13,6 +14,11 @@ class QSessionManager;
 namespace canvas {
 class WidgetCanvas;
 }
+namespace ui {
+namespace manager {
+class KxMsgCenterMgr;
+}
+} // namespace ui
 
 namespace app {
 
@@ -24,7 +30,8 @@ namespace app {
 // for the data at any time (a logout, a checkpoint): everything is saved at
 // once and the program goes on, for the session may go on too; when the
 // session does end, it closes the window, which takes the way of any close.
-class MainWidget : public QWidget, public IGetBackDC
+// A quote store that cannot be opened is told in a box over it.
+class MainWidget : public QWidget, public IGetBackDC, public ui::pubdef::IMsgReceive
 {
     Q_OBJECT
 
@@ -53,6 +60,8 @@ public:
     QRect draggedGeometry(int zone, const QPoint &globalPos) const;
 
     void setVisible(bool visible) override;
+    // MSG_SYSTEM 16: the store failure told; never reports it handled.
+    bool recvMsg(ui::pubdef::MsgCenterBaseData *msg) override;
 
 signals:
     void sigCloseMessageBox(int state);
@@ -93,6 +102,9 @@ private:
     void sendSave();
     // PathManager's savers, once.
     void saveFiles();
+    // A box over the window with the text and 确定, outside the message
+    // centre's dispatch.
+    void showNotice(const QString &text);
 
     canvas::WidgetCanvas *m_host = nullptr;
     QPixmap m_background;
@@ -108,6 +120,9 @@ private:
     bool m_filesSaved = false;
     int m_noticeDelayMs = kNoticeDelayMs;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    // Kept: after the services' release, asking the Manager would start them
+    // again.
+    ui::manager::KxMsgCenterMgr *m_center = nullptr;
 };
 
 } // namespace app

@@ -98,7 +98,7 @@ template<typename T> void KxData::addCaches()
     m_caches[CacheKey(false, CacheValueTraits<T>::typeId)] = std::move(daily);
 }
 
-void KxData::init(const std::string &dir)
+bool KxData::init(const std::string &dir)
 {
     // The store switches file and tables under its own lock, so a cache
     // saving from another thread sees either the old store or the new one.
@@ -110,14 +110,15 @@ void KxData::init(const std::string &dir)
     }
     // Other threads read the cache table from the first init on; a later
     // init must leave it alone.
-    if (!m_caches.empty())
-        return;
-    addCaches<int>();
-    addCaches<double>();
-    addCaches<std::string>();
-    addCaches<std::vector<int>>();
-    addCaches<std::vector<double>>();
-    addCaches<std::vector<std::string>>();
+    if (m_caches.empty()) {
+        addCaches<int>();
+        addCaches<double>();
+        addCaches<std::string>();
+        addCaches<std::vector<int>>();
+        addCaches<std::vector<double>>();
+        addCaches<std::vector<std::string>>();
+    }
+    return m_disk->isWorking();
 }
 
 void KxData::closeDiskDB()

@@ -153,9 +153,10 @@ public:
     // Opens dir + "data.dat" (dir ends with a separator) with its twelve
     // tables and, the first time, creates the caches. A later call re-opens
     // the store under the new directory and keeps the caches and their
-    // data. A directory that cannot be created is logged and leaves the
-    // store closed; the caches then work from memory.
-    void init(const std::string &dir);
+    // data. A directory that cannot be created or a file that cannot be
+    // opened is logged and leaves the store closed; the caches then work
+    // from memory, and a later call tries again. Whether the store is open.
+    bool init(const std::string &dir);
     // Closes the store; the caches keep answering from memory and save
     // nothing.
     void closeDiskDB();

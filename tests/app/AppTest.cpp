@@ -502,6 +502,51 @@ public:
     int saves = 0;
 };
 
+// A quote store that cannot be opened is told in a box over the main
+// window: one that failed before the window existed (at the start-up login)
+// once the window comes, one that fails while it shows at once. Opened at a
+// later try, it is told no more.
+TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
+{
+    Manager *services = Manager::instance();
+    const auto openStoreOf = [services](const QString &account, bool blocked) {
+        ASSERT_TRUE(services->userContext()->setUser(account, "pw"));
+        const QString store = services->userContext()->getUserPath() + "data.dat";
+        ASSERT_TRUE(blocked ? QDir().mkpath(store) : QDir(store).removeRecursively());
+        pubdef::MsgCenterBaseData installed(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED, nullptr, 0,
+                                            0, QString::fromUtf8(pubdef::kTextUserConfig));
+        services->msgCenter()->sendMsg(&installed);
+    };
+    const auto notices = [](const MainWidget &window) {
+        QStringList texts;
+        for (const auto *box : window.findChildren<canvas::popview::MessageBoxView *>())
+            if (box->isVisible())
+                texts << box->text();
+        return texts;
+    };
+    const QStringList told {QString::fromUtf8(pubdef::kTextStoreFailed)};
+    for (const bool beforeTheWindow : {true, false}) {
+        SCOPED_TRACE(beforeTheWindow ? "before the window" : "while it shows");
+        const QString account = beforeTheWindow ? "blocked1" : "blocked2";
+        if (beforeTheWindow)
+            openStoreOf(account, true);
+        MainWidget window;
+        window.initGeometry();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (!beforeTheWindow) {
+            kxtest::waitUntil([] { return false; }, 50);
+            EXPECT_EQ(notices(window), QStringList());
+            openStoreOf(account, true);
+        }
+        EXPECT_TRUE(kxtest::waitUntil([&] { return notices(window) == told; })) << notices(window).size();
+        openStoreOf(account, false);
+        EXPECT_TRUE(services->storeFailure().isEmpty());
+        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(notices(window), told);
+    }
+}
+
 // The title bar's close and a close from the window manager (Alt+F4 and
 // the desktop's close reach the window as a close event) take the same
 // way: the saving notice, the pages' save on the system message, once, and

@@ -6,16 +6,21 @@
 // is a list of steps: each waits for what the screen must show, then acts.
 // They run from a timer, so they act inside whichever modal loop the program
 // has open, as a hand does; a step that waits too long ends the program
-// with the step named.
+// with the step named. At every moment the program must keep the rule of
+// storeOfAnotherThanTheKeptUser; a breach ends it too, named.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,6 +44,8 @@
 #include "CanvasFixtures.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
+#include "ui/manager/Manager.h"
+#include "ui/manager/UserContext.h"
 
 namespace kxtest {
 
@@ -72,6 +79,66 @@ inline int runKxterminalOn(const QString &data)
     char *argv[] = {program.data(), dataArgument.data(), nullptr};
     int argc = 2;
     return app::runKxterminal(argc, argv);
+}
+
+// The program runs once in a process: a test program of several runs
+// starts itself again for each test, unless a filter names the tests to run
+// here. After testing::InitGoogleTest; the exit code of the program.
+inline int runEachTestInAProcessOfItsOwn()
+{
+    if (testing::GTEST_FLAG(filter) != "*")
+        return RUN_ALL_TESTS();
+    const testing::UnitTest &tests = *testing::UnitTest::GetInstance();
+    int failed = 0;
+    for (int i = 0; i < tests.total_test_suite_count(); ++i) {
+        const testing::TestSuite &suite = *tests.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const std::string name = std::string(suite.name()) + "." + suite.GetTestInfo(j)->name();
+            const std::string filter = "--gtest_filter=" + name;
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            if (child == 0) {
+                execl("/proc/self/exe", "kxterminal-test", filter.c_str(), static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
+                || WEXITSTATUS(status) != 0) {
+                std::printf("FAILED in a process of its own: %s\n", name.c_str());
+                ++failed;
+            }
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+// The files of this process's open descriptors whose name is name.
+inline QStringList openFilesNamed(const QString &name)
+{
+    QStringList open;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &entry :
+         descriptors.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = entry.symLinkTarget();
+        if (QFileInfo(target).fileName() == name)
+            open << target;
+    }
+    return open;
+}
+
+// The rule each moment of a scenario keeps: the quote store open, if any,
+// is the one of the user whose login worked last, never one of a login on
+// trial (every end, save and drop writes into the open store). What breaks
+// it, or nothing. The program's services exist while its loops run.
+inline std::string storeOfAnotherThanTheKeptUser()
+{
+    const QString kept = ui::manager::Manager::instance()->userContext()->getKeptUserPath();
+    for (const QString &open : openFilesNamed(QStringLiteral("data.dat"))) {
+        if (kept.isEmpty() || QFileInfo(open).dir().canonicalPath() != QDir(kept).canonicalPath())
+            return "the quote store open is " + open.toStdString() + ", not in the folder of the user kept ("
+                + kept.toStdString() + ")";
+    }
+    return std::string();
 }
 
 class DesktopScenario
@@ -172,7 +239,15 @@ private:
 
     void tick()
     {
-        if (m_busy || !m_failure.empty() || m_next >= m_steps.size())
+        if (m_busy || !m_failure.empty())
+            return;
+        const std::string broken = storeOfAnotherThanTheKeptUser();
+        if (!broken.empty()) {
+            m_failure = broken + " after the step: " + (m_taken.empty() ? "none" : m_taken.back());
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (m_next >= m_steps.size())
             return;
         const Step step = m_steps[m_next];
         if (!m_waiting) {
@@ -249,20 +324,6 @@ inline void clickAt(X11Input &input, const QPoint &at)
     input.moveTo(at - QPoint(3, 0));
     input.moveTo(at);
     input.click(at);
-}
-
-// The files of this process's open descriptors whose name is name.
-inline QStringList openFilesNamed(const QString &name)
-{
-    QStringList open;
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo &entry :
-         descriptors.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = entry.symLinkTarget();
-        if (QFileInfo(target).fileName() == name)
-            open << target;
-    }
-    return open;
 }
 
 } // namespace kxtest

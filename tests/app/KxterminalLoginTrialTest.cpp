@@ -9,9 +9,13 @@
 // user, the pages' file, the sectors, the account's guard and the quote
 // store, opened again in trader's folder. A sector made afterwards, and the
 // pages written at the end, go to trader's file; bob's file is left as it
-// was; the quotes saved at the end are in trader's data.dat. The program runs
-// once: one test, its own main.
+// was; the quotes saved at the end are in trader's data.dat. Then the
+// program ended by a signal while bob's login loads: what the end writes is
+// trader's, and nothing goes into bob's folder. The program runs once in a
+// process: each test runs in a process of its own.
+#include <signal.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -145,53 +149,113 @@ struct Held
     QStringList stores;
 };
 
+namespace pubdef = ui::pubdef;
+
+// Over kx-quote-server holding every frame 400 ms: trader logs in at the
+// start-up dialog and works with trader's sectors; then 登录 on the status
+// bar asks for bob, and the tests act while bob's login runs.
+class TrialDesk
+{
+public:
+    // Each fails the test when it cannot be made.
+    void prepare(bool withBobsPages)
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(kxtest::copyRuntime(m_dir.path() + "/server")
+                    && m_server.start(m_dir.path() + "/server", {"--delay-ms", "400"}))
+            << "kx-quote-server did not start";
+        data = m_dir.path() + "/client";
+        ASSERT_TRUE(kxtest::makeDataFolder(data, m_server.port()));
+        traderPages = data + "/users/trader/index_user.xml";
+        bobPages = data + "/users/bob/index_user.xml";
+        ASSERT_TRUE(storeUserFile(traderPages, kTraderSectors));
+        if (withBobsPages) {
+            ASSERT_TRUE(storeUserFile(bobPages, kBobSectors));
+        }
+        LoginView::setCountdownMs(10 * 60 * 1000);
+    }
+
+    static LoginView *dialog() { return kxtest::activeWindowOf<LoginView>(); }
+    static bool mainActive()
+    {
+        QWidget *main = app::MyApp::mainWidget();
+        return main && main->isActiveWindow() && !QApplication::activeModalWidget();
+    }
+
+    void logInAsTrader()
+    {
+        scenario.add(
+            "the start-up login dialog", [] { return dialog() != nullptr; },
+            [this] { input = &scenario.input(); });
+        fillAccount("trader", "secret");
+        scenario.then("Return", [this] { input->key(kxtest::kKeyReturn); });
+        scenario.add(
+            "trader working, with trader's sectors",
+            [] {
+                return mainActive() && working() && !kxtest::statusBarEntry(QString::fromUtf8("登录")).isNull()
+                    && canvas::manager::SectorManager::getInstance().userSectorNames()
+                    == std::vector<std::string> {"交易者的"};
+            },
+            [this] { messages = std::make_unique<Messages>(); }, 60000);
+    }
+
+    // 登录 on the status bar, bob typed, then Return, with atReturn run just
+    // before it.
+    void askForBob(const std::string &when, std::function<void()> atReturn)
+    {
+        scenario.then(std::string("登录 on the status bar, ") + when,
+                      [this] { kxtest::clickAt(*input, kxtest::statusBarEntry(QString::fromUtf8("登录"))); });
+        scenario.add(
+            "the login dialog", [] { return dialog() != nullptr; }, [] {});
+        fillAccount("bob", "pw");
+        scenario.then("Return", [this, atReturn] {
+            atReturn();
+            input->key(kxtest::kKeyReturn);
+        });
+    }
+
+    QString data;
+    QString traderPages;
+    QString bobPages;
+    DesktopScenario scenario;
+    kxtest::X11Input *input = nullptr;
+    std::unique_ptr<Messages> messages;
+
+private:
+    void fillAccount(const std::string &account, const std::string &password)
+    {
+        scenario.fill(
+            "the account", []() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; },
+            account);
+        scenario.fill(
+            "the password", []() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
+            password);
+    }
+
+    QTemporaryDir m_dir;
+    QuoteServer m_server;
+};
+
 TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserPagesSectorsAndStore)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QuoteServer server;
-    ASSERT_TRUE(kxtest::copyRuntime(dir.path() + "/server")
-                && server.start(dir.path() + "/server", {"--delay-ms", "400"}))
-        << "kx-quote-server did not start";
-    const QString data = dir.path() + "/client";
-    ASSERT_TRUE(kxtest::makeDataFolder(data, server.port()));
-    const QString traderPages = data + "/users/trader/index_user.xml";
-    const QString bobPages = data + "/users/bob/index_user.xml";
-    ASSERT_TRUE(storeUserFile(traderPages, kTraderSectors));
-    ASSERT_TRUE(storeUserFile(bobPages, kBobSectors));
+    TrialDesk desk;
+    desk.prepare(true);
+    if (HasFatalFailure())
+        return;
+    const QString &data = desk.data;
+    const QString &traderPages = desk.traderPages;
+    const QString &bobPages = desk.bobPages;
     // Bob's file an hour old: a write at any time since shows.
     const timeval anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     ASSERT_EQ(utimes(QFile::encodeName(bobPages).constData(), anHourAgo), 0);
     const QDateTime bobWritten = QFileInfo(bobPages).lastModified();
-    LoginView::setCountdownMs(10 * 60 * 1000);
 
-    DesktopScenario scenario;
-    kxtest::X11Input *input = nullptr;
-    std::unique_ptr<Messages> messages;
-    namespace pubdef = ui::pubdef;
-    const auto dialog = [] { return kxtest::activeWindowOf<LoginView>(); };
-    const auto mainActive = [] {
-        QWidget *main = app::MyApp::mainWidget();
-        return main && main->isActiveWindow() && !QApplication::activeModalWidget();
-    };
-
-    scenario.add(
-        "the start-up login dialog", [=] { return dialog() != nullptr; }, [&] { input = &scenario.input(); });
-    scenario.fill(
-        "the account", [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; },
-        "trader");
-    scenario.fill(
-        "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
-        "secret");
-    scenario.then("Return", [&] { input->key(kxtest::kKeyReturn); });
-    scenario.add(
-        "trader working, with trader's sectors",
-        [=] {
-            return mainActive() && working() && !kxtest::statusBarEntry(QString::fromUtf8("登录")).isNull()
-                && canvas::manager::SectorManager::getInstance().userSectorNames()
-                == std::vector<std::string> {"交易者的"};
-        },
-        [&] { messages = std::make_unique<Messages>(); }, 60000);
+    DesktopScenario &scenario = desk.scenario;
+    kxtest::X11Input *&input = desk.input;
+    std::unique_ptr<Messages> &messages = desk.messages;
+    const auto dialog = &TrialDesk::dialog;
+    const auto mainActive = &TrialDesk::mainActive;
+    desk.logInAsTrader();
 
     struct Round
     {
@@ -213,20 +277,9 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         {"the load timed out", pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED, true},
     };
     for (Round &round : rounds) {
-        scenario.then(std::string("登录 on the status bar, ") + round.when,
-                      [&] { kxtest::clickAt(*input, kxtest::statusBarEntry(QString::fromUtf8("登录"))); });
-        scenario.add(
-            "the login dialog", [=] { return dialog() != nullptr; }, [] {});
-        scenario.fill(
-            "the account",
-            [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; }, "bob");
-        scenario.fill(
-            "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
-            "pw");
-        scenario.then("Return", [&] {
+        desk.askForBob(round.when, [&] {
             round.before = messages->count(round.id, round.secondId);
             round.loading = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING);
-            input->key(kxtest::kKeyReturn);
         });
         scenario.add(
             std::string("bob's login, ") + round.when,
@@ -327,10 +380,82 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         EXPECT_EQ(kxtest::storedRecords(bobStore), 0);
 }
 
+// Ended by a signal (a desktop's shutdown, an update's restart) while bob's
+// login loads, with the dialog still open: the end saves as ever, but into
+// trader's store, the one of the login that worked; bob's folder gets
+// nothing, and the program ends with 0. Once while bob's login loads, once
+// bob's configuration has come (on which the store used to move).
+struct EndMoment
+{
+    const char *when;
+    int id;
+    int secondId;
+};
+
+void PrintTo(const EndMoment &moment, std::ostream *out)
+{
+    *out << moment.when;
+}
+
+class KxterminalLoginTrialEnd : public testing::TestWithParam<EndMoment>
+{
+};
+
+TEST_P(KxterminalLoginTrialEnd, ASignalWhileALoginLoadsSavesOnlyForTheAccountWhoseLoginWorked)
+{
+    const EndMoment moment = GetParam();
+    TrialDesk desk;
+    desk.prepare(false);
+    if (HasFatalFailure())
+        return;
+    desk.logInAsTrader();
+    int before = 0;
+    qint64 signalledAt = 0;
+    desk.askForBob(moment.when, [&] { before = desk.messages->count(moment.id, moment.secondId); });
+    desk.scenario.add(
+        std::string("bob's login, ") + moment.when + ", the dialog open",
+        [&] {
+            const LoginView *dialog = TrialDesk::dialog();
+            return dialog && dialog->isVisible() && desk.messages->count(moment.id, moment.secondId) > before;
+        },
+        [&] {
+            signalledAt = QDateTime::currentMSecsSinceEpoch();
+            ::kill(::getpid(), SIGTERM);
+        },
+        60000);
+
+    const int result = desk.scenario.runKxterminal(desk.data);
+
+    EXPECT_EQ(desk.scenario.failure(), "") << "steps taken: " << testing::PrintToString(desk.scenario.taken());
+    EXPECT_EQ(result, 0);
+    ASSERT_GT(signalledAt, 0);
+    // The end's pages and quotes are trader's.
+    const QStringList written = kxtest::userFilesWrittenSince(desk.data, signalledAt - 50);
+    EXPECT_TRUE(written.contains("users/trader/index_user.xml")) << written.join(' ').toStdString();
+    EXPECT_TRUE(written.contains("users/trader/data.dat")) << written.join(' ').toStdString();
+    EXPECT_GT(kxtest::storedRecords(desk.data + "/users/trader/data.dat"), 0);
+    // Bob's folder, made for his login, holds nothing.
+    EXPECT_EQ(QDir(desk.data + "/users/bob")
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(' ')
+                  .toStdString(),
+              "");
+    EXPECT_EQ(storedSectors(desk.traderPages).rfind(kTraderSectors, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, KxterminalLoginTrialEnd,
+    testing::Values(EndMoment {"loading, after status 16", pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING},
+                    EndMoment {"bob's configuration installed", pubdef::MSG_USERCONFIG,
+                               pubdef::USERCONFIG_INSTALLED}),
+    [](const testing::TestParamInfo<EndMoment> &info) {
+        return info.param.id == pubdef::MSG_QUOTE ? "Loading" : "ConfigurationInstalled";
+    });
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return kxtest::runEachTestInAProcessOfItsOwn();
 }

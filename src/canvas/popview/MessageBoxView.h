@@ -35,6 +35,7 @@ public:
     // An empty title keeps "提示".
     void setTitle(const std::string &title);
     QString title() const { return m_boxTitle; }
+    QString text() const { return m_boxText; }
     // Builds the content, sizes and places the box; once, before showing.
     virtual void createUi();
 

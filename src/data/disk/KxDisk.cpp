@@ -79,19 +79,27 @@ void KxDisk::initLocked(const std::string &dir, const std::string &file)
 {
     if (dir.empty() || file.empty() || dir + file == m_dir + m_file)
         return;
-    m_dir = dir;
-    m_file = file;
     destroyLocked();
+    // Named only once open: a file that failed to open is tried again at
+    // the next init, not taken for the open one.
+    m_dir.clear();
+    m_file.clear();
 
     // Every missing level of the directory; throws when one cannot be made.
     std::filesystem::create_directories(std::filesystem::u8path(dir));
 
     const std::string path = dir + file;
     LOG4CXX_INFO(stdFile(), (boost::format("Open sqllite %1% ...") % path).str());
-    if (openDataBase(path, m_db) != SQLITE_OK)
-        LOG4CXX_INFO(stdFile(), "Open sqllite failed");
-    else
-        LOG4CXX_INFO(stdFile(), "Open sqllite success");
+    if (openDataBase(path, m_db) != SQLITE_OK) {
+        LOG4CXX_ERROR(stdFile(), (boost::format("Open sqllite failed: %1% stays closed, no quote is saved "
+                                                "until it opens")
+                                  % path)
+                                     .str());
+        return;
+    }
+    m_dir = dir;
+    m_file = file;
+    LOG4CXX_INFO(stdFile(), "Open sqllite success");
 }
 
 int KxDisk::openDataBase(const std::string &path, sqlite3 *&handle)

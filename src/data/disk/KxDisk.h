@@ -34,8 +34,10 @@ public:
 
     // Opens dir + file (joined as they are; dir ends with a separator),
     // creating missing directories. Does nothing when either is empty or the
-    // same file is already named. Throws std::filesystem::filesystem_error
-    // when the directory cannot be created; the store is closed by then.
+    // same file is already open. A file that fails to open leaves the store
+    // closed (logged as an error) and is tried again by the next init.
+    // Throws std::filesystem::filesystem_error when the directory cannot be
+    // created; the store is closed by then.
     void init(const std::string &dir, const std::string &file);
     // The same, then prepares the tables, all under one hold of the lock, so
     // a cache writing from another thread never meets the new file without

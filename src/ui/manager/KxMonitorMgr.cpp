@@ -124,6 +124,13 @@ void KxMonitorMgr::installUserConfig(const monitor::MonitorMsg &msg)
     UserContext *user = m_links.user();
     if (!user)
         return;
+    // Sent by the session of a login that was withdrawn or refused, it
+    // would go over the files of the user back in its place, the same
+    // account's among them.
+    if (user->isLoginDropped()) {
+        kStdFileLog.warn(boost::format("User configuration of a login that did not work ignored"));
+        return;
+    }
     const bool loadFromServer = isSettingOn(kLoadSetting);
     const QString account = utils::fromGbkString(valueOf(msg, monitor::MonitorMsg::KeyAccount));
     if (account.toLower() != user->getUserName().toLower()) {
@@ -157,25 +164,30 @@ void KxMonitorMgr::installUserConfig(const monitor::MonitorMsg &msg)
 void KxMonitorMgr::saveConfigToServer()
 {
     UserContext *user = m_links.user();
+    // The files of the user whose login worked: a login on trial has no
+    // files of its own to give yet (its folder holds the installed defaults
+    // until its configuration comes), and no say over the server's copy.
+    const QString account = user ? user->getKeptUserName() : QString();
+    const QString folder = user ? user->getKeptFilesRamPath() : QString();
+    const QString home = user ? user->getKeptUserRamPath() : QString();
     std::string names;
     std::string bodies;
-    if (user && isSettingOn(kSaveSetting)) {
-        for (const QString &path : client2::kxlib::ramListFiles(user->getUserRamPath())) {
+    if (!folder.isEmpty() && isSettingOn(kSaveSetting)) {
+        for (const QString &path : client2::kxlib::ramListFiles(folder)) {
+            const QString fileName = path.split(QLatin1Char('/')).last();
             // Only what came from the server as private goes back.
-            if (!user->syncFlag(path))
+            if (!user->syncFlag(home + fileName))
                 continue;
             QByteArray content;
             if (!client2::kxlib::ramReadFile(path, content) || content.isEmpty())
                 continue;
-            const std::string fileName = utils::toGbkString(path.split(QLatin1Char('/')).last());
-            names += utils::base64EncodeText(fileName, kPad) + kSeparator;
+            names += utils::base64EncodeText(utils::toGbkString(fileName), kPad) + kSeparator;
             bodies += utils::base64EncodeText(content.toStdString(), kPad) + kSeparator;
         }
     }
     monitor::MonitorMsg msg;
     msg.setCommand(CommandSaveUserConfig);
-    msg.setValue(monitor::MonitorMsg::KeyAccount,
-                 user ? utils::toGbkString(user->getUserName()) : std::string());
+    msg.setValue(monitor::MonitorMsg::KeyAccount, utils::toGbkString(account));
     msg.setValue(monitor::MonitorMsg::KeyFileList, names);
     msg.setValue(monitor::MonitorMsg::KeyContent, bodies);
     sendMonitorMsg(msg);

@@ -185,6 +185,7 @@ bool Manager::init()
 
     // 10. The user context, before the configuration registry loads.
     m_userContext = new UserContext(m_dataDir);
+    m_userContext->setKeptListener([this] { followUserKept(); });
 
     // 11. The HTTP manager.
     m_httpMgr = new KxHttpMgr;
@@ -226,6 +227,25 @@ void Manager::saveAndCloseStore()
     data->closeDiskDB();
 }
 
+void Manager::openKeptUsersStore()
+{
+    // Only ever the kept user's: what a login on trial fetched is saved into
+    // the store of the login that worked before it.
+    const QString userPath = m_userContext->getKeptUserPath();
+    const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
+    if (userPath.isEmpty() || !data)
+        return;
+    if (data->init(QFile::encodeName(userPath).toStdString())) {
+        m_storeFailure.clear();
+        return;
+    }
+    // The store's log line names the file and the cause; the user learns
+    // that the quotes are not kept, for the program goes on without them.
+    m_storeFailure = QString::fromUtf8(pubdef::kTextStoreFailed);
+    pubdef::MsgCenterBaseData failed(pubdef::MSG_SYSTEM, pubdef::SYSTEM_STORE_FAILED, this, 0, 0, m_storeFailure);
+    m_msgCenter->sendMsg(&failed);
+}
+
 bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
 {
     if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE_AND_QUIT) {
@@ -242,14 +262,17 @@ bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
         // The user's data definitions were installed by the quote commander
         // when the server sent them, in its own thread; installing them here
         // too would race it. What is left is the store, now opened in the
-        // user's directory (its caches stay as they are).
-        const QString userPath = m_userContext->getUserPath();
-        const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
-        if (!userPath.isEmpty() && data)
-            data->init(QFile::encodeName(userPath).toStdString());
+        // user's directory (its caches stay as they are). A login on trial
+        // has it only once it works: every save and end until then (a
+        // signal, a desktop's checkpoint, a drop) goes into the store of the
+        // user before, whose quotes they are, and is marked saved.
+        if (m_userContext->isUserOnTrial())
+            m_storeAwaitsKeep = true;
+        else
+            openKeptUsersStore();
         // The objects in memory may still be another account's (the one
         // before a login on trial): theirs go to that account's place first.
-        if (m_userContext->getConfigRamPath() != m_userContext->getUserRamPath()) {
+        if (!m_userContext->isConfigTheUsers()) {
             if (!m_userContext->getConfigRamPath().isEmpty())
                 m_configRegistry->saveUserConfigs();
             m_configRegistry->resetUserConfigs();
@@ -262,21 +285,30 @@ bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
     return false;
 }
 
+void Manager::followUserKept()
+{
+    if (!m_storeAwaitsKeep)
+        return;
+    m_storeAwaitsKeep = false;
+    openKeptUsersStore();
+}
+
 void Manager::followUserBack()
 {
+    m_storeAwaitsKeep = false;
     // The store is the user's again, opened anew (it may have been closed
-    // since, or moved to the login's own); with no user before, none is.
+    // since); with no user before, none is.
     const QString userPath = m_userContext->getUserPath();
-    if (const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander()) {
-        if (userPath.isEmpty())
+    if (userPath.isEmpty()) {
+        if (const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander())
             data->closeDiskDB();
-        else
-            data->init(QFile::encodeName(userPath).toStdString());
+    } else {
+        openKeptUsersStore();
     }
     // Objects loaded for the login that did not work give way to the
-    // user's own, as saved in the user's folder; the user's own objects, not
+    // user's own, as saved in the user's files; the user's own objects, not
     // replaced, keep what they hold.
-    if (m_userContext->getConfigRamPath() != m_userContext->getUserRamPath()) {
+    if (!m_userContext->isConfigTheUsers()) {
         m_configRegistry->resetUserConfigs();
         m_userContext->followConfig();
         m_configRegistry->reloadUserConfigs();

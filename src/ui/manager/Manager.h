@@ -52,7 +52,7 @@ public:
     // The start-up sequence; the result is not acted on.
     bool init();
     // MSG_SYSTEM 2, 4 and 8, MSG_USERCONFIG 1 and 4; never reports a message
-    // handled.
+    // handled. Sends MSG_SYSTEM 16 when the quote store fails to open.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     // Both end with exactly one "/".
@@ -74,6 +74,10 @@ public:
     ConfigRegistry *configRegistry() const { return m_configRegistry; }
     KxMonitorMgr *monitorMgr() const { return m_monitorMgr; }
     KxSmtpMgr *smtpMgr() const { return m_smtpMgr; }
+    // What the user is told of the last open of the quote store, when it
+    // failed (also sent as SYSTEM_STORE_FAILED); empty while it is open. A
+    // window made later (the main window, after the start-up login) shows it.
+    QString storeFailure() const { return m_storeFailure; }
 
     // Cleaned, "/" separators, one trailing "/".
     static QString normalizeDir(const QString &path);
@@ -85,6 +89,12 @@ private:
     explicit Manager(const QStringList &arguments);
 
     void saveAndCloseStore();
+    // The store in the folder of the user whose login worked last; none
+    // for no user.
+    void openKeptUsersStore();
+    // A login on trial worked: the store its configuration was waiting with
+    // opens in its folder.
+    void followUserKept();
     // A login on trial did not work: the store and the configuration
     // objects are the user's before it again.
     void followUserBack();
@@ -106,6 +116,10 @@ private:
     ConfigRegistry *m_configRegistry;
     KxMonitorMgr *m_monitorMgr;
     KxSmtpMgr *m_smtpMgr;
+    // The configuration of a login on trial came: its store opens once the
+    // login works.
+    bool m_storeAwaitsKeep = false;
+    QString m_storeFailure;
 };
 
 } // namespace manager

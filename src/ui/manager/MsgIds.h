@@ -26,6 +26,10 @@ constexpr int32_t SYSTEM_CLOSE_STORE = 4;
 // and the quote store, which stays open, for the session may go on (a logout
 // cancelled, a checkpoint).
 constexpr int32_t SYSTEM_SAVE = 8;
+// MSG_SYSTEM: from the Manager: the user's quote store could not be opened
+// (the log says which file and why); text: what the user is told. Nothing
+// is saved to it until a later open works.
+constexpr int32_t SYSTEM_STORE_FAILED = 16;
 
 // MSG_USERCONFIG: the user's configuration files sent by the server are
 // installed; reload them.
@@ -80,6 +84,7 @@ constexpr char kTextLastClose[] = "收到前收盘列表";
 constexpr char kTextTradeDayChanged[] = "市场交易日改变";
 constexpr char kTextUserDisconnect[] = "用户主动断开网络";
 constexpr char kTextUserConfig[] = "初始化用户配置";
+constexpr char kTextStoreFailed[] = "本地行情数据文件无法打开，行情数据不会保存到本机。";
 
 } // namespace pubdef
 } // namespace ui

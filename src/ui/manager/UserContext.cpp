@@ -52,6 +52,7 @@ bool UserContext::setUser(const QString &account, const QString &password)
     applyUser(account, password);
     keepUser();
     followConfig();
+    m_loginDropped = false;
     return true;
 }
 
@@ -64,33 +65,38 @@ bool UserContext::tryUser(const QString &account, const QString &password)
         m_keptPassword = m_password;
         m_keptUserPath = m_userPath;
         m_keptUserRamPath = m_userRamPath;
-        m_keptRamFiles.clear();
-        m_keptFilesTaken = false;
+        m_keptFilesRamPath = m_userRamPath;
         m_onTrial = true;
     }
-    // The defaults go over this account's folder below: the kept user's
-    // files are taken first when it is theirs.
-    if (!m_keptFilesTaken && !m_keptUserRamPath.isEmpty() && ramPathOf(account) == m_keptUserRamPath) {
-        for (const QString &path : client2::kxlib::ramListFiles(m_keptUserRamPath)) {
-            QByteArray bytes;
-            if (client2::kxlib::ramReadFile(path, bytes))
-                m_keptRamFiles.insert(path, bytes);
-        }
-        m_keptFilesTaken = true;
+    // The defaults go over this account's folder below: when it is the kept
+    // user's, that user's files move aside first, and the objects still
+    // loaded for that user save there, not into the trial's files.
+    if (!m_keptUserRamPath.isEmpty() && m_keptFilesRamPath == m_keptUserRamPath
+        && ramPathOf(account) == m_keptUserRamPath) {
+        // One per such trial in the process: nothing of an earlier one
+        // comes back.
+        static int asides = 0;
+        const QString aside = QStringLiteral("/kept/%1").arg(++asides) + m_keptUserRamPath;
+        copyRamFiles(m_keptUserRamPath, aside);
+        m_keptFilesRamPath = aside;
+        if (m_configRamPath == m_keptUserRamPath)
+            m_configRamPath = aside;
     }
     applyUser(account, password);
+    m_loginDropped = false;
     return true;
 }
 
 void UserContext::keepUser()
 {
-    m_onTrial = false;
-    m_keptAccount.clear();
-    m_keptPassword.clear();
-    m_keptUserPath.clear();
-    m_keptUserRamPath.clear();
-    m_keptRamFiles.clear();
-    m_keptFilesTaken = false;
+    const bool wasOnTrial = m_onTrial;
+    // Objects of the same account that stayed aside through its trial are
+    // the kept user's own again.
+    if (wasOnTrial && m_keptFilesRamPath != m_keptUserRamPath && m_configRamPath == m_keptFilesRamPath)
+        m_configRamPath = m_keptUserRamPath;
+    forgetKeptUser();
+    if (wasOnTrial && m_keptListener)
+        m_keptListener();
 }
 
 bool UserContext::dropUser()
@@ -102,15 +108,55 @@ bool UserContext::dropUser()
     m_password = m_keptPassword;
     m_userPath = m_keptUserPath;
     m_userRamPath = m_keptUserRamPath;
-    for (auto it = m_keptRamFiles.cbegin(); it != m_keptRamFiles.cend(); ++it)
-        client2::kxlib::ramWriteFile(it.key(), it.value());
-    keepUser();
+    if (m_keptFilesRamPath != m_keptUserRamPath) {
+        copyRamFiles(m_keptFilesRamPath, m_userRamPath);
+        if (m_configRamPath == m_keptFilesRamPath)
+            m_configRamPath = m_userRamPath;
+    }
+    // Loaded for the login that did not work, the objects are no one's,
+    // even where their folder has the user's name (the same account).
+    m_configDropped = m_configOfTrial;
+    m_loginDropped = true;
+    forgetKeptUser();
     return true;
+}
+
+void UserContext::followConfig()
+{
+    m_configRamPath = m_userRamPath;
+    m_configOfTrial = m_onTrial;
+    m_configDropped = false;
+}
+
+void UserContext::forgetKeptUser()
+{
+    m_onTrial = false;
+    m_configOfTrial = false;
+    m_keptAccount.clear();
+    m_keptPassword.clear();
+    m_keptUserPath.clear();
+    m_keptUserRamPath.clear();
+    m_keptFilesRamPath.clear();
 }
 
 QString UserContext::getKeptUserPath() const
 {
     return m_onTrial ? m_keptUserPath : m_userPath;
+}
+
+QString UserContext::getKeptUserName() const
+{
+    return m_onTrial ? m_keptAccount : m_account;
+}
+
+QString UserContext::getKeptUserRamPath() const
+{
+    return m_onTrial ? m_keptUserRamPath : m_userRamPath;
+}
+
+QString UserContext::getKeptFilesRamPath() const
+{
+    return m_onTrial ? m_keptFilesRamPath : m_userRamPath;
 }
 
 void UserContext::applyUser(const QString &account, const QString &password)
@@ -122,6 +168,16 @@ void UserContext::applyUser(const QString &account, const QString &password)
     QDir().mkpath(m_userPath);
     client2::kxlib::ramMkdir(m_userRamPath);
     copyDefaultConfigs();
+}
+
+void UserContext::copyRamFiles(const QString &from, const QString &to)
+{
+    client2::kxlib::ramMkdir(to);
+    for (const QString &path : client2::kxlib::ramListFiles(from)) {
+        QByteArray bytes;
+        if (client2::kxlib::ramReadFile(path, bytes))
+            client2::kxlib::ramWriteFile(to + path.mid(from.size()), bytes);
+    }
 }
 
 QString UserContext::ramPathOf(const QString &account)

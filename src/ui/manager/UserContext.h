@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -34,21 +36,34 @@ public:
     // A login starts for the account: it becomes the user here as with
     // setUser, but on trial: the user before it stays known until the login
     // works (keepUser) or not (dropUser). A second login before either keeps
-    // the same user to go back to.
+    // the same user to go back to. A login of the same account copies the
+    // defaults over that user's in-memory folder: the files there move aside
+    // first, and the configuration objects, still that user's, save there
+    // (getConfigRamPath, getKeptFilesRamPath).
     bool tryUser(const QString &account, const QString &password);
-    // The login of the user on trial worked: that user stays.
+    // The login of the user on trial worked: that user stays, and the
+    // listener hears of it (the quote store moves to that user then).
     void keepUser();
+    void setKeptListener(std::function<void()> listener) { m_keptListener = std::move(listener); }
     // The login of the user on trial was refused or withdrawn: the user kept
-    // before comes back with their paths. A login of the same account had
-    // copied the defaults over that user's in-memory files: they come back as
-    // they were when it started. Another account's login left them alone,
-    // and what was saved there since (getConfigRamPath) stays. False when no
-    // user was on trial.
+    // before comes back with their paths and in-memory files, as they were
+    // when it started with what was saved there since (getConfigRamPath).
+    // Objects loaded for the trial are then no one's (isConfigTheUsers).
+    // False when no user was on trial.
     bool dropUser();
     bool isUserOnTrial() const { return m_onTrial; }
-    // getUserPath of the user whose login worked last: while another is on
-    // trial, the one to go back to (empty before any).
+    // The last login ended without working (dropUser) and none has started
+    // since: what its session still sends (a late configuration) is no
+    // one's.
+    bool isLoginDropped() const { return m_loginDropped; }
+    // Of the user whose login worked last: while another is on trial, the
+    // one to go back to (empty before any).
     QString getKeptUserPath() const;
+    QString getKeptUserName() const;
+    QString getKeptUserRamPath() const;
+    // Where that user's in-memory files are now: their own folder, or the
+    // one they were moved aside to by a trial of the same account.
+    QString getKeptFilesRamPath() const;
 
     QString getUserName() const { return m_account; }
     QString getPassword() const { return m_password; }
@@ -56,14 +71,17 @@ public:
     QString getUserPath() const { return m_userPath; }
     // "/users/" + account + "/" in the in-memory file system.
     QString getUserRamPath() const { return m_userRamPath; }
-    // Where the configuration objects in memory belong: the in-memory folder
+    // Where the configuration objects in memory save: the in-memory folder
     // of the user whose configuration they were loaded for. While another
     // login is on trial they stay the user's before it until that login's
     // configuration is installed (followConfig); a save meanwhile goes to
-    // their own user's folder. Empty before any.
+    // their own user's files (getKeptFilesRamPath). Empty before any.
     QString getConfigRamPath() const { return m_configRamPath; }
+    // The objects were loaded for the current user: not for a login that
+    // did not work, nor for another user.
+    bool isConfigTheUsers() const { return !m_configDropped && m_configRamPath == m_userRamPath; }
     // The configuration objects are about to be loaded for the current user.
-    void followConfig() { m_configRamPath = m_userRamPath; }
+    void followConfig();
     QString getServerName() const { return m_serverName; }
     void setServerName(const QString &name) { m_serverName = name; }
 
@@ -74,6 +92,8 @@ public:
 
 private:
     void applyUser(const QString &account, const QString &password);
+    void forgetKeptUser();
+    static void copyRamFiles(const QString &from, const QString &to);
     static QString ramPathOf(const QString &account);
 
     const QString m_dataDir;
@@ -84,16 +104,21 @@ private:
     QString m_serverName;
     QMap<QString, bool> m_syncFlags;
     QString m_configRamPath;
+    // The objects were loaded for the user on trial (m_configOfTrial), whose
+    // login then did not work (m_configDropped).
+    bool m_configOfTrial = false;
+    bool m_configDropped = false;
+    bool m_loginDropped = false;
     // While a user is on trial: the user before and, once a login of the
-    // same account copies the defaults over them, that user's in-memory
-    // files by path.
+    // same account copies the defaults over them, the folder that user's
+    // in-memory files were moved to.
     bool m_onTrial = false;
-    bool m_keptFilesTaken = false;
     QString m_keptAccount;
     QString m_keptPassword;
     QString m_keptUserPath;
     QString m_keptUserRamPath;
-    QMap<QString, QByteArray> m_keptRamFiles;
+    QString m_keptFilesRamPath;
+    std::function<void()> m_keptListener;
 };
 
 } // namespace manager

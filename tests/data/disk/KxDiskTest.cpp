@@ -308,6 +308,62 @@ TEST_F(KxDiskTest, StoreThatCannotOpenStaysHarmless)
     EXPECT_TRUE(log.contains("Open sqllite failed"));
 }
 
+// A store that could not open is not taken for open: the next init of the
+// same file tries again, and opens once the cause has gone, whether the file
+// was never open or was open before.
+TEST_F(KxDiskTest, AStoreThatFailedToOpenOpensAtTheNextTry)
+{
+    struct Case
+    {
+        const char *name;
+        std::string dir;
+        bool openBefore;
+        const char *blocker; // in the way of the folder or the file
+        bool throws;
+    };
+    const Case cases[] = {
+        {"FolderWhereTheFileShouldBe", dir() + "a/", false, "a/data.dat/", false},
+        {"FolderWhereTheFileWasBeforeAClose", dir() + "b/", true, "b/data.dat/", false},
+        {"FileWhereTheFolderShouldBe", dir() + "c/sub/", false, "c", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KxDisk disk;
+        if (c.openBefore) {
+            disk.init(c.dir, "data.dat");
+            ASSERT_TRUE(disk.isWorking());
+            disk.destroy();
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(c.dir + "data.dat")));
+        }
+        const QString blocker = filePath(c.blocker);
+        if (blocker.endsWith('/'))
+            ASSERT_TRUE(QDir().mkpath(blocker));
+        else
+            ASSERT_TRUE(kxtest::writeFile(blocker, "a file"));
+        kxtest::LogCapture log({"KxStdFile"});
+        testing::internal::CaptureStdout();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (c.throws)
+                EXPECT_THROW(disk.init(c.dir, "data.dat"), std::filesystem::filesystem_error);
+            else
+                disk.init(c.dir, "data.dat");
+            EXPECT_FALSE(disk.isWorking());
+        }
+        testing::internal::GetCapturedStdout();
+        if (!c.throws) {
+            ASSERT_EQ(log.events().size(), 4u);
+            EXPECT_EQ(log.events()[1].level, log4cxx::Level::ERROR_INT);
+            EXPECT_NE(log.events()[1].message.find("failed: " + c.dir + "data.dat"), std::string::npos)
+                << log.events()[1].message;
+        }
+
+        ASSERT_TRUE(blocker.endsWith('/') ? QDir(blocker).removeRecursively() : QFile::remove(blocker));
+        disk.init(c.dir, "data.dat", {"t_daily_int"});
+        EXPECT_TRUE(disk.isWorking());
+        EXPECT_TRUE(disk.saveData("t_daily_int", "k", {1}));
+    }
+}
+
 TEST_F(KxDiskTest, OpeningIsLogged)
 {
     kxtest::LogCapture log({"KxStdFile"});

@@ -129,6 +129,32 @@ TEST_P(MonitorSaveTest, TheServersFilesAreInstalledAndOnlyThePrivateOnesGoBack)
     EXPECT_EQ(valueOf(back, monitor::MonitorMsg::KeyContent), "MTE@!Mw@@!");
 }
 
+// A login on trial has no say over the server's copy: a save meanwhile
+// sends the files of the user whose login worked, under that user's name, as
+// they are; not the installed defaults the trial's folder holds, be it
+// another account's (an earlier session of which flagged them) or the same
+// account's.
+TEST_P(MonitorSaveTest, DuringALoginOnTrialTheUserWhoseLoginWorkedSendsTheirOwnFiles)
+{
+    ASSERT_TRUE(kxtest::writeFile(dataDir() + "config/a", "default"));
+    emit commander()->sigRecvMonitorMsg(userFiles(utils::toGbkString(m_account), "YQ@@!", "MQ@@!"));
+    ASSERT_TRUE(ramWriteFile(ramFile("a"), "11"));
+    const QString other = m_account + "other";
+    m_user->setSyncFlag("/users/" + other + "/a", true);
+    for (const QString &tried : {other, m_account}) {
+        SCOPED_TRACE(tried.toStdString());
+        ASSERT_TRUE(m_user->tryUser(tried, "pw"));
+        const int sent = m_sent->count();
+        quit(GetParam());
+        ASSERT_EQ(m_sent->count(), sent + 1);
+        const monitor::MonitorMsg back = lastSent();
+        EXPECT_EQ(valueOf(back, monitor::MonitorMsg::KeyAccount), utils::toGbkString(m_account));
+        EXPECT_EQ(valueOf(back, monitor::MonitorMsg::KeyFileList), "YQ@@!");
+        EXPECT_EQ(valueOf(back, monitor::MonitorMsg::KeyContent), "MTE@!");
+        ASSERT_TRUE(m_user->dropUser());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Saves, MonitorSaveTest,
                          testing::Values(pubdef::SYSTEM_SAVE_AND_QUIT, pubdef::SYSTEM_SAVE),
                          [](const testing::TestParamInfo<int> &info) {
@@ -156,6 +182,26 @@ TEST_F(MonitorMgrTest, FilesForAnotherAccountOrWithUnmatchedListsInstallNothing)
         EXPECT_FALSE(m_user->syncFlag(ramFile("a")));
         EXPECT_TRUE(m_recorder.seen.empty());
     }
+}
+
+// A login of the same account withdrawn while its configuration was on the
+// way: that configuration, come late, is installed nowhere; the next
+// login's is.
+TEST_F(MonitorMgrTest, TheLateConfigurationOfALoginThatDidNotWorkInstallsNothing)
+{
+    const std::string account = utils::toGbkString(m_account);
+    ASSERT_TRUE(ramWriteFile(ramFile("a"), "kept"));
+    ASSERT_TRUE(m_user->tryUser(m_account, "pw"));
+    ASSERT_TRUE(m_user->dropUser());
+    emit commander()->sigRecvMonitorMsg(userFiles(account, "YQ@@!", "MQ@@!"));
+    EXPECT_EQ(fileContent("a"), QByteArray("kept"));
+    EXPECT_FALSE(m_user->syncFlag(ramFile("a")));
+    EXPECT_EQ(m_recorder.count(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED), 0);
+
+    ASSERT_TRUE(m_user->tryUser(m_account, "pw"));
+    emit commander()->sigRecvMonitorMsg(userFiles(account, "YQ@@!", "MQ@@!"));
+    EXPECT_EQ(fileContent("a"), QByteArray("1"));
+    EXPECT_EQ(m_recorder.count(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_INSTALLED), 1);
 }
 
 TEST_F(MonitorMgrTest, TheSettingsSwitchEachDirectionOff)

@@ -49,9 +49,10 @@ public:
     std::map<std::pair<int, int>, int> received;
 };
 
-void storeClose(client2::data::KxData &data, const char *code, double value)
+// A day of its own makes a row of its own.
+void storeClose(client2::data::KxData &data, const char *code, double value, int day = 20240102)
 {
-    const client2::data::RequestParam param(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 4, 20240102);
+    const client2::data::RequestParam param(client2::data::DAILY_STOCKLIST, "SH", {code}, 10001, 4, day);
     data.onHistoryData(param, std::map<std::string, double> {{code, value}});
 }
 
@@ -196,10 +197,11 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     ui::manager::KxConfigSelfSector *self = manager->configRegistry()->selfSector();
     const QString watchList = ui::manager::KxConfigSelfSector::watchListName();
     const ui::manager::StockEntry watched("SH", "600036");
-    const auto watching = [&] {
+    const auto watchingStock = [&](const ui::manager::StockEntry &stock) {
         const QVector<ui::manager::StockEntry> *stocks = self->getStocks(watchList);
-        return stocks && stocks->contains(watched);
+        return stocks && stocks->contains(stock);
     };
+    const auto watching = [&] { return watchingStock(watched); };
     const auto savedWatching = [](const QString &folder) {
         QByteArray saved;
         client2::kxlib::ramReadFile(folder + "self_sector.xml", saved);
@@ -214,8 +216,11 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     manager->msgCenter()->sendMsg(&installed);
     EXPECT_FALSE(watching());
     EXPECT_FALSE(savedWatching("/users/bob/"));
+
+    // Bob's store is not made before his login works.
     const QString bobStore = dataDir + "users/bob/data.dat";
-    EXPECT_TRUE(QFile::exists(bobStore));
+    manager->msgCenter()->sendMsg(&sessionSave);
+    EXPECT_FALSE(QFile::exists(bobStore));
 
     // That login does not work: the user context goes back, and, told so,
     // the Manager brings back alice's objects and alice's store, opened
@@ -225,13 +230,61 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     manager->msgCenter()->sendMsg(&back);
     EXPECT_TRUE(watching());
     const int rowsBefore = kxtest::storeRowCount(store, "t_daily_double");
-    // A day of its own: a row of its own.
-    const client2::data::RequestParam nextDay(client2::data::DAILY_STOCKLIST, "SH", {"600002"}, 10001, 4,
-                                              20240103);
-    data->onHistoryData(nextDay, std::map<std::string, double> {{"600002", 12.5}});
+    storeClose(*data, "600002", 12.5, 20240103);
     data->saveToDisk();
     EXPECT_GT(kxtest::storeRowCount(store, "t_daily_double"), rowsBefore);
-    EXPECT_EQ(kxtest::storeRowCount(bobStore, "t_daily_double"), 0);
+    EXPECT_FALSE(QFile::exists(bobStore));
+
+    // A login of alice's own account on trial, dropped after its
+    // configuration came (the server's copy without the watch list): alice's
+    // objects come back whole, with a change not saved before the trial.
+    const ui::manager::StockEntry addedBefore("SZ", "000002");
+    self->addStock(watchList, addedBefore);
+    ASSERT_TRUE(manager->userContext()->tryUser("alice", "pw"));
+    ASSERT_TRUE(client2::kxlib::ramWriteFile("/users/alice/self_sector.xml", "<sectors/>"));
+    manager->msgCenter()->sendMsg(&installed);
+    EXPECT_FALSE(watching());
+    ASSERT_TRUE(manager->userContext()->dropUser());
+    manager->msgCenter()->sendMsg(&back);
+    EXPECT_TRUE(watching());
+    EXPECT_TRUE(watchingStock(addedBefore));
+
+    // Over alice's open store, carl's login on trial: the session's save
+    // and the end, with carl's configuration come, put the quotes into
+    // alice's store, marked saved there; carl's store opens once his login
+    // works, and takes only what comes after.
+    ASSERT_TRUE(manager->userContext()->tryUser("carl", "pw"));
+    manager->msgCenter()->sendMsg(&installed);
+    const QString carlStore = dataDir + "users/carl/data.dat";
+    int aliceRows = kxtest::storeRowCount(store, "t_daily_double");
+    storeClose(*data, "600002", 12.5, 20240104);
+    manager->msgCenter()->sendMsg(&sessionSave);
+    EXPECT_EQ(kxtest::storeRowCount(store, "t_daily_double"), aliceRows + 1);
+    storeClose(*data, "600002", 12.5, 20240105);
+    manager->msgCenter()->sendMsg(&quit);
+    EXPECT_EQ(kxtest::storeRowCount(store, "t_daily_double"), aliceRows + 2);
+    EXPECT_FALSE(QFile::exists(carlStore));
+    manager->userContext()->keepUser();
+    storeClose(*data, "600002", 12.5, 20240106);
+    data->saveToDisk();
+    EXPECT_EQ(kxtest::storeRowCount(carlStore, "t_daily_double"), 1);
+
+    // A store that cannot open (a folder where its file should be) is told,
+    // and opens at the next try once the cause has gone.
+    ASSERT_TRUE(manager->userContext()->setUser("dave", "pw"));
+    const QString daveStore = dataDir + "users/dave/data.dat";
+    ASSERT_TRUE(QDir().mkpath(daveStore));
+    const auto failure = std::make_pair(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_STORE_FAILED);
+    manager->msgCenter()->sendMsg(&installed);
+    EXPECT_EQ(behind.received[failure], 1);
+    EXPECT_EQ(manager->storeFailure(), QString::fromUtf8(ui::pubdef::kTextStoreFailed));
+    ASSERT_TRUE(QDir(daveStore).removeRecursively());
+    manager->msgCenter()->sendMsg(&installed);
+    EXPECT_EQ(behind.received[failure], 1);
+    EXPECT_TRUE(manager->storeFailure().isEmpty());
+    storeClose(*data, "600002", 12.5, 20240107);
+    data->saveToDisk();
+    EXPECT_EQ(kxtest::storeRowCount(daveStore, "t_daily_double"), 1);
 
     // After release the Manager hears nothing more, and the controller's
     // thread has ended before the process's exit handlers run.
@@ -241,7 +294,7 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     calls.clear();
     manager->msgCenter()->sendMsg(&installed);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 3);
+    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 7);
 }
 
 } // namespace

@@ -103,10 +103,13 @@ TEST_F(UserContextTest, AUserOnTrialIsKeptOrGivesWayToTheUserBefore)
         {"the same account, refused", {"alice"}, false},
         {"two tries, then refused", {"bob", "alice"}, false},
         {"another account, logged in", {"bob"}, true},
+        {"the same account, logged in", {"alice"}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         UserContext user(dataDir());
+        int keeps = 0;
+        user.setKeptListener([&keeps] { ++keeps; });
         ASSERT_TRUE(user.setUser("alice", "pw"));
         ASSERT_TRUE(client2::kxlib::ramWriteFile("/users/alice/client.ini", "server copy"));
         EXPECT_FALSE(user.isUserOnTrial());
@@ -123,9 +126,17 @@ TEST_F(UserContextTest, AUserOnTrialIsKeptOrGivesWayToTheUserBefore)
         QByteArray bytes;
         if (c.kept) {
             user.keepUser();
+            EXPECT_EQ(keeps, 1);
             EXPECT_FALSE(user.dropUser());
             EXPECT_EQ(user.getUserName(), last);
             EXPECT_EQ(user.getKeptUserPath(), dataDir() + "users/" + last + "/");
+            EXPECT_EQ(user.getKeptUserName(), last);
+            // Objects of the same account are its own again; another's wait
+            // for its configuration.
+            EXPECT_EQ(user.getConfigRamPath(), QString("/users/alice/"));
+            EXPECT_EQ(user.isConfigTheUsers(), last == "alice");
+            user.keepUser();
+            EXPECT_EQ(keeps, 1);
             continue;
         }
         EXPECT_TRUE(user.dropUser());
@@ -154,11 +165,12 @@ TEST_F(UserContextTest, AUserOnTrialIsKeptOrGivesWayToTheUserBefore)
 }
 
 // The configuration objects belong to the user they were loaded for:
-// through a trial of another account their folder stays the user's before
-// until the trial's configuration is installed, and what is written there
-// meanwhile (a session's save) stays when the trial ends without working.
-// A trial of the same account copies the defaults over that folder: its end
-// puts the files back as they were when it started.
+// through a trial their files stay the user's before until the trial's
+// configuration is installed, and what is written there meanwhile (a
+// session's save) stays when the trial ends without working. A trial of the
+// same account copies the defaults over that user's folder: the user's
+// files and the objects' saves go aside and come back at its end. Objects
+// loaded for the trial are no one's once it ends.
 TEST_F(UserContextTest, TheConfigurationStaysWithItsOwnUserThroughATrial)
 {
     ASSERT_TRUE(kxtest::writeFile(filePath("config/client.ini"), "default"));
@@ -167,11 +179,11 @@ TEST_F(UserContextTest, TheConfigurationStaysWithItsOwnUserThroughATrial)
         const char *what;
         const char *tried;
         bool installed; // the trial's configuration was installed
-        const char *aliceAfter; // /users/alice/client.ini after the drop
     } cases[] = {
-        {"another account, saved during the trial", "bob", false, "saved during the trial"},
-        {"another account, its configuration installed", "bob", true, "saved during the trial"},
-        {"the same account", "alice", true, "server copy"},
+        {"another account", "bob", false},
+        {"another account, its configuration installed", "bob", true},
+        {"the same account", "alice", false},
+        {"the same account, its configuration installed", "alice", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,23 +191,36 @@ TEST_F(UserContextTest, TheConfigurationStaysWithItsOwnUserThroughATrial)
         EXPECT_TRUE(user.getConfigRamPath().isEmpty());
         ASSERT_TRUE(user.setUser("alice", "pw"));
         EXPECT_EQ(user.getConfigRamPath(), QString("/users/alice/"));
+        EXPECT_TRUE(user.isConfigTheUsers());
         ASSERT_TRUE(client2::kxlib::ramWriteFile("/users/alice/client.ini", "server copy"));
 
         ASSERT_TRUE(user.tryUser(c.tried, "pw"));
-        EXPECT_EQ(user.getConfigRamPath(), QString("/users/alice/"));
+        EXPECT_FALSE(user.isConfigTheUsers());
+        EXPECT_EQ(user.getConfigRamPath(), user.getKeptFilesRamPath());
+        EXPECT_EQ(user.getKeptUserName(), QString("alice"));
+        EXPECT_EQ(user.getKeptUserRamPath(), QString("/users/alice/"));
+        QByteArray bytes;
+        ASSERT_TRUE(ramReadFile(user.getKeptFilesRamPath() + "client.ini", bytes));
+        EXPECT_EQ(bytes, QByteArray("server copy"));
         ASSERT_TRUE(
             client2::kxlib::ramWriteFile(user.getConfigRamPath() + "client.ini", "saved during the trial"));
+        ASSERT_TRUE(ramReadFile(user.getUserRamPath() + "client.ini", bytes));
+        EXPECT_EQ(bytes, QByteArray("default"));
         if (c.installed) {
             user.followConfig();
             EXPECT_EQ(user.getConfigRamPath(), "/users/" + QString(c.tried) + "/");
+            EXPECT_TRUE(user.isConfigTheUsers());
         }
         ASSERT_TRUE(user.dropUser());
-        QByteArray bytes;
         ASSERT_TRUE(ramReadFile("/users/alice/client.ini", bytes));
-        EXPECT_EQ(bytes, QByteArray(c.aliceAfter));
+        EXPECT_EQ(bytes, QByteArray("saved during the trial"));
         // Objects loaded for the trial are not the user's: they must follow.
-        EXPECT_EQ(user.getConfigRamPath() != user.getUserRamPath(),
-                  c.installed && QString(c.tried) != "alice");
+        EXPECT_EQ(user.isConfigTheUsers(), !c.installed);
+        if (c.installed) {
+            user.followConfig();
+            EXPECT_TRUE(user.isConfigTheUsers());
+        }
+        EXPECT_EQ(user.getConfigRamPath(), QString("/users/alice/"));
     }
 }
 
