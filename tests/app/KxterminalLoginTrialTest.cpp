@@ -206,6 +206,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         int workedSince = -1;
         Held held;
         bool carolGuarded = false;
+        qint64 returnAt = 0;
+        QString hung; // the dialog's text, when still open 9 s after Return
     } second;
     const auto fillLogin = [&](const std::string &what, const char *account, const char *password) {
         scenario.add(
@@ -223,6 +225,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     scenario.then("Return", [&] {
         second.working = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING);
         second.loading = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING);
+        second.returnAt = QDateTime::currentMSecsSinceEpoch();
         input->key(kxtest::kKeyReturn);
     });
     scenario.add(
@@ -230,11 +233,24 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         [&] {
             return dialog() && messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING) > second.loading;
         },
-        [&] { input->key(kxtest::kKeyKeypadEnter); }, 60000);
-    scenario.add(
-        "carol working, the dialog gone",
-        [=] { return mainActive() && !kxtest::shownWindow<LoginView>() && working(); },
         [&] {
+            if (!input->key(kxtest::kKeyKeypadEnter))
+                ADD_FAILURE() << "no keypad Enter on this display";
+        },
+        60000);
+    // As the user did: Esc 9 s after the Return if the dialog is still open.
+    scenario.add(
+        "carol working, the dialog gone, or 9 s since the Return",
+        [=, &second] {
+            return (mainActive() && !kxtest::shownWindow<LoginView>() && working())
+                || QDateTime::currentMSecsSinceEpoch() - second.returnAt > 9000;
+        },
+        [&] {
+            if (kxtest::shownWindow<LoginView>()) {
+                second.hung = dialog() ? dialog()->statusText() : QString("<not active>");
+                input->key(kxtest::kKeyEscape);
+                return;
+            }
             ui::manager::UserContext *user = ui::manager::Manager::instance()->userContext();
             second.ran = true;
             second.workedSince = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) - second.working;
@@ -246,6 +262,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
             second.held.stores = kxtest::openFilesNamed("data.dat");
         },
         30000);
+    scenario.add(
+        "the dialog gone", [=] { return mainActive() && !kxtest::shownWindow<LoginView>(); }, [] {});
     scenario.then("登录 on the status bar, for trader again",
                   [&] { kxtest::clickAt(*input, kxtest::statusBarEntry(QString::fromUtf8("登录"))); });
     fillLogin("trader again", "trader", "secret");
@@ -365,6 +383,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     const QString traderStore = QFileInfo(data + "/users/trader/data.dat").canonicalFilePath();
     {
         SCOPED_TRACE("a keypad Enter while carol's login loaded");
+        EXPECT_EQ(second.hung.toStdString(), "") << "the dialog was still open 9 s after the Return";
         ASSERT_TRUE(second.ran);
         // One login, carol's, worked, and everything is hers.
         EXPECT_EQ(second.workedSince, 1);
