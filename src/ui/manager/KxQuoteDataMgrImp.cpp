@@ -184,8 +184,8 @@ void KxQuoteDataMgrImp::logoutQuoter(const std::string &reason)
 {
     // A login still waiting is withdrawn by the newer logout.
     m_pendingLogin.reset();
-    // Whatever the session ended here still sends until the commander has
-    // its logout is stale.
+    // What the session ended here sends before the commander has its logout
+    // is stale.
     if (m_sessionSerial)
         m_endedSerials.insert(m_sessionSerial);
     m_sessionLive = false;
