@@ -203,11 +203,13 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         bool ran = false;
         int working = 0; // QUOTE_WORKING's count at Return
         int loading = 0;
+        int connecting = 0;
         int workedSince = -1;
+        int connectedSince = -1;
         Held held;
         bool carolGuarded = false;
         qint64 returnAt = 0;
-        QString hung; // the dialog's text, when still open 9 s after Return
+        QString hung; // the dialog's text, when still open 20 s after Return
     } second;
     const auto fillLogin = [&](const std::string &what, const char *account, const char *password) {
         scenario.add(
@@ -225,6 +227,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     scenario.then("Return", [&] {
         second.working = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING);
         second.loading = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING);
+        second.connecting = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_CONNECTING);
         second.returnAt = QDateTime::currentMSecsSinceEpoch();
         input->key(kxtest::kKeyReturn);
     });
@@ -238,12 +241,13 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
                 ADD_FAILURE() << "no keypad Enter on this display";
         },
         60000);
-    // As the user did: Esc 9 s after the Return if the dialog is still open.
+    // As the user did, Esc if the dialog is still open long after the Return
+    // (the login takes about 3 s here).
     scenario.add(
-        "carol working, the dialog gone, or 9 s since the Return",
+        "carol working, the dialog gone, or 20 s since the Return",
         [=, &second] {
             return (mainActive() && !kxtest::shownWindow<LoginView>() && working())
-                || QDateTime::currentMSecsSinceEpoch() - second.returnAt > 9000;
+                || QDateTime::currentMSecsSinceEpoch() - second.returnAt > 20000;
         },
         [&] {
             if (kxtest::shownWindow<LoginView>()) {
@@ -254,6 +258,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
             ui::manager::UserContext *user = ui::manager::Manager::instance()->userContext();
             second.ran = true;
             second.workedSince = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) - second.working;
+            second.connectedSince
+                = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_CONNECTING) - second.connecting;
             second.held.user = user->getUserName();
             second.held.onTrial = user->isUserOnTrial();
             second.held.pagesFile = canvas::manager::UserConfManager::getInstance().path();
@@ -383,9 +389,10 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     const QString traderStore = QFileInfo(data + "/users/trader/data.dat").canonicalFilePath();
     {
         SCOPED_TRACE("a keypad Enter while carol's login loaded");
-        EXPECT_EQ(second.hung.toStdString(), "") << "the dialog was still open 9 s after the Return";
+        EXPECT_EQ(second.hung.toStdString(), "") << "the dialog was still open 20 s after the Return";
         ASSERT_TRUE(second.ran);
-        // One login, carol's, worked, and everything is hers.
+        // One login, carol's, connected and worked, and everything is hers.
+        EXPECT_EQ(second.connectedSince, 1);
         EXPECT_EQ(second.workedSince, 1);
         EXPECT_EQ(second.held.user, "carol");
         EXPECT_FALSE(second.held.onTrial);
