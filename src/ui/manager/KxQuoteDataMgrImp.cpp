@@ -185,9 +185,12 @@ void KxQuoteDataMgrImp::logoutQuoter(const std::string &reason)
     // A login still waiting is withdrawn by the newer logout.
     m_pendingLogin.reset();
     // What the session ended here sends before the commander has its logout
-    // is stale.
-    if (m_sessionSerial)
-        m_endedSerials.insert(m_sessionSerial);
+    // is stale: the one whose signals come now, and a login handed to the
+    // commander whose signals have not come yet.
+    for (const int32_t serial : {m_sessionSerial, m_underWaySerial}) {
+        if (serial)
+            m_endedSerials.insert(serial);
+    }
     m_sessionLive = false;
     if (m_connectionOpen && !m_logoutPending) {
         m_logoutPending = true;

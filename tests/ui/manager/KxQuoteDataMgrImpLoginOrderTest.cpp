@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
 #include "QuoteDataMgrFixture.h"
 #include "control/quotecommander/QuoteCommander.h"
 #include "peers/MarketPeer.h"
@@ -100,8 +104,9 @@ TEST_F(LoginOrderTest, ASecondStartWhileALoginLoadsEndsItAndOnlyTheNewerOneWorks
 
 // A login whose session is ended here (withdrawn by its dialog, or logged
 // out for a switch) may reach working in the commander before the commander
-// has the logout. Its late start of work keeps no user, sets no reference
-// data and restarts no page: only its end is told.
+// has the logout, and before the GUI has heard anything of it. Its late
+// start of work keeps no user, sets no reference data and restarts no page:
+// only its end is told.
 TEST_F(LoginOrderTest, ASessionEndedHereTellsNothingButItsEndEvenIfItWorksLate)
 {
     MarketPeer quotes(market(), kxtest::shippedDataDef());
@@ -117,19 +122,25 @@ TEST_F(LoginOrderTest, ASessionEndedHereTellsNothingButItsEndEvenIfItWorksLate)
         SCOPED_TRACE(c.ended);
         ASSERT_TRUE(m_user->tryUser("bob", "pw"));
         m_recorder.seen.clear();
-        const int serial = send(pubdef::LOGIN_START);
-        ASSERT_TRUE(kxtest::waitUntil([&] { return seen(serial, pubdef::QUOTE_LOADING); }, 10000));
-
-        // Told in the commander's thread; the GUI thread waits without
-        // taking the queued signals, so the end below comes before them.
+        // Told in the commander's thread.
         std::atomic<bool> worked {false};
         QObject context;
         QObject::connect(
             commander(), &QuoteCommander::sigStartworking, &context, [&worked] { worked = true; },
             Qt::DirectConnection);
-        for (int waited = 0; !worked && waited < 10000; waited += 5)
+        QSignalSpy handed(commander(), &QuoteCommander::sigLoginQuoter);
+        const int serial = send(pubdef::LOGIN_START);
+        // Events only until the probe's choice hands the login over.
+        QElapsedTimer clock;
+        clock.start();
+        while (handed.isEmpty() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_EQ(handed.count(), 1);
+        // Then none: the end below comes before the login's queued signals.
+        while (!worked && clock.elapsed() < 20000)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(worked);
+        ASSERT_FALSE(seen(serial, pubdef::QUOTE_WORKING));
         send(c.secondId, serial);
 
         ASSERT_TRUE(kxtest::waitUntil([&] { return seen(serial, pubdef::QUOTE_LOGGED_OUT); }, 10000));
