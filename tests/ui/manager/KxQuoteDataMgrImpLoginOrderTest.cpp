@@ -84,6 +84,8 @@ TEST_F(LoginOrderTest, ASecondStartWhileALoginLoadsEndsItAndOnlyTheNewerOneWorks
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     SpeedPeer speed(SpeedPeer::Mode::Answer);
     ASSERT_NO_FATAL_FAILURE(serve(quotes, speed));
+    // A slow network: the first login is still loading at the second start.
+    quotes.quote().frames().setSendDelay(100);
 
     ASSERT_TRUE(m_user->tryUser("bob", "pw"));
     const int first = send(pubdef::LOGIN_START);
