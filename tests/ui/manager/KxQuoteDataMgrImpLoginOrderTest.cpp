@@ -24,7 +24,6 @@
 namespace {
 
 using client2::control::quote::QuoteCommander;
-using client2::control::quote::QuoteInitData;
 using kxpeer::MarketPeer;
 using kxpeer::SpeedPeer;
 using kxtest::market;
