@@ -51,6 +51,7 @@ namespace kxtest {
 
 // X keysyms the steps type.
 constexpr std::uint32_t kKeyReturn = 0xff0d;
+constexpr std::uint32_t kKeyKeypadEnter = 0xff8d;
 constexpr std::uint32_t kKeyEscape = 0xff1b;
 constexpr std::uint32_t kKeyControl = 0xffe3;
 constexpr std::uint32_t kKeyAlt = 0xffe9;

@@ -5,7 +5,9 @@
 // X display under openbox, with the X server's pointer and keys. The
 // reconnect's states belong to the session before, not to the dialog's
 // login: the dialog stays open under the window over it and after it, the
-// program lives on, and then 登录 in the dialog logs in and closes it. The
+// program lives on, and then 登录 in the dialog logs in and closes it.
+// Before that, the start-up login finds no server to try (an empty group,
+// none designated) and must say why and give the controls back. The
 // program runs once: one test, its own main.
 #include <map>
 #include <memory>
@@ -26,7 +28,9 @@
 #include "canvas/EditCanvas.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
+#include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
@@ -87,6 +91,8 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
     const quint16 port = server->port();
     const QString data = dir.path() + "/client";
     ASSERT_TRUE(kxtest::makeDataFolder(data, port));
+    // At first no server to try: the group is empty and none is designated.
+    ASSERT_TRUE(kxtest::writeFile(data + "/config/servers.xml", "<servers><free></free></servers>"));
     // The scenario logs in by hand: the start-up countdown must not log in
     // anonymously first on a loaded machine.
     LoginView::setCountdownMs(10 * 60 * 1000);
@@ -117,10 +123,42 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
     scenario.fill(
         "the password",
         [=]() -> QWidget * { return startupDialog() ? startupDialog()->passwordEdit() : nullptr; }, "secret");
-    scenario.then("登录", [&] {
+    const auto clickLogin = [&] {
         if (LoginView *login = startupDialog())
             kxtest::clickAt(*input, kxtest::centreOf(*login->loginButton()));
-    });
+    };
+    scenario.then("登录, with no server to try", clickLogin);
+    // Its login ends at once: the dialog says why and gives every control
+    // back, 设置 included, where a server is added.
+    const auto settingsButton = [=] {
+        LoginView *login = startupDialog();
+        return login ? kxtest::buttonWithText(*login, QString::fromUtf8("设置")) : nullptr;
+    };
+    scenario.add(
+        "the start-up dialog: why, and its controls",
+        [=] {
+            LoginView *login = startupDialog();
+            return login && login->statusText() == QString::fromUtf8("快速登录-网络异常，请检查本地网络")
+                && login->controlsEnabled() && settingsButton() && settingsButton()->isEnabled();
+        },
+        [&] { kxtest::clickAt(*input, kxtest::centreOf(*settingsButton())); }, 20000);
+    scenario.add(
+        "设置 over the start-up dialog",
+        [] { return kxtest::activeWindowOf<ui::view::loginview::LoginSetting>() != nullptr; },
+        [&] {
+            // A server given as the designated one, as an installer sets it
+            // (what 设置 adds is its own window's matter).
+            const QString settings = data + "/config/client.ini";
+            if (!kxtest::writeFile(settings,
+                                   kxtest::readFile(settings)
+                                       + "\n[quoter]\nserver=127.0.0.1:" + QByteArray::number(port) + "\n")
+                || !ui::manager::Manager::instance()->configRegistry()->global()->load())
+                ADD_FAILURE() << "no designated server";
+            input->key(kxtest::kKeyEscape);
+        });
+    scenario.add(
+        "the start-up dialog again", [=] { return startupDialog() != nullptr; }, [] {});
+    scenario.then("登录", clickLogin);
     scenario.add(
         "the main window, its session working",
         [] {

@@ -9,8 +9,10 @@
 // user, the pages' file, the sectors, the account's guard and the quote
 // store, opened again in trader's folder. A sector made afterwards, and the
 // pages written at the end, go to trader's file; bob's file is left as it
-// was; the quotes saved at the end are in trader's data.dat. Then the
-// program ended by a signal while bob's login loads: what the end writes is
+// was; the quotes saved at the end are in trader's data.dat. Before the
+// rounds, carol's login gets a second start (the keypad Enter) while it
+// loads: it still works, whole, and closes its dialog. Then the program
+// ended by a signal while bob's login loads: what the end writes is
 // trader's, and nothing goes into bob's folder. The program runs once in a
 // process: each test runs in a process of its own.
 #include <signal.h>
@@ -257,6 +259,94 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     const auto mainActive = &TrialDesk::mainActive;
     desk.logInAsTrader();
 
+    // A second start while the login loads: the keypad Enter reaches the
+    // dialog with its edits off. The login asked for works, whole, and the
+    // dialog goes; then trader logs in again for the rounds below.
+    struct Switch
+    {
+        bool ran = false;
+        int working = 0; // QUOTE_WORKING's count at Return
+        int loading = 0;
+        int connecting = 0;
+        int workedSince = -1;
+        int connectedSince = -1;
+        Held held;
+        bool carolGuarded = false;
+        qint64 returnAt = 0;
+        QString hung; // the dialog's text, when still open 20 s after Return
+    } second;
+    const auto fillLogin = [&](const std::string &what, const char *account, const char *password) {
+        scenario.add(
+            "the login dialog, " + what, [=] { return dialog() != nullptr; }, [] {});
+        scenario.fill(
+            "the account",
+            [=]() -> QWidget * { return dialog() ? dialog()->accountBox()->lineEdit() : nullptr; }, account);
+        scenario.fill(
+            "the password", [=]() -> QWidget * { return dialog() ? dialog()->passwordEdit() : nullptr; },
+            password);
+    };
+    scenario.then("登录 on the status bar, for carol",
+                  [&] { kxtest::clickAt(*input, kxtest::statusBarEntry(QString::fromUtf8("登录"))); });
+    fillLogin("carol", "carol", "pw");
+    scenario.then("Return", [&] {
+        second.working = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING);
+        second.loading = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING);
+        second.connecting = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_CONNECTING);
+        second.returnAt = QDateTime::currentMSecsSinceEpoch();
+        input->key(kxtest::kKeyReturn);
+    });
+    scenario.add(
+        "carol's login loading",
+        [&] {
+            return dialog() && messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOADING) > second.loading;
+        },
+        [&] {
+            if (!input->key(kxtest::kKeyKeypadEnter))
+                ADD_FAILURE() << "no keypad Enter on this display";
+        },
+        60000);
+    // As the user did, Esc if the dialog is still open long after the Return
+    // (the login takes about 3 s here).
+    scenario.add(
+        "carol working, the dialog gone, or 20 s since the Return",
+        [=, &second] {
+            return (mainActive() && !kxtest::shownWindow<LoginView>() && working())
+                || QDateTime::currentMSecsSinceEpoch() - second.returnAt > 20000;
+        },
+        [&] {
+            if (kxtest::shownWindow<LoginView>()) {
+                second.hung = dialog() ? dialog()->statusText() : QString("<not active>");
+                input->key(kxtest::kKeyEscape);
+                return;
+            }
+            ui::manager::UserContext *user = ui::manager::Manager::instance()->userContext();
+            second.ran = true;
+            second.workedSince = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) - second.working;
+            second.connectedSince
+                = messages->count(pubdef::MSG_QUOTE, pubdef::QUOTE_CONNECTING) - second.connecting;
+            second.held.user = user->getUserName();
+            second.held.onTrial = user->isUserOnTrial();
+            second.held.pagesFile = canvas::manager::UserConfManager::getInstance().path();
+            second.held.traderGuarded = platform::isLocalServerRunning("kxclienttrader");
+            second.carolGuarded = platform::isLocalServerRunning("kxclientcarol");
+            second.held.stores = kxtest::openFilesNamed("data.dat");
+        },
+        30000);
+    scenario.add(
+        "the dialog gone", [=] { return mainActive() && !kxtest::shownWindow<LoginView>(); }, [] {});
+    scenario.then("登录 on the status bar, for trader again",
+                  [&] { kxtest::clickAt(*input, kxtest::statusBarEntry(QString::fromUtf8("登录"))); });
+    fillLogin("trader again", "trader", "secret");
+    scenario.then("Return", [&] { input->key(kxtest::kKeyReturn); });
+    scenario.add(
+        "trader working again, with trader's sectors",
+        [=] {
+            return mainActive() && working() && !kxtest::shownWindow<LoginView>()
+                && canvas::manager::SectorManager::getInstance().userSectorNames()
+                == std::vector<std::string> {"交易者的"};
+        },
+        [] {}, 60000);
+
     struct Round
     {
         const char *when;
@@ -350,6 +440,21 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     EXPECT_EQ(scenario.failure(), "") << "steps taken: " << testing::PrintToString(scenario.taken());
     EXPECT_EQ(result, 0);
     const QString traderStore = QFileInfo(data + "/users/trader/data.dat").canonicalFilePath();
+    {
+        SCOPED_TRACE("a keypad Enter while carol's login loaded");
+        EXPECT_EQ(second.hung.toStdString(), "") << "the dialog was still open 20 s after the Return";
+        ASSERT_TRUE(second.ran);
+        // One login, carol's, connected and worked, and everything is hers.
+        EXPECT_EQ(second.connectedSince, 1);
+        EXPECT_EQ(second.workedSince, 1);
+        EXPECT_EQ(second.held.user, "carol");
+        EXPECT_FALSE(second.held.onTrial);
+        EXPECT_EQ(second.held.pagesFile, data + "/users/carol/index_user.xml");
+        EXPECT_TRUE(second.carolGuarded);
+        EXPECT_FALSE(second.held.traderGuarded);
+        EXPECT_EQ(second.held.stores,
+                  QStringList {QFileInfo(data + "/users/carol/data.dat").canonicalFilePath()});
+    }
     for (const Round &round : rounds) {
         SCOPED_TRACE(round.when);
         ASSERT_TRUE(round.ran);

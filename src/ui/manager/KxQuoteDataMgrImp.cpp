@@ -141,6 +141,12 @@ void KxQuoteDataMgrImp::loginQuoter(const std::string &ip, int32_t port, const s
 void KxQuoteDataMgrImp::startLogin(int32_t serial, const std::string &ip, int32_t port,
                                    const std::string &account, const std::string &password)
 {
+    // The session before is still on (reconnecting, reloading its trade day,
+    // nobody logged it out): its open socket would ignore the new login's
+    // connect. It is logged out, and the login waits for the close like any
+    // other.
+    if (m_sessionLive && !m_logoutPending)
+        logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
     // Behind a logout still under way, even a login that cannot start: its
     // end is told after the session before has said its own.
     if (m_logoutPending) {
@@ -178,6 +184,14 @@ void KxQuoteDataMgrImp::logoutQuoter(const std::string &reason)
 {
     // A login still waiting is withdrawn by the newer logout.
     m_pendingLogin.reset();
+    // What the session ended here sends before the commander has its logout
+    // is stale: the one whose signals come now, and a login handed to the
+    // commander whose signals have not come yet.
+    for (const int32_t serial : {m_sessionSerial, m_underWaySerial}) {
+        if (serial)
+            m_endedSerials.insert(serial);
+    }
+    m_sessionLive = false;
     if (m_connectionOpen && !m_logoutPending) {
         m_logoutPending = true;
         m_logoutWait.start();
@@ -203,17 +217,28 @@ void KxQuoteDataMgrImp::finishLogout()
 
 void KxQuoteDataMgrImp::withdrawLogin()
 {
+    abandonLogin();
+    dropUserOnTrial();
+}
+
+void KxQuoteDataMgrImp::abandonLogin()
+{
     m_probe->stop();
     m_askedSerial = 0;
     m_pendingLogin.reset();
-    dropUserOnTrial();
     // Handed to the commander already (a near server answers at once): the
     // session it is opening is ended as any other, and whatever it still
-    // sends has no say over the user.
+    // sends has no say over the user nor the pages.
     if (m_underWaySerial) {
+        m_endedSerials.insert(m_underWaySerial);
         m_underWaySerial = 0;
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
     }
+}
+
+bool KxQuoteDataMgrImp::isEndedSession() const
+{
+    return m_endedSerials.count(m_sessionSerial) != 0;
 }
 
 bool KxQuoteDataMgrImp::isCurrentLogin(int32_t serial) const
@@ -243,8 +268,14 @@ int32_t KxQuoteDataMgrImp::isWorking()
 
 bool KxQuoteDataMgrImp::recvMsg(pubdef::MsgCenterBaseData *msg)
 {
-    if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_START) {
-        m_askedSerial = ++m_lastSerial;
+    if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_SERIAL) {
+        msg->wParam = ++m_lastSerial;
+    } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_START) {
+        // One login at a time: one asked before and still waiting or under
+        // way ends here. The user on trial stays: it is the newer login's.
+        abandonLogin();
+        m_askedSerial = msg->wParam > 0 ? msg->wParam : ++m_lastSerial;
+        m_lastSerial = std::max(m_lastSerial, m_askedSerial);
         msg->wParam = m_askedSerial;
         m_probe->start(QLatin1String(kServerGroup), QLatin1String(kQuoteService), true);
     } else if (msg->id == pubdef::MSG_LOGIN && msg->secondId == pubdef::LOGIN_DISCONNECT) {
@@ -339,17 +370,26 @@ void KxQuoteDataMgrImp::send(int32_t id, int32_t secondId, const QString &text, 
 
 void KxQuoteDataMgrImp::sendStatus(int32_t secondId, const QString &text)
 {
+    // A session ended here tells nothing but its end: its late states would
+    // restart the pages or reload them for a login nobody keeps.
+    if (secondId != pubdef::QUOTE_LOGGED_OUT && isEndedSession())
+        return;
     send(pubdef::MSG_QUOTE, secondId, text, m_sessionSerial);
 }
 
 void KxQuoteDataMgrImp::slotLoginTaken(qint32 loginSerial)
 {
     m_sessionSerial = loginSerial;
+    // The commander is past the logins before this one: none of them sends
+    // again.
+    m_endedSerials.erase(m_endedSerials.begin(), m_endedSerials.lower_bound(loginSerial));
 }
 
 void KxQuoteDataMgrImp::slotFsmConnecting()
 {
     m_connectionOpen = true;
+    if (!isEndedSession())
+        m_sessionLive = true;
     sendStatus(pubdef::QUOTE_CONNECTING, tr(pubdef::kTextConnecting));
 }
 
@@ -367,12 +407,15 @@ void KxQuoteDataMgrImp::slotFsmLogined()
 {
     // Logged in, not yet working: a user on trial stays on trial, for the
     // load may still fail or be withdrawn.
-    m_workState = 0;
+    if (!isEndedSession())
+        m_workState = 0;
     sendStatus(pubdef::QUOTE_LOADING, tr(pubdef::kTextLoading));
 }
 
 void KxQuoteDataMgrImp::slotFsmLogouted(qint32 code, std::string reason)
 {
+    // The commander drops the connection of every session it ends.
+    m_sessionLive = false;
     // The end of a login under way drops its user on trial; that of an
     // earlier session (its logout, its reconnects given up) drops nothing.
     if (m_underWaySerial && m_underWaySerial == m_sessionSerial) {
@@ -429,7 +472,13 @@ bool KxQuoteDataMgrImp::logoutText(int32_t code, const std::string &reason, QStr
 void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
 {
     // The login works: its user stays, before anyone hears of it. A
-    // reconnect of an earlier session has no say over a user on trial.
+    // reconnect of an earlier session has no say over a user on trial, and a
+    // session ended here (withdrawn, logged out for a switch) none over the
+    // reference data, the state or the pages: its logout follows.
+    if (isEndedSession()) {
+        kStdFileLog.info(boost::format("Login %1% works after its end: ignored") % m_sessionSerial);
+        return;
+    }
     if (m_underWaySerial && m_underWaySerial == m_sessionSerial) {
         m_underWaySerial = 0;
         if (UserContext *user = m_links.user())

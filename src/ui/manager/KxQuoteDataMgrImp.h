@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QObject>
@@ -46,8 +47,11 @@ class RequestIdCounter;
 // the login dialog put on trial in the user context (UserContext::tryUser)
 // is kept once the login works (before its QUOTE_WORKING goes out) and
 // dropped whenever it ends before that or is withdrawn; the store and the
-// configuration then follow the user back (USERCONFIG_USER_BACK). Lives in
-// the GUI thread; the commander's signals arrive queued.
+// configuration then follow the user back (USERCONFIG_USER_BACK). One login
+// at a time: a newer start ends the login asked before it, and a login
+// logs the session before out first. A session logged out or withdrawn here
+// tells nothing more but its end. Lives in the GUI thread; the commander's
+// signals arrive queued.
 class KxQuoteDataMgrImp : public QObject, public IKxQuoteDataMgr, public pubdef::IMsgReceive
 {
     Q_OBJECT
@@ -94,8 +98,9 @@ public:
     std::map<std::string, SectorInfo> getSectorInfos(const std::string &market) override;
     std::string getSectorCodeByName(const std::string &name) override;
 
-    // MSG_LOGIN 1 (answered with the login's serial in wParam), 2 and 8,
-    // MSG_USERCONFIG 1; never reports a message handled.
+    // MSG_LOGIN 1 (answered with the login's serial in wParam), 2, 8 and 16
+    // (answered with a new serial), MSG_USERCONFIG 1; never reports a message
+    // handled.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
@@ -162,6 +167,10 @@ private:
     // login waiting for the logout may start one now, and one under way is
     // logged out; the user before it comes back. The logout stands.
     void withdrawLogin();
+    // The same without the user: a newer login puts its own on trial.
+    void abandonLogin();
+    // The commander's signals now belong to a session ended here.
+    bool isEndedSession() const;
     // Whether serial names the login asked last (0 names it too), wherever
     // it is: with the probe, waiting for a logout or under way.
     bool isCurrentLogin(int32_t serial) const;
@@ -196,6 +205,8 @@ private:
     // that close.
     bool m_connectionOpen = false;
     bool m_logoutPending = false;
+    // A session is on, from its connecting to its end or its logout.
+    bool m_sessionLive = false;
     // The serial given to the last login; each login gets the next.
     int32_t m_lastSerial = 0;
     // The login the dialog asked for while the probe chooses its server.
@@ -205,6 +216,8 @@ private:
     // The login handed to the commander that has neither worked nor ended
     // nor been withdrawn; 0 when none.
     int32_t m_underWaySerial = 0;
+    // Sessions logged out or withdrawn here whose signals may still come.
+    std::set<int32_t> m_endedSerials;
     std::unique_ptr<PendingLogin> m_pendingLogin;
     QTimer m_logoutWait;
 };

@@ -58,7 +58,10 @@ constexpr int32_t QUOTE_TRADE_DAY_CHANGED = 512;
 constexpr int32_t QUOTE_START_PAGES = 1024;
 
 // MSG_LOGIN. LOGIN_START is answered in its own message: the quote data
-// manager puts the new login's serial in wParam.
+// manager puts the new login's serial in wParam. A login can end inside
+// that message (no server to try), so an asker that must know its end takes
+// the serial first (LOGIN_SERIAL) and sends it in LOGIN_START's wParam. A
+// start while another login runs ends that one first.
 constexpr int32_t LOGIN_START = 1;
 constexpr int32_t LOGIN_DISCONNECT = 2;
 constexpr int32_t LOGIN_BLOG_RECONNECT = 4;
@@ -66,6 +69,8 @@ constexpr int32_t LOGIN_BLOG_RECONNECT = 4;
 // waiting, for the server's choice or for the old session to close, or
 // under way, is withdrawn. wParam: that login's serial (0: whichever).
 constexpr int32_t LOGIN_CANCEL = 8;
+// Answered with a new login serial in wParam; starts nothing.
+constexpr int32_t LOGIN_SERIAL = 16;
 
 // MSG_SELFSECTOR.
 constexpr int32_t SELFSECTOR_ADDED = 1;

@@ -10,7 +10,7 @@
 
 #include <QSignalSpy>
 
-#include "QuoteServicesFixture.h"
+#include "QuoteDataMgrFixture.h"
 #include "kxlib/GbkCodec.h"
 #include "kxlib/RamFiles.h"
 #include "peers/MarketPeer.h"
@@ -30,62 +30,13 @@ using client2::control::quote::QuoteCommander;
 using client2::control::quote::QuoteInitData;
 using kxpeer::MarketPeer;
 using kxpeer::SpeedPeer;
+using kxtest::market;
+using kxtest::QuoteDataMgrTest;
 using ui::manager::KxQuoteDataMgrImp;
 namespace pubdef = ui::pubdef;
 
 const QString kOtherCodeText = QString::fromUtf8("与行情服务器的连接已断开[代码:%1]");
 const QString kNoNetworkText = QString::fromUtf8("网络异常，请检查本地网络");
-
-std::shared_ptr<const kxpeer::SyntheticMarket> market()
-{
-    static const auto shared = std::make_shared<const kxpeer::SyntheticMarket>();
-    return shared;
-}
-
-class QuoteDataMgrTest : public kxtest::QuoteServicesTest
-{
-protected:
-    void SetUp() override
-    {
-        QuoteServicesTest::SetUp();
-        m_mgr.reset(new KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
-        record(pubdef::MSG_QUOTE);
-        record(pubdef::MSG_LOGIN);
-        ASSERT_TRUE(m_user->setUser("trader", "secret"));
-    }
-
-    void TearDown() override
-    {
-        // Cut from the commander's signals on the commander's own thread
-        // first: Qt 5 leaks a queued call whose receiver is destroyed while
-        // another thread is emitting to it.
-        QMetaObject::invokeMethod(
-            commander(), [this] { QObject::disconnect(commander(), nullptr, m_mgr.get(), nullptr); },
-            Qt::BlockingQueuedConnection);
-        m_mgr.reset();
-        QuoteServicesTest::TearDown();
-    }
-
-    // The quote-status messages seen, as (second id, text).
-    std::vector<std::pair<int, QString>> statuses() const
-    {
-        std::vector<std::pair<int, QString>> out;
-        for (const kxtest::SeenMsg &msg : m_recorder.seen) {
-            if (msg.id == pubdef::MSG_QUOTE)
-                out.emplace_back(msg.secondId, msg.text);
-        }
-        return out;
-    }
-
-    void startLogin()
-    {
-        int loginDialog = 0;
-        pubdef::MsgCenterBaseData start(pubdef::MSG_LOGIN, pubdef::LOGIN_START, &loginDialog);
-        m_center->sendMsg(&start);
-    }
-
-    std::unique_ptr<KxQuoteDataMgrImp> m_mgr;
-};
 
 TEST(QuoteDataMgrTexts, EveryLogoutCodeButTheResetHasAText)
 {
@@ -678,8 +629,11 @@ TEST_F(QuoteDataMgrTest, AnEarlierSessionsLateSignalsDecideNothingAboutTheLoginO
         else
             emit commander()->sigFsmLogouted(8, std::string());
         EXPECT_TRUE(m_user->isUserOnTrial());
-        ASSERT_EQ(m_recorder.seen.size(), c.late == Working ? 3u : 1u);
-        EXPECT_EQ(m_recorder.seen.front().serial, before);
+        // The session before was logged out: its late start of work tells
+        // nothing (no pages restart), its end is told under its serial.
+        ASSERT_EQ(m_recorder.seen.size(), c.late == Working ? 0u : 1u);
+        if (c.late == LoggedOut)
+            EXPECT_EQ(m_recorder.seen.front().serial, before);
 
         if (c.refused) {
             ASSERT_TRUE(kxtest::waitUntil(
@@ -697,7 +651,7 @@ TEST_F(QuoteDataMgrTest, AnEarlierSessionsLateSignalsDecideNothingAboutTheLoginO
         // The new login's own states: a serial of their own, after the one
         // before.
         std::set<int> own;
-        for (std::size_t i = c.late == Working ? 3 : 1; i < m_recorder.seen.size(); ++i) {
+        for (std::size_t i = c.late == Working ? 0 : 1; i < m_recorder.seen.size(); ++i) {
             if (m_recorder.seen[i].id == pubdef::MSG_QUOTE)
                 own.insert(m_recorder.seen[i].serial);
         }

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QNetworkProxy>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 
 #include "canvas/BarCanvas.h"
 #include "canvas/EditCanvas.h"
@@ -72,7 +73,7 @@ QString setting(const char *key, const char *fallback)
     return value.isEmpty() ? QString::fromUtf8(fallback) : value;
 }
 
-// The login message; LOGIN_START comes back with the login's serial.
+// The login message; LOGIN_SERIAL comes back with a new serial.
 int32_t sendLogin(void *sender, int32_t secondId, int32_t serial = 0)
 {
     pubdef::MsgCenterBaseData msg(pubdef::MSG_LOGIN, secondId, sender, serial);
@@ -430,6 +431,12 @@ bool LoginView::guardAccount(const QString &account)
 
 void LoginView::login()
 {
+    // One login at a time. The keypad Enter, the countdown or a login asked
+    // later reach here while this dialog's own login runs, or while its box
+    // below is open; a second start would hide the first one's end from it.
+    if (loginTaken())
+        return;
+    const QScopedValueRollback<bool> inLogin(m_inLogin, true);
     m_progress->setValue(m_progress->minimum());
     m_progress->show();
     enableControls(false);
@@ -471,7 +478,15 @@ void LoginView::login()
     setStatusText(tr("正在选择服务器..."));
     m_loginAsked = true;
     m_loginRunning = true;
-    m_loginSerial = sendLogin(this, pubdef::LOGIN_START);
+    // Known before the start: with no server to try, the login ends inside
+    // its own start.
+    m_loginSerial = sendLogin(this, pubdef::LOGIN_SERIAL);
+    sendLogin(this, pubdef::LOGIN_START, m_loginSerial);
+}
+
+bool LoginView::loginTaken() const
+{
+    return m_loginRunning || m_inLogin || m_accepted;
 }
 
 void LoginView::refuseAccountName()
@@ -496,6 +511,9 @@ void LoginView::slotLineEditReturned()
 
 void LoginView::slotAnonymousLogin(int)
 {
+    // Not over the account of a login under way.
+    if (loginTaken())
+        return;
     m_accountBox->setEditText(QString::fromLatin1(kAnonymous));
     slotLineEditReturned();
 }

@@ -40,12 +40,12 @@ namespace loginview {
 // links. It does not talk to the quote server: it sets the proxy, puts the
 // account on trial in the user context, guards the account on this machine
 // and asks the quote data manager through the message centre, then follows
-// the quote status of its own login (the serial the request was answered
-// with) until the data flows (accepted) or the attempt ends (the reason in
-// its title). The states of another session (the one it was opened over,
-// reconnecting) show in its title while its own login does not run, and
-// never close it. The user's pages and sectors, and the account's guard,
-// follow once the login works.
+// the quote status of its own login (the serial it took before asking)
+// until the data flows (accepted) or the attempt ends (the reason in its
+// title); it runs one login at a time. The states of another session (the
+// one it was opened over, reconnecting) show in its title while its own
+// login does not run, and never close it. The user's pages and sectors,
+// and the account's guard, follow once the login works.
 class LoginView : public canvas::popview::PopView, public pubdef::IMsgReceive, public manager::IHttpReceive
 {
     Q_OBJECT
@@ -141,6 +141,9 @@ private:
     bool guardAccount(const QString &account);
     void stopCountdown();
     void login();
+    // A login of this dialog runs, is being asked, or has worked: no other
+    // starts.
+    bool loginTaken() const;
     void refuseAccountName();
 
     QComboBox *m_accountBox = nullptr;
@@ -167,6 +170,8 @@ private:
     bool m_loginRunning = false;
     // The serial of that login, which its states carry.
     int32_t m_loginSerial = 0;
+    // login() runs (its box may be open).
+    bool m_inLogin = false;
     manager::KxMsgCenterMgr *m_msgCenter = nullptr;
     // The key the password edit is handling.
     int m_passwordKey = 0;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "LoginDialogs.h"
 #include "LoginServices.h"
 #include "canvas/EditCanvas.h"
 #include "canvas/button/Button.h"
@@ -45,6 +46,8 @@
 
 namespace {
 
+using kxtest::LoginRecorder;
+using kxtest::openDialog;
 using ui::manager::Manager;
 using ui::view::loginview::LoginView;
 namespace pubdef = ui::pubdef;
@@ -64,38 +67,9 @@ public:
 };
 const testing::Environment *const g_environment = testing::AddGlobalTestEnvironment(new Environment);
 
-// The login messages the dialogs send.
-class LoginRecorder : public pubdef::IMsgReceive
-{
-public:
-    LoginRecorder()
-    {
-        Manager::instance()->msgCenter()->registerReceiver(nullptr, this, pubdef::MSG_LOGIN, -1, true);
-    }
-    ~LoginRecorder() { Manager::instance()->msgCenter()->unregisterReceiver(this); }
-    bool recvMsg(pubdef::MsgCenterBaseData *msg) override
-    {
-        secondIds.push_back(msg->secondId);
-        return false;
-    }
-    int count(int secondId) const { return int(std::count(secondIds.begin(), secondIds.end(), secondId)); }
-    std::vector<int> secondIds;
-};
-
 QString statusLine(const QString &text)
 {
     return QString::fromUtf8("快速登录-") + QString::fromUtf8(text.toUtf8());
-}
-
-// A dialog as the quote pages open it, with account and password typed.
-QPointer<LoginView> openDialog(const QString &account, const QString &password, bool remember)
-{
-    QPointer<LoginView> view = new LoginView(false, nullptr);
-    view->setGeometry(QRect(QPoint(100, 100), LoginView::defaultSize()));
-    view->accountBox()->setEditText(account);
-    view->passwordEdit()->setText(password);
-    view->rememberCheck()->setChecked(remember, false);
-    return view;
 }
 
 QString savedPassword(const QString &account)
