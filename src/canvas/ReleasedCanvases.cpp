@@ -67,6 +67,8 @@ std::vector<Entry> &entries()
 unsigned long tick = 0;
 // A loop returned since the last entry closed: what it held may go.
 bool loopsEnded = false;
+// Nothing parked can go before the stack is this deep or a loop returns.
+int wakeDepth = 0;
 
 // When each running event loop was first seen running, outermost first:
 // the loop whose nesting is i + 1 began at loopStarts()[i].
@@ -247,25 +249,40 @@ bool mayRunIn(const Entry &entry, const Parked &item)
 // over entries only what was made inside it may go. Entries opened inside
 // the innermost loop and still open (a handler that turns the loop itself)
 // hold what they run in, by their target.
-bool isHeld(const Parked &item)
+//
+// Returns -1 when no entry holds the item; otherwise the entry whose close
+// may let it go (all the holds above it end no sooner), or the loops' end.
+int wakeIndex(const Parked &item)
 {
-    if (entries().empty())
-        return false;
+    const std::vector<Entry> &stack = entries();
+    if (stack.empty())
+        return -1;
     const int level = loopLevel();
     syncLoops(level);
     int below = -1;
-    for (const Entry &entry : entries()) {
-        if (entry.level < level)
-            below = std::max(below, entry.level);
-        else if (mayRunIn(entry, item))
-            return true;
+    int lastBelow = -1;
+    int targetHolder = -1;
+    for (std::size_t i = 0; i < stack.size() && targetHolder < 0; ++i) {
+        if (stack[i].level < level) {
+            below = std::max(below, stack[i].level);
+            lastBelow = static_cast<int>(i);
+        } else if (mayRunIn(stack[i], item)) {
+            targetHolder = static_cast<int>(i);
+        }
     }
-    if (below < 0)
-        return false;
-    const unsigned long start = loopStarts()[static_cast<std::size_t>(below)];
-    if (item.canvas)
-        return !allMadeSince(*item.canvas, start);
-    return !item.object || !allMadeSince(item.object, start);
+    if (below >= 0) {
+        const unsigned long start = loopStarts()[static_cast<std::size_t>(below)];
+        const bool loopHolds = item.canvas ? !allMadeSince(*item.canvas, start)
+                                           : !item.object || !allMadeSince(item.object, start);
+        if (!loopHolds)
+            lastBelow = -1;
+    }
+    return std::max(targetHolder, lastBelow);
+}
+
+bool isHeld(const Parked &item)
+{
+    return wakeIndex(item) >= 0;
 }
 
 bool isGone(const Parked &item)
@@ -274,6 +291,24 @@ bool isGone(const Parked &item)
 }
 
 void runPass();
+void postPass();
+
+// Whether anything parked may go now; if nothing may, when to look again.
+bool anyMayGo()
+{
+    loopsEnded = false;
+    int wake = -1;
+    for (const Parked &item : parked()) {
+        if (isGone(item))
+            continue;
+        const int index = wakeIndex(item);
+        if (index < 0)
+            return true;
+        wake = std::max(wake, index);
+    }
+    wakeDepth = wake;
+    return false;
+}
 
 // Frees what is parked from the event loop, where no entry above the
 // loop can be running.
@@ -348,7 +383,7 @@ void runPass()
         }
         return;
     }
-    if (std::any_of(parked().begin(), parked().end(), [](const Parked &item) { return !isHeld(item); }))
+    if (anyMayGo())
         postPass();
 }
 
@@ -493,18 +528,13 @@ void openEntry(QObject *target, bool targetGoes, int level)
 
 void closeEntry()
 {
-    const Entry entry = entries().back();
     entries().pop_back();
-    if (parked().empty() || inPass || passPosted)
+    // What this entry held may go now. Most entries hold nothing parked:
+    // their close costs a comparison.
+    if (parked().empty() || inPass || passPosted
+        || (!loopsEnded && static_cast<int>(entries().size()) > wakeDepth))
         return;
-    // What this entry held may go now: what it ran in, anything when it is
-    // unknown, anything older than the loops it ran.
-    syncLoops(loopLevel());
-    const bool ranLoops = loopsEnded;
-    loopsEnded = false;
-    if (std::any_of(parked().begin(), parked().end(), [&entry, ranLoops](const Parked &item) {
-            return !isGone(item) && (ranLoops || mayRunIn(entry, item)) && !isHeld(item);
-        }))
+    if (anyMayGo())
         postPass();
 }
 
@@ -577,9 +607,13 @@ bool HandlerScope::runsIn(const QObject *object)
 
 DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
 {
-    if (!receiver || !QCoreApplication::instance() || !onGuiThread() || receiver == passObject())
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!receiver || !application)
         return;
-    const int level = loopLevel();
+    QThread *thread = QThread::currentThread();
+    if (thread != application->thread() || receiver == passObject())
+        return;
+    const int level = thread->loopLevel();
     syncLoops(level);
     switch (event->type()) {
     case QEvent::Create:

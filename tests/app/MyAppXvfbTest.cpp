@@ -76,7 +76,9 @@ TEST(MyAppXvfbTest, WhatItsHandlersOfRealInputRunInIsNotFreedUnderThem)
             QDialog modal;
             QTimer::singleShot(0, &modal, [&modal, window] {
                 canvas::releaseLater(window);
-                modal.done(0);
+                // Once the loop has turned again, with the release's pass.
+                QMetaObject::invokeMethod(
+                    &modal, [&modal] { modal.done(0); }, Qt::QueuedConnection);
             });
             modal.exec();
             aliveAfterModal = !watched.isNull();

@@ -38,13 +38,15 @@ using canvas::popview::PopView;
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
 
 // Runs a modal window; once its loop runs, inside it, calls what is given
-// (as a timer of the modal loop) and closes it.
+// (as a timer of the modal loop) and closes it once the loop has turned
+// again, delivering what was posted meanwhile (a release pass).
 template<typename Modal = QDialog> void runModalDoing(const std::function<void()> &inside)
 {
     Modal modal;
     QTimer::singleShot(0, &modal, [&modal, inside] {
         inside();
-        modal.done(0);
+        QMetaObject::invokeMethod(
+            &modal, [&modal] { modal.done(0); }, Qt::QueuedConnection);
     });
     modal.exec();
 }
