@@ -57,10 +57,12 @@ unsigned long parkSerial = 0;
 // What the pending pass may free: items parked before it was posted.
 unsigned long passCovers = 0;
 
+// On every delivery's path: plain globals, not statics of functions.
+std::vector<Entry> g_entries;
+
 std::vector<Entry> &entries()
 {
-    static std::vector<Entry> stack;
-    return stack;
+    return g_entries;
 }
 
 // The order of loop starts and makings: what has a higher tick came later.
@@ -72,10 +74,11 @@ int wakeDepth = 0;
 
 // When each running event loop was first seen running, outermost first:
 // the loop whose nesting is i + 1 began at loopStarts()[i].
+std::vector<unsigned long> g_loopStarts;
+
 std::vector<unsigned long> &loopStarts()
 {
-    static std::vector<unsigned long> starts;
-    return starts;
+    return g_loopStarts;
 }
 
 struct Stamp
@@ -292,6 +295,9 @@ bool isGone(const Parked &item)
 
 void runPass();
 void postPass();
+class ReleasePass;
+// The pass's object, a child of the application object; cleared as it goes.
+ReleasePass *g_passObject = nullptr;
 
 // Whether anything parked may go now; if nothing may, when to look again.
 bool anyMayGo()
@@ -316,6 +322,7 @@ class ReleasePass : public QObject
 {
 public:
     using QObject::QObject;
+    ~ReleasePass() override { g_passObject = nullptr; }
 
 protected:
     bool event(QEvent *event) override
@@ -327,11 +334,6 @@ protected:
     }
 };
 
-QPointer<QObject> &passObject()
-{
-    static QPointer<QObject> object;
-    return object;
-}
 
 void postPass()
 {
@@ -347,9 +349,9 @@ void postPass()
     // Marked first: making the pass's object is itself an event.
     passPosted = true;
     passCovers = parkSerial;
-    if (!passObject())
-        passObject() = new ReleasePass(application);
-    QCoreApplication::postEvent(passObject(), new QEvent(kPassEvent));
+    if (!g_passObject)
+        g_passObject = new ReleasePass(application);
+    QCoreApplication::postEvent(g_passObject, new QEvent(kPassEvent));
 }
 
 void runPass()
@@ -387,10 +389,24 @@ void runPass()
         postPass();
 }
 
+// The calling thread, if it is the application object's; asked of Qt once
+// a thread and application object.
+QThread *guiThread()
+{
+    thread_local const QCoreApplication *askedFor = nullptr;
+    thread_local QThread *gui = nullptr;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (askedFor != application) {
+        askedFor = application;
+        QThread *current = QThread::currentThread();
+        gui = application && current == application->thread() ? current : nullptr;
+    }
+    return gui;
+}
+
 bool onGuiThread()
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    return !application || QThread::currentThread() == application->thread();
+    return !QCoreApplication::instance() || guiThread();
 }
 
 // Every release on the GUI thread while its event loop runs comes from
@@ -607,11 +623,8 @@ bool HandlerScope::runsIn(const QObject *object)
 
 DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (!receiver || !application)
-        return;
-    QThread *thread = QThread::currentThread();
-    if (thread != application->thread() || receiver == passObject())
+    QThread *thread = guiThread();
+    if (!thread || !receiver || receiver == g_passObject)
         return;
     const int level = thread->loopLevel();
     syncLoops(level);

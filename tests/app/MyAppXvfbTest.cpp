@@ -11,11 +11,11 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include "app/MyApp.h"
 #include "canvas/ReleasedCanvases.h"
+#include "support/ModalRun.h"
 #include "support/SignalWaiter.h"
 #include "support/X11Input.h"
 
@@ -74,13 +74,7 @@ TEST(MyAppXvfbTest, WhatItsHandlersOfRealInputRunInIsNotFreedUnderThem)
             if (runs++ > 0)
                 return;
             QDialog modal;
-            QTimer::singleShot(0, &modal, [&modal, window] {
-                canvas::releaseLater(window);
-                // Once the loop has turned again, with the release's pass.
-                QMetaObject::invokeMethod(
-                    &modal, [&modal] { modal.done(0); }, Qt::QueuedConnection);
-            });
-            modal.exec();
+            kxtest::runModalDoing(modal, [window] { canvas::releaseLater(window); });
             aliveAfterModal = !watched.isNull();
         });
         c.give(input, window->mapToGlobal(QPoint(50, 50)));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/popview/PopView.h"
+#include "support/ModalRun.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
@@ -37,18 +40,11 @@ using canvas::popview::PopView;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
 
-// Runs a modal window; once its loop runs, inside it, calls what is given
-// (as a timer of the modal loop) and closes it once the loop has turned
-// again, delivering what was posted meanwhile (a release pass).
+// Runs a modal window of the kind; inside it, calls what is given.
 template<typename Modal = QDialog> void runModalDoing(const std::function<void()> &inside)
 {
     Modal modal;
-    QTimer::singleShot(0, &modal, [&modal, inside] {
-        inside();
-        QMetaObject::invokeMethod(
-            &modal, [&modal] { modal.done(0); }, Qt::QueuedConnection);
-    });
-    modal.exec();
+    kxtest::runModalDoing(modal, inside);
 }
 
 // Faults the mechanism reports, caught instead of failing the test.
@@ -376,14 +372,15 @@ std::vector<EntryCase> entryCases()
                          made->findChild<QTimer *>("timer")->start(0);
                          waitForTheEntry(probe);
                      }});
-    cases.push_back({"a timer of its own", [](Probe &) -> QWidget * { return new QWidget; },
-                     [](QWidget *made, Probe &probe) {
-                         QTimer timer;
-                         timer.setSingleShot(true);
-                         QObject::connect(&timer, &QTimer::timeout, made, [&probe] { probe(); });
-                         timer.start(0);
-                         waitForTheEntry(probe);
-                     }});
+    // A parentless timer's entry, whose target cannot be told.
+    const auto byOwnTimer = [](QWidget *made, Probe &probe) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, made, [&probe] { probe(); });
+        timer.start(0);
+        waitForTheEntry(probe);
+    };
+    cases.push_back({"a timer of its own", [](Probe &) -> QWidget * { return new QWidget; }, byOwnTimer});
     cases.push_back({"a single shot with the window as context",
                      [](Probe &) -> QWidget * { return new QWidget; },
                      [](QWidget *made, Probe &probe) {
@@ -481,14 +478,7 @@ std::vector<EntryCase> entryCases()
                          probe.release = Probe::Release::DeferredDelete;
                          return new OwnWindow;
                      },
-                     [](QWidget *made, Probe &probe) {
-                         QTimer timer;
-                         timer.setSingleShot(true);
-                         QObject::connect(&timer, &QTimer::timeout, made, [&probe] { probe(); });
-                         timer.start(0);
-                         waitForTheEntry(probe);
-                     },
-                     1});
+                     byOwnTimer, 1});
     return cases;
 }
 
@@ -655,6 +645,37 @@ TEST(ReleasedCanvasesTest, ADeferredDeleteOfAWindowAHandlerRunsInWaitsAndIsRepor
     EXPECT_TRUE(watched.isNull());
     ASSERT_EQ(caught.faults.size(), 1u);
     EXPECT_NE(caught.faults.front().find("to be deleted while a handler ran in it"), std::string::npos);
+}
+
+// A canvas that tells which thread freed it.
+class ThreadWatchedCanvas : public canvas::Canvas
+{
+public:
+    explicit ThreadWatchedCanvas(QThread *&freedOn)
+        : m_freedOn(freedOn)
+    {
+    }
+    ~ThreadWatchedCanvas() override { m_freedOn = QThread::currentThread(); }
+
+private:
+    QThread *&m_freedOn;
+};
+
+TEST(ReleasedCanvasesTest, ACanvasReleasedOffTheGuiThreadIsReportedAndFreedOnIt)
+{
+    CaughtFaults caught;
+    QThread *freedOn = nullptr;
+    auto canvas = std::make_shared<ThreadWatchedCanvas>(freedOn);
+    // Its last owner a worker, as a manager's thread would be.
+    std::thread worker([owned = std::move(canvas)]() mutable {
+        canvas::addReleasedCanvas(owned);
+        owned.reset();
+    });
+    worker.join();
+    kxtest::processReleases();
+    EXPECT_EQ(freedOn, QThread::currentThread());
+    ASSERT_EQ(caught.faults.size(), 1u);
+    EXPECT_NE(caught.faults.front().find("released off the GUI thread"), std::string::npos);
 }
 
 TEST(ReleasedCanvasesTest, AWindowFreedUnderAHandlerRunningInItIsReported)
