@@ -341,7 +341,8 @@ void postPass()
         return;
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || QCoreApplication::closingDown()) {
-        // No event loop turns any more to deliver a pass: now, or never.
+        // No event loop turns any more to deliver a pass: now, and again as
+        // each entry that holds something closes.
         passCovers = parkSerial;
         runPass();
         return;
@@ -376,15 +377,8 @@ void runPass()
     // Canvases nothing else holds go now; theirs may park more.
     freeing.clear();
     inPass = false;
-    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
-        // Nothing will come back for it: an entry still open at the end.
-        for (const Parked &item : parked()) {
-            if (!isGone(item))
-                reportFault(QStringLiteral("%1 released at the application's end while a handler ran in it")
-                                .arg(describe(item.object ? item.object.data() : item.canvas.get())));
-        }
-        return;
-    }
+    // At the application's end what an entry still holds goes as that entry
+    // closes.
     if (anyMayGo())
         postPass();
 }
@@ -636,17 +630,18 @@ DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
         break;
     case QEvent::Destroy:
         // Inside the widget's destructor, where no guarded pointer to it may
-        // be made: an entry whose target is not told.
+        // be made any more (the entry's is a plain one).
         noteFreed(receiver);
-        openEntry(nullptr, false, level);
+        openEntry(receiver, true, level);
         m_open = true;
         return;
-    case QEvent::DeferredDelete:
-        // An object deleted later by itself or by Qt (delete-on-close) that an
-        // entry may still run in waits its turn.
-        if (isHeld(probeOf(receiver))) {
-            if (knownToRunIn(receiver)
-                || ((receiver->isWidgetType() || qobject_cast<Canvas *>(receiver)) && !isQtsOwn(receiver)))
+    case QEvent::DeferredDelete: {
+        // A widget deleted later by itself or by Qt (delete-on-close) that an
+        // entry may still run in waits its turn; any other object, one that
+        // an entry is known to run in (a timer may end itself).
+        const bool known = knownToRunIn(receiver);
+        if (known || (receiver->isWidgetType() && isHeld(probeOf(receiver)))) {
+            if (known || !isQtsOwn(receiver))
                 reportFault(
                     QStringLiteral("%1 was to be deleted while a handler ran in it").arg(describe(receiver)));
             park(receiver);
@@ -656,6 +651,7 @@ DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
         openEntry(resolveTarget(receiver), true, level);
         m_open = true;
         return;
+    }
     default:
         break;
     }

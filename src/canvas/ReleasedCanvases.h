@@ -76,9 +76,10 @@ public:
 
 // One delivery of an event by the application object (its notify), as an
 // entry into the receiver for the delivery's length; other threads' events
-// pass as they are. A deferred delete of something an entry may still run
-// in is refused and the object parked instead: the event is not delivered;
-// it is a fault unless the object is one of Qt's own.
+// pass as they are. A deferred delete of a widget an entry may still run in
+// (or of any object an entry's target is inside) is refused and the object
+// parked instead: the event is not delivered; it is a fault unless the
+// widget is one of Qt's own.
 class DeliveryEntry
 {
 public:
