@@ -33,7 +33,8 @@ namespace canvas {
 // counts as part of the host it had. One parked twice is freed once; one
 // that went meanwhile with its parent is forgotten. What is released off
 // the GUI thread is a fault and goes on the GUI thread; what is released
-// once the application object is ending goes at once.
+// once the application object is ending goes at once, or as the entry that
+// holds it closes.
 void releaseLater(QObject *object);
 void addReleasedCanvas(const CanvasPtr &canvas);
 // A widget given this goes the same way when it is closed (it must accept
