@@ -106,7 +106,8 @@ void BM_PushUnderAModalWithParkedPopupsAgainstQtsDelivery(benchmark::State &stat
                 });
             timing.reportCalls(kRowsPerPush);
             kxbench::reportGoal(state, 1 / timing.rateRatio(), kxbench::Goal::AtMost, 1.1);
-            state.counters["passes_per_push"] = static_cast<double>(canvas::releasePassesRun() - passesBeforePush)
+            state.counters["passes_per_push"]
+                = static_cast<double>(canvas::releasePassesRun() - passesBeforePush)
                 / static_cast<double>(state.iterations());
             state.counters["parked"] = static_cast<double>(canvas::pendingReleases());
             // Batches of windows made and released inside the modal window:

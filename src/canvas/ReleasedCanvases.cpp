@@ -334,7 +334,6 @@ protected:
     }
 };
 
-
 void postPass()
 {
     if (passPosted)

@@ -60,7 +60,8 @@ TEST(MyAppXvfbTest, WhatItsHandlersOfRealInputRunInIsNotFreedUnderThem)
     for (const InputCase &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> faults;
-        canvas::setReleaseFaultHandler([&faults](const QString &what) { faults.push_back(what.toStdString()); });
+        canvas::setReleaseFaultHandler(
+            [&faults](const QString &what) { faults.push_back(what.toStdString()); });
         auto *window = new QWidget;
         window->setGeometry(100, 100, 200, 150);
         window->show();

@@ -122,8 +122,8 @@ std::vector<std::string> releasePathBreaches(const QString &sourceRoot)
             continue;
         const QStringList lines
             = QString::fromStdString(codeOnly(text.toStdString())).split(QLatin1Char('\n'));
-        const QStringList withLiterals = QString::fromStdString(codeOnly(text.toStdString(), Literals::Kept))
-                                             .split(QLatin1Char('\n'));
+        const QStringList withLiterals
+            = QString::fromStdString(codeOnly(text.toStdString(), Literals::Kept)).split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
             if (isBreach(lines.at(i).toStdString(), withLiterals.value(i).toStdString()))
                 breaches.push_back(QStringLiteral("%1:%2: %3")

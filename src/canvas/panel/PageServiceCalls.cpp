@@ -114,8 +114,9 @@ std::vector<std::unique_ptr<PageReplyRelay>> &waitingRelays()
 std::unique_ptr<PageReplyRelay> takeRelay(const PageReplyRelay *relay)
 {
     std::vector<std::unique_ptr<PageReplyRelay>> &relays = waitingRelays();
-    const auto found = std::find_if(relays.begin(), relays.end(),
-                                    [relay](const std::unique_ptr<PageReplyRelay> &held) { return held.get() == relay; });
+    const auto found
+        = std::find_if(relays.begin(), relays.end(),
+                       [relay](const std::unique_ptr<PageReplyRelay> &held) { return held.get() == relay; });
     if (found == relays.end())
         return nullptr;
     std::unique_ptr<PageReplyRelay> taken = std::move(*found);
