@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -570,11 +569,14 @@ bool knownToRunIn(const QObject *object)
 
 // Qt deletes objects of its own later (tool tips, animations); held, they
 // wait like any other, but that is Qt's housekeeping, not a fault of ours.
+// A class's table of virtual functions lies in the library that defines the
+// class (the web engine's classes carry no type information to ask).
 bool isQtsOwn(const QObject *object)
 {
+    const void *table = nullptr;
+    std::memcpy(&table, object, sizeof table);
     Dl_info info;
-    return dladdr(&typeid(*object), &info) != 0 && info.dli_fname
-        && std::strstr(info.dli_fname, "libQt5") != nullptr;
+    return dladdr(table, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt5") != nullptr;
 }
 
 Parked probeOf(QObject *object)
