@@ -14,6 +14,7 @@
 
 #include "canvas/IGetRect.h"
 #include "canvas/PageSettings.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/TipHelper.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/command/IGetPage.h"
@@ -44,7 +45,11 @@ bool hasSlot(const QObject *object, const char *signature)
 
 } // namespace
 
-Canvas::Canvas() = default;
+Canvas::Canvas()
+{
+    // What a modal window makes may go while it is still open.
+    stampCreation(this);
+}
 
 Canvas::~Canvas() = default;
 

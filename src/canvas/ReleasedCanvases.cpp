@@ -1,7 +1,11 @@
 #include "canvas/ReleasedCanvases.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include <boost/format.hpp>
 
@@ -19,11 +23,14 @@ namespace {
 
 struct Entry
 {
-    // The widget the entry runs in; unknown entries have none.
-    QPointer<QObject> target;
+    // The widget the entry runs in; unknown entries have none. Every
+    // widget's free is seen (its Destroy event), which clears it here.
+    QObject *target = nullptr;
     bool known = false;
     // The entry is its target's own deferred delete.
     bool targetGoes = false;
+    // How many event loops ran when it was opened.
+    int level = 0;
 };
 
 struct Parked
@@ -43,15 +50,135 @@ struct Parked
 const QEvent::Type kPassEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 bool passPosted = false;
+std::size_t passesRun = 0;
 bool inPass = false;
 unsigned long parkSerial = 0;
 // What the pending pass may free: items parked before it was posted.
 unsigned long passCovers = 0;
 
+// On every delivery's path: plain globals, not statics of functions.
+std::vector<Entry> g_entries;
+
 std::vector<Entry> &entries()
 {
-    static std::vector<Entry> stack;
-    return stack;
+    return g_entries;
+}
+
+// The order of loop starts and makings: what has a higher tick came later.
+unsigned long tick = 0;
+// A loop returned since the last entry closed: what it held may go.
+bool loopsEnded = false;
+// Nothing parked can go before the stack is this deep or a loop returns.
+int wakeDepth = 0;
+
+// When each running event loop was first seen running, outermost first:
+// the loop whose nesting is i + 1 began at loopStarts()[i].
+std::vector<unsigned long> g_loopStarts;
+
+std::vector<unsigned long> &loopStarts()
+{
+    return g_loopStarts;
+}
+
+struct Stamp
+{
+    // Null once the object went: its address may be another's now.
+    QPointer<QObject> object;
+    unsigned long made = 0;
+};
+
+// When objects were made, only for those made inside a loop that runs
+// over an entry; anything else counts as made before every loop.
+std::unordered_map<const QObject *, Stamp> &stamps()
+{
+    static std::unordered_map<const QObject *, Stamp> made;
+    return made;
+}
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// Brings the record of running loops up to the nesting seen now. A loop is
+// seen at the first delivery inside it, and one that ended at a delivery of
+// the loop below; every modal run shows its window first, a delivery below
+// its loop, so two runs one after the other are told apart.
+void syncLoops(int level)
+{
+    std::vector<unsigned long> &starts = loopStarts();
+    const auto running = static_cast<std::size_t>(std::max(level, 0));
+    if (starts.size() == running)
+        return;
+    if (starts.size() < running) {
+        while (starts.size() < running)
+            starts.push_back(++tick);
+        return;
+    }
+    // What was made inside the loops that returned counts as older than the
+    // loops still running: they hold it a little longer.
+    loopsEnded = true;
+    const unsigned long ended = starts[running];
+    starts.resize(running);
+    std::unordered_map<const QObject *, Stamp> &made = stamps();
+    for (auto it = made.begin(); it != made.end();) {
+        if (it->second.made > ended || !it->second.object)
+            it = made.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Whether the innermost loop runs over an entry, which it must not free
+// anything under.
+bool loopOverEntries(int level)
+{
+    return !entries().empty() && entries().front().level < level;
+}
+
+void stampMaking(QObject *object)
+{
+    if (entries().empty())
+        return;
+    const int level = loopLevel();
+    syncLoops(level);
+    if (!loopOverEntries(level))
+        return;
+    std::unordered_map<const QObject *, Stamp> &made = stamps();
+    // A long modal window makes and frees many: the stamps of those gone go
+    // now and then.
+    static std::size_t sweepAt = 256;
+    if (made.size() >= sweepAt) {
+        for (auto it = made.begin(); it != made.end();)
+            it = it->second.object ? std::next(it) : made.erase(it);
+        sweepAt = std::max<std::size_t>(256, made.size() * 2);
+    }
+    made[object] = Stamp {object, ++tick};
+}
+
+bool madeSince(const QObject *object, unsigned long start)
+{
+    const auto found = stamps().find(object);
+    return found != stamps().end() && found->second.object == object && found->second.made > start;
+}
+
+// Whether freeing the object or the canvas frees only what was made since
+// start: itself and every widget or canvas it takes along.
+bool allMadeSince(const QObject *object, unsigned long start)
+{
+    if (!madeSince(object, start))
+        return false;
+    const QList<QWidget *> widgets = object->findChildren<QWidget *>();
+    return std::all_of(widgets.begin(), widgets.end(),
+                       [start](const QWidget *widget) { return madeSince(widget, start); });
+}
+
+bool allMadeSince(const Canvas &canvas, unsigned long start)
+{
+    if (!madeSince(&canvas, start))
+        return false;
+    return std::all_of(canvas.children().begin(), canvas.children().end(),
+                       [start](const CanvasPtr &child) { return !child || allMadeSince(*child, start); });
 }
 
 // Never destroyed: what is still parked when the process ends must not be
@@ -110,7 +237,7 @@ bool mayRunIn(const Entry &entry, const Parked &item)
 {
     if (!entry.known)
         return true;
-    const QObject *target = entry.target.data();
+    const QObject *target = entry.target;
     // A target freed under its own entry: nothing can be told any more.
     if (!target)
         return !entry.targetGoes;
@@ -119,10 +246,45 @@ bool mayRunIn(const Entry &entry, const Parked &item)
     return item.anchor && isInside(target, item.anchor);
 }
 
+// Code suspended below an event loop can run only in what existed when the
+// loop began, whichever way the call reached it: inside a loop that runs
+// over entries only what was made inside it may go. Entries opened inside
+// the innermost loop and still open (a handler that turns the loop itself)
+// hold what they run in, by their target.
+//
+// Returns -1 when no entry holds the item; otherwise the entry whose close
+// may let it go (all the holds above it end no sooner), or the loops' end.
+int wakeIndex(const Parked &item)
+{
+    const std::vector<Entry> &stack = entries();
+    if (stack.empty())
+        return -1;
+    const int level = loopLevel();
+    syncLoops(level);
+    int below = -1;
+    int lastBelow = -1;
+    int targetHolder = -1;
+    for (std::size_t i = 0; i < stack.size() && targetHolder < 0; ++i) {
+        if (stack[i].level < level) {
+            below = std::max(below, stack[i].level);
+            lastBelow = static_cast<int>(i);
+        } else if (mayRunIn(stack[i], item)) {
+            targetHolder = static_cast<int>(i);
+        }
+    }
+    if (below >= 0) {
+        const unsigned long start = loopStarts()[static_cast<std::size_t>(below)];
+        const bool loopHolds = item.canvas ? !allMadeSince(*item.canvas, start)
+                                           : !item.object || !allMadeSince(item.object, start);
+        if (!loopHolds)
+            lastBelow = -1;
+    }
+    return std::max(targetHolder, lastBelow);
+}
+
 bool isHeld(const Parked &item)
 {
-    return std::any_of(entries().begin(), entries().end(),
-                       [&item](const Entry &entry) { return mayRunIn(entry, item); });
+    return wakeIndex(item) >= 0;
 }
 
 bool isGone(const Parked &item)
@@ -131,6 +293,27 @@ bool isGone(const Parked &item)
 }
 
 void runPass();
+void postPass();
+class ReleasePass;
+// The pass's object, a child of the application object; cleared as it goes.
+ReleasePass *g_passObject = nullptr;
+
+// Whether anything parked may go now; if nothing may, when to look again.
+bool anyMayGo()
+{
+    loopsEnded = false;
+    int wake = -1;
+    for (const Parked &item : parked()) {
+        if (isGone(item))
+            continue;
+        const int index = wakeIndex(item);
+        if (index < 0)
+            return true;
+        wake = std::max(wake, index);
+    }
+    wakeDepth = wake;
+    return false;
+}
 
 // Frees what is parked from the event loop, where no entry above the
 // loop can be running.
@@ -138,6 +321,7 @@ class ReleasePass : public QObject
 {
 public:
     using QObject::QObject;
+    ~ReleasePass() override { g_passObject = nullptr; }
 
 protected:
     bool event(QEvent *event) override
@@ -149,19 +333,14 @@ protected:
     }
 };
 
-QPointer<QObject> &passObject()
-{
-    static QPointer<QObject> object;
-    return object;
-}
-
 void postPass()
 {
     if (passPosted)
         return;
     QCoreApplication *application = QCoreApplication::instance();
-    if (!application) {
-        // Without an event loop nothing can be on the stack of one.
+    if (!application || QCoreApplication::closingDown()) {
+        // No event loop turns any more to deliver a pass: now, and again as
+        // each entry that holds something closes.
         passCovers = parkSerial;
         runPass();
         return;
@@ -169,13 +348,14 @@ void postPass()
     // Marked first: making the pass's object is itself an event.
     passPosted = true;
     passCovers = parkSerial;
-    if (!passObject())
-        passObject() = new ReleasePass(application);
-    QCoreApplication::postEvent(passObject(), new QEvent(kPassEvent));
+    if (!g_passObject)
+        g_passObject = new ReleasePass(application);
+    QCoreApplication::postEvent(g_passObject, new QEvent(kPassEvent));
 }
 
 void runPass()
 {
+    ++passesRun;
     passPosted = false;
     std::vector<Parked> items;
     items.swap(parked());
@@ -195,14 +375,30 @@ void runPass()
     // Canvases nothing else holds go now; theirs may park more.
     freeing.clear();
     inPass = false;
-    if (std::any_of(parked().begin(), parked().end(), [](const Parked &item) { return !isHeld(item); }))
+    // At the application's end what an entry still holds goes as that entry
+    // closes.
+    if (anyMayGo())
         postPass();
+}
+
+// The calling thread, if it is the application object's; asked of Qt once
+// a thread and application object.
+QThread *guiThread()
+{
+    thread_local const QCoreApplication *askedFor = nullptr;
+    thread_local QThread *gui = nullptr;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (askedFor != application) {
+        askedFor = application;
+        QThread *current = QThread::currentThread();
+        gui = application && current == application->thread() ? current : nullptr;
+    }
+    return gui;
 }
 
 bool onGuiThread()
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    return !application || QThread::currentThread() == application->thread();
+    return !QCoreApplication::instance() || guiThread();
 }
 
 // Every release on the GUI thread while its event loop runs comes from
@@ -219,16 +415,8 @@ bool checkReleaseContext(const QObject *released)
     return true;
 }
 
-} // namespace
-
-void releaseLater(QObject *object)
+void park(QObject *object)
 {
-    if (!object)
-        return;
-    if (!checkReleaseContext(object)) {
-        object->deleteLater();
-        return;
-    }
     std::vector<Parked> &items = parked();
     if (std::any_of(items.begin(), items.end(),
                     [object](const Parked &item) { return item.object == object; }))
@@ -242,10 +430,31 @@ void releaseLater(QObject *object)
     postPass();
 }
 
+} // namespace
+
+void releaseLater(QObject *object)
+{
+    if (!object)
+        return;
+    if (!checkReleaseContext(object)) {
+        // To the object's own thread, where its deferred delete waits its turn.
+        object->deleteLater();
+        return;
+    }
+    park(object);
+}
+
 void addReleasedCanvas(const CanvasPtr &canvas)
 {
-    if (!canvas || !checkReleaseContext(canvas.get()))
+    if (!canvas)
         return;
+    if (!checkReleaseContext(canvas.get())) {
+        // Its last owner may be the caller: it goes on the GUI thread, which
+        // its tree and host belong to.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [canvas] { addReleasedCanvas(canvas); }, Qt::QueuedConnection);
+        return;
+    }
     std::vector<Parked> &items = parked();
     if (std::any_of(items.begin(), items.end(),
                     [&canvas](const Parked &item) { return item.canvas == canvas; }))
@@ -302,6 +511,11 @@ std::size_t pendingReleases()
         std::count_if(parked().begin(), parked().end(), [](const Parked &item) { return !isGone(item); }));
 }
 
+std::size_t releasePassesRun()
+{
+    return passesRun;
+}
+
 bool isReleasePending(const Canvas *canvas)
 {
     return std::any_of(parked().begin(), parked().end(),
@@ -310,32 +524,81 @@ bool isReleasePending(const Canvas *canvas)
 
 namespace {
 
-void openEntry(QObject *target, bool targetGoes)
+void openEntry(QObject *target, bool targetGoes, int level)
 {
     Entry entry;
     entry.target = target;
     entry.known = target != nullptr;
     entry.targetGoes = targetGoes;
+    entry.level = level;
     entries().push_back(std::move(entry));
 }
 
 void closeEntry()
 {
-    const Entry entry = entries().back();
     entries().pop_back();
-    if (entry.known && !entry.target && !entry.targetGoes)
-        reportFault(QStringLiteral("a widget was freed while a handler ran in it"));
-    // What this entry held may go now.
-    if (std::any_of(parked().begin(), parked().end(),
-                    [&entry](const Parked &item) { return !isGone(item) && mayRunIn(entry, item); }))
+    // What this entry held may go now. Most entries hold nothing parked:
+    // their close costs a comparison.
+    if (parked().empty() || inPass || passPosted
+        || (!loopsEnded && static_cast<int>(entries().size()) > wakeDepth))
+        return;
+    if (anyMayGo())
         postPass();
+}
+
+// Every free of a widget on the GUI thread passes here, inside its
+// destructor, whoever frees it and however: one that an entry still runs in
+// is a fault.
+void noteFreed(const QObject *object)
+{
+    for (Entry &entry : entries()) {
+        if (entry.target != object)
+            continue;
+        entry.target = nullptr;
+        if (!entry.targetGoes)
+            reportFault(QStringLiteral("a widget was freed while a handler ran in it"));
+    }
+}
+
+bool knownToRunIn(const QObject *object)
+{
+    return std::any_of(entries().begin(), entries().end(), [object](const Entry &entry) {
+        return entry.known && entry.target && isInside(entry.target, object);
+    });
+}
+
+// Qt deletes objects of its own later (tool tips, animations); held, they
+// wait like any other, but that is Qt's housekeeping, not a fault of ours.
+// A class's table of virtual functions lies in the library that defines the
+// class (the web engine's classes carry no type information to ask).
+bool isQtsOwn(const QObject *object)
+{
+    const void *table = nullptr;
+    std::memcpy(&table, object, sizeof table);
+    Dl_info info;
+    return dladdr(table, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt5") != nullptr;
+}
+
+Parked probeOf(QObject *object)
+{
+    Parked probe;
+    probe.object = object;
+    probe.anchor = object;
+    probe.anchored = true;
+    return probe;
 }
 
 } // namespace
 
+void stampCreation(QObject *object)
+{
+    if (object && onGuiThread())
+        stampMaking(object);
+}
+
 HandlerScope::HandlerScope(QObject *target)
 {
-    openEntry(target ? resolveTarget(target) : nullptr, false);
+    openEntry(target ? resolveTarget(target) : nullptr, false, loopLevel());
 }
 
 HandlerScope::~HandlerScope()
@@ -350,35 +613,53 @@ int HandlerScope::depth()
 
 bool HandlerScope::runsIn(const QObject *object)
 {
-    Parked probe;
-    probe.anchor = const_cast<QObject *>(object);
-    probe.anchored = true;
-    return isHeld(probe);
+    return isHeld(probeOf(const_cast<QObject *>(object)));
 }
 
 DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
 {
-    if (!receiver || !QCoreApplication::instance() || !onGuiThread() || receiver == passObject()
-        || receiver->isWindowType())
-        // A native window hands its events on to its widget, as entries.
+    QThread *thread = guiThread();
+    if (!thread || !receiver || receiver == g_passObject)
         return;
-    if (event->type() != QEvent::DeferredDelete) {
-        openEntry(resolveTarget(receiver), false);
+    const int level = thread->loopLevel();
+    syncLoops(level);
+    switch (event->type()) {
+    case QEvent::Create:
+        // Every widget's constructor sends it.
+        if (loopOverEntries(level))
+            stampMaking(receiver);
+        break;
+    case QEvent::Destroy:
+        // Inside the widget's destructor, where no guarded pointer to it may
+        // be made any more (the entry's is a plain one).
+        noteFreed(receiver);
+        openEntry(receiver, true, level);
+        m_open = true;
+        return;
+    case QEvent::DeferredDelete: {
+        // A widget deleted later by itself or by Qt (delete-on-close) that an
+        // entry may still run in waits its turn; any other object, one that
+        // an entry is known to run in (a timer may end itself).
+        const bool known = knownToRunIn(receiver);
+        if (known || (receiver->isWidgetType() && isHeld(probeOf(receiver)))) {
+            if (known || !isQtsOwn(receiver))
+                reportFault(
+                    QStringLiteral("%1 was to be deleted while a handler ran in it").arg(describe(receiver)));
+            park(receiver);
+            m_refused = true;
+            return;
+        }
+        openEntry(resolveTarget(receiver), true, level);
         m_open = true;
         return;
     }
-    // A handler known to run in the object is still on the stack: an object
-    // deleted later by itself or by Qt (delete-on-close) waits its turn.
-    const bool knownHolder = std::any_of(entries().begin(), entries().end(), [receiver](const Entry &entry) {
-        return entry.known && entry.target && isInside(entry.target, receiver);
-    });
-    if (knownHolder) {
-        reportFault(QStringLiteral("%1 was to be deleted while a handler ran in it").arg(describe(receiver)));
-        releaseLater(receiver);
-        m_refused = true;
-        return;
+    default:
+        break;
     }
-    openEntry(resolveTarget(receiver), true);
+    // A native window's events (real input first of all) pass the
+    // application object's own handling before its widget's: an entry too,
+    // whose target is not told.
+    openEntry(resolveTarget(receiver), false, level);
     m_open = true;
 }
 

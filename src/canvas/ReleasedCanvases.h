@@ -14,25 +14,37 @@ namespace canvas {
 // The one way a window, a widget of a window or a canvas goes away.
 //
 // Every call into the GUI's code is an entry: each event the application
-// object delivers on the GUI thread (input, timers, queued calls, the
-// message centre's dispatch below them) and each modal run of a pop-up.
-// An entry runs in its target: the widget the event went to, the host of a
-// canvas it went to, the widget that owns the timer or object it went to,
-// or the pop-up being run; an entry whose target cannot be told (a timer
-// or a manager with no window) may run in anything.
+// object delivers on the GUI thread (input at its native window and at its
+// widget, timers, queued calls, the message centre's dispatch below them)
+// and each modal run of a pop-up. An entry runs in its target: the widget
+// the event went to, the host of a canvas it went to, the widget that owns
+// the timer or object it went to, or the pop-up being run; an entry whose
+// target cannot be told (a timer or a manager with no window, a native
+// window) may run in anything.
 //
-// A released object is hidden by its caller and parked here. It is freed
-// once no entry that may run in it (its target is the object or inside it)
-// is still on the stack, whatever modal windows other entries keep open:
-// a modal window opened under a handler never frees what the handler runs
-// in, and a long modal does not keep what was closed inside it. A removed
-// canvas counts as part of the host it had. One parked twice is freed once;
-// one that went meanwhile with its parent is forgotten.
+// A released object is hidden by its caller and parked here, and freed from
+// the event loop once no entry may run in it. Code suspended below a nested
+// event loop may run in anything that existed when that loop began, reached
+// by a signal or a call from anywhere: inside a loop that runs over entries
+// only what was made inside it goes (a menu opened and closed in a modal
+// window, with everything it takes along); anything older waits until every
+// loop opened since it was made has returned. Entries opened inside the
+// innermost loop hold their target and what it is inside. A removed canvas
+// counts as part of the host it had. One parked twice is freed once; one
+// that went meanwhile with its parent is forgotten. What is released off
+// the GUI thread is a fault and goes on the GUI thread; what is released
+// once the application object is ending goes at once, or as the entry that
+// holds it closes.
 void releaseLater(QObject *object);
 void addReleasedCanvas(const CanvasPtr &canvas);
 // A widget given this goes the same way when it is closed (it must accept
 // its closes).
 void releaseOnClose(QObject *widget);
+
+// When an object was made, for the rule above. Widgets are stamped as they
+// are made (their constructor's Create event), canvases by their own
+// constructor; an object without a stamp counts as older than every loop.
+void stampCreation(QObject *object);
 
 // Frees everything parked at once; for the end of the application object,
 // when no entry can run any more.
@@ -40,6 +52,9 @@ void releaseEverything();
 
 // What is parked and not freed yet.
 std::size_t pendingReleases();
+// How many passes over what is parked have run, for measuring what the rule
+// costs.
+std::size_t releasePassesRun();
 bool isReleasePending(const Canvas *canvas);
 
 // A call into the GUI's code for its length. The application object opens
@@ -62,8 +77,10 @@ public:
 
 // One delivery of an event by the application object (its notify), as an
 // entry into the receiver for the delivery's length; other threads' events
-// pass as they are. A deferred delete of something an entry still runs in
-// is refused and the object parked instead: the event is not delivered.
+// pass as they are. A deferred delete of a widget an entry may still run in
+// (or of any object an entry's target is inside) is refused and the object
+// parked instead: the event is not delivered; it is a fault unless the
+// widget is one of Qt's own.
 class DeliveryEntry
 {
 public:
@@ -79,7 +96,9 @@ private:
     bool m_refused = false;
 };
 
-// Breaches of the rule above: an object freed while an entry ran in it, a
+// Breaches of the rule above: an object freed while an entry ran in it (by
+// any means: every widget's free is watched), a deferred delete refused, a
+// release off the GUI thread, a
 // release outside every entry while the event loop runs (an application
 // object that does not open entries). Production logs them; the tests
 // fail on them.

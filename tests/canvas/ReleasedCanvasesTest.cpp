@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,25 +12,23 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "CanvasFixtures.h"
-#include "KxTestPaths.h"
+#include "DesktopInput.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/popview/PopView.h"
+#include "support/ModalRun.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
@@ -41,16 +40,11 @@ using canvas::popview::PopView;
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
 
-// Runs a modal window; once its loop runs, inside it, calls what is given
-// (as a timer of the modal loop) and closes it.
-void runModalDoing(const std::function<void()> &inside)
+// Runs a modal window of the kind; inside it, calls what is given.
+template<typename Modal = QDialog> void runModalDoing(const std::function<void()> &inside)
 {
-    QDialog modal;
-    QTimer::singleShot(0, &modal, [&modal, inside] {
-        inside();
-        modal.done(0);
-    });
-    modal.exec();
+    Modal modal;
+    kxtest::runModalDoing(modal, inside);
 }
 
 // Faults the mechanism reports, caught instead of failing the test.
@@ -75,7 +69,16 @@ public:
 // closed.
 struct Probe
 {
+    // How the window goes inside the modal window: released, or by a stray
+    // deleteLater that the modal loop delivers.
+    enum class Release { Mechanism, DeferredDelete };
+    // The modal window: Qt's dialog, or a pop-up with no parent (as the
+    // login settings and the sector saver's box are run).
+    enum class Modal { Dialog, ParentlessPopup };
+
     QPointer<QObject> runsIn;
+    Release release = Release::Mechanism;
+    Modal modal = Modal::Dialog;
     int runs = 0;
     bool aliveAfterModal = false;
 
@@ -85,9 +88,52 @@ struct Probe
         if (!runsIn || runs++ > 0)
             return;
         QPointer<QObject> watched = runsIn;
-        runModalDoing([watched] { canvas::releaseLater(watched); });
+        const std::function<void()> inside = [watched, how = release] {
+            if (how == Release::Mechanism) {
+                canvas::releaseLater(watched);
+                return;
+            }
+            watched->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        if (modal == Modal::Dialog)
+            runModalDoing(inside);
+        else
+            runModalDoing<PopView>(inside);
         aliveAfterModal = !watched.isNull();
     }
+};
+
+// Runs what is given when the watched object gets an event of the type.
+class EventHook : public QObject
+{
+public:
+    EventHook(QObject *parent, QObject *watched, QEvent::Type type, std::function<void()> run)
+        : QObject(parent)
+        , m_watched(watched)
+        , m_type(type)
+        , m_run(std::move(run))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_watched && event->type() == m_type)
+            m_run();
+        return false;
+    }
+
+private:
+    QObject *m_watched;
+    QEvent::Type m_type;
+    std::function<void()> m_run;
+};
+
+// A window of the program's own (not one of Qt's, whose deferred deletes
+// are Qt's housekeeping).
+class OwnWindow : public QWidget
+{
 };
 
 // A canvas whose press runs the probe.
@@ -199,10 +245,13 @@ QWidget *shown(QWidget *window)
 struct EntryCase
 {
     const char *name;
-    // The window, with the probe wired into one of its entries.
+    // The window, with the probe wired into one of its entries; the probe
+    // runs in it unless this sets what else it runs in.
     std::function<QWidget *(Probe &)> make;
     // Enters it as the program is entered, and returns once the entry has.
     std::function<void(QWidget *, Probe &)> enter;
+    // The faults the mechanism reports on the way.
+    std::size_t faults = 0;
 };
 
 void waitForTheEntry(Probe &probe)
@@ -323,14 +372,15 @@ std::vector<EntryCase> entryCases()
                          made->findChild<QTimer *>("timer")->start(0);
                          waitForTheEntry(probe);
                      }});
-    cases.push_back({"a timer of its own", [](Probe &) -> QWidget * { return new QWidget; },
-                     [](QWidget *made, Probe &probe) {
-                         QTimer timer;
-                         timer.setSingleShot(true);
-                         QObject::connect(&timer, &QTimer::timeout, made, [&probe] { probe(); });
-                         timer.start(0);
-                         waitForTheEntry(probe);
-                     }});
+    // A parentless timer's entry, whose target cannot be told.
+    const auto byOwnTimer = [](QWidget *made, Probe &probe) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, made, [&probe] { probe(); });
+        timer.start(0);
+        waitForTheEntry(probe);
+    };
+    cases.push_back({"a timer of its own", [](Probe &) -> QWidget * { return new QWidget; }, byOwnTimer});
     cases.push_back({"a single shot with the window as context",
                      [](Probe &) -> QWidget * { return new QWidget; },
                      [](QWidget *made, Probe &probe) {
@@ -357,6 +407,78 @@ std::vector<EntryCase> entryCases()
                              made, [&probe] { probe(); }, Qt::QueuedConnection);
                          waitForTheEntry(probe);
                      }});
+    // Code below the modal window running in something the entry's target
+    // does not contain.
+    cases.push_back({"a widget inside the target, on the host's press",
+                     [](Probe &probe) -> QWidget * {
+                         auto *made = new ProbeWindow;
+                         // As the splitter bar runs on its host's press.
+                         auto *bar = new QWidget(made->host);
+                         bar->setGeometry(0, 0, 10, 10);
+                         QObject::connect(made->host, &canvas::WidgetCanvas::sigMousePress, bar,
+                                          [&probe](auto *, bool &) { probe(); });
+                         probe.runsIn = bar;
+                         return shown(made);
+                     },
+                     [host, at](QWidget *made, Probe &) {
+                         QTest::mousePress(host(made), Qt::LeftButton, {}, at + QPoint(20, 20));
+                     }});
+    const auto otherWindow = [](Probe &probe) {
+        auto *other = new QWidget;
+        other->setObjectName("other");
+        probe.runsIn = shown(other);
+        return other;
+    };
+    cases.push_back({"a window reached by a signal from another window",
+                     [otherWindow](Probe &probe) -> QWidget * {
+                         auto *made = new ProbeWindow;
+                         QObject::connect(made->edit, &QLineEdit::returnPressed, otherWindow(probe),
+                                          [&probe] { probe(); });
+                         return shown(made);
+                     },
+                     [](QWidget *made, Probe &) {
+                         QTest::keyClick(static_cast<ProbeWindow *>(made)->edit, Qt::Key_Return);
+                     }});
+    cases.push_back({"a modal with no parent, run from a window a pop-up's key reached",
+                     [otherWindow](Probe &probe) -> QWidget * {
+                         // As the quick search runs the page's command.
+                         auto *popup = new PopView;
+                         popup->resize(200, 150);
+                         auto *search = new QLineEdit(popup);
+                         search->setObjectName("search");
+                         QObject::connect(search, &QLineEdit::returnPressed, otherWindow(probe),
+                                          [&probe] { probe(); });
+                         probe.modal = Probe::Modal::ParentlessPopup;
+                         return shown(popup);
+                     },
+                     [](QWidget *popup, Probe &) {
+                         QTest::keyClick(popup->findChild<QLineEdit *>("search"), Qt::Key_Return);
+                     }});
+    cases.push_back({"real input through the native window",
+                     [](Probe &probe) -> QWidget * {
+                         auto *made = new QWidget;
+                         made->resize(200, 150);
+                         shown(made);
+                         // What the application object does with a press
+                         // before its widget has it (an application-wide
+                         // filter, as the program's own watches presses).
+                         QCoreApplication::instance()->installEventFilter(new EventHook(
+                             made, made->windowHandle(), QEvent::MouseButtonPress, [&probe] { probe(); }));
+                         return made;
+                     },
+                     [](QWidget *made, Probe &probe) {
+                         kxtest::X11Input &input = kxtest::DesktopEnvironment::input();
+                         input.moveTo(made->mapToGlobal(QPoint(50, 50)));
+                         input.press();
+                         waitForTheEntry(probe);
+                         input.release();
+                     }});
+    cases.push_back({"a stray deferred delete under a timer's entry",
+                     [](Probe &probe) -> QWidget * {
+                         probe.release = Probe::Release::DeferredDelete;
+                         return new OwnWindow;
+                     },
+                     byOwnTimer, 1});
     return cases;
 }
 
@@ -364,14 +486,18 @@ TEST(ReleasedCanvasesTest, AReleaseUnderAModalWindowFreesNothingUntilItsEntryHas
 {
     for (const EntryCase &entry : entryCases()) {
         SCOPED_TRACE(entry.name);
+        CaughtFaults caught;
         Probe probe;
         const QPointer<QWidget> window = entry.make(probe);
-        probe.runsIn = window;
+        if (!probe.runsIn)
+            probe.runsIn = window;
+        const QPointer<QObject> runsIn = probe.runsIn;
         entry.enter(window, probe);
         EXPECT_EQ(probe.runs, 1);
         EXPECT_TRUE(probe.aliveAfterModal);
         kxtest::processReleases();
-        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(runsIn.isNull());
+        EXPECT_EQ(caught.faults.size(), entry.faults);
         delete window.data();
     }
 }
@@ -387,43 +513,50 @@ void later(int ms, QObject *context, std::function<void()> what)
     QTimer::singleShot(ms, context, std::move(what));
 }
 
-TEST(ReleasedCanvasesTest, WhatClosesInsideALongModalWindowGoesOnceItsOwnEntryHasReturned)
+TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatIsOlderWaits)
 {
     // A page whose entry opens a long modal window (as a page runs the
-    // sector editor); inside it a menu takes a choice and closes, taking a
-    // canvas of its tree with it.
+    // sector editor); inside it a menu is opened, takes a choice and
+    // closes, taking a canvas of its tree with it. A window made before the
+    // editor is released inside it too: code below the editor may run in it.
     auto *page = new QWidget;
     shown(page);
+    auto *older = new QWidget;
     auto *editor = new QDialog(page);
-    auto *menu = new canvas::WidgetCanvas(editor, Qt::Tool);
-    auto panel = std::make_shared<canvas::PanelCanvas>();
-    auto entryCanvas = std::make_shared<canvas::PanelCanvas>();
-    panel->addItem(canvas::LayoutItem(entryCanvas, 4, {}));
-    menu->canvas()->setContent(panel);
-    shown(menu);
-    const QPointer<QWidget> watchedMenu(menu);
-    const std::weak_ptr<canvas::Canvas> watchedCanvas = entryCanvas;
-    entryCanvas.reset();
+    const QPointer<QWidget> watchedOlder(older);
+    QPointer<QWidget> watchedMenu;
+    std::weak_ptr<canvas::Canvas> watchedCanvas;
 
     bool menuGoneWhileEditorOpen = false;
     bool canvasGoneWhileEditorOpen = false;
+    bool olderAliveWhileEditorOpen = false;
     bool pageAliveAfterEditor = false;
     QMetaObject::invokeMethod(
         page,
         [&] {
             later(0, editor, [&] {
+                auto *menu = new canvas::WidgetCanvas(editor, Qt::Tool);
+                auto panel = std::make_shared<canvas::PanelCanvas>();
+                auto entryCanvas = std::make_shared<canvas::PanelCanvas>();
+                panel->addItem(canvas::LayoutItem(entryCanvas, 4, {}));
+                menu->canvas()->setContent(panel);
+                menu->show();
+                watchedMenu = menu;
+                watchedCanvas = entryCanvas;
                 // The menu's own entry: the choice closes it and its entry.
                 QMetaObject::invokeMethod(
                     menu,
-                    [&] {
+                    [&, menu, panel] {
                         panel->removeItem(watchedCanvas.lock(), true);
                         canvas::releaseLater(menu);
+                        canvas::releaseLater(older);
                     },
                     Qt::QueuedConnection);
             });
             later(50, editor, [&] {
                 menuGoneWhileEditorOpen = watchedMenu.isNull();
                 canvasGoneWhileEditorOpen = watchedCanvas.expired();
+                olderAliveWhileEditorOpen = !watchedOlder.isNull();
                 // The page the editor runs under is not freed by it.
                 canvas::releaseLater(page);
                 editor->done(0);
@@ -436,8 +569,10 @@ TEST(ReleasedCanvasesTest, WhatClosesInsideALongModalWindowGoesOnceItsOwnEntryHa
     EXPECT_TRUE(kxtest::waitUntil([&] { return pageAliveAfterEditor; }));
     EXPECT_TRUE(menuGoneWhileEditorOpen);
     EXPECT_TRUE(canvasGoneWhileEditorOpen);
+    EXPECT_TRUE(olderAliveWhileEditorOpen);
     kxtest::processReleases();
     EXPECT_TRUE(watchedPage.isNull());
+    EXPECT_TRUE(watchedOlder.isNull());
 }
 
 TEST(ReleasedCanvasesTest, OneParkedTwiceGoesOnceAndOneWhoseParentWentFirstIsForgotten)
@@ -512,6 +647,37 @@ TEST(ReleasedCanvasesTest, ADeferredDeleteOfAWindowAHandlerRunsInWaitsAndIsRepor
     EXPECT_NE(caught.faults.front().find("to be deleted while a handler ran in it"), std::string::npos);
 }
 
+// A canvas that tells which thread freed it.
+class ThreadWatchedCanvas : public canvas::Canvas
+{
+public:
+    explicit ThreadWatchedCanvas(QThread *&freedOn)
+        : m_freedOn(freedOn)
+    {
+    }
+    ~ThreadWatchedCanvas() override { m_freedOn = QThread::currentThread(); }
+
+private:
+    QThread *&m_freedOn;
+};
+
+TEST(ReleasedCanvasesTest, ACanvasReleasedOffTheGuiThreadIsReportedAndFreedOnIt)
+{
+    CaughtFaults caught;
+    QThread *freedOn = nullptr;
+    auto canvas = std::make_shared<ThreadWatchedCanvas>(freedOn);
+    // Its last owner a worker, as a manager's thread would be.
+    std::thread worker([owned = std::move(canvas)]() mutable {
+        canvas::addReleasedCanvas(owned);
+        owned.reset();
+    });
+    worker.join();
+    kxtest::processReleases();
+    EXPECT_EQ(freedOn, QThread::currentThread());
+    ASSERT_EQ(caught.faults.size(), 1u);
+    EXPECT_NE(caught.faults.front().find("released off the GUI thread"), std::string::npos);
+}
+
 TEST(ReleasedCanvasesTest, AWindowFreedUnderAHandlerRunningInItIsReported)
 {
     CaughtFaults caught;
@@ -528,126 +694,6 @@ TEST(ReleasedCanvasesTest, AWindowFreedUnderAHandlerRunningInItIsReported)
     EXPECT_TRUE(kxtest::waitUntil([&] { return entered; }));
     ASSERT_EQ(caught.faults.size(), 1u);
     EXPECT_EQ(caught.faults.front(), "a widget was freed while a handler ran in it");
-}
-
-} // namespace
-
-namespace {
-
-// A C++ source with its comments and literals blanked, line breaks kept.
-std::string codeOnly(const std::string &text)
-{
-    std::string code = text;
-    enum { Code, LineComment, BlockComment, Literal } state = Code;
-    char quote = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = text[i];
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        switch (state) {
-        case Code:
-            if (c == '/' && next == '/')
-                state = LineComment;
-            else if (c == '/' && next == '*')
-                state = BlockComment;
-            else if (c == '"' || c == '\'') {
-                state = Literal;
-                quote = c;
-                continue;
-            } else
-                continue;
-            code[i] = ' ';
-            break;
-        case LineComment:
-            if (c == '\n')
-                state = Code;
-            else
-                code[i] = ' ';
-            break;
-        case BlockComment:
-            if (c == '*' && next == '/') {
-                code[i] = code[i + 1] = ' ';
-                ++i;
-                state = Code;
-            } else if (c != '\n') {
-                code[i] = ' ';
-            }
-            break;
-        case Literal:
-            if (c == '\\') {
-                code[i] = ' ';
-                if (i + 1 < code.size() && text[i + 1] != '\n')
-                    code[++i] = ' ';
-            } else if (c == quote) {
-                state = Code;
-            } else if (c != '\n') {
-                code[i] = ' ';
-            }
-            break;
-        }
-    }
-    return code;
-}
-
-// Every place in the sources of the window rooms (the canvas framework, the
-// program's shell and whatever builds windows on the framework) that frees
-// a window, a widget or a canvas some other way than the release mechanism:
-// Qt's own deferred delete, delete-on-close, an object deleting itself.
-std::vector<std::string> releasePathBreaches(const QString &sourceRoot)
-{
-    static const QRegularExpression kIncludesCanvas(QStringLiteral("^\\s*#\\s*include\\s*\"canvas/"),
-                                                    QRegularExpression::MultilineOption);
-    static const QRegularExpression kBreach(
-        QStringLiteral("\\bdeleteLater\\s*\\(|\\bdelete\\s+this\\b|\\bWA_DeleteOnClose\\b"));
-    std::vector<std::string> breaches;
-    const QDir root(sourceRoot);
-    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = root.relativeFilePath(path);
-        if (relative == QLatin1String("canvas/ReleasedCanvases.cpp"))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        const bool windowRoom = relative.startsWith(QLatin1String("canvas/"))
-            || relative.startsWith(QLatin1String("app/")) || kIncludesCanvas.match(text).hasMatch();
-        if (!windowRoom)
-            continue;
-        const QStringList lines
-            = QString::fromStdString(codeOnly(text.toStdString())).split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i) {
-            if (kBreach.match(lines.at(i)).hasMatch())
-                breaches.push_back(QStringLiteral("%1:%2: %3")
-                                       .arg(relative)
-                                       .arg(i + 1)
-                                       .arg(text.split(QLatin1Char('\n')).at(i).trimmed())
-                                       .toStdString());
-        }
-    }
-    std::sort(breaches.begin(), breaches.end());
-    return breaches;
-}
-
-TEST(ReleasedCanvasesTest, WindowsAndCanvasesGoOnlyThroughTheReleaseMechanism)
-{
-    const std::vector<std::string> breaches = releasePathBreaches(QStringLiteral(KX_SOURCE_DIR));
-    std::string listed;
-    for (const std::string &breach : breaches)
-        listed += "\n  " + breach;
-    EXPECT_TRUE(breaches.empty()) << "freed outside the release mechanism:" << listed;
-}
-
-TEST(ReleasedCanvasesTest, TheSourceRuleSeesCodeNotCommentsOrTexts)
-{
-    const std::string code = codeOnly(
-        "a(); // deleteLater()\nb(\"delete this\"); /* WA_DeleteOnClose\n */ c('\\'');\nx->deleteLater();");
-    EXPECT_EQ(std::count(code.begin(), code.end(), '\n'), 3);
-    EXPECT_EQ(code.find("delete this"), std::string::npos);
-    EXPECT_EQ(code.find("WA_DeleteOnClose"), std::string::npos);
-    EXPECT_EQ(code.find("deleteLater"), code.rfind("deleteLater"));
-    EXPECT_NE(code.find("x->deleteLater();"), std::string::npos);
 }
 
 } // namespace

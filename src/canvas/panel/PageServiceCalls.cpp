@@ -1,5 +1,6 @@
 #include "canvas/panel/PageServiceCalls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -57,6 +58,9 @@ QTimer &noticeTimer()
     return *timer;
 }
 
+class PageReplyRelay;
+std::unique_ptr<PageReplyRelay> takeRelay(const PageReplyRelay *relay);
+
 // The HTTP manager keeps the receiver until the answer comes, on one of its
 // threads; the page may be gone by then. One relay per request passes the
 // answer to the page on the GUI thread while it lives.
@@ -84,19 +88,41 @@ public:
 private:
     void finish(std::function<void(BasePanel *)> call)
     {
+        const PageReplyRelay *relay = this;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [this, call] {
+            [relay, call] {
                 // Its one answer delivered, the relay is done.
-                const std::unique_ptr<PageReplyRelay> done(this);
-                if (m_page)
-                    call(m_page);
+                const std::unique_ptr<PageReplyRelay> done = takeRelay(relay);
+                if (done && done->m_page)
+                    call(done->m_page);
             },
             Qt::QueuedConnection);
     }
 
     QPointer<BasePanel> m_page;
 };
+
+// The relays whose answer is still to come, on the GUI thread: their one
+// owner.
+std::vector<std::unique_ptr<PageReplyRelay>> &waitingRelays()
+{
+    static std::vector<std::unique_ptr<PageReplyRelay>> relays;
+    return relays;
+}
+
+std::unique_ptr<PageReplyRelay> takeRelay(const PageReplyRelay *relay)
+{
+    std::vector<std::unique_ptr<PageReplyRelay>> &relays = waitingRelays();
+    const auto found
+        = std::find_if(relays.begin(), relays.end(),
+                       [relay](const std::unique_ptr<PageReplyRelay> &held) { return held.get() == relay; });
+    if (found == relays.end())
+        return nullptr;
+    std::unique_ptr<PageReplyRelay> taken = std::move(*found);
+    relays.erase(found);
+    return taken;
+}
 
 // Scheme, host and port: a page of the service host is one of this origin.
 QString originOf(const QUrl &url)
@@ -228,10 +254,11 @@ void PageServiceCalls::subscribe(const std::string &code)
         = g_services.http ? g_services.http() : ui::manager::Manager::instance()->httpMgr();
     if (!http)
         return;
-    auto *relay = new PageReplyRelay(m_page);
+    waitingRelays().push_back(std::make_unique<PageReplyRelay>(m_page));
+    PageReplyRelay *relay = waitingRelays().back().get();
     if (http->request(buildParamsUrl(QString::fromStdString(code)), relay) != 0) {
         kStdFileLog.warn(boost::format("Service request not sent: get_params"));
-        delete relay;
+        takeRelay(relay);
     }
 }
 

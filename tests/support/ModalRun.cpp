@@ -1,0 +1,19 @@
+#include "support/ModalRun.h"
+
+#include <QDialog>
+#include <QMetaObject>
+#include <QTimer>
+
+namespace kxtest {
+
+void runModalDoing(QDialog &modal, const std::function<void()> &inside)
+{
+    QTimer::singleShot(0, &modal, [&modal, inside] {
+        inside();
+        QMetaObject::invokeMethod(
+            &modal, [&modal] { modal.done(0); }, Qt::QueuedConnection);
+    });
+    modal.exec();
+}
+
+} // namespace kxtest
