@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/Startup.h"
 #include "canvas/Canvas.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/button/Button.h"
@@ -37,6 +36,7 @@
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/PopView.h"
 #include "CanvasFixtures.h"
+#include "InProcessRun.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 
@@ -61,17 +61,6 @@ inline void keepOpenFilesFromChildren()
             fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     }
     closedir(descriptors);
-}
-
-// Runs the program's start-up in this process on the data folder, as its
-// command line would, and gives its exit code.
-inline int runKxterminalOn(const QString &data)
-{
-    QByteArray program("kxterminal");
-    QByteArray dataArgument = data.toLocal8Bit();
-    char *argv[] = {program.data(), dataArgument.data(), nullptr};
-    int argc = 2;
-    return app::runKxterminal(argc, argv);
 }
 
 class DesktopScenario
