@@ -127,6 +127,12 @@ void ScreenShotsView::relayout()
     root->update();
 }
 
+void ScreenShotsView::closeEvent(QCloseEvent *event)
+{
+    slotVis(false);
+    WidgetCanvas::closeEvent(event);
+}
+
 bool ScreenShotsView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::MouseMove || watched == this)

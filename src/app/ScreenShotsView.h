@@ -41,6 +41,11 @@ public:
     void relayout() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    // Closed by the window manager (Alt+F4): the capture ends as on Esc and
+    // the overlay stays, hidden, for the next one.
+    void closeEvent(QCloseEvent *event) override;
+
 signals:
     void sigComplete(bool accepted, const QRect &rect);
 

@@ -289,9 +289,10 @@ void WidgetCanvas::resizeEvent(QResizeEvent *event)
 
 void WidgetCanvas::closeEvent(QCloseEvent *event)
 {
+    // A close hides, whoever sends it (the window manager's Alt+F4 too): the
+    // host belongs to whoever made it, who may hold it for the next time. An
+    // opener that lets it go on its close says so (releaseOnClose).
     event->accept();
-    // Not under a handler of its own tree that may still be running.
-    releaseLater(this);
 }
 
 void WidgetCanvas::slotLeftHoverTimer()

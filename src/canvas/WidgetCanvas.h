@@ -23,7 +23,9 @@ class GlobalCanvasView;
 // with; turns Qt's input into calls on the root (after offering mouse and key
 // events to outside filters); produces "held" and "hover" events and the
 // redraw tick of canvases whose data changed; shapes itself to its skin; and
-// can itself be embedded in a canvas of another tree.
+// can itself be embedded in a canvas of another tree. A close only hides it:
+// it goes with its parent or its owner, or on its close where its opener
+// asked for that (releaseOnClose).
 class WidgetCanvas : public QWidget, public IGetBackDC
 {
     Q_OBJECT

@@ -39,6 +39,15 @@ public:
     bool isModal(std::uint32_t window) const;
     // What the screen shows in a rectangle of the root window.
     QImage grab(const QRect &rect) const;
+    // Whether the window manager manages a window: it never closes an
+    // override-redirect one (Qt's pop-ups).
+    bool isManaged(std::uint32_t window) const;
+    // The window the manager has made active; none without one.
+    std::uint32_t activeWindow() const;
+    // The manager asked to close a window, as a task bar's close box asks
+    // it (_NET_CLOSE_WINDOW): it sends the program WM_DELETE_WINDOW, as on
+    // Alt+F4.
+    void closeByManager(std::uint32_t window);
 
     // Returns once the program's event loop has handled what reached it
     // before: a _NET_WM_PING sent to its window comes back. False when it

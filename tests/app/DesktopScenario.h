@@ -33,7 +33,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/Startup.h"
 #include "canvas/Canvas.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/button/Button.h"
@@ -42,6 +41,7 @@
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/PopView.h"
 #include "CanvasFixtures.h"
+#include "InProcessRun.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 #include "ui/manager/Manager.h"
@@ -69,17 +69,6 @@ inline void keepOpenFilesFromChildren()
             fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     }
     closedir(descriptors);
-}
-
-// Runs the program's start-up in this process on the data folder, as its
-// command line would, and gives its exit code.
-inline int runKxterminalOn(const QString &data)
-{
-    QByteArray program("kxterminal");
-    QByteArray dataArgument = data.toLocal8Bit();
-    char *argv[] = {program.data(), dataArgument.data(), nullptr};
-    int argc = 2;
-    return app::runKxterminal(argc, argv);
 }
 
 // The program runs once in a process: a test program of several runs

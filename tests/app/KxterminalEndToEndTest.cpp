@@ -38,9 +38,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "InProcessRun.h"
 #include "QuoteServerChild.h"
 #include "app/MyApp.h"
-#include "app/Startup.h"
 #include "canvas/browse/BrowseList.h"
 #include "canvas/browse/PowerStockList.h"
 #include "canvas/button/Button.h"
@@ -550,12 +550,8 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
     // The scenario logs in as trader by hand: on a loaded machine the
     // start-up countdown must not log in anonymously before its click.
     ui::view::loginview::LoginView::setCountdownMs(10 * 60 * 1000);
-    QByteArray program("kxterminal");
-    QByteArray data = dir.path().toLocal8Bit();
-    char *argv[] = {program.data(), data.data(), nullptr};
-    int argc = 2;
     const auto started = std::chrono::steady_clock::now();
-    const int result = app::runKxterminal(argc, argv);
+    const int result = kxtest::runKxterminalOn(dir.path());
     g_scenario = nullptr;
     std::printf("kxterminal ran %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "ClientWindows.h"
 #include "KxterminalRun.h"
@@ -70,6 +72,8 @@ constexpr std::uint32_t kBackSpace = 0xff08;
 constexpr std::uint32_t kEnd = 0xff57;
 constexpr std::uint32_t kF5 = 0xffc2;
 constexpr std::uint32_t kControl = 0xffe3;
+constexpr std::uint32_t kAlt = 0xffe9;
+constexpr std::uint32_t kF4 = 0xffc1;
 
 // Pointer buttons; none: the pointer only comes to rest there.
 constexpr int kHover = 0;
@@ -173,8 +177,9 @@ constexpr int kEditorTreeCheck = 42;
 constexpr int kEditorTreeFold = 20;
 
 // How a window the walk opened is answered: its accept (确定), its cancel
-// (Esc), or, for a chooser, its first entry chosen.
-enum class Answer { Accept, Cancel, FirstEntry };
+// (Esc), for a chooser its first entry chosen, or the window manager's
+// close (Alt+F4) instead of its own way out.
+enum class Answer { Accept, Cancel, FirstEntry, WindowManager };
 
 const char *answerName(Answer how)
 {
@@ -185,6 +190,8 @@ const char *answerName(Answer how)
         return "cancel";
     case Answer::FirstEntry:
         return "its first entry";
+    case Answer::WindowManager:
+        return "the window manager's close (Alt+F4)";
     }
     return "";
 }
@@ -278,6 +285,10 @@ struct Outage
     std::vector<Answer> answers;
     // Its first answer, an accept, gives a new sector its name.
     bool createsSector = false;
+    // Its windows are opened and closed by the window manager first; not
+    // where a second opening does otherwise (an entry that chooses an
+    // indicator unchooses it).
+    bool closedByManagerFirst = true;
 };
 
 class MenuWalker : public ::testing::Test
@@ -321,9 +332,10 @@ protected:
             m_client->kill();
             m_client->waitForFinished(5000);
         }
-        std::printf("walker: %s in %lld s, %d clicks, %d restarts, %d outages:\n",
+        std::printf("walker: %s in %lld s, %d clicks, %d restarts, %d outages, %d windows closed by the "
+                    "window manager (%d with Alt+F4):\n",
                     ::testing::UnitTest::GetInstance()->current_test_info()->name(), m_timer.elapsed() / 1000,
-                    m_clicks, m_restarts, m_outages);
+                    m_clicks, m_restarts, m_outages, m_managerCloses, m_altF4Closes);
         for (const std::string &line : m_walked)
             std::printf("  %s\n", line.c_str());
     }
@@ -406,13 +418,9 @@ protected:
         const QByteArray log = kxtest::readFile(m_data + "/log/client.log");
         if (log.size() < m_logSeen)
             m_logSeen = 0;
-        QStringList faults;
-        for (const QByteArray &line : log.mid(m_logSeen).split('\n')) {
-            if (line.contains("Release fault: "))
-                faults << QString::fromUtf8(line.mid(line.indexOf("Release fault: ")));
-        }
+        const QString faults = kxtest::releaseFaultsIn(log.mid(m_logSeen));
         m_logSeen = log.size();
-        return faults.join('\n');
+        return faults;
     }
 
     static std::string signalName(int number)
@@ -687,6 +695,7 @@ protected:
             const std::vector<std::uint32_t> before = ids(popups());
             m_input.moveTo(onScreen(target));
             if (target.button != kHover) {
+                waitOutDoubleClick(onScreen(target), target.button);
                 m_input.press(target.button);
                 m_input.release(target.button);
             }
@@ -695,6 +704,20 @@ protected:
                 return opened;
         }
         return Shown();
+    }
+
+    // Qt takes a press within its double-click time (400 ms) of one at the
+    // same place for a double click: a window closed at once (Esc, the
+    // window manager) is opened again from where it was opened after that
+    // time, as a hand does.
+    void waitOutDoubleClick(const QPoint &at, int button)
+    {
+        if (at == m_lastPress && button == m_lastButton && m_sinceLastPress.isValid()
+            && m_sinceLastPress.elapsed() < kDoubleClickMs)
+            QThread::msleep(static_cast<unsigned long>(kDoubleClickMs - m_sinceLastPress.elapsed()));
+        m_lastPress = at;
+        m_lastButton = button;
+        m_sinceLastPress.start();
     }
 
     // Closes what is left open as a person does: Esc, then the pointer
@@ -748,6 +771,11 @@ protected:
             } else {
                 m_input.click(entries.front().center());
             }
+        } else if (how == Answer::WindowManager) {
+            if (!closeByManager(window)) {
+                fail(step + ": the window manager does not manage the window, so cannot close it");
+                m_input.key(kEscape);
+            }
         } else {
             m_input.key(kEscape);
         }
@@ -755,15 +783,41 @@ protected:
         return fine(step);
     }
 
+    // Closes a window as the window manager does: Alt+F4 on the active
+    // one, the manager's own close (a task bar's) on another. False for a
+    // window no manager closes (an override-redirect pop-up).
+    bool closeByManager(const Shown &window)
+    {
+        if (!m_windows->isManaged(window.id))
+            return false;
+        ++m_managerCloses;
+        if (m_windows->activeWindow() == window.id) {
+            m_input.chord(kAlt, kF4);
+            ++m_altF4Closes;
+        } else {
+            m_windows->closeByManager(window.id);
+        }
+        return true;
+    }
+
+    // A window's kind, as far as the walk can tell it: its size. The
+    // window manager closes one of each kind; the walk's next opening of
+    // it, answered, shows that it comes back and works.
+    bool firstOfKind(const Shown &window)
+    {
+        return m_managerClosed.insert({window.rect.width(), window.rect.height()}).second;
+    }
+
     // Answers a window an entry opened, and what that answer opens in turn
-    // (a box refusing the accepted value): each with the same answer, from
-    // the third on with Esc.
-    bool answer(const Shown &window, bool accept, const std::string &step)
+    // (a box refusing the accepted value): an accept twice, then Esc; the
+    // window manager's close once, then Esc.
+    bool answer(const Shown &window, Answer how, const std::string &step)
     {
         Shown current = window;
         for (int depth = 0; depth < 4; ++depth) {
             const std::vector<std::uint32_t> before = ids(popups());
-            if (!answerOnce(current, accept && depth < 2 ? Answer::Accept : Answer::Cancel, step))
+            const bool first = how == Answer::Accept ? depth < 2 : depth == 0;
+            if (!answerOnce(current, first ? how : Answer::Cancel, step))
                 return false;
             const Shown next = waitForPopup(before, current.id);
             if (!fine(step))
@@ -809,7 +863,7 @@ protected:
     // chooser that entry opens beside the menu, the entry subIndex (-1:
     // none; a chooser that opens is counted in choices and closed; -2: its
     // last). A window either opens is answered.
-    Outcome clickEntry(const Target &target, std::size_t index, int subIndex, bool accept,
+    Outcome clickEntry(const Target &target, std::size_t index, int subIndex, Answer how,
                        const std::string &step, std::size_t &choices)
     {
         Shown menu = m_openMenu.id && isShown(m_openMenu.id) ? m_openMenu : openPopup(target);
@@ -857,12 +911,12 @@ protected:
         }
         Outcome outcome = Outcome::Nothing;
         if (opened.id && m_windows->isModal(opened.id)) {
-            m_answered = true;
-            if (!answer(opened, accept, step + ", answered with " + (accept ? "accept" : "cancel")))
+            m_answered = opened;
+            if (!answer(opened, how, step + ", answered with " + answerName(how)))
                 return Outcome::Broken;
             // The name a new sector was asked for was given: from now on
             // the user has sectors.
-            if (accept && m_createsSector)
+            if (how == Answer::Accept && m_createsSector)
                 m_userSectors = true;
             outcome = Outcome::Answered;
         }
@@ -871,21 +925,28 @@ protected:
     }
 
     // Clicks an entry (or a chooser's entry) and, when it opened a window
-    // that was answered with accept, clicks it again for the cancel.
+    // that was answered with accept, clicks it again for the cancel; the
+    // first window of its kind is closed by the window manager in between.
     Outcome walkEntry(std::size_t page, const Target &target, std::size_t index, int subIndex,
                       const std::string &step, std::size_t &choices)
     {
-        m_answered = false;
-        Outcome outcome = clickEntry(target, index, subIndex, true, step, choices);
-        // A window was shown: the cancel too, even after the accept broke
-        // the program.
-        const bool again = m_answered;
+        m_answered = Shown();
+        Outcome outcome = clickEntry(target, index, subIndex, Answer::Accept, step, choices);
+        // A window was shown: the other answers too, even after the accept
+        // broke the program.
+        const Shown shown = m_answered;
         if (outcome == Outcome::Broken)
             restart(page);
-        if (again && !m_gaveUp) {
+        if (!shown.id)
+            return outcome;
+        std::vector<Answer> again;
+        if (firstOfKind(shown))
+            again.push_back(Answer::WindowManager);
+        again.push_back(Answer::Cancel);
+        for (const Answer how : again) {
             std::size_t unused = 0;
-            if (clickEntry(target, index, subIndex, false, step + ", clicked again", unused)
-                == Outcome::Broken)
+            if (!m_gaveUp && clickEntry(target, index, subIndex, how, step + ", clicked again", unused)
+                    == Outcome::Broken)
                 restart(page);
         }
         return outcome;
@@ -941,16 +1002,24 @@ protected:
         saveScreen(QString::fromStdString(target.name));
         if (!target.entries && m_windows->isModal(menu.id)) {
             // The target opens a window of its own: answered as an entry's.
-            for (const bool accept : {true, false}) {
-                if (accept && target.countOnly)
-                    continue;
-                const std::string step = target.name + ", answered with " + (accept ? "accept" : "cancel");
-                if (!accept && !target.countOnly) {
+            std::vector<Answer> answers {Answer::Cancel};
+            if (!target.countOnly) {
+                answers.insert(answers.begin(), Answer::Accept);
+                if (firstOfKind(menu))
+                    answers.insert(answers.begin() + 1, Answer::WindowManager);
+            }
+            for (std::size_t k = 0; k < answers.size(); ++k) {
+                const std::string step = target.name + ", answered with " + answerName(answers[k]);
+                if (k > 0) {
                     menu = openPopup(target);
-                    if (!fine(step) || !menu.id)
+                    if (!fine(step))
                         break;
+                    if (!menu.id) {
+                        fail(step + ": it did not open again");
+                        break;
+                    }
                 }
-                if (!answer(menu, accept, step)) {
+                if (!answer(menu, answers[k], step)) {
                     restart(page);
                     break;
                 }
@@ -968,8 +1037,8 @@ protected:
         // other columns in ways a walk cannot count on.
         if (target.button == kHover && count > 0 && !target.countOnly)
             m_openMenu = menu;
-        else
-            closeAll();
+        else if (!closeMenuByManager(page, target, menu))
+            return;
         if (count == 0) {
             fail(target.name + ": no entry of its menu lit up under the pointer");
             m_target = nullptr;
@@ -1005,7 +1074,8 @@ protected:
                 // for the cancel took away: chosen again to reach them.
                 std::size_t unused = 0;
                 const std::size_t before = m_menuEntries;
-                if (clickEntry(target, i, -1, true, entry + ", chosen again", unused) == Outcome::Broken)
+                if (clickEntry(target, i, -1, Answer::Accept, entry + ", chosen again", unused)
+                    == Outcome::Broken)
                     restart(page);
                 m_menuEntries = std::max(before, m_mostMenuEntries);
             }
@@ -1029,6 +1099,30 @@ protected:
         m_target = nullptr;
     }
 
+    // The first menu of its kind closed by the window manager, where it
+    // manages it (a menu may be a pop-up no manager sees); its later
+    // openings, for each entry, show that it comes back and works. Any
+    // other is closed as a person does. False when the program is no
+    // longer fit to go on (started again).
+    bool closeMenuByManager(std::size_t page, const Target &target, const Shown &menu)
+    {
+        if (m_windows->isManaged(menu.id) && firstOfKind(menu)) {
+            const std::string step
+                = target.name + ", its menu closed by " + answerName(Answer::WindowManager);
+            const std::vector<std::uint32_t> before = ids(popups());
+            if (!answerOnce(menu, Answer::WindowManager, step) || !fine(step)) {
+                restart(page);
+                m_target = nullptr;
+                return false;
+            }
+            waitForPopup(before, menu.id);
+            if (isShown(menu.id))
+                fail(step + ": it stayed open");
+        }
+        closeAll();
+        return true;
+    }
+
     // A chooser whose choice leaves it (a column added is offered no
     // more): its first entry chosen as often as it had entries; opened once
     // more, it has none to offer and says so in a box, answered.
@@ -1045,7 +1139,7 @@ protected:
             return;
         }
         if (last.id && m_windows->isModal(last.id)) {
-            if (!answer(last, true, step + ", its box answered with accept"))
+            if (!answer(last, Answer::Accept, step + ", its box answered with accept"))
                 restart(page);
         } else {
             fail(step + ": no box said that nothing is left to choose");
@@ -1337,7 +1431,8 @@ protected:
             // list (沪深秒指) opened by the upper arrow on the left edge.
             {[&] { clickOnMain(kSideListArrow); },
              {sideList("201"), pane(201), lineSettings(201, kWideChartSettings),
-              paneSettings(201, kWidePaneSettings)}},
+              paneSettings(201, kWidePaneSettings),
+              actionTarget("the screenshot overlay (Ctrl+Alt+Q)", [this] { walkOverlay(); })}},
             // F5 goes round the index pages: 203 (minute bars), 202 (day
             // bars), 200 (seconds).
             // The side list they show is the one of page 201.
@@ -1413,6 +1508,49 @@ protected:
         }
     }
 
+    // The screenshot overlay over the whole screen (Ctrl+Alt+Q; the post
+    // window that waits for its picture comes with it): closed by the
+    // window manager, then opened again and left with Esc.
+    void walkOverlay()
+    {
+        for (const Answer how : {Answer::WindowManager, Answer::Cancel}) {
+            const std::string step
+                = std::string("the screenshot overlay (Ctrl+Alt+Q), answered with ") + answerName(how);
+            const std::vector<std::uint32_t> before = ids(popups());
+            m_input.chord({kControl, kAlt}, 'q');
+            ++m_clicks;
+            Shown overlay;
+            kxtest::waitUntil(
+                [&] {
+                    if (!settle())
+                        return true;
+                    for (const Shown &window : newPopups(before))
+                        if (window.rect.width() > m_main.rect.width()
+                            && window.rect.height() > m_main.rect.height())
+                            overlay = window;
+                    return overlay.id != 0;
+                },
+                m_settleMs);
+            if (!fine(step))
+                return;
+            if (!overlay.id) {
+                fail(step + ": no overlay opened");
+                closeAll();
+                return;
+            }
+            saveScreen(QString::fromStdString(step));
+            if (!answerOnce(overlay, how, step))
+                return;
+            waitForPopup(ids(popups()), overlay.id);
+            if (isShown(overlay.id))
+                fail(step + ": the overlay stayed");
+            // The post window, told that no picture comes.
+            closeAll();
+            if (!fine(step))
+                return;
+        }
+    }
+
     // The sector editor's tree: each row ticked and unticked (a group row
     // folds and unfolds its group), the lists following.
     void walkEditorTree()
@@ -1453,7 +1591,7 @@ protected:
         if (!box.id) {
             fail(step + ": no box said the name was refused");
             closeAll();
-        } else if (!answer(box, true, step + ", its box answered with accept")) {
+        } else if (!answer(box, Answer::Accept, step + ", its box answered with accept")) {
             return;
         }
         saveScreen("browse tab renamed");
@@ -1468,7 +1606,7 @@ protected:
             fail(closing + ": no box asked whether to close the tab");
             return;
         }
-        answer(question, true, closing + ", answered with accept");
+        answer(question, Answer::Accept, closing + ", answered with accept");
     }
 
     // The network taken away under the windows a user has open: the quote
@@ -1516,6 +1654,10 @@ protected:
         if (!only.isEmpty() && !QString::fromStdString(outage.name).contains(only))
             return;
         m_entryCache.clear();
+        if (outage.closedByManagerFirst && !closeByManagerFirst(outage)) {
+            restart(outage.page);
+            return;
+        }
         std::vector<Shown> open = outage.open();
         if (!fine(outage.name + ", opening it")) {
             restart(outage.page);
@@ -1578,6 +1720,41 @@ protected:
         if (!fine(outage.name + ", its windows closed, then a click on the main window"))
             restart(outage.page);
         m_walked.push_back(summary);
+    }
+
+    // An outage's windows opened first and closed by the window manager,
+    // topmost first, where it manages them (a menu may be a pop-up no
+    // manager sees: closed as a person does); the outage then opens them
+    // again and uses them. False when the program is no longer fit to go
+    // on.
+    bool closeByManagerFirst(const Outage &outage)
+    {
+        const std::string step = outage.name + ", closed by " + answerName(Answer::WindowManager);
+        std::vector<Shown> open = outage.open();
+        if (!fine(step))
+            return false;
+        if (open.empty())
+            fail(step + ": it did not open");
+        while (!open.empty()) {
+            const Shown top = open.back();
+            open.pop_back();
+            if (!mapped(top.id) || !m_windows->isManaged(top.id))
+                continue;
+            const std::vector<std::uint32_t> before = ids(popups());
+            if (!answerOnce(top, Answer::WindowManager, step))
+                return false;
+            waitForPopup(before, top.id);
+            if (!fine(step))
+                return false;
+            if (mapped(top.id)) {
+                fail(step + ": a window stayed open");
+                break;
+            }
+        }
+        closeAll();
+        // Opened again by the same clicks: not within the double-click time.
+        QThread::msleep(static_cast<unsigned long>(kDoubleClickMs));
+        return fine(step);
     }
 
     // The windows newly shown after an action, bottom first, and the
@@ -1720,7 +1897,9 @@ protected:
             {"page 101 K-line menu's " + mainIndicator + " parameter wizard",
              6,
              [=] { return windowOf(page101(), mainIndicator); },
-             {Answer::Accept}},
+             {Answer::Accept},
+             false,
+             false},
             {"the sector editor",
              6,
              [this] {
@@ -1792,6 +1971,7 @@ protected:
         EXPECT_EQ(m_client->exitStatus(), QProcess::NormalExit) << trouble();
         EXPECT_EQ(m_client->exitCode(), 0);
         EXPECT_EQ(sanitizerReport().toStdString(), std::string());
+        EXPECT_EQ(releaseFaults().toStdString(), std::string());
     }
 
     static constexpr int kMaxRestarts = 40;
@@ -1799,6 +1979,7 @@ protected:
     static constexpr int kReportFrames = 16;
     static constexpr std::size_t kMostEntries = 40;
     static constexpr int kPingSliceMs = 200;
+    static constexpr qint64 kDoubleClickMs = 500;
     // The guest's notice comes this often.
     static constexpr int kGuestNoticeMs = 8000;
 
@@ -1825,8 +2006,10 @@ protected:
     std::map<std::pair<int, int>, std::vector<QRect>> m_entryCache;
     std::vector<std::string> m_walked;
     bool m_broken = false;
-    // The entry clicked last opened a window that was answered.
-    bool m_answered = false;
+    // The window the entry clicked last opened and the walk answered.
+    Shown m_answered;
+    // The sizes of the windows the window manager closed.
+    std::set<std::pair<int, int>> m_managerClosed;
     // The entry walked asks for a new sector's name.
     bool m_createsSector = false;
     // The user has sectors of their own (a new account has none).
@@ -1843,6 +2026,12 @@ protected:
     int m_restarts = 0;
     int m_clicks = 0;
     int m_outages = 0;
+    int m_managerCloses = 0;
+    // The last press that opened a pop-up: where, which button, how long ago.
+    QPoint m_lastPress;
+    int m_lastButton = 0;
+    QElapsedTimer m_sinceLastPress;
+    int m_altF4Closes = 0;
     // How long a pop-up may take to show after the press that opens it.
     int m_settleMs = 3000;
 };

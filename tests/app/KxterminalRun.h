@@ -143,6 +143,24 @@ inline long long userStoreRecords(const QString &dir)
     return store.isEmpty() ? -1 : storedRecords(store);
 }
 
+// The breaches of the release rule a kxterminal logged (a window freed, or
+// about to be, while a handler still ran in it), one a line.
+inline QString releaseFaultsIn(const QByteArray &log)
+{
+    QStringList faults;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.contains("Release fault: "))
+            faults << QString::fromUtf8(line.mid(line.indexOf("Release fault: ")));
+    }
+    return faults.join('\n');
+}
+
+// Those of the kxterminal that ran on a data folder (its log/client.log).
+inline std::string releaseFaultsOf(const QString &dir)
+{
+    return releaseFaultsIn(readFile(dir + "/log/client.log")).toStdString();
+}
+
 // Logged in: the start-up page has subscribed its quotes.
 inline bool startPageSubscribed(QuoteServer &server)
 {

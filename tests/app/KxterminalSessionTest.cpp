@@ -114,6 +114,7 @@ TEST(Kxterminal, SavesAtTheSessionsRequestWithoutInteractionAndEndsWhenTheSessio
         }
         EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(kxterminal.exitCode(), 0);
+        EXPECT_EQ(kxtest::releaseFaultsOf(dir), "");
         // The end saved again, and the store was saved and closed.
         EXPECT_TRUE(userFilesSaved(dir));
         EXPECT_GT(kxtest::userStoreRecords(dir), 0);

@@ -90,6 +90,7 @@ TEST(Kxterminal, EndsWithZeroAfterTheSaveOfItsCloseOnTermIntAndHup)
         std::printf("%s: ended %lld ms after the signal\n", test.name, ending.elapsed());
         EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(kxterminal.exitCode(), 0);
+        EXPECT_EQ(kxtest::releaseFaultsOf(dir), "");
 
         const QStringList written = userFilesWrittenSince(dir, signalledAt - 50);
         if (test.loggedIn) {
@@ -180,6 +181,7 @@ TEST(Kxterminal, SignalsIgnoredAtItsStartStayIgnored)
     }
     EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kxterminal.exitCode(), 0);
+    EXPECT_EQ(kxtest::releaseFaultsOf(dir), "");
     const QStringList written = userFilesWrittenSince(dir, signalledAt - 50);
     EXPECT_TRUE(kxtest::savedUserFiles(written)) << written.join(' ').toStdString();
     EXPECT_GT(kxtest::userStoreRecords(dir), 0);

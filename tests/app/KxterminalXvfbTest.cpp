@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "KxterminalRun.h"
 #include "peers/HttpPeer.h"
 #include "peers/MarketPeer.h"
 #include "peers/SpeedPeer.h"
@@ -125,6 +126,7 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
     EXPECT_TRUE(kxterminal.waitForFinished(20000));
     EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kxterminal.exitCode(), 0);
+    EXPECT_EQ(kxtest::releaseFaultsOf(dir.path()), "");
     xcb_disconnect(connection);
 }
 

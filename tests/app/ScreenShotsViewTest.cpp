@@ -1,6 +1,7 @@
 // The screenshot overlay offscreen, over a replaced window-rectangle provider
 // and desktop picture: what it does without a desktop, where the frozen
-// picture lands, the snap list, a second show and the mouse filter.
+// picture lands, the snap list, a second show, a close from outside and the
+// mouse filter.
 #include "app/ScreenShotsView.h"
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -152,6 +154,37 @@ TEST_F(Overlay, ASecondShowNeitherGrabsNorResets)
     EXPECT_EQ(complete[0][1].toRect(), QRect(0, 0, 1, 1));
     overlay.slotVis(false);
     EXPECT_EQ(complete.count(), 1);
+}
+
+// The program holds the overlay for the whole session (Startup): closed
+// from outside, as the window manager closes it on Alt+F4, it ends the
+// capture as Esc does and stays, hidden, for the next one.
+TEST_F(Overlay, AClosedOverlayEndsTheCaptureAndOpensAgain)
+{
+    auto overlay = std::make_unique<ScreenShotsView>();
+    const QPointer<ScreenShotsView> watched(overlay.get());
+    place(*overlay);
+    canvas::setScreenshotMode(true);
+    overlay->slotVis(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    QSignalSpy complete(overlay.get(), &ScreenShotsView::sigComplete);
+
+    EXPECT_TRUE(overlay->close());
+    // What a release would free goes within a few turns of the loop.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    if (watched.isNull())
+        overlay.release();
+    ASSERT_FALSE(watched.isNull()) << "the overlay was freed behind its owner";
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(canvas::screenshotMode());
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+
+    overlay->slotVis(true);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(grabs, 2);
+    overlay->slotVis(false);
 }
 
 // Counts the mouse moves that reach it.

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "canvas/EditCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/skin/ImageManager.h"
 #include "ui/manager/WindowUtils.h"
@@ -395,6 +397,32 @@ TEST(WidgetCanvasTest, ShowingPaintsTheTreeOnce)
         EXPECT_EQ(canvas->paints, 2) << "visible before: " << visibleBefore;
     }
     EXPECT_EQ(shown[0], shown[1]);
+}
+
+// A host belongs to whoever made it: a close, the window manager's too,
+// hides it and leaves it to its owner for the next time; only an opener
+// that asked for it lets it go on its close.
+TEST(WidgetCanvasTest, AClosedHostStaysForItsOwnerUnlessItsOpenerLetsItGo)
+{
+    for (const bool releasedOnClose : {false, true}) {
+        SCOPED_TRACE(releasedOnClose ? "released on its close" : "held by its owner");
+        auto *host = new WidgetCanvas(nullptr, Qt::Window);
+        const QPointer<WidgetCanvas> watched(host);
+        if (releasedOnClose)
+            canvas::releaseOnClose(host);
+        host->resize(200, 100);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+        EXPECT_TRUE(host->close());
+        kxtest::processReleases();
+        EXPECT_EQ(watched.isNull(), releasedOnClose);
+        if (watched.isNull())
+            continue;
+        EXPECT_FALSE(host->isVisible());
+        host->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host));
+        delete host;
+    }
 }
 
 TEST(WidgetCanvasTest, ASkinWithTransparentCornersShapesTheWidget)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -117,13 +118,24 @@ bool X11Input::key(std::uint32_t keysym)
 
 bool X11Input::chord(std::uint32_t modifierKeysym, std::uint32_t keysym)
 {
-    std::uint8_t modifier = 0;
-    bool unused = false;
-    if (!m_valid || !keyCodeOf(modifierKeysym, modifier, unused))
-        return false;
-    fake(XCB_KEY_PRESS, modifier);
+    return chord({modifierKeysym}, keysym);
+}
+
+bool X11Input::chord(std::initializer_list<std::uint32_t> modifierKeysyms, std::uint32_t keysym)
+{
+    std::vector<std::uint8_t> modifiers;
+    for (const std::uint32_t modifierKeysym : modifierKeysyms) {
+        std::uint8_t modifier = 0;
+        bool unused = false;
+        if (!m_valid || !keyCodeOf(modifierKeysym, modifier, unused))
+            return false;
+        modifiers.push_back(modifier);
+    }
+    for (const std::uint8_t modifier : modifiers)
+        fake(XCB_KEY_PRESS, modifier);
     const bool typed = key(keysym);
-    fake(XCB_KEY_RELEASE, modifier);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+        fake(XCB_KEY_RELEASE, *modifier);
     return typed;
 }
 

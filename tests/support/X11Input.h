@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include <QPoint>
@@ -32,8 +33,10 @@ public:
     // Keys by X keysym (XK_Return 0xff0d, XK_Escape 0xff1b, ...): pressed
     // with Shift when the keysym sits on the key's shifted level.
     bool key(std::uint32_t keysym);
-    // A key with a modifier held (XK_Control_L 0xffe3 and 'a' select all).
+    // A key with a modifier held (XK_Control_L 0xffe3 and 'a' select all),
+    // or with several, pressed in their order.
     bool chord(std::uint32_t modifierKeysym, std::uint32_t keysym);
+    bool chord(std::initializer_list<std::uint32_t> modifierKeysyms, std::uint32_t keysym);
     // Printable ASCII, one key a character.
     bool type(const std::string &text);
     // Where the X server has the pointer.
