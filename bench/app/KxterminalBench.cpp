@@ -42,6 +42,7 @@
 #include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "support/GoalReport.h"
+#include "support/RunBenchmarks.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
@@ -546,10 +547,5 @@ int main(int argc, char **argv)
 {
     PaintTimingApp app(argc, argv);
     ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kxbench::runBenchmarks(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "canvas/ReleasedCanvases.h"
 #include "support/GoalReport.h"
 #include "support/PairedTiming.h"
+#include "support/RunBenchmarks.h"
 
 namespace {
 
@@ -136,13 +137,7 @@ BENCHMARK(BM_PushUnderAModalWithParkedPopupsAgainstQtsDelivery)
 // The canvas application object, offscreen unless a platform is asked for.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kxbench::preferOffscreen();
     canvas::CanvasApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kxbench::runBenchmarks(argc, argv);
 }

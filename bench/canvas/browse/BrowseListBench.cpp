@@ -24,6 +24,7 @@
 #include "manager/FakeQuoteDataMgr.h"
 #include "support/GoalReport.h"
 #include "support/PairedTiming.h"
+#include "support/RunBenchmarks.h"
 
 namespace {
 
@@ -145,13 +146,7 @@ BENCHMARK(BM_SetSectorAgainstDirectFill)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kxbench::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kxbench::runBenchmarks(argc, argv);
 }

@@ -29,6 +29,7 @@
 #include "canvas/grid/GridCtrl.h"
 #include "support/GoalReport.h"
 #include "support/PairedTiming.h"
+#include "support/RunBenchmarks.h"
 #include "ui/manager/PathManager.h"
 
 using namespace canvas::grid;
@@ -310,13 +311,7 @@ BENCHMARK(BM_PushOnManyRowsAgainstFew)->UseManualTime()->Iterations(kPushRounds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kxbench::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kxbench::runBenchmarks(argc, argv);
 }

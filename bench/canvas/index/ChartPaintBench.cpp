@@ -34,6 +34,7 @@
 #include "canvas/manager/FakeQuoteDataMgr.h"
 #include "support/GoalReport.h"
 #include "support/PairedTiming.h"
+#include "support/RunBenchmarks.h"
 #include "ui/manager/PathManager.h"
 #include "KxTestPaths.h"
 
@@ -372,13 +373,7 @@ BENCHMARK(BM_PaintAgainstQCustomPlot)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kxbench::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kxbench::runBenchmarks(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "peers/SyntheticMarket.h"
 #include "support/GoalReport.h"
 #include "support/PairedTiming.h"
+#include "support/RunBenchmarks.h"
 
 namespace {
 
@@ -213,13 +214,7 @@ BENCHMARK(BM_BuildAgainstDecodingNames)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kxbench::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kxbench::runBenchmarks(argc, argv);
 }
