@@ -114,7 +114,14 @@ public:
         for (const int id : {ui::pubdef::MSG_QUOTE, ui::pubdef::MSG_USERCONFIG})
             center()->registerReceiver(nullptr, this, id, -1, true);
     }
-    ~Messages() { center()->unregisterReceiver(this); }
+    // Once the program has ended its services are gone with it: asking for
+    // them then would start a second set, whose threads outlive the process's
+    // application object.
+    ~Messages()
+    {
+        if (QCoreApplication::instance())
+            center()->unregisterReceiver(this);
+    }
     bool recvMsg(ui::pubdef::MsgCenterBaseData *msg) override
     {
         ++m_counts[{msg->id, msg->secondId}];
