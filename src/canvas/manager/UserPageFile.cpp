@@ -9,6 +9,7 @@
 
 #include "kxlib/KxLogger.h"
 #include "kxlib/RamFiles.h"
+#include "kxlib/WholeFile.h"
 #include "ui/manager/ConfigFiles.h"
 #include "ui/manager/PathManager.h"
 
@@ -63,7 +64,8 @@ QString backupPathOf(const QString &path)
     return path + QLatin1String(".bak");
 }
 
-bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages)
+bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages,
+                    client2::kxlib::FileWriteError *error)
 {
     const QByteArray bytes = userPagesToXml(pages);
     // "users/" under the root exists only once someone has logged in, and
@@ -80,7 +82,7 @@ bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages)
                                       "content could be kept",
                                       ui::manager::configFileName(path).toUtf8().constData());
     }
-    if (!ui::manager::writeConfigFile(path, bytes)) {
+    if (!ui::manager::writeConfigFile(path, bytes, ui::manager::FileAccess::Shared, error)) {
         KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
                                   "Settings file %s not saved; the previous content stays in place",
                                   ui::manager::configFileName(path).toUtf8().constData());

@@ -7,6 +7,12 @@
 
 #include "canvas/manager/UserPage.h"
 
+namespace client2 {
+namespace kxlib {
+struct FileWriteError;
+}
+} // namespace client2
+
 // The files made of page records, "index_user.xml" and "users/login.xml":
 // reading them, and writing them so that a failed save never costs the
 // previous file. A path with the in-memory marker lives in the in-memory
@@ -29,8 +35,10 @@ QString backupPathOf(const QString &path);
 // Replaces the file with the pages. The previous content is kept as the
 // backup first; the new content takes the file's place only once it is
 // complete, so a failed or interrupted write leaves the file as it was.
-// False, with a log line, when the file was not replaced.
-bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages);
+// False, with a log line and, when asked for, why, when the file was not
+// replaced.
+bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages,
+                    client2::kxlib::FileWriteError *error = nullptr);
 
 } // namespace manager
 } // namespace canvas

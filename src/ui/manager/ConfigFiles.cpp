@@ -3,10 +3,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "kxlib/KxLogger.h"
 #include "kxlib/RamFiles.h"
+#include "kxlib/WholeFile.h"
 #include "ui/manager/UserContext.h"
 
 namespace ui {
@@ -30,24 +30,6 @@ bool readBytes(const QString &path, QByteArray &bytes)
         return false;
     bytes = file.readAll();
     return true;
-}
-
-bool writeDiskFile(const QString &path, const QByteArray &bytes, FileAccess access)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Narrowed on the new file before a byte of it is written.
-    if (access == FileAccess::OwnerOnly
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -94,14 +76,28 @@ bool readConfigDocument(const QString &path, QDomDocument &document)
     return true;
 }
 
-bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess access)
+bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess access,
+                     client2::kxlib::FileWriteError *error)
 {
-    const bool written = client2::kxlib::isRamPath(path) ? client2::kxlib::ramWriteFile(path, bytes)
-                                                         : writeDiskFile(path, bytes, access);
-    if (!written)
+    if (client2::kxlib::isRamPath(path)) {
+        if (client2::kxlib::ramWriteFile(path, bytes))
+            return true;
         KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "Configuration file %s could not be written",
                                   nameForLog(path).constData());
-    return written;
+        if (error)
+            *error = client2::kxlib::FileWriteError();
+        return false;
+    }
+    client2::kxlib::FileWriteError failure;
+    const auto readers = access == FileAccess::OwnerOnly ? client2::kxlib::FileReaders::OwnerOnly
+                                                         : client2::kxlib::FileReaders::Everyone;
+    if (client2::kxlib::writeWholeFile(path, bytes, &failure, readers))
+        return true;
+    KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "Configuration file %s could not be written: %s",
+                              nameForLog(path).constData(), failure.detail.toUtf8().constData());
+    if (error)
+        *error = failure;
+    return false;
 }
 
 int32_t intAttribute(const QDomElement &element, const QString &name, int32_t defaultValue)

@@ -9,6 +9,12 @@
 class QDomDocument;
 class QDomElement;
 
+namespace client2 {
+namespace kxlib {
+struct FileWriteError;
+}
+} // namespace client2
+
 namespace ui {
 namespace manager {
 class UserContext;
@@ -34,8 +40,10 @@ bool readConfigDocument(const QString &path, QDomDocument &document);
 // Replaces the file with the bytes. On disk the new content is complete
 // before it takes the old one's place, and an OwnerOnly file is never
 // readable by others, not even while it is being written. False, with a
-// warning, when the write failed.
-bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::Shared);
+// warning and, when asked for, why, when the write failed; the old file is
+// then as it was.
+bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::Shared,
+                     client2::kxlib::FileWriteError *error = nullptr);
 
 // The marked in-memory path of a file in the directory of the user whose
 // configuration objects are loaded (UserContext::getConfigRamPath); empty
