@@ -40,6 +40,7 @@
 #include "data/KxData.h"
 #include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "support/StoreRows.h"
 #include "ui/manager/IMsgReceive.h"
@@ -303,6 +304,7 @@ TEST_F(ShownPanel, FunctionKeysAndSideButtons)
 
 TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto send = [](const char *reason) {
         pubdef::MsgCenterBaseData msg(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT, nullptr, 0, 0,
                                       QString::fromUtf8(reason));
@@ -390,6 +392,7 @@ TEST(MyApp, KeyChords)
 
 TEST(MyApp, AWindowReleasedUnderThePressItAnnouncesStaysUntilThePressHasBeenDelivered)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto *application = qobject_cast<MyApp *>(qApp);
     ASSERT_TRUE(application);
     auto *window = new QWidget;

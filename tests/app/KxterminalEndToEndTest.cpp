@@ -60,6 +60,7 @@
 #include "peers/MarketClock.h"
 #include "peers/MarketPeer.h"
 #include "peers/SyntheticMarket.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "ui/view/loginview/LoginView.h"
@@ -551,6 +552,8 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
     // start-up countdown must not log in anonymously before its click.
     ui::view::loginview::LoginView::setCountdownMs(10 * 60 * 1000);
     const auto started = std::chrono::steady_clock::now();
+    // The scenario answers the login dialog of the start-up, a modal run.
+    const kxtest::ModalGuard::Expected answered;
     const int result = kxtest::runKxterminalOn(dir.path());
     g_scenario = nullptr;
     std::printf("kxterminal ran %.1f s\n",

@@ -53,6 +53,8 @@ QPoint globalCentre(const canvas::Canvas &canvas)
 void ModalAnswerer::start(std::vector<Step> steps)
 {
     m_steps = std::move(steps);
+    if (!m_expected)
+        m_expected = std::make_unique<ModalGuard::Expected>();
     m_last = nullptr;
     m_answered = 0;
     QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);

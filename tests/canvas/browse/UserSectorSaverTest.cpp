@@ -28,6 +28,7 @@
 #include "canvas/manager/UserIndex.h"
 #include "canvas/manager/UserSectorSaver.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "support/ModalGuard.h"
 
 namespace {
 
@@ -202,6 +203,7 @@ TEST_F(UserSectorSaverTest, RefusedNameIsToldAndAskedAgain)
 // which closes it; the name is asked for again.
 TEST_F(UserSectorSaverTest, TheRefusalIsARealBoxWithItsTextAndOk)
 {
+    const kxtest::ModalGuard::Expected modals;
     showList(2);
     UserSectorSaver::setNotifier(nullptr);
     const QString refused = QString::fromUtf8(UserSectorSaver::kRefusedNameText);
@@ -222,6 +224,7 @@ TEST_F(UserSectorSaverTest, TheRefusalIsARealBoxWithItsTextAndOk)
 // modal loop.
 TEST_F(UserSectorSaverTest, ARefusedNewSectorNameInTheRealDialogIsAskedAgain)
 {
+    const kxtest::ModalGuard::Expected modals;
     showList(2);
     BrowseList::setDialogRunner(nullptr);
     UserSectorSaver::setNotifier(nullptr);
@@ -241,6 +244,7 @@ TEST_F(UserSectorSaverTest, ARefusedNewSectorNameInTheRealDialogIsAskedAgain)
 // the sector is in the file at once, before any exit.
 TEST_F(UserSectorSaverTest, AChartsRefusedSectorNameIsAskedAgainAndTheSectorWrittenAtOnce)
 {
+    const kxtest::ModalGuard::Expected modals;
     canvas::index::IndexCanvasPtr pane = canvas::index::createIndexCanvas();
     pane->setPage(std::make_shared<kxtest::FixedPage>(101));
     auto entry = std::make_shared<canvas::manager::UserIndex>();

@@ -36,6 +36,7 @@
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
 #include "peers/HttpPeer.h"
+#include "support/ModalGuard.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigLoginList.h"
@@ -216,6 +217,7 @@ TEST_F(PageServiceCallsTest, GetParamsUrlsAreByteExact)
 
 TEST_F(PageServiceCallsTest, AnswersOpenTheBrowserOrAWebPopUp)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto page = m_panel->currentPage();
     const QByteArray call = m_web.url("/call.html").toString().toUtf8();
     // open_ie: the system browser, no pop-up.
@@ -341,6 +343,7 @@ TEST_F(PageServiceCallsTest, TheNoticeIntervalsComeFromTheSettingsWhereTheyAreNu
 
 TEST_F(PageServiceCallsTest, AWebPageOfTheServiceHostOnlyFillsTheLoginDialog)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto page = m_panel->currentPage();
     const auto storedNames = [] {
         QStringList names;

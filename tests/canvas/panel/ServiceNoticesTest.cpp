@@ -36,6 +36,7 @@
 #include "canvas/manager/DataManager.h"
 #include "peers/HttpPeer.h"
 #include "support/CapturingAppender.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/KxHttpMgr.h"
 #include "ui/manager/KxMsgCenterMgr.h"
@@ -349,6 +350,7 @@ TEST_F(ServiceNoticesTest, TokenReplyPreloadsTheNoticePageThatTheNoticeButtonSho
 
 TEST_F(ServiceNoticesTest, GetUrlRepliesOpenTheBrowserOrPopUpsAndShowTheMessageNotice)
 {
+    const kxtest::ModalGuard::Expected modals;
     showPanel();
     ASSERT_TRUE(waitUntil([&] { return paths(m_web, "/soft/client/get_url").size() == 1; }));
     // Every pop-up that runs modally is noted and closed.

@@ -13,6 +13,7 @@
 #include "canvas/button/CheckButton.h"
 #include "canvas/popview/GetRefRect.h"
 #include "canvas/skin/DrawingUtils.h"
+#include "support/ModalGuard.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void press(MessageBoxView *box, const QPoint &at)
 int runAndPress(MessageBoxView *box, const std::function<QPoint()> &where)
 {
     QTimer::singleShot(0, box, [box, where] { press(box, where()); });
+    const kxtest::ModalGuard::Expected answered;
     return box->exec();
 }
 

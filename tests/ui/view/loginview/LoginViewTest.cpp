@@ -32,6 +32,7 @@
 #include "kxlib/GbkCodec.h"
 #include "peers/PeerCodec.h"
 #include "platform/LocalServerGuard.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
@@ -90,6 +91,7 @@ int execWithin(LoginView *view, int ms, int timedOut)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, view, [view, timedOut] { view->done(timedOut); });
     guard.start(ms);
+    const kxtest::ModalGuard::Expected modal;
     return view->exec();
 }
 
@@ -145,6 +147,7 @@ TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
 
 TEST(LoginView, AnAccountLoggedInElsewhereHereIsRefusedBeforeAnythingIsSent)
 {
+    const kxtest::ModalGuard::Expected modals;
     platform::LocalServerGuard other;
     ASSERT_TRUE(other.listen("kxclientguarded"));
     LoginRecorder recorder;
@@ -252,6 +255,7 @@ public:
 
 TEST(LoginView, ServicePagesFollowTheReplyOfGetParams)
 {
+    const kxtest::ModalGuard::Expected modals;
     kxpeer::HttpPeer &web = kxtest::LoginServices::instance().web();
     canvas::popview::WebAllowList allow;
     allow.addOrigin(web.url("/").toString());

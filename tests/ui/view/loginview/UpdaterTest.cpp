@@ -14,6 +14,7 @@
 #include "peers/update/UpdatePeer.h"
 #include "platform/LocalServerGuard.h"
 #include "platform/ProcessControl.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "KxUpdaterPaths.h"
@@ -85,6 +86,7 @@ TEST_F(UpdaterTest, TheStartedUpdaterReachesItsServerAndOutlivesItsParent)
 
 TEST_F(UpdaterTest, ARunningUpdaterIsReportedOnTheButtonOnly)
 {
+    const kxtest::ModalGuard::Expected modals;
     install();
     platform::LocalServerGuard running;
     ASSERT_TRUE(running.listen(loginview::singleInstanceName()));
