@@ -432,7 +432,7 @@ private:
             else if (kind.pageId == 101 || kind.pageId == 202)
                 expectDaySeries(page, kind.first);
             else
-                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
+                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }));
             if (testing::Test::HasFailure())
                 return;
             expectPushMoves(page, kind.first, kind.intraday);
@@ -444,7 +444,7 @@ private:
             else if (kind.pageId == 101 || kind.pageId == 202)
                 expectDaySeries(page, kind.second);
             else
-                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
+                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }));
             expectSwitchedAway(kind.first, kind.second);
         }
 
@@ -460,7 +460,7 @@ private:
                 if (!stock.index)
                     all.emplace_back(name, stock.code);
         std::sort(all.begin(), all.end());
-        EXPECT_TRUE(waitUntil([&] { return browse->list()->rowCount() == int(all.size()); }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return browse->list()->rowCount() == int(all.size()); }));
         canvas::browse::StockPairs rows = browse->list()->rowStocks();
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, all);
@@ -471,7 +471,7 @@ private:
         auto magic = std::dynamic_pointer_cast<canvas::panel::MagicPanel>(BasePanel::magicWindowPanel());
         ASSERT_TRUE(magic);
         opened(100, "money flow", m_stocks[5]);
-        EXPECT_TRUE(waitUntil([&] { return magic->stockList()->rowCount() > 0; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return magic->stockList()->rowCount() > 0; }));
         expectMoneyFlowColumn(*magic->stockList());
         page->setBrowseChecked(false);
         page->slotMagicShow(0);

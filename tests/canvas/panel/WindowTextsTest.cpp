@@ -102,7 +102,7 @@ protected:
         m_host->canvas()->setVisible(true);
         m_host->show();
         m_host->canvas()->activate();
-        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }));
     }
 
     void trade(int rounds)

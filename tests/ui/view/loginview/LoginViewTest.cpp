@@ -179,16 +179,23 @@ TEST(LoginView, AnAccountTheUserContextRefusesIsReported)
 TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
 {
     {
+        // A countdown of a tenth of a second, pressed before the event loop
+        // ran: it would have ended long before the wait below is over.
+        struct CountdownRestorer
+        {
+            ~CountdownRestorer() { LoginView::setCountdownMs(LoginView::kCountdownMs); }
+        } restorer;
+        LoginView::setCountdownMs(100);
         LoginView view(true, nullptr);
         view.autoLoginCheck()->setChecked(true, false);
         view.show();
-        ASSERT_TRUE(kxtest::waitUntil([&] { return view.loginButton()->text().contains("(1)"); }));
+        ASSERT_TRUE(view.isCountingDown());
         bool handled = false;
         view.slotMousePress(nullptr, handled);
         EXPECT_FALSE(view.isCountingDown());
         EXPECT_EQ(view.loginButton()->text(), QString::fromUtf8("登录"));
         LoginRecorder recorder;
-        kxtest::waitUntil([] { return false; }, 2500);
+        kxtest::waitUntil([] { return false; }, 300);
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
     }
     QPointer<LoginView> view = new LoginView(true, nullptr);
@@ -445,7 +452,10 @@ TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
         EXPECT_EQ(execWithin(view, 5000, 7), 0);
         EXPECT_TRUE(closed);
 
-        kxtest::waitUntil([] { return false; }, 1000);
+        // The logout ends, at the latest with the fallback; the login that
+        // waited for it would run then.
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }));
+        kxtest::waitUntil([] { return false; }, 300);
         EXPECT_FALSE(quotes->isLoggingOut());
         EXPECT_EQ(loginsReceivedFor(other), before);
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), -1);
@@ -475,7 +485,7 @@ TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
         QTest::keyClick(view->passwordEdit(), k.key, k.modifiers);
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);
         const QString refused = statusLine(QString::fromUtf8("帐号或密码错误，请重新输入"));
-        EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refused; }, 20000))
+        EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refused; }))
             << view->statusText().toStdString();
         // Whatever else was under way has ended by now.
         kxtest::waitUntil([] { return false; }, 300);
@@ -637,7 +647,7 @@ TEST(LoginView, ALoginForAnotherAccountThatDoesNotWorkLeavesTheFirstAccountsPage
         QTimer::singleShot(50, view.data(), [&] {
             clickAt(view, view->loginButton()->globalRect().center());
             if (c.refused) {
-                EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refusal; }, 20000))
+                EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refusal; }))
                     << view->statusText().toStdString();
                 expectFirstAccounts("refused, the dialog open");
             }
@@ -648,7 +658,7 @@ TEST(LoginView, ALoginForAnotherAccountThatDoesNotWorkLeavesTheFirstAccountsPage
         EXPECT_TRUE(closed);
         auto *quotes = dynamic_cast<ui::manager::KxQuoteDataMgrImp *>(Manager::instance()->quoteDataMgr());
         ASSERT_TRUE(quotes);
-        EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }, 10000));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }));
         expectFirstAccounts("closed");
         EXPECT_EQ(quotes->isWorking(), -1);
         delete view.data();
@@ -685,7 +695,7 @@ TEST(LoginView, RefusedLoginsLeaveTheDialogOpenWithTheReason)
         view->slotLogin(0);
         EXPECT_FALSE(view->controlsEnabled());
         const QString expected = statusLine(QString::fromUtf8(c.reason));
-        ASSERT_TRUE(kxtest::waitUntil([&] { return view->statusText() == expected; }, 20000))
+        ASSERT_TRUE(kxtest::waitUntil([&] { return view->statusText() == expected; }))
             << view->statusText().toStdString();
         EXPECT_EQ(view->progressBar()->value(), 0);
         EXPECT_TRUE(view->controlsEnabled());

@@ -78,7 +78,7 @@ TEST_F(UpdaterTest, TheStartedUpdaterReachesItsServerAndOutlivesItsParent)
     auto parent = std::make_unique<QWidget>();
     ASSERT_TRUE(loginview::startUpdaterFrom(installDir(), "false", parent.get()));
     parent.reset();
-    EXPECT_TRUE(kxtest::waitUntil([&peer] { return !peer.frames().frames().empty(); }, 20000));
+    EXPECT_TRUE(kxtest::waitUntil([&peer] { return !peer.frames().frames().empty(); }));
     // Whatever is still running of it ends with the test.
     for (qint64 pid : platform::findProcessesByExecutable(stageDir() + "/kxupdate"))
         platform::endProcess(pid, 2000, 2000);
