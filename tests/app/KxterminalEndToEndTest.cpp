@@ -244,7 +244,7 @@ private:
         auto page = panel->currentPage();
         EXPECT_EQ(page->pageIdOfPanel(), pageId);
         page->setStock(0, {security.market, security.code});
-        waitUntil([&] { return !page->pendingActivation(); }, 5000);
+        waitUntil([&] { return !page->pendingActivation(); });
         return page;
     }
 
@@ -307,7 +307,7 @@ private:
                     return false;
             return true;
         };
-        if (waitUntil(matches, 15000))
+        if (waitUntil(matches))
             return;
         ASSERT_GE(series.size(), 3u) << security.text();
         for (std::size_t i = 0; i + 1 < series.size(); ++i)
@@ -333,7 +333,7 @@ private:
                     return false;
             return true;
         };
-        if (waitUntil(matches, 20000))
+        if (waitUntil(matches))
             return;
         ASSERT_FALSE(bars.empty()) << security.text();
         ASSERT_EQ(bars.back().time, today) << security.text();
@@ -346,16 +346,21 @@ private:
     // After the switch the server keeps no subscription of the old one.
     void expectSwitchedAway(const Security &old, const Security &now)
     {
-        bool newOnes = waitUntil(
-            [&] {
-                for (const auto &open : m_server.subscriptions())
-                    if (names(open, now))
-                        return true;
-                return false;
-            },
-            10000);
+        bool newOnes = waitUntil([&] {
+            for (const auto &open : m_server.subscriptions())
+                if (names(open, now))
+                    return true;
+            return false;
+        });
         EXPECT_TRUE(newOnes) << "nothing subscribed for " << now.text();
-        QTest::qWait(200);
+        // The old ones are cancelled after the switch: their end is waited
+        // for, then whatever is left is named.
+        waitUntil([&] {
+            for (const auto &open : m_server.subscriptions())
+                if (names(open, old))
+                    return false;
+            return true;
+        });
         for (const auto &open : m_server.subscriptions())
             EXPECT_FALSE(names(open, old))
                 << "meta " << open.meta << " field " << open.field << " still subscribed for " << old.text();
@@ -370,14 +375,12 @@ private:
         const auto flowAt = [&](int row) {
             return std::dynamic_pointer_cast<canvas::gridItem::ColorPriceItem>(list.cellAt(row, position));
         };
-        const bool filled = waitUntil(
-            [&] {
-                for (int row = 0; row < list.rowCount(); ++row)
-                    if (!flowAt(row))
-                        return false;
-                return list.rowCount() > 0;
-            },
-            15000);
+        const bool filled = waitUntil([&] {
+            for (int row = 0; row < list.rowCount(); ++row)
+                if (!flowAt(row))
+                    return false;
+            return list.rowCount() > 0;
+        });
         ASSERT_TRUE(filled) << "the money-flow column stays empty";
         const int today = utils::dayStartSeconds(m_mirror.currentDay());
         std::vector<double> shown;
@@ -437,7 +440,7 @@ private:
                 return;
             expectPushMoves(page, kind.first, kind.intraday);
             page->setStock(0, {kind.second.market, kind.second.code});
-            waitUntil([&] { return !page->pendingActivation(); }, 5000);
+            waitUntil([&] { return !page->pendingActivation(); });
             opened(kind.pageId, kind.name, kind.second);
             if (kind.pageId == 100 || kind.pageId == 201)
                 expectIntradaySeries(page, kind.second);

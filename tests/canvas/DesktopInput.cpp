@@ -8,6 +8,7 @@
 #include "canvas/button/Button.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/popview/ReNameView.h"
+#include "support/SignalWaiter.h"
 
 namespace kxtest {
 
@@ -82,7 +83,7 @@ void typeAndReturn(canvas::popview::PopView &dialog, const std::string &text)
     if (auto *rename = qobject_cast<canvas::popview::ReNameView *>(&dialog)) {
         QWidget *field = rename->combo()->lineEdit();
         input.click(field->mapToGlobal(field->rect().center()));
-        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 2000))
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, kEventTimeoutMs))
             ADD_FAILURE() << "a click did not put the focus in the name field";
     }
     input.chord(kControl, 'a');

@@ -250,9 +250,10 @@ TEST_F(ChartWindowDataPathTest, MinuteBarWindowShowsThePeersMinutes)
     const auto &today = index.getDataSet(0).results;
     const auto &yesterday = index.getDataSet(1).results;
     const auto &volume = window->panes()[1]->getMainIndex()->getDataSet(1).results;
-    ASSERT_TRUE(
-        waitUntil([&] { return !today.empty() && yesterday.size() == 240u && volume.size() == 240u; }, 10000))
-        << today.size() << " " << yesterday.size() << " " << volume.size();
+    ASSERT_TRUE(waitUntil([&] {
+        return !today.empty() && yesterday.size() == 240u && volume.size() == 240u;
+    })) << today.size()
+        << " " << yesterday.size() << " " << volume.size();
     // The minute in progress may move before it is compared: the pushes
     // below check the newest candle.
     for (const auto *bars : {&yesterday, &today})

@@ -154,7 +154,7 @@ TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)
         m_panel->activate();
         const auto page = m_panel->currentPage();
         ASSERT_EQ(page->pageIdOfPanel(), pageId);
-        waitUntil([&] { return !page->pendingActivation(); }, 5000);
+        waitUntil([&] { return !page->pendingActivation(); });
         trade(10);
         const std::vector<kxtest::DrawnText> texts = paintHost(*m_host);
         expectReadable(texts);

@@ -519,8 +519,7 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
         ASSERT_TRUE(m_user->tryUser("bob", "pw"));
         startLogin();
         if (c.end == Works) {
-            ASSERT_TRUE(
-                kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+            ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }));
         } else {
             ASSERT_TRUE(kxtest::waitUntil(
                 [&] { return !statuses().empty() && statuses().back() == std::make_pair(32, c.reason); }));
