@@ -52,8 +52,7 @@ bool writeAll(QFileDevice &file, const char *data, qint64 size, FileWriteError *
     return fail(error, errno, file.errorString());
 }
 
-// Sets the new file's permission bits before a byte of it is written; false
-// with errno set when it cannot.
+// Sets the new file's permission bits; false with errno set when it cannot.
 using SetMode = std::function<bool(QFileDevice &)>;
 // Writes the new file's bytes; false, with why, when they could not all be
 // written.
@@ -61,17 +60,24 @@ using Fill = std::function<bool(QFileDevice &, FileWriteError *)>;
 
 // Puts every byte of the new file on the disk, checked: Qt's own commit
 // takes a failed flush of its buffer for success and puts the short file in
-// place, so nothing may be renamed before this has succeeded.
-bool writeOut(QFileDevice &file, const SetMode &setMode, const Fill &fill, FileWriteError *error)
+// place, so nothing may be renamed before this has succeeded. A narrowing
+// set before the bytes keeps them from others while they are written; a mode
+// set after them keeps its set-id bits, which a write by anyone but the
+// superuser clears.
+bool writeOut(QFileDevice &file, const SetMode &beforeBytes, const Fill &fill, const SetMode &afterBytes,
+              FileWriteError *error)
 {
     errno = 0;
-    if (setMode && !setMode(file))
+    if (beforeBytes && !beforeBytes(file))
         return fail(error, errno, QString());
     if (!fill(file, error))
         return false;
     errno = 0;
     if (!file.flush())
         return fail(error, errno, file.errorString());
+    errno = 0;
+    if (afterBytes && !afterBytes(file))
+        return fail(error, errno, QString());
     if (::fsync(file.handle()) != 0)
         return fail(error, errno, QString());
     return true;
@@ -105,7 +111,7 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError
     const auto fill = [&bytes](QFileDevice &out, FileWriteError *failure) {
         return writeAll(out, bytes.constData(), bytes.size(), failure);
     };
-    if (!writeOut(file, ownerOnly, fill, error)) {
+    if (!writeOut(file, ownerOnly, fill, SetMode(), error)) {
         file.cancelWriting();
         return false;
     }
@@ -141,7 +147,7 @@ bool writeWholeFile(const QString &path, QIODevice &source, unsigned mode, FileW
                 return false;
         }
     };
-    const bool written = writeOut(file, setMode, copy, error);
+    const bool written = writeOut(file, SetMode(), copy, setMode, error);
     file.close();
     if (!written) {
         QFile::remove(temp);
