@@ -218,13 +218,19 @@ bool Manager::init()
     return true;
 }
 
-void Manager::saveAndCloseStore()
+bool Manager::saveAndCloseStore(QString *reason)
 {
     const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
     if (!data)
-        return;
-    data->saveToDisk();
+        return true;
+    const bool saved = data->saveToDisk();
+    if (!saved) {
+        if (reason)
+            *reason = QString::fromStdString(data->storeFailure());
+        storeFailed(m_storeFolder, pubdef::kTextStoreSaveFailed);
+    }
     data->closeDiskDB();
+    return saved;
 }
 
 void Manager::openKeptUsersStore()
@@ -235,14 +241,33 @@ void Manager::openKeptUsersStore()
     const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
     if (userPath.isEmpty() || !data)
         return;
-    if (data->init(QFile::encodeName(userPath).toStdString())) {
+    // A store that moves to another account's folder saves into the one
+    // before first; that save can fail too.
+    std::string previousFailure;
+    const bool open = data->init(QFile::encodeName(userPath).toStdString(), &previousFailure);
+    const QString previousFolder = m_storeFolder;
+    m_storeFolder = userPath;
+    if (open)
         m_storeFailure.clear();
-        return;
-    }
+    if (!previousFailure.empty())
+        storeFailed(previousFolder, pubdef::kTextStoreSaveFailed);
     // The store's log line names the file and the cause; the user learns
     // that the quotes are not kept, for the program goes on without them.
-    m_storeFailure = QString::fromUtf8(pubdef::kTextStoreFailed);
-    pubdef::MsgCenterBaseData failed(pubdef::MSG_SYSTEM, pubdef::SYSTEM_STORE_FAILED, this, 0, 0, m_storeFailure);
+    if (!open)
+        storeFailed(userPath, pubdef::kTextStoreFailed);
+}
+
+void Manager::storeFailed(const QString &folder, const char *text)
+{
+    m_storeFailure = QString::fromUtf8(text);
+    // Each retry of a store that fails (at every reload of the day, login
+    // and dropped trial) fails again: the log keeps every one, the user
+    // hears of it once.
+    if (m_storesTold.contains(folder))
+        return;
+    m_storesTold.insert(folder);
+    pubdef::MsgCenterBaseData failed(pubdef::MSG_SYSTEM, pubdef::SYSTEM_STORE_FAILED, this, 0, 0,
+                                     m_storeFailure);
     m_msgCenter->sendMsg(&failed);
 }
 
