@@ -47,6 +47,7 @@
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/SaveFailures.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
@@ -498,7 +499,7 @@ TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
 class CountingSaver : public canvas::manager::ISave
 {
 public:
-    void save() override { ++saves; }
+    void save(ui::manager::SaveFailures &) override { ++saves; }
     int saves = 0;
 };
 
@@ -598,7 +599,7 @@ public:
         Manager::instance()->msgCenter()->registerReceiver(nullptr, this, pubdef::MSG_SYSTEM, -1, true);
     }
     ~WriteOrder() override { Manager::instance()->msgCenter()->unregisterReceiver(this); }
-    void save() override { writes.push_back("pages"); }
+    void save(ui::manager::SaveFailures &) override { writes.push_back("pages"); }
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override
     {
         writes.push_back(std::to_string(msg->secondId));
