@@ -172,11 +172,15 @@ public:
     }
 
     // The box that asks, modal over the main window and drawn with its two
-    // buttons: where 确定 and 取消 are on the screen.
+    // buttons: where 确定 and 取消 are on the screen. False at once when
+    // kxterminal has ended.
     bool waitForTheBox(Shown &box, QPoint &retry, QPoint &end)
     {
-        return kxtest::waitUntil(
+        bool found = false;
+        kxtest::waitUntil(
             [&] {
+                if (!isRunning())
+                    return true;
                 for (const Shown &window : m_windows->shown()) {
                     if (window.id == m_main.id || !m_windows->isModal(window.id))
                         continue;
@@ -187,11 +191,13 @@ public:
                     box = window;
                     retry = window.rect.topLeft() + captions[0].center();
                     end = window.rect.topLeft() + captions[1].center();
+                    found = true;
                     return true;
                 }
                 return false;
             },
             kPatienceMs);
+        return found;
     }
 
     int boxesShown() const
