@@ -157,7 +157,8 @@ void MainWidget::showNotice(const QString &text)
         if (m_closing)
             return;
         auto *box = new canvas::popview::MessageBoxView(this, text);
-        box->setButtons(canvas::popview::MessageBoxView::ButtonOk | canvas::popview::MessageBoxView::CentreOnChild);
+        // Centred on this window's geometry, the screen's already.
+        box->setButtons(canvas::popview::MessageBoxView::ButtonOk);
         box->setReleasedOnClose(true);
         box->createUi();
         box->showAndRaise();

@@ -38,8 +38,10 @@ canvas::popview::MessageBoxView *newSaveFailureBox(QWidget *parent, const ui::ma
                                                    const QString &root)
 {
     auto *box = new canvas::popview::MessageBoxView(parent, saveFailureText(failures, root));
-    box->setButtons(canvas::popview::MessageBoxView::ButtonOk | canvas::popview::MessageBoxView::ButtonCancel
-                    | canvas::popview::MessageBoxView::CentreOnChild);
+    // Centred on the window's own geometry, which is the screen's: mapped
+    // once more, it would be moved off by the window's place.
+    box->setButtons(canvas::popview::MessageBoxView::ButtonOk
+                    | canvas::popview::MessageBoxView::ButtonCancel);
     box->createUi();
     return box;
 }

@@ -24,8 +24,8 @@ namespace app {
 // data folder root, as the user finds it there) and why, then the question.
 QString saveFailureText(const ui::manager::SaveFailures &failures, const QString &root);
 
-// The box over the parent, built and not yet shown; the caller runs it and
-// deletes it.
+// The box centred over the parent, a window, built and not yet shown; the
+// caller runs it and deletes it.
 canvas::popview::MessageBoxView *newSaveFailureBox(QWidget *parent, const ui::manager::SaveFailures &failures,
                                                    const QString &root);
 

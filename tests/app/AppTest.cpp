@@ -537,6 +537,9 @@ TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
             openStoreOf(account, true);
         MainWidget window;
         window.initGeometry();
+        // Away from the screen's corner, where a box put off by the window's
+        // place would show it.
+        window.setGeometry(QRect(QPoint(90, 70), window.minimumSize()));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         if (!beforeTheWindow) {
@@ -545,6 +548,10 @@ TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
             openStoreOf(account, true);
         }
         EXPECT_TRUE(kxtest::waitUntil([&] { return notices(window) == told; })) << notices(window).size();
+        // Over the middle of the window.
+        for (const auto *box : window.findChildren<canvas::popview::MessageBoxView *>())
+            if (box->isVisible())
+                EXPECT_LE((box->geometry().center() - window.geometry().center()).manhattanLength(), 2);
         openStoreOf(account, false);
         EXPECT_TRUE(services->storeFailure().isEmpty());
         kxtest::waitUntil([] { return false; }, 50);

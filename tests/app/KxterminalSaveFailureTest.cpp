@@ -219,6 +219,7 @@ public:
     }
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    const Shown &mainWindow() const { return m_main; }
     bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
     const QByteArray &errors() const { return m_errors; }
     kxtest::X11Input &input() { return m_input; }
@@ -322,6 +323,8 @@ TEST_F(KxterminalSaveFailureTest, TheEndChosenInTheBoxKeepsTheFiles)
     QPoint retry;
     QPoint end;
     ASSERT_TRUE(m_client->waitForTheBox(box, retry, end)) << "no box asked";
+    // Over the middle of the main window, wherever that stands.
+    EXPECT_LE((box.rect.center() - m_client->mainWindow().rect.center()).manhattanLength(), 4);
     m_client->input().click(end);
     m_client->input().click(end);
     m_client->expectEndedWithZero();
