@@ -503,7 +503,7 @@ TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
 class CountingSaver : public canvas::manager::ISave
 {
 public:
-    void save(ui::manager::SaveFailures &) override { ++saves; }
+    void save(ui::manager::SaveFailures *) override { ++saves; }
     int saves = 0;
 };
 
@@ -610,7 +610,7 @@ public:
         Manager::instance()->msgCenter()->registerReceiver(nullptr, this, pubdef::MSG_SYSTEM, -1, true);
     }
     ~WriteOrder() override { Manager::instance()->msgCenter()->unregisterReceiver(this); }
-    void save(ui::manager::SaveFailures &) override { writes.push_back("pages"); }
+    void save(ui::manager::SaveFailures *) override { writes.push_back("pages"); }
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override
     {
         writes.push_back(std::to_string(msg->secondId));
@@ -698,7 +698,7 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
 class FailingSaver : public canvas::manager::ISave
 {
 public:
-    void save(ui::manager::SaveFailures &failures) override
+    void save(ui::manager::SaveFailures *failures) override
     {
         ++saves;
         if (!failing)
@@ -706,8 +706,8 @@ public:
         client2::kxlib::FileWriteError error;
         error.code = ENOSPC;
         error.detail = "No space left on device";
-        failures.add(QString::fromUtf8("页面设置"), "/data/users/u/index_user.xml", error,
-                     [this](ui::manager::SaveFailures &again) { save(again); });
+        failures->add(QString::fromUtf8("页面设置"), "/data/users/u/index_user.xml", error,
+                      [this](ui::manager::SaveFailures &again) { save(&again); });
     }
     bool failing = false;
     int saves = 0;

@@ -67,13 +67,13 @@ void LoginManager::save()
     writeUserPages(m_path, m_pages);
 }
 
-void LoginManager::save(ui::manager::SaveFailures &failures)
+void LoginManager::save(ui::manager::SaveFailures *failures)
 {
     client2::kxlib::FileWriteError error;
     if (writeUserPages(m_path, m_pages, &error))
         return;
-    failures.add(QString::fromUtf8(kSavedWhat), m_path, error,
-                 [this](ui::manager::SaveFailures &again) { save(again); });
+    failures->add(QString::fromUtf8(kSavedWhat), m_path, error,
+                  [this](ui::manager::SaveFailures &again) { save(&again); });
 }
 
 ui::manager::KxConfigLoginList *LoginManager::loginList() const

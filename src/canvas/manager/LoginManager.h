@@ -43,9 +43,9 @@ public:
 
     // Replaces the file; the previous one stays when that fails.
     void save();
-    // The same; a file not written goes into failures, to be written again
+    // The same; a file not written goes into *failures, to be written again
     // from there.
-    void save(ui::manager::SaveFailures &failures) override;
+    void save(ui::manager::SaveFailures *failures) override;
     // The user's name for what the file holds.
     static constexpr const char *kSavedWhat = "登录设置";
 

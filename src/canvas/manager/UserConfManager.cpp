@@ -123,14 +123,14 @@ void UserConfManager::save()
     saveFile();
 }
 
-void UserConfManager::save(ui::manager::SaveFailures &failures)
+void UserConfManager::save(ui::manager::SaveFailures *failures)
 {
     client2::kxlib::FileWriteError error;
     if (saveFile(&error))
         return;
     // Written again as it is then: what the user changed meanwhile goes too.
-    failures.add(QString::fromUtf8(kSavedWhat), m_path, error,
-                 [this](ui::manager::SaveFailures &again) { save(again); });
+    failures->add(QString::fromUtf8(kSavedWhat), m_path, error,
+                  [this](ui::manager::SaveFailures &again) { save(&again); });
 }
 
 bool UserConfManager::saveFile(client2::kxlib::FileWriteError *error)

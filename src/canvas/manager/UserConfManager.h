@@ -54,9 +54,9 @@ public:
     // asked for (before a login there is no file to write, which is no
     // failure).
     bool saveFile(client2::kxlib::FileWriteError *error = nullptr);
-    // The same; a file not written goes into failures, to be written again
+    // The same; a file not written goes into *failures, to be written again
     // from there.
-    void save(ui::manager::SaveFailures &failures) override;
+    void save(ui::manager::SaveFailures *failures) override;
     // The user's name for what the file holds.
     static constexpr const char *kSavedWhat = "页面设置和自选板块";
     QString path() const { return m_path; }

@@ -16,8 +16,8 @@ class ISave
 public:
     virtual ~ISave() = default;
     // Writes the file. When it cannot, the file stays as it was and the
-    // failure goes into failures, with why and how to write it again.
-    virtual void save(ui::manager::SaveFailures &failures) = 0;
+    // failure goes into *failures, with why and how to write it again.
+    virtual void save(ui::manager::SaveFailures *failures) = 0;
 };
 
 } // namespace manager

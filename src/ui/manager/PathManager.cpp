@@ -225,7 +225,7 @@ SaveFailures PathManager::saveAll()
 {
     SaveFailures failures;
     for (canvas::manager::ISave *saver : m_savers)
-        saver->save(failures);
+        saver->save(&failures);
     return failures;
 }
 

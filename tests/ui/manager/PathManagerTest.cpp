@@ -38,15 +38,15 @@ public:
         , failing(failing)
     {
     }
-    void save(ui::manager::SaveFailures &failures) override
+    void save(ui::manager::SaveFailures *failures) override
     {
         ++saves;
         if (!failing)
             return;
         client2::kxlib::FileWriteError error;
         error.code = failing;
-        failures.add(QStringLiteral("数据 ") + path, path, error,
-                     [this](ui::manager::SaveFailures &again) { save(again); });
+        failures->add(QStringLiteral("数据 ") + path, path, error,
+                      [this](ui::manager::SaveFailures &again) { save(&again); });
     }
     QString path;
     int failing;
