@@ -3,6 +3,7 @@
 #include <memory>
 
 class QProcess;
+struct xcb_connection_t;
 
 namespace kxtest {
 
@@ -21,6 +22,8 @@ public:
     bool start(int timeoutMs = 10000);
 
 private:
+    bool startOn(xcb_connection_t *connection, int timeoutMs);
+
     std::unique_ptr<QProcess> m_process;
 };
 

@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include "kxlib/GuardedAppender.h"
+
 namespace ui {
 namespace manager {
 
@@ -38,6 +40,8 @@ bool KxLogMgr::init()
         // current one.
         const std::string path = QFile::encodeName(QLatin1String(kLogConfigFile)).toStdString();
         log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+        // A log on a full disk loses lines; it must not end the program.
+        client2::kxlib::GuardedAppender::guardAll();
         m_rootLogger = log4cxx::Logger::getRootLogger();
 
         const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("KxStdFile");

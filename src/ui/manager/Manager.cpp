@@ -273,6 +273,10 @@ void Manager::storeFailed(const QString &folder, const char *text)
 
 bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
 {
+    // The main window's saves come as a SaveRequest, whose list
+    // (SaveRequest::failuresOf) takes what could not be written to disk.
+    // The registry writes the user's copy in memory only, which no full
+    // disk fails.
     if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE_AND_QUIT) {
         m_configRegistry->saveUserConfigs();
         saveAndCloseStore();

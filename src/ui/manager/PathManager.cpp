@@ -13,6 +13,7 @@
 #include "ui/manager/Formatting.h"
 #include "ui/manager/ISave.h"
 #include "ui/manager/Manager.h"
+#include "ui/manager/SaveFailures.h"
 #include "ui/manager/StartupUtils.h"
 #include "ui/manager/UserContext.h"
 
@@ -222,10 +223,12 @@ void PathManager::registerSaver(canvas::manager::ISave *saver)
     m_savers.insert(saver);
 }
 
-void PathManager::saveAll()
+SaveFailures PathManager::saveAll()
 {
+    SaveFailures failures;
     for (canvas::manager::ISave *saver : m_savers)
-        saver->save();
+        saver->save(&failures);
+    return failures;
 }
 
 } // namespace manager
