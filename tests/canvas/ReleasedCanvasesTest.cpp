@@ -506,11 +506,18 @@ TEST(ReleasedCanvasesTest, AReleaseUnderAModalWindowFreesNothingUntilItsEntryHas
 
 namespace {
 
-// Runs what is given once the event loop has turned for ms milliseconds, as a
-// timer of whatever loop runs then.
-void later(int ms, QObject *context, std::function<void()> what)
+// Calls what is given once the event loop has delivered what is queued
+// now, again after each later turn until it returns true; the last of the
+// turns is told so (it must end what waits).
+void afterQueued(QObject *context, int turns, std::function<bool(bool last)> what)
 {
-    QTimer::singleShot(ms, context, std::move(what));
+    QMetaObject::invokeMethod(
+        context,
+        [context, turns, what = std::move(what)] {
+            if (!what(turns <= 1))
+                afterQueued(context, turns - 1, what);
+        },
+        Qt::QueuedConnection);
 }
 
 TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatIsOlderWaits)
@@ -518,11 +525,13 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
     // A page whose entry opens a long modal window (as a page runs the
     // sector editor); inside it a menu is opened, takes a choice and
     // closes, taking a canvas of its tree with it. A window made before the
-    // editor is released inside it too: code below the editor may run in it.
+    // editor and the page the editor runs under are released inside it
+    // too: code below the editor may run in them.
     auto *page = new QWidget;
     shown(page);
     auto *older = new QWidget;
     auto *editor = new QDialog(page);
+    const QPointer<QWidget> watchedPage(page);
     const QPointer<QWidget> watchedOlder(older);
     QPointer<QWidget> watchedMenu;
     std::weak_ptr<canvas::Canvas> watchedCanvas;
@@ -530,11 +539,22 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
     bool menuGoneWhileEditorOpen = false;
     bool canvasGoneWhileEditorOpen = false;
     bool olderAliveWhileEditorOpen = false;
+    bool pageAliveWhileEditorOpen = false;
     bool pageAliveAfterEditor = false;
+    bool editorReturned = false;
+    // Once the passes the releases posted have run, what is still parked
+    // (what may not go yet) is all there is to look at.
+    const auto lookInsideTheEditor = [&] {
+        menuGoneWhileEditorOpen = watchedMenu.isNull();
+        canvasGoneWhileEditorOpen = watchedCanvas.expired();
+        olderAliveWhileEditorOpen = !watchedOlder.isNull();
+        pageAliveWhileEditorOpen = !watchedPage.isNull();
+        editor->done(0);
+    };
     QMetaObject::invokeMethod(
         page,
         [&] {
-            later(0, editor, [&] {
+            QTimer::singleShot(0, editor, [&] {
                 auto *menu = new canvas::WidgetCanvas(editor, Qt::Tool);
                 auto panel = std::make_shared<canvas::PanelCanvas>();
                 auto entryCanvas = std::make_shared<canvas::PanelCanvas>();
@@ -550,26 +570,27 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
                         panel->removeItem(watchedCanvas.lock(), true);
                         canvas::releaseLater(menu);
                         canvas::releaseLater(older);
+                        canvas::releaseLater(page);
+                        afterQueued(editor, 8, [&](bool last) {
+                            if (canvas::pendingReleases() > 2 && !last)
+                                return false;
+                            lookInsideTheEditor();
+                            return true;
+                        });
                     },
                     Qt::QueuedConnection);
             });
-            later(50, editor, [&] {
-                menuGoneWhileEditorOpen = watchedMenu.isNull();
-                canvasGoneWhileEditorOpen = watchedCanvas.expired();
-                olderAliveWhileEditorOpen = !watchedOlder.isNull();
-                // The page the editor runs under is not freed by it.
-                canvas::releaseLater(page);
-                editor->done(0);
-            });
             editor->exec();
-            pageAliveAfterEditor = true;
+            pageAliveAfterEditor = !watchedPage.isNull();
+            editorReturned = true;
         },
         Qt::QueuedConnection);
-    const QPointer<QWidget> watchedPage(page);
-    EXPECT_TRUE(kxtest::waitUntil([&] { return pageAliveAfterEditor; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return editorReturned; }));
     EXPECT_TRUE(menuGoneWhileEditorOpen);
     EXPECT_TRUE(canvasGoneWhileEditorOpen);
     EXPECT_TRUE(olderAliveWhileEditorOpen);
+    EXPECT_TRUE(pageAliveWhileEditorOpen);
+    EXPECT_TRUE(pageAliveAfterEditor);
     kxtest::processReleases();
     EXPECT_TRUE(watchedPage.isNull());
     EXPECT_TRUE(watchedOlder.isNull());
