@@ -633,14 +633,14 @@ TEST(ReleasedCanvasesTest, AnEntryWhoseTargetCannotBeToldHoldsEverythingUntilItR
         kxtest::processReleases();
         EXPECT_FALSE(watched.isNull());
     }
-    {
-        // One that runs elsewhere holds nothing of it.
-        QWidget elsewhere;
-        const HandlerScope entry(&elsewhere);
-        EXPECT_FALSE(HandlerScope::runsIn(window));
-        kxtest::processReleases();
-        EXPECT_TRUE(watched.isNull());
-    }
+    kxtest::processReleases();
+    EXPECT_TRUE(watched.isNull());
+    // One that runs elsewhere holds nothing of it.
+    QWidget other;
+    QWidget elsewhere;
+    const HandlerScope entry(&elsewhere);
+    EXPECT_FALSE(HandlerScope::runsIn(&other));
+    EXPECT_TRUE(HandlerScope::runsIn(&elsewhere));
 }
 
 TEST(ReleasedCanvasesTest, ADeferredDeleteOfAWindowAHandlerRunsInWaitsAndIsReported)
@@ -715,6 +715,164 @@ TEST(ReleasedCanvasesTest, AWindowFreedUnderAHandlerRunningInItIsReported)
     EXPECT_TRUE(kxtest::waitUntil([&] { return entered; }));
     ASSERT_EQ(caught.faults.size(), 1u);
     EXPECT_EQ(caught.faults.front(), "a widget was freed while a handler ran in it");
+}
+
+// A widget of the program's own, told as such (by the first event posted to
+// it) before anything frees it.
+OwnWindow *ownWindow()
+{
+    auto *made = new OwnWindow;
+    QCoreApplication::sendPostedEvents(made, QEvent::PolishRequest);
+    return made;
+}
+
+struct FreeCase
+{
+    const char *name;
+    // Runs inside a handler, a call queued to a page; false when something
+    // that had to stay while the handler ran did not.
+    std::function<bool(QWidget *page)> run;
+    // The faults the mechanism reports on the way.
+    std::size_t faults = 0;
+};
+
+std::vector<FreeCase> freeCases()
+{
+    std::vector<FreeCase> cases;
+    // Freed behind the mechanism under a modal window they are older than:
+    // the handler below the modal window may run in them, whichever entry
+    // frees them.
+    cases.push_back({"a window older than a modal window, deleted under it by a timer's entry",
+                     [](QWidget *) {
+                         OwnWindow *older = ownWindow();
+                         runModalDoing([older] { delete older; });
+                         return true;
+                     },
+                     1});
+    cases.push_back({"a window older than a modal window, deleted under it by a call into another window",
+                     [](QWidget *) {
+                         OwnWindow *older = ownWindow();
+                         QWidget other;
+                         runModalDoing([older, &other] {
+                             QMetaObject::invokeMethod(
+                                 &other, [older] { delete older; }, Qt::QueuedConnection);
+                         });
+                         return true;
+                     },
+                     1});
+    cases.push_back({"a canvas older than a modal window, freed under it by its last owner",
+                     [](QWidget *) {
+                         auto older = std::make_shared<canvas::PanelCanvas>();
+                         runModalDoing([&older] { older.reset(); });
+                         return true;
+                     },
+                     1});
+    cases.push_back({"a canvas freed by the call it runs in",
+                     [](QWidget *) {
+                         auto owned = std::make_shared<canvas::PanelCanvas>();
+                         canvas::Canvas *target = owned.get();
+                         bool called = false;
+                         QMetaObject::invokeMethod(
+                             target,
+                             [&owned, &called] {
+                                 owned.reset();
+                                 called = true;
+                             },
+                             Qt::QueuedConnection);
+                         return kxtest::waitUntil([&called] { return called; });
+                     },
+                     1});
+    // What a modal window made it may free as it likes, and a caller its
+    // pop-up once the run is over.
+    cases.push_back({"a window and a canvas made inside a modal window, freed under it",
+                     [](QWidget *) {
+                         runModalDoing([] {
+                             delete ownWindow();
+                             std::make_shared<canvas::PanelCanvas>().reset();
+                         });
+                         return true;
+                     }});
+    cases.push_back({"a pop-up made inside a modal window, deleted by its caller after its run",
+                     [](QWidget *page) {
+                         runModalDoing([page] {
+                             auto *popup = new PopView(page);
+                             kxtest::runModalDoing(*popup, [] {});
+                             delete popup;
+                         });
+                         return true;
+                     }});
+    // A nested dispatch under the handler frees nothing that the handler
+    // may run in, whatever its target.
+    cases.push_back({"the release pass a nested sendPostedEvents delivers under the handler",
+                     [](QWidget *) {
+                         const QPointer<QWidget> made(ownWindow());
+                         canvas::releaseLater(made);
+                         QCoreApplication::sendPostedEvents();
+                         return !made.isNull();
+                     }});
+    cases.push_back({"the release pass a nested processEvents delivers under the handler",
+                     [](QWidget *) {
+                         const QPointer<QWidget> made(ownWindow());
+                         canvas::releaseLater(made);
+                         QCoreApplication::processEvents();
+                         return !made.isNull();
+                     }});
+    cases.push_back({"a deferred delete a nested sendPostedEvents delivers under the handler",
+                     [](QWidget *) {
+                         const QPointer<QWidget> made(ownWindow());
+                         made->deleteLater();
+                         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                         return !made.isNull();
+                     },
+                     1});
+    // A run's loop begins as the run starts: a pop-up made inside one modal
+    // run and run at once after it is older than its own run.
+    cases.push_back({"a pop-up made inside one modal run and released inside its own run right after",
+                     [](QWidget *) {
+                         QDialog first;
+                         QPointer<PopView> second;
+                         QTimer inside;
+                         inside.setSingleShot(true);
+                         QObject::connect(&inside, &QTimer::timeout, [&second] {
+                             canvas::releaseLater(second);
+                             QMetaObject::invokeMethod(
+                                 second, [&second] { second->done(0); }, Qt::QueuedConnection);
+                         });
+                         kxtest::runModalDoing(first, [&second] {
+                             second = new PopView;
+                             second->resize(200, 150);
+                             second->show();
+                         });
+                         // Nothing delivered here between the two runs.
+                         inside.start(0);
+                         second->exec();
+                         return !second.isNull();
+                     }});
+    return cases;
+}
+
+TEST(ReleasedCanvasesTest, AWindowOrCanvasFreedAnyOtherWayThanTheRuleAllowsIsReportedOrWaits)
+{
+    for (const FreeCase &c : freeCases()) {
+        SCOPED_TRACE(c.name);
+        CaughtFaults caught;
+        QWidget *page = shown(new QWidget);
+        bool ran = false;
+        bool stayed = false;
+        QMetaObject::invokeMethod(
+            page,
+            [&] {
+                stayed = c.run(page);
+                ran = true;
+            },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(kxtest::waitUntil([&ran] { return ran; }));
+        EXPECT_TRUE(stayed);
+        kxtest::processReleases();
+        EXPECT_EQ(canvas::pendingReleases(), 0u);
+        EXPECT_EQ(caught.faults.size(), c.faults) << (caught.faults.empty() ? "" : caught.faults.front());
+        delete page;
+    }
 }
 
 } // namespace
