@@ -40,6 +40,7 @@
 #include "data/KxData.h"
 #include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
+#include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/StoreRows.h"
 #include "ui/manager/IMsgReceive.h"
@@ -797,7 +798,6 @@ int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MyApp application(argc, argv);
-    canvas::setReleaseFaultHandler(
-        [](const QString &what) { ADD_FAILURE() << "release fault: " << what.toStdString(); });
+    kxtest::failTestsOnReleaseFaults();
     return RUN_ALL_TESTS();
 }

@@ -19,6 +19,7 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
+#include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
@@ -166,10 +167,12 @@ TEST_F(Screenshot, ARightClickOnTheWindowSavesIt)
 } // namespace
 
 // The application object is the program's, so that its key chords reach the
-// overlay; this main takes the place of the shared one.
+// overlay; this main takes the place of the shared one. A breach of the
+// release rule fails the test it comes in.
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MyApp application(argc, argv);
+    kxtest::failTestsOnReleaseFaults();
     return RUN_ALL_TESTS();
 }

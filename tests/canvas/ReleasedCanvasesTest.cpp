@@ -29,6 +29,7 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/popview/PopView.h"
 #include "support/ModalRun.h"
+#include "support/ReleaseFaults.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
@@ -48,21 +49,7 @@ template<typename Modal = QDialog> void runModalDoing(const std::function<void()
 }
 
 // Faults the mechanism reports, caught instead of failing the test.
-class CaughtFaults
-{
-public:
-    CaughtFaults()
-    {
-        canvas::setReleaseFaultHandler([this](const QString &what) { faults.push_back(what.toStdString()); });
-    }
-    ~CaughtFaults()
-    {
-        canvas::setReleaseFaultHandler(
-            [](const QString &what) { ADD_FAILURE() << "release fault: " << what.toStdString(); });
-    }
-
-    std::vector<std::string> faults;
-};
+using CaughtFaults = kxtest::CaughtReleaseFaults;
 
 // What a handler saw: whether the window it runs in was still there once a
 // modal window opened under it, in which that window was released, had
