@@ -657,8 +657,9 @@ void noteFreed(const QObject *object, const char *programClass)
     if (!programClass || entries().empty() || freesAllowed() || !olderThanTheLoopOverEntries(object))
         return;
     const QString name = object->objectName();
-    reportFault(QStringLiteral("%1%2, older than the modal loop that runs, was freed under it")
-                    .arg(QString::fromLatin1(programClass), name.isEmpty() ? QString() : QLatin1Char(' ') + name));
+    reportFault(
+        QStringLiteral("%1%2, older than the modal loop that runs, was freed under it")
+            .arg(QString::fromLatin1(programClass), name.isEmpty() ? QString() : QLatin1Char(' ') + name));
 }
 
 bool knownToRunIn(const QObject *object)

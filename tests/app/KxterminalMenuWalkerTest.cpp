@@ -413,10 +413,7 @@ protected:
     // The program's own check of its windows: what it reported since the
     // last look (in its log, and on its standard error once the log has
     // closed) of a window freed under a handler still running in it.
-    QString releaseFaults()
-    {
-        return m_releaseFaults.fresh();
-    }
+    QString releaseFaults() { return m_releaseFaults.fresh(); }
 
     static std::string signalName(int number)
     {

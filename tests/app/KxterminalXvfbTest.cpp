@@ -136,8 +136,9 @@ TEST(KxterminalRun, ReleaseFaultsAreReadFromTheLogAndFromTheStandardError)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/log"));
-    ASSERT_TRUE(kxtest::writeFile(dir.path() + "/log/client.log",
-                                  "12:00:01 WARN Release fault: a widget was freed while a handler ran in it\n"));
+    ASSERT_TRUE(
+        kxtest::writeFile(dir.path() + "/log/client.log",
+                          "12:00:01 WARN Release fault: a widget was freed while a handler ran in it\n"));
     ASSERT_TRUE(kxtest::writeFile(kxtest::terminalErrorsPath(dir.path()),
                                   "release fault: a widget was freed while a handler ran in it\n"
                                   "QWidget: a warning\n"

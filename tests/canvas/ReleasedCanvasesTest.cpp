@@ -771,34 +771,31 @@ std::vector<FreeCase> freeCases()
                      1});
     // What a modal window made it may free as it likes, and a caller its
     // pop-up once the run is over.
-    cases.push_back({"a window and a canvas made inside a modal window, freed under it",
-                     [](QWidget *) {
+    cases.push_back({"a window and a canvas made inside a modal window, freed under it", [](QWidget *) {
                          runModalDoing([] {
                              delete ownWindow();
                              std::make_shared<canvas::PanelCanvas>().reset();
                          });
                          return true;
                      }});
-    cases.push_back({"a pop-up made inside a modal window, deleted by its caller after its run",
-                     [](QWidget *page) {
-                         runModalDoing([page] {
-                             auto *popup = new PopView(page);
-                             kxtest::runModalDoing(*popup, [] {});
-                             delete popup;
-                         });
-                         return true;
-                     }});
+    cases.push_back(
+        {"a pop-up made inside a modal window, deleted by its caller after its run", [](QWidget *page) {
+             runModalDoing([page] {
+                 auto *popup = new PopView(page);
+                 kxtest::runModalDoing(*popup, [] {});
+                 delete popup;
+             });
+             return true;
+         }});
     // A nested dispatch under the handler frees nothing that the handler
     // may run in, whatever its target.
-    cases.push_back({"the release pass a nested sendPostedEvents delivers under the handler",
-                     [](QWidget *) {
+    cases.push_back({"the release pass a nested sendPostedEvents delivers under the handler", [](QWidget *) {
                          const QPointer<QWidget> made(ownWindow());
                          canvas::releaseLater(made);
                          QCoreApplication::sendPostedEvents();
                          return !made.isNull();
                      }});
-    cases.push_back({"the release pass a nested processEvents delivers under the handler",
-                     [](QWidget *) {
+    cases.push_back({"the release pass a nested processEvents delivers under the handler", [](QWidget *) {
                          const QPointer<QWidget> made(ownWindow());
                          canvas::releaseLater(made);
                          QCoreApplication::processEvents();
@@ -814,27 +811,27 @@ std::vector<FreeCase> freeCases()
                      1});
     // A run's loop begins as the run starts: a pop-up made inside one modal
     // run and run at once after it is older than its own run.
-    cases.push_back({"a pop-up made inside one modal run and released inside its own run right after",
-                     [](QWidget *) {
-                         QDialog first;
-                         QPointer<PopView> second;
-                         QTimer inside;
-                         inside.setSingleShot(true);
-                         QObject::connect(&inside, &QTimer::timeout, [&second] {
-                             canvas::releaseLater(second);
-                             QMetaObject::invokeMethod(
-                                 second, [&second] { second->done(0); }, Qt::QueuedConnection);
-                         });
-                         kxtest::runModalDoing(first, [&second] {
-                             second = new PopView;
-                             second->resize(200, 150);
-                             second->show();
-                         });
-                         // Nothing delivered here between the two runs.
-                         inside.start(0);
-                         second->exec();
-                         return !second.isNull();
-                     }});
+    cases.push_back(
+        {"a pop-up made inside one modal run and released inside its own run right after", [](QWidget *) {
+             QDialog first;
+             QPointer<PopView> second;
+             QTimer inside;
+             inside.setSingleShot(true);
+             QObject::connect(&inside, &QTimer::timeout, [&second] {
+                 canvas::releaseLater(second);
+                 QMetaObject::invokeMethod(
+                     second, [&second] { second->done(0); }, Qt::QueuedConnection);
+             });
+             kxtest::runModalDoing(first, [&second] {
+                 second = new PopView;
+                 second->resize(200, 150);
+                 second->show();
+             });
+             // Nothing delivered here between the two runs.
+             inside.start(0);
+             second->exec();
+             return !second.isNull();
+         }});
     return cases;
 }
 
