@@ -627,7 +627,7 @@ bool isQtsOwn(const QObject *object);
 void notePolishRequest(const QObject *widget)
 {
     if (!isQtsOwn(widget))
-        programWidgets().emplace(widget, widget->metaObject()->className());
+        programWidgets()[widget] = widget->metaObject()->className();
 }
 
 bool freesAllowed()
@@ -735,7 +735,10 @@ DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
     syncLoops(level);
     switch (event->type()) {
     case QEvent::Create:
-        // Every widget's constructor sends it.
+        // Every widget's constructor sends it; its address may have been
+        // another's, freed where no entry saw it.
+        if (!programWidgets().empty())
+            programWidgets().erase(receiver);
         if (loopOverEntries(level))
             stampMaking(receiver);
         break;
