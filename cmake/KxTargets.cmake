@@ -164,9 +164,14 @@ function(kx_add_test name)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
     add_test(NAME ${name} COMMAND ${command})
+    # A breach of the release rule that no handler failed a test for is
+    # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by
+    # the program or by a kxterminal it runs: it fails the run, whatever the
+    # program's main installed.
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "${environment}")
+        ENVIRONMENT "${environment}"
+        FAIL_REGULAR_EXPRESSION "release fault: ")
     # xvfb-run picks its display number with a race against another one
     # starting at the same moment: one at a time.
     if(ARG_XVFB)

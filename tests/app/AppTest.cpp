@@ -43,6 +43,7 @@
 #include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
 #include "support/CapturingAppender.h"
+#include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/StoreRows.h"
 #include "ui/manager/IMsgReceive.h"
@@ -926,7 +927,6 @@ int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MyApp application(argc, argv);
-    canvas::setReleaseFaultHandler(
-        [](const QString &what) { ADD_FAILURE() << "release fault: " << what.toStdString(); });
+    kxtest::failTestsOnReleaseFaults();
     return RUN_ALL_TESTS();
 }

@@ -76,4 +76,54 @@ bool WindowManager::startOn(xcb_connection_t *connection, int timeoutMs)
     return true;
 }
 
+bool WindowManager::close(std::uint32_t window, int timeoutMs)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto intern = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return atom;
+    };
+    // A manager sets WM_STATE on each window it has taken; a request about
+    // one it has not taken yet is lost.
+    const xcb_atom_t state = intern("WM_STATE");
+    const auto managedWindow = [connection, window, state] {
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, state, state, 0, 2), nullptr);
+        const bool found = property && xcb_get_property_value_length(property) > 0;
+        std::free(property);
+        return found;
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool taken = managedWindow();
+    while (!taken && !elapsed.hasExpired(timeoutMs)) {
+        QThread::msleep(20);
+        taken = managedWindow();
+    }
+    const xcb_atom_t atom = intern("_NET_CLOSE_WINDOW");
+    if (taken && atom != XCB_ATOM_NONE) {
+        xcb_client_message_event_t request {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = atom;
+        request.data.data32[0] = XCB_CURRENT_TIME;
+        request.data.data32[1] = 2; // from a pager or task bar
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+    return taken;
+}
+
 } // namespace kxtest
