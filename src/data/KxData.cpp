@@ -136,6 +136,11 @@ std::string KxData::storeFailure() const
     return m_disk->lastFailure();
 }
 
+int KxData::storeFailureCode() const
+{
+    return m_disk->lastFailureCode();
+}
+
 void KxData::setParser(const boost::shared_ptr<::data::fast::XmlTemplateParser> &parser)
 {
     m_helper->setParse(parser);

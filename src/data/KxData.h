@@ -172,6 +172,9 @@ public:
     // SQLite's reason for the store's last failure (an open, a write, a
     // commit); empty when none since the last open that worked.
     std::string storeFailure() const;
+    // The system's error number behind it (ENOSPC for a full store); 0
+    // when there is none.
+    int storeFailureCode() const;
     void setParser(const boost::shared_ptr<::data::fast::XmlTemplateParser> &parser);
     // Per market its trade days (00:00 UTC+8 in seconds, ascending, the
     // last one current), stock codes by market, and per sector its

@@ -7,6 +7,7 @@
 
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
+#include <log4cxx/propertyconfigurator.h>
 #include <log4cxx/spi/loggerrepository.h>
 
 using client2::kxlib::GuardedAppender;
@@ -41,6 +42,12 @@ void GuardedAppender::append(const log4cxx::spi::LoggingEventPtr &event, log4cxx
             std::fprintf(stderr, "kxlib: log lines lost, the log cannot be written: %s\n", failure.what());
         m_failing = true;
     }
+}
+
+void GuardedAppender::configure(const std::string &path)
+{
+    log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+    guardAll();
 }
 
 void GuardedAppender::guardAll()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <log4cxx/appenderskeleton.h>
 
 namespace client2 {
@@ -35,6 +37,9 @@ public:
     // place; after the configuration is loaded. Appenders guarded already
     // stay as they are.
     static void guardAll();
+    // Loads the log4cxx configuration file and guards every appender it
+    // made: the one way the programs set up their log.
+    static void configure(const std::string &path);
 
 protected:
     void append(const log4cxx::spi::LoggingEventPtr &event, log4cxx::helpers::Pool &pool) override;

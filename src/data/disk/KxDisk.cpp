@@ -1,5 +1,6 @@
 #include "data/disk/KxDisk.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +27,21 @@ const char *const kPragmas[] = {
 log4cxx::LoggerPtr stdFile()
 {
     return log4cxx::Logger::getLogger("KxStdFile");
+}
+
+// The system's error number behind the handle's last failed call: a store
+// that ran out of room says so itself, any other failure through the error
+// number SQLite kept.
+int systemErrorOf(sqlite3 *db)
+{
+    if (!db)
+        return 0;
+    const int primary = sqlite3_errcode(db) & 0xff;
+    if (primary == SQLITE_OK)
+        return 0;
+    if (primary == SQLITE_FULL)
+        return ENOSPC;
+    return sqlite3_system_errno(db);
 }
 
 } // namespace
@@ -67,6 +83,12 @@ std::string KxDisk::lastFailure() const
     return m_lastFailure;
 }
 
+int KxDisk::lastFailureCode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastFailureCode;
+}
+
 void KxDisk::init(const std::string &dir, const std::string &file)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -87,7 +109,7 @@ void KxDisk::initLocked(const std::string &dir, const std::string &file,
         return;
     for (const std::string &table : tables) {
         if (m_db && !initTableLocked(table)) {
-            failOpenLocked(m_dir + m_file, m_lastFailure);
+            failOpenLocked(m_dir + m_file, m_lastFailure, m_lastFailureCode);
             return;
         }
     }
@@ -109,30 +131,34 @@ bool KxDisk::openLocked(const std::string &dir, const std::string &file)
         std::filesystem::create_directories(std::filesystem::u8path(dir));
     } catch (const std::filesystem::filesystem_error &error) {
         m_lastFailure = error.what();
+        m_lastFailureCode = error.code().value();
         throw;
     }
 
     const std::string path = dir + file;
     LOG4CXX_INFO(stdFile(), (boost::format("Open sqllite %1% ...") % path).str());
     std::string reason;
-    if (openDataBase(path, m_db, &reason) != SQLITE_OK) {
-        failOpenLocked(path, reason);
+    int code = 0;
+    if (openDataBase(path, m_db, &reason, &code) != SQLITE_OK) {
+        failOpenLocked(path, reason, code);
         return false;
     }
     m_dir = dir;
     m_file = file;
     m_openFailed = false;
     m_lastFailure.clear();
+    m_lastFailureCode = 0;
     return true;
 }
 
-void KxDisk::failOpenLocked(const std::string &path, const std::string &reason)
+void KxDisk::failOpenLocked(const std::string &path, const std::string &reason, int code)
 {
     destroyLocked();
     m_dir.clear();
     m_file.clear();
     m_openFailed = true;
     m_lastFailure = reason;
+    m_lastFailureCode = code;
     LOG4CXX_ERROR(stdFile(),
                   (boost::format("Open sqllite failed: %1% stays closed, no quote is saved "
                                  "until it opens: %2%")
@@ -140,11 +166,13 @@ void KxDisk::failOpenLocked(const std::string &path, const std::string &reason)
                       .str());
 }
 
-int KxDisk::openDataBase(const std::string &path, sqlite3 *&handle, std::string *reason)
+int KxDisk::openDataBase(const std::string &path, sqlite3 *&handle, std::string *reason, int *code)
 {
     const auto fail = [&](int rc, const char *message) {
         if (reason)
             *reason = message ? message : sqlite3_errstr(rc);
+        if (code)
+            *code = systemErrorOf(handle);
         sqlite3_close(handle);
         handle = nullptr;
         return rc;
@@ -294,6 +322,7 @@ void KxDisk::noteFailureLocked(const std::string &what, const std::string &reaso
     // Warned, not debugged: a store that stops taking writes drops the
     // session's quotes, and the log is where that shows.
     m_lastFailure = reason;
+    m_lastFailureCode = systemErrorOf(m_db);
     LOG4CXX_WARN(
         stdFile(),
         (boost::format("Quote store %1%: \"%2%\" failed: %3%") % (m_dir + m_file) % what % reason).str());

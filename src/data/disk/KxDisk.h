@@ -40,6 +40,9 @@ public:
     // SQLite's reason for the store's last failure: an open, a statement, a
     // write or a commit. Empty until one; cleared by an init that works.
     std::string lastFailure() const;
+    // The system's error number behind that failure (ENOSPC for a full
+    // store, EFBIG, EACCES...); 0 when SQLite gave none.
+    int lastFailureCode() const;
 
     // Opens dir + file (joined as they are; dir ends with a separator),
     // creating missing directories. Does nothing when either is empty or the
@@ -102,7 +105,8 @@ protected:
     // SQLite result code, with handle null and SQLite's reason in *reason on
     // failure. A file SQLite could open only for reading fails with
     // SQLITE_READONLY: every write to it would.
-    int openDataBase(const std::string &path, sqlite3 *&handle, std::string *reason = nullptr);
+    int openDataBase(const std::string &path, sqlite3 *&handle, std::string *reason = nullptr,
+                     int *code = nullptr);
 
 private:
     using StatementMap = std::map<std::string, sqlite3_stmt *>;
@@ -112,7 +116,7 @@ private:
     bool openLocked(const std::string &dir, const std::string &file);
     bool initTableLocked(const std::string &table);
     // Closes the store after an open that did not work and logs why.
-    void failOpenLocked(const std::string &path, const std::string &reason);
+    void failOpenLocked(const std::string &path, const std::string &reason, int code);
     void destroyLocked();
     sqlite3_stmt *statementOf(const StatementMap &statements, const std::string &table) const;
     bool runWrite(sqlite3_stmt *statement);
@@ -139,6 +143,7 @@ private:
     bool m_rollbackOnly;
     bool m_openFailed;
     std::string m_lastFailure;
+    int m_lastFailureCode = 0;
 };
 
 } // namespace data

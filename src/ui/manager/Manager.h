@@ -10,6 +10,9 @@ namespace client2 {
 namespace control {
 class KxController;
 }
+namespace kxlib {
+struct FileWriteError;
+}
 } // namespace client2
 
 namespace ui {
@@ -27,6 +30,7 @@ class KxMonitorMgr;
 class KxMsgCenterMgr;
 class KxMsgTranslateMgr;
 class KxSmsMgr;
+class SaveFailures;
 class KxSmtpMgr;
 class UserContext;
 
@@ -92,10 +96,14 @@ private:
     explicit Manager(const QStringList &arguments);
 
     // Saves the quote caches into the store and closes it. False, with
-    // SQLite's reason in *reason, when the store did not take them all (a
+    // SQLite's reason in *error, when the store did not take them all (a
     // write or the commit failed, or the store could not be opened or
     // written); the user is told as storeFailed says.
-    bool saveAndCloseStore(QString *reason = nullptr);
+    bool saveAndCloseStore(client2::kxlib::FileWriteError *error = nullptr);
+    // The store's save for a save request of the main window: what it
+    // could not write goes into failures (none given: logged only), with a
+    // retry that opens the store in its folder again when closing it.
+    void saveStoreFor(SaveFailures *failures, bool close);
     // The store in the folder of the user whose login worked last; none
     // for no user. The store before saves its own account's quotes first.
     void openKeptUsersStore();

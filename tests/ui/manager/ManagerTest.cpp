@@ -24,6 +24,7 @@
 #include "data/RequestParam.h"
 #include "data/disk/KxDisk.h"
 #include "kxlib/RamFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/NoPermissionOverride.h"
 #include "support/StoreRows.h"
 #include "support/TempDir.h"
@@ -37,6 +38,8 @@
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
+#include "ui/manager/SaveFailures.h"
+#include "ui/manager/SaveRequest.h"
 #include "ui/manager/UserContext.h"
 #include "KxTestPaths.h"
 
@@ -374,6 +377,47 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
         storeClose(*data, "600002", 12.5, day++);
         EXPECT_TRUE(data->saveToDisk());
         EXPECT_EQ(kxtest::storeRowCount(blockedStore, "t_daily_double"), rowsBefore + 1);
+    }
+
+    // The main window's saves on a full disk: the store's failure goes into
+    // the request's list in the user's words, with why; the end's can be
+    // saved again once there is room, into the store's own folder, which
+    // it closes again as the end asks.
+    {
+        const QString frankStore = dataDir + "users/frank/data.dat";
+        const int rows = kxtest::storeRowCount(frankStore, "t_daily_double");
+        storeClose(*data, "600002", 12.5, day++);
+        ui::manager::SaveFailures atTheSession;
+        ui::manager::SaveFailures atTheEnd;
+        {
+            kxtest::FileSizeLimit full(1024);
+            ASSERT_TRUE(full.applied());
+            ui::pubdef::SaveRequest save(ui::pubdef::SYSTEM_SAVE, nullptr, atTheSession);
+            manager->msgCenter()->sendMsg(&save);
+            ui::pubdef::SaveRequest end(ui::pubdef::SYSTEM_SAVE_AND_QUIT, nullptr, atTheEnd);
+            manager->msgCenter()->sendMsg(&end);
+        }
+        const struct
+        {
+            const char *name;
+            const ui::manager::SaveFailures &failures;
+            bool retried;
+        } requests[] = {{"the session's save", atTheSession, false}, {"the end's", atTheEnd, true}};
+        for (const auto &request : requests) {
+            SCOPED_TRACE(request.name);
+            ASSERT_EQ(request.failures.failures().size(), 1u);
+            const ui::manager::SaveFailures::Failure &failure = request.failures.failures().front();
+            EXPECT_EQ(failure.what, QString::fromUtf8("本地行情数据"));
+            EXPECT_EQ(QDir::cleanPath(failure.path), QDir::cleanPath(frankStore));
+            EXPECT_TRUE(failure.error.diskFull()) << failure.error.code;
+            EXPECT_FALSE(failure.error.detail.isEmpty());
+            EXPECT_EQ(bool(failure.retry), request.retried);
+        }
+        EXPECT_FALSE(data->getDisk()->isWorking());
+        EXPECT_EQ(kxtest::storeRowCount(frankStore, "t_daily_double"), rows);
+        EXPECT_TRUE(atTheEnd.retried().isEmpty());
+        EXPECT_EQ(kxtest::storeRowCount(frankStore, "t_daily_double"), rows + 1);
+        EXPECT_FALSE(data->getDisk()->isWorking());
     }
 
     // After release the Manager hears nothing more, and the controller's
