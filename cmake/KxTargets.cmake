@@ -143,7 +143,11 @@ function(kx_add_test name)
     set(environment "QT_QPA_PLATFORM=offscreen" "TZ=${ARG_TZ}")
     set(command ${name})
     if(ARG_XVFB)
-        set(environment "QT_QPA_PLATFORM=xcb" "TZ=${ARG_TZ}")
+        # Nothing the tests run draws with OpenGL. Qt's xcb platform would
+        # still set up Mesa's GLX for every window, which keeps a block to the
+        # end of the process that the leak checker cannot name once the
+        # library is unloaded, and fails every instrumented run.
+        set(environment "QT_QPA_PLATFORM=xcb" "QT_XCB_GL_INTEGRATION=none" "TZ=${ARG_TZ}")
         set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
     endif()
     # A runtime folder of its own: the named local servers of programs
@@ -173,9 +177,14 @@ function(kx_add_test name)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
     add_test(NAME ${name} COMMAND ${command})
+    # A breach of the release rule that no handler failed a test for is
+    # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by
+    # the program or by a kxterminal it runs: it fails the run, whatever the
+    # program's main installed.
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "${environment}")
+        ENVIRONMENT "${environment}"
+        FAIL_REGULAR_EXPRESSION "release fault: ")
     # xvfb-run picks its display number with a race against another one
     # starting at the same moment: one at a time.
     if(ARG_XVFB)

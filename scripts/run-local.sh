@@ -13,7 +13,8 @@
 # Each failure says what went wrong in one line starting with "run-local:":
 # no display (exit 2, as for a wrong option), a port in use, a build tool
 # missing, a build that fails, a server that does not start or does not
-# listen, a check that fails (exit 1).
+# listen, a check that fails, a file of the client's data folder that
+# cannot be written (exit 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -81,7 +82,11 @@ check="$build_dir/tests/peers/server/kx-quote-check"
 "$server" --port "$port" --seed "$seed" "${clock[@]}" "${accounts[@]}" runtime &
 server_pid=$!
 # The server stops on the signal; the script ends once it has.
-trap 'kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null; true' EXIT
+stop_server() {
+    kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    true
+}
+trap stop_server EXIT
 
 # Wait until the server listens (or has died).
 listening=0
@@ -117,22 +122,105 @@ fi
 data="$build_dir/kxterminal-data"
 runtime="$build_dir/runtime"
 record="$data/.run-local"
-mkdir -p "$data/config" "$record"
+
+# A file there is written only when what it should hold differs, and whole:
+# each goes first into a temporary beside it, and only once every one is
+# written do they take the files' places. A folder that is current is not
+# written at all, so the client also starts on a full or read-only disk; one
+# whose files cannot be written stays as it was.
+temporaries=()
+made_dirs=()
+discard() {
+    local i
+    for ((i = 0; i < ${#temporaries[@]}; i += 2)); do
+        rm -f "${temporaries[i]}"
+    done
+    for ((i = ${#made_dirs[@]} - 1; i >= 0; i--)); do
+        rmdir "${made_dirs[i]}" 2>/dev/null || true
+    done
+    temporaries=()
+    made_dirs=()
+}
+trap 'discard; stop_server' EXIT
+# Stops with what could not be done ($1) and the reason the tool gave at the
+# end of its message ($2), once the temporaries are gone.
+cannot() {
+    local reason=${2##*$'\n'}
+    reason=${reason##*: }
+    discard
+    fail "could not $1: ${reason:-no reason given}"
+}
+# Makes the folder $1 and those above it that are missing.
+make_dir() {
+    local dir=$1 missing=() out
+    while [ ! -d "$dir" ]; do
+        missing=("$dir" ${missing[@]+"${missing[@]}"})
+        dir=$(dirname "$dir")
+    done
+    for dir in ${missing[@]+"${missing[@]}"}; do
+        out=$(mkdir "$dir" 2>&1) || cannot "create $dir" "$out"
+        made_dirs+=("$dir")
+    done
+}
+# Readies the file $1 to hold what the command after $2 prints, when it does
+# not already. The file keeps its mode; a new one takes that of the file $2
+# (of 0666 when none is named), less the umask, as a copy would.
+stage() {
+    local file=$1 like=$2 tmp out mode
+    shift 2
+    if [ -f "$file" ] && cmp -s "$file" <("$@"); then
+        return 0
+    fi
+    make_dir "$(dirname "$file")"
+    tmp=$(mktemp "$(dirname "$file")/.$(basename "$file").XXXXXX" 2>&1) || cannot "write $file" "$tmp"
+    temporaries+=("$tmp" "$file")
+    out=$("$@" 2>&1 >"$tmp") || cannot "write $file" "$out"
+    if [ -e "$file" ]; then
+        out=$(chmod --reference="$file" "$tmp" 2>&1) || cannot "write $file" "$out"
+    else
+        mode=666
+        if [ -n "$like" ]; then
+            mode=$(stat -c %a "$like")
+        fi
+        out=$(chmod "$(printf '%o' $((0$mode & ~0$(umask))))" "$tmp" 2>&1) || cannot "write $file" "$out"
+    fi
+}
+# Puts every readied file in its place.
+commit() {
+    local i out
+    for ((i = 0; i < ${#temporaries[@]}; i += 2)); do
+        out=$(mv -fT "${temporaries[i]}" "${temporaries[i + 1]}" 2>&1) ||
+            cannot "write ${temporaries[i + 1]}" "$out"
+    done
+    temporaries=()
+    made_dirs=()
+}
+
 # The list of what was shipped, in one collation whatever the locale of the
 # run that wrote it.
 shipped=$(cd "$runtime" && find . -type f ! -path ./config/client.ini | LC_ALL=C sort)
 if [ -f "$record/shipped" ]; then
-    LC_ALL=C comm -23 "$record/shipped" <(printf '%s\n' "$shipped") | while IFS= read -r gone; do
+    while IFS= read -r gone; do
         case "$gone" in
             *..*) ;;
-            ./*) if [ -f "$data/$gone" ]; then rm -f "$data/$gone"; fi ;;
+            ./*)
+                if [ -f "$data/$gone" ]; then
+                    out=$(rm -f "$data/$gone" 2>&1) || cannot "remove $data/${gone#./}" "$out"
+                fi ;;
         esac
-    done
+    done < <(LC_ALL=C comm -23 "$record/shipped" <(printf '%s\n' "$shipped"))
 fi
-target=$(realpath "$data")
-(cd "$runtime" && find . -type f ! -path ./config/client.ini -print0 | xargs -0 -r cp --parents -f -t "$target")
-printf '%s\n' "$shipped" >"$record/shipped"
-sed -i "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$data/config/servers.xml"
+while IFS= read -r -d '' file; do
+    file=${file#./}
+    if [ "$file" = config/servers.xml ]; then
+        # With this run's port.
+        stage "$data/$file" "$runtime/$file" \
+            sed "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$runtime/$file"
+    else
+        stage "$data/$file" "$runtime/$file" cat "$runtime/$file"
+    fi
+done < <(cd "$runtime" && find . -type f ! -path ./config/client.ini -print0)
+stage "$record/shipped" "" printf '%s\n' "$shipped"
 
 # config/client.ini: the build's settings followed by those of
 # scripts/run-local-client.ini, which keep every request on the loopback.
@@ -141,25 +229,33 @@ sed -i "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$data/co
 # a run of this script before it kept a record): it is kept, with the
 # loopback settings added once, and the script says so when what it wants
 # there has changed since the last run.
+settings="$data/config/client.ini"
+wanted_settings() {
+    cat "$runtime/config/client.ini" && printf '\n' && cat scripts/run-local-client.ini
+}
+with_loopback_settings() {
+    cat "$settings" && printf '\n' && cat scripts/run-local-client.ini
+}
+kept_notice=
 update_client_settings() {
-    local settings="$data/config/client.ini"
     local written="$record/client.ini"
-    local wanted="$record/client.ini.new"
-    { cat "$runtime/config/client.ini"; printf '\n'; cat scripts/run-local-client.ini; } >"$wanted"
     if [ ! -f "$settings" ] || { [ -f "$written" ] && cmp -s "$settings" "$written"; }; then
-        cp "$wanted" "$settings"
-    elif ! cmp -s "$settings" "$wanted"; then
-        if [ ! -f "$written" ] || ! cmp -s "$written" "$wanted"; then
-            echo "run-local: $settings differs from what this script wrote there and is kept as it is;" \
-                "the build's settings are in $runtime/config/client.ini"
+        stage "$settings" "" wanted_settings
+    elif ! cmp -s "$settings" <(wanted_settings); then
+        if [ ! -f "$written" ] || ! cmp -s "$written" <(wanted_settings); then
+            kept_notice="run-local: $settings differs from what this script wrote there and is kept as it is;"
+            kept_notice+=" the build's settings are in $runtime/config/client.ini"
         fi
         if ! grep -q '^webHost=http://127\.0\.0\.1' "$settings"; then
-            printf '\n' >>"$settings"
-            cat scripts/run-local-client.ini >>"$settings"
+            stage "$settings" "" with_loopback_settings
         fi
     fi
-    mv "$wanted" "$written"
+    stage "$written" "" wanted_settings
 }
 update_client_settings
+commit
+if [ -n "$kept_notice" ]; then
+    echo "$kept_notice"
+fi
 echo "run-local: kx-quote-server serves 127.0.0.1:$port; starting kxterminal on $data"
 "$build_dir/src/app/kxterminal" "$data"

@@ -56,7 +56,8 @@ while IFS='=' read -r name program; do
     # stuck on a modal box fails after the time-out instead of holding CI.
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
-    if DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=Asia/Shanghai XDG_RUNTIME_DIR=$runtime \
+    # No OpenGL, as in the tests under Xvfb (cmake/KxTargets.cmake).
+    if DISPLAY=$display QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none TZ=Asia/Shanghai XDG_RUNTIME_DIR=$runtime \
         timeout "${KX_SCREENSHOT_TIMEOUT:-300}" "$program" "$out/$name"; then
         echo "screenshots: $name: $(find "$out/$name" -name '*.png' | wc -l) pictures in $out/$name"
     else

@@ -1,5 +1,7 @@
 #include "app/MainWidget.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include "app/SaveFailureBox.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/TitleCanvas.h"
@@ -21,12 +24,14 @@
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
+#include "kxlib/KxLogger.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/SaveRequest.h"
 #include "ui/manager/StartupUtils.h"
 #include "ui/manager/VersionInfo.h"
 #include "ui/manager/WindowUtils.h"
@@ -105,6 +110,9 @@ MainWidget::MainWidget(QWidget *parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWidget::slotCommitData,
             Qt::DirectConnection);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWidget::slotAboutToQuit);
+    // The session's end reaches the application as a quit event before it
+    // closes the windows: that close has nobody to answer.
+    qApp->installEventFilter(this);
 }
 
 MainWidget::~MainWidget()
@@ -149,7 +157,8 @@ void MainWidget::showNotice(const QString &text)
         if (m_closing)
             return;
         auto *box = new canvas::popview::MessageBoxView(this, text);
-        box->setButtons(canvas::popview::MessageBoxView::ButtonOk | canvas::popview::MessageBoxView::CentreOnChild);
+        // Centred on this window's geometry, the screen's already.
+        box->setButtons(canvas::popview::MessageBoxView::ButtonOk);
         box->setReleasedOnClose(true);
         box->createUi();
         box->showAndRaise();
@@ -294,6 +303,26 @@ void MainWidget::slotWindowsChange(int action, QObject *)
     }
 }
 
+void MainWidget::slotEndUnanswered()
+{
+    m_unanswered = true;
+    if (m_failureBox) {
+        m_failureBox->slotClickedCancel(0);
+        return;
+    }
+    slotWindowsChange(3, nullptr);
+}
+
+bool MainWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        m_unanswered = true;
+        if (m_failureBox)
+            m_failureBox->slotClickedCancel(0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainWidget::slotWindowsMove(int dx, int dy)
 {
     move(pos() + QPoint(dx, dy));
@@ -340,8 +369,62 @@ void MainWidget::slotSaveAndQuit()
         // after its SIGTERM) still has the pages.
         saveFiles();
         sendSaveAndQuit();
+        if (!m_failures.isEmpty() && !m_unanswered) {
+            askAboutFailures();
+            return;
+        }
+        logFailures(m_failures, "at the end", true);
     }
     slotClose();
+}
+
+void MainWidget::askAboutFailures()
+{
+    // The saving notice gives way to the question.
+    emit sigCloseMessageBox(0);
+    m_asking = true;
+    const QPointer<MainWidget> self(this);
+    const QString root = ui::manager::PathManager::getInstance().rootPath();
+    while (!m_failures.isEmpty() && !m_unanswered) {
+        logFailures(m_failures, "at the end", false);
+        m_failureBox = newSaveFailureBox(this, m_failures, root);
+        const int answer = m_failureBox->exec();
+        delete m_failureBox.data();
+        if (!self)
+            return;
+        // Anything but the retry (the cancel, Esc, the window manager's
+        // close) ends with the files as they were.
+        if (answer != QDialog::Accepted || m_unanswered)
+            break;
+        m_failures = m_failures.retried();
+    }
+    if (!m_failures.isEmpty()) {
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                                  "Ended with what was not saved left as it was before");
+        // Ended by a signal or the session's end meanwhile.
+        if (m_unanswered)
+            tellStandardError(m_failures, "at the end");
+    }
+    m_asking = false;
+    slotClose();
+}
+
+void MainWidget::logFailures(const ui::manager::SaveFailures &failures, const char *when, bool unanswered)
+{
+    for (const QString &line : failures.logLines())
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                                  "Not saved %s, the previous file kept: %s", when,
+                                                  line.toUtf8().constData());
+    if (unanswered)
+        tellStandardError(failures, when);
+}
+
+void MainWidget::tellStandardError(const ui::manager::SaveFailures &failures, const char *when)
+{
+    for (const QString &line : failures.logLines())
+        std::fprintf(stderr, "kxterminal: not saved %s, the previous file kept: %s\n", when,
+                     line.toUtf8().constData());
+    std::fflush(stderr);
 }
 
 void MainWidget::slotCommitData(QSessionManager &)
@@ -354,29 +437,35 @@ void MainWidget::slotCommitData(QSessionManager &)
     if (m_saved)
         return;
     // The pages before the store's pass, as at the end.
-    ui::manager::PathManager::getInstance().saveAll();
-    sendSave();
+    ui::manager::SaveFailures failures = ui::manager::PathManager::getInstance().saveAll();
+    sendSave(failures);
+    // Nobody may be asked now; the close's own save tries again.
+    logFailures(failures, "at the session's request", true);
 }
 
 void MainWidget::slotAboutToQuit()
 {
     // Qt closes only the visible windows at the session's end; the loop may
-    // also end without a close at all.
+    // also end without a close at all. Then nobody can answer.
+    if (m_saved && m_filesSaved)
+        return;
+    m_unanswered = true;
     saveFiles();
     if (!m_saved)
         sendSaveAndQuit();
+    logFailures(m_failures, "at the end", true);
 }
 
 void MainWidget::sendSaveAndQuit()
 {
-    ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE_AND_QUIT, this);
+    ui::pubdef::SaveRequest msg(ui::pubdef::SYSTEM_SAVE_AND_QUIT, this, m_failures);
     ui::manager::Manager::instance()->msgCenter()->sendMsg(&msg);
     m_saved = true;
 }
 
-void MainWidget::sendSave()
+void MainWidget::sendSave(ui::manager::SaveFailures &failures)
 {
-    ui::pubdef::MsgCenterBaseData msg(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_SAVE, this);
+    ui::pubdef::SaveRequest msg(ui::pubdef::SYSTEM_SAVE, this, failures);
     ui::manager::Manager::instance()->msgCenter()->sendMsg(&msg);
 }
 
@@ -385,11 +474,15 @@ void MainWidget::saveFiles()
     if (m_filesSaved)
         return;
     m_filesSaved = true;
-    ui::manager::PathManager::getInstance().saveAll();
+    m_failures.append(ui::manager::PathManager::getInstance().saveAll());
 }
 
 void MainWidget::slotClose()
 {
+    // The box about what was not saved closes the window itself once
+    // answered; the close's timer waits for it.
+    if (m_asking)
+        return;
     emit sigCloseMessageBox(0);
     close();
     QCoreApplication::quit();

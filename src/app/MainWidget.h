@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
 #include "canvas/IGetBackDC.h"
 #include "ui/manager/IMsgReceive.h"
+#include "ui/manager/SaveFailures.h"
 
 class QMouseEvent;
 class QSessionManager;
 
 namespace canvas {
 class WidgetCanvas;
+namespace popview {
+class MessageBoxView;
 }
+} // namespace canvas
 namespace ui {
 namespace manager {
 class KxMsgCenterMgr;
@@ -31,6 +36,10 @@ namespace app {
 // once and the program goes on, for the session may go on too; when the
 // session does end, it closes the window, which takes the way of any close.
 // A quote store that cannot be opened is told in a box over it.
+// What a close could not save is told in a box that offers to save it again
+// or to end with the files as they were; where nobody can answer (a signal,
+// the session's end or its request) it goes to the log and standard error
+// instead, the files as they were.
 class MainWidget : public QWidget, public IGetBackDC, public ui::pubdef::IMsgReceive
 {
     Q_OBJECT
@@ -69,6 +78,10 @@ signals:
 
 public slots:
     void slotWindowsChange(int action, QObject *sender);
+    // Ends as the title bar's close does, where nobody can answer (a signal):
+    // what cannot be saved is never asked about; a box already asking is
+    // answered with the end.
+    void slotEndUnanswered();
     void slotWindowsMove(int dx, int dy);
     void slotClose();
     void slotOut();
@@ -93,15 +106,28 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The application's quit event, which the session's end brings.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The services' save (the user's settings, the quote store saved and
-    // closed) on the system message.
+    // closed) on the system message; what it could not write joins
+    // m_failures.
     void sendSaveAndQuit();
     // The system message of a save after which the program goes on.
-    void sendSave();
-    // PathManager's savers, once.
+    void sendSave(ui::manager::SaveFailures &failures);
+    // PathManager's savers, once; what they could not write joins
+    // m_failures.
     void saveFiles();
+    // The box over the window until the user ends or every part is saved,
+    // then the close.
+    void askAboutFailures();
+    // The error lines of what was not saved, also on standard error when
+    // nobody can answer.
+    static void logFailures(const ui::manager::SaveFailures &failures, const char *when, bool unanswered);
+    // The same lines on standard error: the log may well lie on the full
+    // disk, and a terminal or the session's journal may still take them.
+    static void tellStandardError(const ui::manager::SaveFailures &failures, const char *when);
     // A box over the window with the text and 确定, outside the message
     // centre's dispatch.
     void showNotice(const QString &text);
@@ -118,6 +144,13 @@ private:
     bool m_closed = false;
     // The files written on close (PathManager's savers) have been written.
     bool m_filesSaved = false;
+    // A signal or the session's end: nobody is there to answer a box.
+    bool m_unanswered = false;
+    // The box about what the close could not save is up or its answer is
+    // being carried out: the close waits for it.
+    bool m_asking = false;
+    ui::manager::SaveFailures m_failures;
+    QPointer<canvas::popview::MessageBoxView> m_failureBox;
     int m_noticeDelayMs = kNoticeDelayMs;
     QSystemTrayIcon *m_trayIcon = nullptr;
     // Kept: after the services' release, asking the Manager would start them

@@ -66,18 +66,12 @@ ScreenShotsView::~ScreenShotsView()
 void ScreenShotsView::slotVis(bool visible)
 {
     if (!visible) {
-        // Hidden from outside (Esc, the main window's close): the asking
-        // view learns that nothing comes.
-        const bool cancelled = isVisible() && !m_reported;
-        canvas::setScreenshotMode(false);
-        m_marquee->clearResults();
         hide();
-        qApp->removeEventFilter(this);
-        if (cancelled)
-            emit sigComplete(false, QRect(0, 0, 1, 1));
+        // Screenshot mode goes off even when no capture ran.
+        endCapture();
         return;
     }
-    if (isVisible())
+    if (m_capturing)
         return;
     const platform::WindowHandle desktop = platform::windowRectProvider()->desktopWindow();
     if (desktop == 0) {
@@ -97,10 +91,27 @@ void ScreenShotsView::slotVis(bool visible)
     *m_desktop = installedGrabber() ? installedGrabber()(desktop) : grabFromScreen(desktop);
 
     m_reported = false;
+    m_capturing = true;
     canvas()->setVisible(true);
+    // Minimised, it is still visible to Qt: it comes back as it was put away.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     qApp->installEventFilter(this);
     relayout();
+}
+
+void ScreenShotsView::endCapture()
+{
+    // Hidden from outside (Esc, the main window's close, the window
+    // manager, Ctrl+`): the asking view learns that nothing comes.
+    const bool cancelled = m_capturing && !m_reported;
+    m_capturing = false;
+    canvas::setScreenshotMode(false);
+    m_marquee->clearResults();
+    qApp->removeEventFilter(this);
+    if (cancelled)
+        emit sigComplete(false, QRect(0, 0, 1, 1));
 }
 
 void ScreenShotsView::relayout()
@@ -131,6 +142,12 @@ void ScreenShotsView::closeEvent(QCloseEvent *event)
 {
     slotVis(false);
     WidgetCanvas::closeEvent(event);
+}
+
+void ScreenShotsView::hideEvent(QHideEvent *event)
+{
+    WidgetCanvas::hideEvent(event);
+    endCapture();
 }
 
 bool ScreenShotsView::eventFilter(QObject *watched, QEvent *event)

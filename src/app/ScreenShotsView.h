@@ -21,7 +21,9 @@ namespace app {
 // behind the selection canvas, offers the page's and the desktop windows'
 // rectangles as snap targets and passes the canvas's result on. Shown and
 // hidden through slotVis; while shown it keeps mouse moves from the
-// program's other widgets.
+// program's other widgets. Any hide ends the capture (Esc, a close by the
+// window manager, Ctrl+` putting it away, a minimise): a capture whose
+// canvas gave no result reports a cancel, once.
 class ScreenShotsView : public canvas::WidgetCanvas
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ protected:
     // Closed by the window manager (Alt+F4): the capture ends as on Esc and
     // the overlay stays, hidden, for the next one.
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 signals:
     void sigComplete(bool accepted, const QRect &rect);
@@ -53,8 +56,12 @@ public slots:
     void slotVis(bool visible);
 
 private:
+    void endCapture();
+
     std::shared_ptr<QPixmap> m_desktop;
     std::shared_ptr<canvas::components::MarqueeView> m_marquee;
+    // A capture runs: shown by slotVis and not hidden since.
+    bool m_capturing = false;
     // The canvas has reported this capture's end.
     bool m_reported = false;
 };

@@ -49,18 +49,21 @@ void shareWebAllowList()
 // the terminal) and SIGHUP (the terminal gone) end the program as its close
 // does. With the main window that is the title bar's close: the saving
 // notice, the save, the end with 0; once it runs, a further signal changes
-// nothing. Before it (the login dialog, nested boxes included) every event
-// loop ends and the start-up takes the way of a login dialog closed: the
-// user has changed nothing yet, so there is nothing to save. A signal that
-// was ignored when the program started (nohup, a script's background job)
-// stays ignored.
+// nothing, but for a box asking about what could not be saved, which it
+// answers with the end: nobody may be there to answer it (the updater kills
+// the program a few seconds after its SIGTERM), so what cannot be saved
+// goes to the log and standard error instead. Before it (the login dialog,
+// nested boxes included) every event loop ends and the start-up takes the
+// way of a login dialog closed: the user has changed nothing yet, so there
+// is nothing to save. A signal that was ignored when the program started
+// (nohup, a script's background job) stays ignored.
 std::unique_ptr<platform::UnixSignalNotifier> watchEndSignals(bool &endRequested)
 {
     auto notifier
         = std::make_unique<platform::UnixSignalNotifier>(std::vector<int> {SIGTERM, SIGINT, SIGHUP});
     QObject::connect(notifier.get(), &platform::UnixSignalNotifier::activated, [&endRequested](int) {
         if (auto *main = qobject_cast<MainWidget *>(MyApp::mainWidget())) {
-            main->slotWindowsChange(3, nullptr);
+            main->slotEndUnanswered();
             return;
         }
         endRequested = true;
@@ -77,6 +80,11 @@ int runKxterminal(int &argc, char **argv)
     // threshold keeps such blocks mapped apart, so freeing them lowers the
     // resident size; glibc's moving one would soon keep them in the heap.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // A limit on the size of files (ulimit -f) would end the program with
+    // SIGXFSZ in the middle of a save, the session's changes lost; ignored,
+    // such a write fails as on a full disk: the file stays as it was and the
+    // user is told.
+    std::signal(SIGXFSZ, SIG_IGN);
     utils::setupSystemCodecs();
     // The main window saves by itself at the session manager's request.
     // Qt's fallback would then ask the session manager for interaction

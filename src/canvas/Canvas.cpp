@@ -51,7 +51,10 @@ Canvas::Canvas()
     stampCreation(this);
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas()
+{
+    noteCanvasFreed(this);
+}
 
 void Canvas::notify()
 {

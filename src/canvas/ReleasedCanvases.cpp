@@ -26,6 +26,9 @@ struct Entry
     // The widget the entry runs in; unknown entries have none. Every
     // widget's free is seen (its Destroy event), which clears it here.
     QObject *target = nullptr;
+    // The canvas it runs in, when the call went to one; cleared as the
+    // canvas is freed.
+    const Canvas *canvas = nullptr;
     bool known = false;
     // The entry is its target's own deferred delete.
     bool targetGoes = false;
@@ -71,9 +74,23 @@ bool loopsEnded = false;
 // Nothing parked can go before the stack is this deep or a loop returns.
 int wakeDepth = 0;
 
-// When each running event loop was first seen running, outermost first:
-// the loop whose nesting is i + 1 began at loopStarts()[i].
+// When each running event loop began, outermost first: the loop whose
+// nesting is i + 1 began at loopStarts()[i].
 std::vector<unsigned long> g_loopStarts;
+
+// A modal run's loop about to begin (LoopScope): its nesting and when it
+// began; none when level is 0.
+struct AnnouncedLoop
+{
+    int level = 0;
+    unsigned long start = 0;
+};
+AnnouncedLoop g_announcedLoop;
+
+// Frees the rule lets through under entries: the pass's, those of a
+// deferred delete it let through, and whatever those take along; the
+// application's end.
+int g_allowedFrees = 0;
 
 std::vector<unsigned long> &loopStarts()
 {
@@ -100,10 +117,10 @@ int loopLevel()
     return QThread::currentThread()->loopLevel();
 }
 
-// Brings the record of running loops up to the nesting seen now. A loop is
-// seen at the first delivery inside it, and one that ended at a delivery of
-// the loop below; every modal run shows its window first, a delivery below
-// its loop, so two runs one after the other are told apart.
+// Brings the record of running loops up to the nesting seen now. A modal
+// run's loop begins as its run announces it (LoopScope) and ends as the run
+// returns; any other loop is seen at the first delivery inside it, and one
+// that ended at a delivery of the loop below.
 void syncLoops(int level)
 {
     std::vector<unsigned long> &starts = loopStarts();
@@ -111,8 +128,12 @@ void syncLoops(int level)
     if (starts.size() == running)
         return;
     if (starts.size() < running) {
-        while (starts.size() < running)
-            starts.push_back(++tick);
+        while (starts.size() < running) {
+            const bool announced = g_announcedLoop.level == static_cast<int>(starts.size()) + 1;
+            starts.push_back(announced ? g_announcedLoop.start : ++tick);
+            if (announced)
+                g_announcedLoop = AnnouncedLoop();
+        }
         return;
     }
     // What was made inside the loops that returned counts as older than the
@@ -181,6 +202,20 @@ bool allMadeSince(const Canvas &canvas, unsigned long start)
                        [start](const CanvasPtr &child) { return !child || allMadeSince(*child, start); });
 }
 
+// Whether the object is older than the innermost loop that runs over an
+// entry: code suspended below that loop may run in it.
+bool olderThanTheLoopOverEntries(const QObject *object)
+{
+    const int level = loopLevel();
+    syncLoops(level);
+    int below = -1;
+    for (const Entry &entry : entries()) {
+        if (entry.level < level)
+            below = std::max(below, entry.level);
+    }
+    return below >= 0 && !madeSince(object, loopStarts()[static_cast<std::size_t>(below)]);
+}
+
 // Never destroyed: what is still parked when the process ends must not be
 // freed by the exit handlers, after the singletons it uses are gone.
 std::vector<Parked> &parked()
@@ -221,14 +256,18 @@ bool isInside(const QObject *object, const QObject *container)
 }
 
 // The widget a call into target runs in: the widget itself, a canvas's
-// host, the widget that owns an object; null when there is none.
-QObject *resolveTarget(QObject *target)
+// host, the widget that owns an object; null when there is none. canvas:
+// the canvas on the way, if any.
+QObject *resolveTarget(QObject *target, const Canvas **canvas = nullptr)
 {
     for (QObject *object = target; object; object = object->parent()) {
         if (object->isWidgetType())
             return object;
-        if (auto *canvas = qobject_cast<Canvas *>(object))
-            return canvas->hostWidget();
+        if (auto *found = qobject_cast<Canvas *>(object)) {
+            if (canvas)
+                *canvas = found;
+            return found->hostWidget();
+        }
     }
     return nullptr;
 }
@@ -315,6 +354,25 @@ bool anyMayGo()
     return false;
 }
 
+// Whether a delivery now comes from a nested processEvents or
+// sendPostedEvents under a handler of this loop rather than from the loop
+// itself; such a handler may run in anything, whatever its target.
+bool dispatchedUnderAHandler(int level)
+{
+    return !entries().empty() && entries().back().level >= level;
+}
+
+// A pass dispatched under a handler frees nothing: what is parked waits
+// until the handlers of this loop have returned.
+void deferPassToTheLoop(int level)
+{
+    ++passesRun;
+    passPosted = false;
+    const auto first = std::find_if(entries().begin(), entries().end(),
+                                    [level](const Entry &entry) { return entry.level >= level; });
+    wakeDepth = static_cast<int>(first - entries().begin());
+}
+
 // Frees what is parked from the event loop, where no entry above the
 // loop can be running.
 class ReleasePass : public QObject
@@ -328,7 +386,11 @@ protected:
     {
         if (event->type() != kPassEvent)
             return QObject::event(event);
-        runPass();
+        const int level = loopLevel();
+        if (dispatchedUnderAHandler(level))
+            deferPassToTheLoop(level);
+        else
+            runPass();
         return true;
     }
 };
@@ -369,11 +431,13 @@ void runPass()
             freeing.push_back(std::move(item));
     }
     inPass = true;
+    ++g_allowedFrees;
     // From the event loop, with no entry above it that could run in them.
     for (Parked &item : freeing)
         delete item.object.data();
     // Canvases nothing else holds go now; theirs may park more.
     freeing.clear();
+    --g_allowedFrees;
     inPass = false;
     // At the application's end what an entry still holds goes as that entry
     // closes.
@@ -496,12 +560,14 @@ void releaseEverything()
 {
     // Nothing may post a pass meanwhile: what these free and park goes too.
     passPosted = true;
+    ++g_allowedFrees;
     while (!parked().empty()) {
         std::vector<Parked> items;
         items.swap(parked());
         for (Parked &item : items)
             delete item.object.data();
     }
+    --g_allowedFrees;
     passPosted = false;
 }
 
@@ -524,11 +590,11 @@ bool isReleasePending(const Canvas *canvas)
 
 namespace {
 
-void openEntry(QObject *target, bool targetGoes, int level)
+void openEntry(QObject *receiver, bool targetGoes, int level)
 {
     Entry entry;
-    entry.target = target;
-    entry.known = target != nullptr;
+    entry.target = receiver ? resolveTarget(receiver, &entry.canvas) : nullptr;
+    entry.known = entry.target != nullptr;
     entry.targetGoes = targetGoes;
     entry.level = level;
     entries().push_back(std::move(entry));
@@ -546,18 +612,54 @@ void closeEntry()
         postPass();
 }
 
-// Every free of a widget on the GUI thread passes here, inside its
-// destructor, whoever frees it and however: one that an entry still runs in
-// is a fault.
-void noteFreed(const QObject *object)
+// The widgets of the program's own classes (not Qt's), with their class
+// names: a widget's destructor has left nothing of its class by the time
+// its free is seen. Each is told once it is made whole, as its first
+// posted event (the polish request its constructor posts) reaches it.
+std::unordered_map<const QObject *, const char *> &programWidgets()
+{
+    static std::unordered_map<const QObject *, const char *> widgets;
+    return widgets;
+}
+
+bool isQtsOwn(const QObject *object);
+
+void notePolishRequest(const QObject *widget)
+{
+    if (!isQtsOwn(widget))
+        programWidgets()[widget] = widget->metaObject()->className();
+}
+
+bool freesAllowed()
+{
+    return g_allowedFrees > 0 || !QCoreApplication::instance() || QCoreApplication::closingDown();
+}
+
+// Every free of a widget on the GUI thread (inside its destructor) and of a
+// canvas passes here, whoever frees it and however. One that an entry still
+// runs in is a fault; so is one of the program's widgets or canvases freed
+// outside the release pass, its own deferred delete and the application's
+// end while code suspended below a running loop may run in it (it is older
+// than the loop), whatever the entries' targets.
+void noteFreed(const QObject *object, const char *programClass)
 {
     for (Entry &entry : entries()) {
-        if (entry.target != object)
-            continue;
-        entry.target = nullptr;
-        if (!entry.targetGoes)
-            reportFault(QStringLiteral("a widget was freed while a handler ran in it"));
+        if (entry.target == object) {
+            entry.target = nullptr;
+            if (!entry.targetGoes)
+                reportFault(QStringLiteral("a widget was freed while a handler ran in it"));
+        } else if (entry.canvas == object) {
+            entry.canvas = nullptr;
+            if (!entry.targetGoes)
+                reportFault(QStringLiteral("a canvas was freed while a handler ran in it"));
+        }
     }
+    if (!programClass || entries().empty() || freesAllowed() || !olderThanTheLoopOverEntries(object))
+        return;
+    const QString name = object->objectName();
+    reportFault(
+        QStringLiteral("%1%2, older than the modal loop that runs, was freed under it")
+            .arg(QString::fromLatin1(programClass), name.isEmpty() ? QString() : QLatin1Char(' ') + name));
 }
 
 bool knownToRunIn(const QObject *object)
@@ -570,13 +672,21 @@ bool knownToRunIn(const QObject *object)
 // Qt deletes objects of its own later (tool tips, animations); held, they
 // wait like any other, but that is Qt's housekeeping, not a fault of ours.
 // A class's table of virtual functions lies in the library that defines the
-// class (the web engine's classes carry no type information to ask).
+// class (the web engine's classes carry no type information to ask); asked
+// once a class.
 bool isQtsOwn(const QObject *object)
 {
     const void *table = nullptr;
     std::memcpy(&table, object, sizeof table);
+    static std::unordered_map<const void *, bool> told;
+    const auto found = told.find(table);
+    if (found != told.end())
+        return found->second;
     Dl_info info;
-    return dladdr(table, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt5") != nullptr;
+    const bool qts
+        = dladdr(table, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt5") != nullptr;
+    told.emplace(table, qts);
+    return qts;
 }
 
 Parked probeOf(QObject *object)
@@ -598,7 +708,7 @@ void stampCreation(QObject *object)
 
 HandlerScope::HandlerScope(QObject *target)
 {
-    openEntry(target ? resolveTarget(target) : nullptr, false, loopLevel());
+    openEntry(target, false, loopLevel());
 }
 
 HandlerScope::~HandlerScope()
@@ -625,23 +735,38 @@ DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
     syncLoops(level);
     switch (event->type()) {
     case QEvent::Create:
-        // Every widget's constructor sends it.
+        // Every widget's constructor sends it; its address may have been
+        // another's, freed where no entry saw it.
+        if (!programWidgets().empty())
+            programWidgets().erase(receiver);
         if (loopOverEntries(level))
             stampMaking(receiver);
         break;
-    case QEvent::Destroy:
+    case QEvent::PolishRequest:
+        if (receiver->isWidgetType())
+            notePolishRequest(receiver);
+        break;
+    case QEvent::Destroy: {
         // Inside the widget's destructor, where no guarded pointer to it may
         // be made any more (the entry's is a plain one).
-        noteFreed(receiver);
+        const auto program = programWidgets().find(receiver);
+        const char *programClass = program != programWidgets().end() ? program->second : nullptr;
+        if (programClass)
+            programWidgets().erase(program);
+        noteFreed(receiver, programClass);
         openEntry(receiver, true, level);
         m_open = true;
         return;
+    }
     case QEvent::DeferredDelete: {
         // A widget deleted later by itself or by Qt (delete-on-close) that an
-        // entry may still run in waits its turn; any other object, one that
-        // an entry is known to run in (a timer may end itself).
+        // entry may still run in waits its turn, as does one whose delete a
+        // nested processEvents or sendPostedEvents under a handler delivers;
+        // any other object, one that an entry is known to run in (a timer
+        // may end itself).
         const bool known = knownToRunIn(receiver);
-        if (known || (receiver->isWidgetType() && isHeld(probeOf(receiver)))) {
+        if (known
+            || (receiver->isWidgetType() && (dispatchedUnderAHandler(level) || isHeld(probeOf(receiver))))) {
             if (known || !isQtsOwn(receiver))
                 reportFault(
                     QStringLiteral("%1 was to be deleted while a handler ran in it").arg(describe(receiver)));
@@ -649,8 +774,10 @@ DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
             m_refused = true;
             return;
         }
-        openEntry(resolveTarget(receiver), true, level);
+        openEntry(receiver, true, level);
         m_open = true;
+        m_allowsFrees = true;
+        ++g_allowedFrees;
         return;
     }
     default:
@@ -659,14 +786,42 @@ DeliveryEntry::DeliveryEntry(QObject *receiver, QEvent *event)
     // A native window's events (real input first of all) pass the
     // application object's own handling before its widget's: an entry too,
     // whose target is not told.
-    openEntry(resolveTarget(receiver), false, level);
+    openEntry(receiver, false, level);
     m_open = true;
 }
 
 DeliveryEntry::~DeliveryEntry()
 {
+    if (m_allowsFrees)
+        --g_allowedFrees;
     if (m_open)
         closeEntry();
+}
+
+void noteCanvasFreed(const Canvas *canvas)
+{
+    if (onGuiThread())
+        noteFreed(canvas, "a canvas");
+}
+
+LoopScope::LoopScope()
+{
+    if (!onGuiThread())
+        return;
+    // A run that returned with no delivery since ends here, before this one
+    // begins.
+    const int level = loopLevel();
+    syncLoops(level);
+    g_announcedLoop = AnnouncedLoop {level + 1, ++tick};
+    m_open = true;
+}
+
+LoopScope::~LoopScope()
+{
+    if (!m_open)
+        return;
+    g_announcedLoop = AnnouncedLoop();
+    syncLoops(loopLevel());
 }
 
 void setReleaseFaultHandler(ReleaseFaultHandler handler)

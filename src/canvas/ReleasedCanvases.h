@@ -29,12 +29,14 @@ namespace canvas {
 // only what was made inside it goes (a menu opened and closed in a modal
 // window, with everything it takes along); anything older waits until every
 // loop opened since it was made has returned. Entries opened inside the
-// innermost loop hold their target and what it is inside. A removed canvas
-// counts as part of the host it had. One parked twice is freed once; one
-// that went meanwhile with its parent is forgotten. What is released off
-// the GUI thread is a fault and goes on the GUI thread; what is released
-// once the application object is ending goes at once, or as the entry that
-// holds it closes.
+// innermost loop hold their target and what it is inside. A pass or a
+// deferred delete that a nested processEvents or sendPostedEvents delivers
+// under a handler of the running loop frees nothing: it waits for the loop
+// itself. A removed canvas counts as part of the host it had. One parked
+// twice is freed once; one that went meanwhile with its parent is
+// forgotten. What is released off the GUI thread is a fault and goes on the
+// GUI thread; what is released once the application object is ending goes
+// at once, or as the entry that holds it closes.
 void releaseLater(QObject *object);
 void addReleasedCanvas(const CanvasPtr &canvas);
 // A widget given this goes the same way when it is closed (it must accept
@@ -45,6 +47,11 @@ void releaseOnClose(QObject *widget);
 // are made (their constructor's Create event), canvases by their own
 // constructor; an object without a stamp counts as older than every loop.
 void stampCreation(QObject *object);
+// Every canvas's free, from its destructor, as every widget's is seen (its
+// Destroy event): one freed under a handler running in it, or older than a
+// modal loop that runs and freed under it otherwise than through the
+// release pass, is a fault.
+void noteCanvasFreed(const Canvas *canvas);
 
 // Frees everything parked at once; for the end of the application object,
 // when no entry can run any more.
@@ -75,12 +82,29 @@ public:
     static bool runsIn(const QObject *object);
 };
 
+// A modal run's event loop, around the run: the loop begins as the run
+// starts it, not at its first delivery, and ends as the run returns, so two
+// runs one after the other with nothing delivered between them are two
+// loops.
+class LoopScope
+{
+public:
+    LoopScope();
+    ~LoopScope();
+    LoopScope(const LoopScope &) = delete;
+    LoopScope &operator=(const LoopScope &) = delete;
+
+private:
+    bool m_open = false;
+};
+
 // One delivery of an event by the application object (its notify), as an
 // entry into the receiver for the delivery's length; other threads' events
 // pass as they are. A deferred delete of a widget an entry may still run in
-// (or of any object an entry's target is inside) is refused and the object
-// parked instead: the event is not delivered; it is a fault unless the
-// widget is one of Qt's own.
+// (or of any object an entry's target is inside), or that a nested
+// processEvents or sendPostedEvents under a handler delivers, is refused and
+// the object parked instead: the event is not delivered; it is a fault
+// unless the widget is one of Qt's own.
 class DeliveryEntry
 {
 public:
@@ -94,14 +118,17 @@ public:
 private:
     bool m_open = false;
     bool m_refused = false;
+    // A deferred delete let through: what it frees goes by the rule.
+    bool m_allowsFrees = false;
 };
 
 // Breaches of the rule above: an object freed while an entry ran in it (by
-// any means: every widget's free is watched), a deferred delete refused, a
-// release off the GUI thread, a
-// release outside every entry while the event loop runs (an application
-// object that does not open entries). Production logs them; the tests
-// fail on them.
+// any means: every widget's and canvas's free is watched), one of the
+// program's widgets or canvases freed under a modal loop it is older than
+// otherwise than through the release pass, a deferred delete refused, a
+// release off the GUI thread, a release outside every entry while the event
+// loop runs (an application object that does not open entries). Production
+// logs them; the tests fail on them.
 using ReleaseFaultHandler = std::function<void(const QString &what)>;
 void setReleaseFaultHandler(ReleaseFaultHandler handler);
 

@@ -98,8 +98,13 @@ template<typename T> void KxData::addCaches()
     m_caches[CacheKey(false, CacheValueTraits<T>::typeId)] = std::move(daily);
 }
 
-bool KxData::init(const std::string &dir)
+bool KxData::init(const std::string &dir, std::string *previousFailure)
 {
+    // Moved without a save, the store would hand what the caches took for
+    // the account before to the next one's file at its first save.
+    const bool moving = !dir.empty() && m_disk->isWorking() && m_disk->path() != dir + kStoreFile;
+    if (moving && !saveToDisk() && previousFailure)
+        *previousFailure = m_disk->lastFailure();
     // The store switches file and tables under its own lock, so a cache
     // saving from another thread sees either the old store or the new one.
     try {
@@ -124,6 +129,16 @@ bool KxData::init(const std::string &dir)
 void KxData::closeDiskDB()
 {
     m_disk->destroy();
+}
+
+std::string KxData::storeFailure() const
+{
+    return m_disk->lastFailure();
+}
+
+int KxData::storeFailureCode() const
+{
+    return m_disk->lastFailureCode();
 }
 
 void KxData::setParser(const boost::shared_ptr<::data::fast::XmlTemplateParser> &parser)
@@ -197,9 +212,21 @@ void KxData::clearRTData(int day, const std::string &market)
     forEachCache([&](ICache &cache) { cache.clearRTData(day, market); });
 }
 
-void KxData::saveToDisk()
+bool KxData::saveToDisk()
 {
-    forEachCache([](ICache &cache) { cache.saveToDisk(); });
+    // Every cache gets its pass, whatever the one before came to: a failed
+    // table need not cost the others their rows.
+    bool saved = true;
+    forEachCache([&saved](ICache &cache) { saved = cache.saveToDisk() && saved; });
+    if (m_disk->failedToOpen())
+        saved = false;
+    if (!saved) {
+        const std::string path = m_disk->path();
+        const std::string where = path.empty() ? "the store could not be opened" : "the store " + path;
+        LOG4CXX_ERROR(log4cxx::Logger::getLogger("KxStdFile"),
+                      (boost::format("Quotes not saved, %1%: %2%") % where % m_disk->lastFailure()).str());
+    }
+    return saved;
 }
 
 void KxData::clearDiskDB()

@@ -146,20 +146,35 @@ public:
     void clearRTData(int day, const std::string &market) override;
     std::string getChecksum(const RequestParam &param) override;
     void onChecksum(const RequestParam &param, const std::string &checksum) override;
-    void saveToDisk() override;
+    // Saves every cache's changes into the store. False, logged as an
+    // error, when the store did not take them all: a write or the commit
+    // failed, or the store could not be opened or written at its last init
+    // (storeFailure says why). A store closed on purpose, or never asked
+    // for, takes nothing, and that is no failure.
+    bool saveToDisk() override;
     void clearDiskDB() override;
     void clearKeyFrameData() override;
 
     // Opens dir + "data.dat" (dir ends with a separator) with its twelve
     // tables and, the first time, creates the caches. A later call re-opens
     // the store under the new directory and keeps the caches and their
-    // data. A directory that cannot be created or a file that cannot be
-    // opened is logged and leaves the store closed; the caches then work
-    // from memory, and a later call tries again. Whether the store is open.
-    bool init(const std::string &dir);
-    // Closes the store; the caches keep answering from memory and save
-    // nothing.
+    // data; what they took since the last save is first saved into the
+    // store open before, whose quotes they are (when that save fails, its
+    // reason goes to *previousFailure, and the changes stay unsaved for the
+    // new store). A directory that cannot be created, a file that cannot be
+    // opened or written, or tables that cannot be made are logged and leave
+    // the store closed; the caches then work from memory, and a later call
+    // tries again. Whether the store is open for writing.
+    bool init(const std::string &dir, std::string *previousFailure = nullptr);
+    // Closes the store without a save; the caches keep answering from
+    // memory and save nothing.
     void closeDiskDB();
+    // SQLite's reason for the store's last failure (an open, a write, a
+    // commit); empty when none since the last open that worked.
+    std::string storeFailure() const;
+    // The system's error number behind it (ENOSPC for a full store); 0
+    // when there is none.
+    int storeFailureCode() const;
     void setParser(const boost::shared_ptr<::data::fast::XmlTemplateParser> &parser);
     // Per market its trade days (00:00 UTC+8 in seconds, ascending, the
     // last one current), stock codes by market, and per sector its

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -13,13 +15,20 @@
 namespace client2 {
 namespace kxlib {
 
+const char kNewFileSuffix[] = ".kxnew";
+
 namespace {
 
+// What a copy reads and writes at a time.
+constexpr int kCopyBlock = 1 << 16;
+
+// The system's words for the error number come first: Qt's own text for a
+// failed flush of its buffer is "Unknown error".
 bool fail(FileWriteError *error, int code, const QString &detail)
 {
     if (error) {
         error->code = code;
-        error->detail = code != 0 && detail.isEmpty() ? QString::fromLocal8Bit(std::strerror(code)) : detail;
+        error->detail = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : detail;
     }
     return false;
 }
@@ -33,6 +42,45 @@ void syncFolderOf(const QString &path)
         return;
     ::fsync(folder);
     ::close(folder);
+}
+
+bool writeAll(QFileDevice &file, const char *data, qint64 size, FileWriteError *error)
+{
+    errno = 0;
+    if (file.write(data, size) == size)
+        return true;
+    return fail(error, errno, file.errorString());
+}
+
+// Sets the new file's permission bits; false with errno set when it cannot.
+using SetMode = std::function<bool(QFileDevice &)>;
+// Writes the new file's bytes; false, with why, when they could not all be
+// written.
+using Fill = std::function<bool(QFileDevice &, FileWriteError *)>;
+
+// Puts every byte of the new file on the disk, checked: Qt's own commit
+// takes a failed flush of its buffer for success and puts the short file in
+// place, so nothing may be renamed before this has succeeded. A narrowing
+// set before the bytes keeps them from others while they are written; a mode
+// set after them keeps its set-id bits, which a write by anyone but the
+// superuser clears.
+bool writeOut(QFileDevice &file, const SetMode &beforeBytes, const Fill &fill, const SetMode &afterBytes,
+              FileWriteError *error)
+{
+    errno = 0;
+    if (beforeBytes && !beforeBytes(file))
+        return fail(error, errno, QString());
+    if (!fill(file, error))
+        return false;
+    errno = 0;
+    if (!file.flush())
+        return fail(error, errno, file.errorString());
+    errno = 0;
+    if (afterBytes && !afterBytes(file))
+        return fail(error, errno, QString());
+    if (::fsync(file.handle()) != 0)
+        return fail(error, errno, QString());
+    return true;
 }
 
 } // namespace
@@ -51,35 +99,67 @@ QString FileWriteError::userText() const
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError *error, FileReaders readers)
 {
+    SetMode ownerOnly;
+    if (readers == FileReaders::OwnerOnly)
+        ownerOnly = [](QFileDevice &file) {
+            return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, errno, file.errorString());
-    // Narrowed on the new file before a byte of it is written.
-    if (readers == FileReaders::OwnerOnly
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const int code = errno;
+    const auto fill = [&bytes](QFileDevice &out, FileWriteError *failure) {
+        return writeAll(out, bytes.constData(), bytes.size(), failure);
+    };
+    if (!writeOut(file, ownerOnly, fill, SetMode(), error)) {
         file.cancelWriting();
-        return fail(error, code, file.errorString());
-    }
-    // Qt's own commit takes a failed flush of its buffer for success and
-    // puts the short file in place, so every byte is put on the disk here,
-    // checked, before the commit may rename anything.
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int code = errno;
-        const QString detail = file.errorString();
-        file.cancelWriting();
-        return fail(error, code, detail);
-    }
-    if (::fsync(file.handle()) != 0) {
-        const int code = errno;
-        file.cancelWriting();
-        return fail(error, code, QString());
+        return false;
     }
     errno = 0;
     if (!file.commit())
         return fail(error, errno, file.errorString());
+    syncFolderOf(path);
+    return true;
+}
+
+bool writeWholeFile(const QString &path, QIODevice &source, unsigned mode, FileWriteError *error)
+{
+    const QString temp = path + QLatin1String(kNewFileSuffix);
+    // A leftover of an interrupted run goes first: a new file is never
+    // written through whatever stands at its name.
+    QFile::remove(temp);
+    QFile file(temp);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(error, errno, file.errorString());
+    const auto setMode
+        = [mode](QFileDevice &out) { return ::fchmod(out.handle(), mode_t(mode & 07777)) == 0; };
+    const auto copy = [&source](QFileDevice &out, FileWriteError *failure) {
+        QByteArray block(kCopyBlock, Qt::Uninitialized);
+        for (;;) {
+            errno = 0;
+            const qint64 count = source.read(block.data(), block.size());
+            if (count < 0)
+                return fail(failure, errno, source.errorString());
+            if (count == 0)
+                return true;
+            if (!writeAll(out, block.constData(), count, failure))
+                return false;
+        }
+    };
+    const bool written = writeOut(file, SetMode(), copy, setMode, error);
+    file.close();
+    if (!written) {
+        QFile::remove(temp);
+        return false;
+    }
+    // rename(2) takes the name itself: a link standing there is replaced,
+    // never followed.
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        QFile::remove(temp);
+        return fail(error, code, QString());
+    }
     syncFolderOf(path);
     return true;
 }

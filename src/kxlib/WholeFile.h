@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 namespace client2 {
 namespace kxlib {
 
@@ -34,6 +36,20 @@ enum class FileReaders { Everyone, OwnerOnly };
 // write a file of their own.
 bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError *error = nullptr,
                     FileReaders readers = FileReaders::Everyone);
+
+// The same for a file an install puts in place, with the bytes read from
+// source to its end a block at a time, so that a file of any size (a
+// program) is never held in memory whole. The new file gets exactly the
+// permission bits mode (07777: the set-id and sticky bits too), whatever the
+// umask and the old file's. It is written beside path under path +
+// kNewFileSuffix, and a symbolic link at path is replaced by it, never
+// followed. A source that cannot be read fails the write; error then holds
+// the source's reason.
+bool writeWholeFile(const QString &path, QIODevice &source, unsigned mode, FileWriteError *error = nullptr);
+
+// Ends the name of the file an install writes before it takes its place; an
+// interrupted install leaves it behind.
+extern const char kNewFileSuffix[];
 
 } // namespace kxlib
 } // namespace client2

@@ -1,5 +1,7 @@
 #include "net/KxServiceConnection.h"
 
+#include <algorithm>
+
 #include <QMutexLocker>
 
 #include "kxlib/LogWriter.h"
@@ -64,10 +66,23 @@ void KxServiceConnection::keepAlive(bool alive)
     const std::time_t now = std::time(nullptr);
     if (alive) {
         m_lastKeepAliveRecvTime = now;
-        m_sinceLastRecv.start();
+        m_silenceMs = 0;
+        m_sinceLastCount.start();
         return;
     }
-    if (m_sinceLastRecv.isValid() && m_sinceLastRecv.elapsed() <= keepAliveTimeout()) {
+    bool late = false;
+    if (m_sinceLastCount.isValid()) {
+        // A tick more than two intervals after the one before was held up
+        // (a busy machine, one that slept): nothing was sent meanwhile, so
+        // the peer had nothing to answer. The stall counts as one interval;
+        // the peer gets this tick's keep-alive and a fresh interval to
+        // answer it, not a verdict.
+        const qint64 sinceTick = m_sinceLastTick.isValid() ? m_sinceLastTick.restart() : 0;
+        const qint64 silent = m_sinceLastCount.restart();
+        late = sinceTick > 2 * qint64(keepAliveInterval());
+        m_silenceMs += late ? std::min<qint64>(silent, keepAliveInterval()) : silent;
+    }
+    if (m_sinceLastCount.isValid() && (late || m_silenceMs <= keepAliveTimeout())) {
         const std::vector<unsigned char> frame = keepAliveFrame(static_cast<quint32>(now));
         write(reinterpret_cast<const char *>(frame.data()), qint64(frame.size()));
         return;
@@ -88,6 +103,7 @@ void KxServiceConnection::handleConnect()
 {
     // A frame cut off by an earlier drop must not be joined to this stream.
     m_cutter.reset();
+    m_sinceLastTick.start();
     KxTcpConnection::handleConnect();
 }
 

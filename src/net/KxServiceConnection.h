@@ -56,8 +56,13 @@ private:
     FrameCutter m_cutter;
     std::time_t m_lastKeepAliveRecvTime = 0;
     // Silence is measured on a monotonic clock; the wall-clock time above is
-    // what the log line shows.
-    QElapsedTimer m_sinceLastRecv;
+    // what the log line shows. Only the time this connection could listen
+    // counts: a tick that comes long after the one before (the thread was
+    // held up, the machine slept) counts as one interval and judges nothing,
+    // so the peer is judged on what it was asked, not on a stall of ours.
+    qint64 m_silenceMs = 0;
+    QElapsedTimer m_sinceLastCount; // since the last receipt or tick
+    QElapsedTimer m_sinceLastTick; // since the last tick or the connection
     IKxNetManager *m_manager = nullptr;
     // Held while the manager is called, so a manager that detaches itself is
     // never called afterwards.

@@ -1,11 +1,8 @@
 #include "update/InstallJournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+
+#include "kxlib/WholeFile.h"
 
 namespace client2 {
 namespace update {
@@ -30,19 +27,13 @@ bool InstallJournal::write(const QString &path, QString *error) const
     appendLines(text, 'R', replaced);
     appendLines(text, 'C', created);
     appendLines(text, 'D', directories);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    // The writer also puts the rename that makes the journal appear on the
+    // disk, which must happen before any installed file is touched.
+    kxlib::FileWriteError failure;
+    if (!kxlib::writeWholeFile(path, text, &failure)) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("journal %1 not written: %2").arg(path, failure.detail);
         return false;
-    }
-    // The rename that put the journal in place must reach the disk before any
-    // installed file is touched.
-    const int folder
-        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
     }
     return true;
 }

@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "cipher/Sha1Digest.h"
 #include "kxlib/GbkCodec.h"
+#include "kxlib/WholeFile.h"
 #include "update/FileHelpers.h"
 #include "update/UpdateLog.h"
 #include "update/UpdatePaths.h"
@@ -167,19 +167,21 @@ TempFileStore::PickResult TempFileStore::pickupOutdateFiles(const std::vector<Fi
                 continue;
             }
             const QString temp = temporaryPath(it->path);
-            QFile file(temp);
             if (it->digest != emptyDigest || !QDir().mkpath(QFileInfo(temp).absolutePath())
-                || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                || !kxlib::writeWholeFile(temp, QByteArray())) {
                 logError(m_logger, boost::format("<%1%> of size 0 cannot be made.") % shown(it->path));
                 return PickResult::Refused;
             }
-            file.close();
             logInfo(m_logger, boost::format("<%1%> ok.") % shown(it->path));
             ready.push_back(*it);
             it = needed.erase(it);
         }
     }
-    saveVersionInfo(list);
+    // The downloads that follow write this list's bytes into the temporary
+    // files: an older list left in place would vouch for them as its own at
+    // the next run, while none vouches for nothing.
+    if (!saveVersionInfo(list) && QFile::remove(versionFilePath()))
+        logInfo(m_logger, "Delete old version info.");
     return PickResult::Ok;
 }
 
@@ -189,16 +191,13 @@ bool TempFileStore::saveVersionInfo(const std::vector<FileInfo> &list)
         logInfo(m_logger, boost::format("Make directory \"%1%\".") % localBytes(m_tempDirectory));
         QDir().mkpath(m_tempDirectory);
     }
-    const QString path = versionFilePath();
-    if (QFileInfo::exists(path) && QFile::remove(path))
-        logInfo(m_logger, "Delete old version info.");
     const Bytes bytes = encodeFileInfoList(list);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()))
-            != qint64(bytes.size())
-        || !file.commit()) {
-        logError(m_logger, boost::format("Save version info failed: %1%") % file.errorString().toStdString());
+    kxlib::FileWriteError error;
+    // The old list stays until the new one is whole.
+    if (!kxlib::writeWholeFile(versionFilePath(),
+                               QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())),
+                               &error)) {
+        logError(m_logger, boost::format("Save version info failed: %1%") % error.detail.toStdString());
         return false;
     }
     logInfo(m_logger, "Save version info success.");

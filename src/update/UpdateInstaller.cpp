@@ -1,11 +1,8 @@
 #include "update/UpdateInstaller.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +11,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "kxlib/WholeFile.h"
 #include "platform/ProcessControl.h"
 #include "update/UpdateLog.h"
 #include "update/UpdatePaths.h"
@@ -22,8 +20,6 @@ namespace client2 {
 namespace update {
 
 namespace {
-
-constexpr char kNewSuffix[] = ".kxnew";
 
 std::string text(const QString &value)
 {
@@ -41,9 +37,8 @@ bool modeOf(const QString &path, mode_t &mode)
     return true;
 }
 
-// Writes a copy of source beside target with the given mode, puts it on the
-// disk, and renames it over target: the target is whole, old or new, at
-// every moment.
+// Puts a copy of source with the given mode in target's place: the target
+// is whole, old or new, at every moment.
 bool copyInto(const QString &source, const QString &target, mode_t mode, QString &error)
 {
     QFile in(source);
@@ -51,33 +46,9 @@ bool copyInto(const QString &source, const QString &target, mode_t mode, QString
         error = QStringLiteral("cannot read %1: %2").arg(source, in.errorString());
         return false;
     }
-    const QString temp = target + QLatin1String(kNewSuffix);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = QStringLiteral("cannot write %1: %2").arg(temp, out.errorString());
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 16)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            error = QStringLiteral("cannot write %1: %2").arg(temp, out.errorString());
-            out.close();
-            QFile::remove(temp);
-            return false;
-        }
-    }
-    const bool readFailed = in.error() != QFileDevice::NoError;
-    const bool flushed = out.flush() && ::fchmod(out.handle(), mode) == 0 && ::fsync(out.handle()) == 0;
-    out.close();
-    if (readFailed || !flushed) {
-        error = QStringLiteral("cannot copy %1 to %2").arg(source, temp);
-        QFile::remove(temp);
-        return false;
-    }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        error = QStringLiteral("cannot replace %1: %2")
-                    .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
-        QFile::remove(temp);
+    kxlib::FileWriteError failure;
+    if (!kxlib::writeWholeFile(target, in, mode, &failure)) {
+        error = QStringLiteral("cannot copy %1 to %2: %3").arg(source, target, failure.detail);
         return false;
     }
     return true;
@@ -416,7 +387,8 @@ bool UpdateInstaller::restoreFromJournal(const InstallJournal &journal, QString 
     }
     for (const QStringList *paths : {&journal.replaced, &journal.created}) {
         for (const QString &relative : *paths)
-            QFile::remove(m_installDirectory + QLatin1Char('/') + relative + QLatin1String(kNewSuffix));
+            QFile::remove(m_installDirectory + QLatin1Char('/') + relative
+                          + QLatin1String(kxlib::kNewFileSuffix));
     }
     // Folders the install added, deepest first; one that holds something
     // else by now stays.

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <log4cxx/propertyconfigurator.h>
-
 #include <QDir>
 #include <QFile>
 
+#include "kxlib/GuardedAppender.h"
 #include "update/ClientExeName.h"
 #include "update/UpdateContext.h"
 #include "update/UpdateLog.h"
@@ -50,7 +49,8 @@ void analyticParameter(const int argc, char **argv, QString &updaterPath, QStrin
 
     const QString configuration
         = QDir::current().absoluteFilePath(QDir::cleanPath(QStringLiteral("config/client.log4cxx")));
-    log4cxx::PropertyConfigurator::configure(log4cxx::File(QFile::encodeName(configuration).toStdString()));
+    // A log on a full disk loses lines; it must not end the update.
+    kxlib::GuardedAppender::configure(QFile::encodeName(configuration).toStdString());
     logger = log4cxx::Logger::getLogger(kUpdateLoggerName);
     logInfo(logger, "kxupdate started");
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,7 +42,9 @@
 #include "data/KxData.h"
 #include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
+#include "support/CapturingAppender.h"
 #include "support/ModalGuard.h"
+#include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/StoreRows.h"
 #include "ui/manager/IMsgReceive.h"
@@ -48,6 +52,8 @@
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/SaveFailures.h"
+#include "ui/manager/SaveRequest.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
@@ -501,7 +507,7 @@ TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
 class CountingSaver : public canvas::manager::ISave
 {
 public:
-    void save() override { ++saves; }
+    void save(ui::manager::SaveFailures *) override { ++saves; }
     int saves = 0;
 };
 
@@ -535,6 +541,9 @@ TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
             openStoreOf(account, true);
         MainWidget window;
         window.initGeometry();
+        // Away from the screen's corner, where a box put off by the window's
+        // place would show it.
+        window.setGeometry(QRect(QPoint(90, 70), window.minimumSize()));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         if (!beforeTheWindow) {
@@ -543,6 +552,10 @@ TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
             openStoreOf(account, true);
         }
         EXPECT_TRUE(kxtest::waitUntil([&] { return notices(window) == told; })) << notices(window).size();
+        // Over the middle of the window.
+        for (const auto *box : window.findChildren<canvas::popview::MessageBoxView *>())
+            if (box->isVisible())
+                EXPECT_LE((box->geometry().center() - window.geometry().center()).manhattanLength(), 2);
         openStoreOf(account, false);
         EXPECT_TRUE(services->storeFailure().isEmpty());
         kxtest::waitUntil([] { return false; }, 50);
@@ -601,7 +614,7 @@ public:
         Manager::instance()->msgCenter()->registerReceiver(nullptr, this, pubdef::MSG_SYSTEM, -1, true);
     }
     ~WriteOrder() override { Manager::instance()->msgCenter()->unregisterReceiver(this); }
-    void save() override { writes.push_back("pages"); }
+    void save(ui::manager::SaveFailures *) override { writes.push_back("pages"); }
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override
     {
         writes.push_back(std::to_string(msg->secondId));
@@ -682,6 +695,123 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
         kxtest::waitUntil([] { return false; }, 50);
         EXPECT_EQ(order.writes, (std::vector<std::string> {"pages", store}));
     }
+}
+
+// A saver whose file cannot be written while it is failing, as on a full
+// disk.
+class FailingSaver : public canvas::manager::ISave
+{
+public:
+    void save(ui::manager::SaveFailures *failures) override
+    {
+        ++saves;
+        if (!failing)
+            return;
+        client2::kxlib::FileWriteError error;
+        error.code = ENOSPC;
+        error.detail = "No space left on device";
+        failures->add(QString::fromUtf8("页面设置"), "/data/users/u/index_user.xml", error,
+                      [this](ui::manager::SaveFailures &again) { save(&again); });
+    }
+    bool failing = false;
+    int saves = 0;
+};
+
+// A part of the services' save (the quote store's, say) that adds what it
+// could not write to the save request it receives.
+class FailingStore : public pubdef::IMsgReceive
+{
+public:
+    FailingStore()
+    {
+        Manager::instance()->msgCenter()->registerReceiver(nullptr, this, pubdef::MSG_SYSTEM, -1, false);
+    }
+    ~FailingStore() { Manager::instance()->msgCenter()->unregisterReceiver(this); }
+    bool recvMsg(pubdef::MsgCenterBaseData *msg) override
+    {
+        if (ui::manager::SaveFailures *failures = pubdef::SaveRequest::failuresOf(msg)) {
+            client2::kxlib::FileWriteError error;
+            error.code = ENOSPC;
+            error.detail = "No space left on device";
+            failures->add(QString::fromUtf8("本地行情数据"), "/data/users/u/data.dat", error);
+        }
+        return false;
+    }
+};
+
+// Records every box about what could not be saved that shows, and answers
+// it with the end, so that a box that should not have come holds up nothing.
+class FailureBoxWatch : public QObject
+{
+public:
+    FailureBoxWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<canvas::popview::MessageBoxView *>(watched);
+        if (box && event->type() == QEvent::Show
+            && box->text().startsWith(QString::fromUtf8("以下数据未能保存"))) {
+            shown << box->text();
+            QTimer::singleShot(0, box, [box] { box->slotClickedCancel(0); });
+        }
+        return false;
+    }
+    QStringList shown;
+};
+
+// Where nobody can answer (a signal, the session's end or its request, the
+// event loop's end with the window put away), what could not be saved,
+// whichever part of the save it was, is never asked about: each file goes to
+// the log with why, the others are saved, and the program ends (or, at the
+// session's request, goes on).
+TEST(MainWidget, WhatCouldNotBeSavedWhereNobodyCanAnswerIsLoggedAndNotAsked)
+{
+    static FailingSaver pages;
+    static const bool registered = (ui::manager::PathManager::getInstance().registerSaver(&pages), true);
+    (void)registered;
+    static CountingSaver others;
+    ui::manager::PathManager::getInstance().registerSaver(&others);
+    FailingStore store;
+    pages.failing = true;
+    const struct
+    {
+        const char *name;
+        std::function<void(MainWidget &)> end;
+        const char *when;
+        bool ends;
+    } ends[] = {
+        {"a signal", [](MainWidget &window) { window.slotEndUnanswered(); }, "at the end", true},
+        {"the session's end", [](MainWidget &window) { endThe(window, End::SessionEnd); }, "at the end",
+         true},
+        {"the loop's end, the window put away",
+         [](MainWidget &window) { endThe(window, End::LoopEndPutAway); }, "at the end", true},
+        {"the session's save", [](MainWidget &window) { endThe(window, End::SessionSave); },
+         "at the session's request", false},
+    };
+    for (const auto &c : ends) {
+        SCOPED_TRACE(c.name);
+        FailureBoxWatch boxes;
+        kxtest::LogCapture log;
+        MainWidget window;
+        window.initGeometry();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const int saves = others.saves;
+        c.end(window);
+        if (c.ends)
+            ASSERT_TRUE(kxtest::waitUntil([&] { return !window.isVisible(); }));
+        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(boxes.shown, QStringList());
+        EXPECT_EQ(window.isVisible(), !c.ends);
+        EXPECT_EQ(others.saves, saves + 1);
+        const std::string prefix = std::string("Not saved ") + c.when + ", the previous file kept: ";
+        for (const char *line : {"/data/users/u/index_user.xml: No space left on device",
+                                 "/data/users/u/data.dat: No space left on device"}) {
+            EXPECT_EQ(log.matching(prefix + line).size(), 1u) << line;
+            for (const auto &event : log.matching(line))
+                EXPECT_EQ(event.level, log4cxx::Level::ERROR_INT);
+        }
+    }
+    pages.failing = false;
 }
 
 // A day's close as the quote data hand it to the store: a record of its own
@@ -800,7 +930,6 @@ int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MyApp application(argc, argv);
-    canvas::setReleaseFaultHandler(
-        [](const QString &what) { ADD_FAILURE() << "release fault: " << what.toStdString(); });
+    kxtest::failTestsOnReleaseFaults();
     return RUN_ALL_TESTS();
 }

@@ -4,13 +4,11 @@
 // its command line runs it. A breach of the release rule (a window freed
 // while a handler still runs in it) fails the test; the program itself only
 // logs it.
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QString>
 
 #include "app/Startup.h"
-#include "canvas/ReleasedCanvases.h"
+#include "support/ReleaseFaults.h"
 
 namespace kxtest {
 
@@ -20,11 +18,8 @@ inline int runKxterminalOn(const QString &data)
     QByteArray dataArgument = data.toLocal8Bit();
     char *argv[] = {program.data(), dataArgument.data(), nullptr};
     int argc = 2;
-    canvas::setReleaseFaultHandler(
-        [](const QString &what) { ADD_FAILURE() << "Release fault: " << what.toStdString(); });
-    const int result = app::runKxterminal(argc, argv);
-    canvas::setReleaseFaultHandler(nullptr);
-    return result;
+    failTestsOnReleaseFaults();
+    return app::runKxterminal(argc, argv);
 }
 
 } // namespace kxtest

@@ -300,6 +300,7 @@ protected:
         ASSERT_TRUE(m_manager.start()) << "openbox did not start";
         ASSERT_TRUE(m_input.isValid()) << "no XTEST on the display";
         m_data = m_dir.path() + "/data";
+        m_releaseFaults = kxtest::TerminalReleaseFaults(m_data);
         ASSERT_TRUE(kxtest::copyRuntime(m_dir.path() + "/server") && kxtest::copyRuntime(m_data));
         ASSERT_TRUE(
             kxtest::writeFile(m_dir.path() + "/accounts", QByteArray(kAccount) + " " + kPassword + "\n"));
@@ -374,9 +375,7 @@ protected:
                                   settings + "\n[notice]\nfirstMs=" + every + "\nperiodMs=" + every + "\n"));
         }
         m_client = std::make_unique<QProcess>();
-        m_client->setProcessEnvironment(environment);
-        m_client->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_client->start(KX_TERMINAL_PROGRAM, {m_data});
+        kxtest::startKxterminal(*m_client, m_data, environment);
         ASSERT_TRUE(m_client->waitForStarted());
         m_windows = std::make_unique<ClientWindows>(m_client->processId());
         ASSERT_TRUE(m_windows->isValid());
@@ -411,17 +410,10 @@ protected:
         return why;
     }
 
-    // The program's own check of its windows: what it logged since the last
-    // look of a window freed under a handler still running in it.
-    QString releaseFaults()
-    {
-        const QByteArray log = kxtest::readFile(m_data + "/log/client.log");
-        if (log.size() < m_logSeen)
-            m_logSeen = 0;
-        const QString faults = kxtest::releaseFaultsIn(log.mid(m_logSeen));
-        m_logSeen = log.size();
-        return faults;
-    }
+    // The program's own check of its windows: what it reported since the
+    // last look (in its log, and on its standard error once the log has
+    // closed) of a window freed under a handler still running in it.
+    QString releaseFaults() { return m_releaseFaults.fresh(); }
 
     static std::string signalName(int number)
     {
@@ -2000,7 +1992,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_data;
     QString m_reports;
-    int m_logSeen = 0;
+    kxtest::TerminalReleaseFaults m_releaseFaults {QString()};
     kxtest::WindowManager m_manager;
     kxtest::X11Input m_input;
     kxtest::QuoteServer m_server;

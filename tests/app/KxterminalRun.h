@@ -5,7 +5,9 @@
 // behind: the user's files and the quote store.
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "QuoteServerChild.h"
@@ -143,22 +146,97 @@ inline long long userStoreRecords(const QString &dir)
     return store.isEmpty() ? -1 : storedRecords(store);
 }
 
-// The breaches of the release rule a kxterminal logged (a window freed, or
-// about to be, while a handler still ran in it), one a line.
-inline QString releaseFaultsIn(const QByteArray &log)
+// Where kxterminal run on a data folder keeps what it writes to its
+// standard error: a release fault it reports once its log has closed (as
+// the main window and the application object go) reaches only there.
+inline QString terminalErrorsPath(const QString &dir)
 {
-    QStringList faults;
-    for (const QByteArray &line : log.split('\n')) {
-        if (line.contains("Release fault: "))
-            faults << QString::fromUtf8(line.mid(line.indexOf("Release fault: ")));
-    }
-    return faults.join('\n');
+    return dir + "/stderr.txt";
 }
 
-// Those of the kxterminal that ran on a data folder (its log/client.log).
+// Starts kxterminal on a data folder as every test runs it: its standard
+// output forwarded to the test's, its standard error kept in
+// terminalErrorsPath (and handed on to the test's as it is read).
+inline void startKxterminal(QProcess &process, const QString &dir, const QProcessEnvironment &environment)
+{
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.setStandardErrorFile(terminalErrorsPath(dir), QIODevice::Append);
+    process.start(KX_TERMINAL_PROGRAM, {dir});
+}
+
+// The breaches of the release rule in what a kxterminal wrote (a window
+// freed, or about to be, while a handler still ran in it): its log's
+// "Release fault: " lines and its standard error's "release fault: " ones,
+// one a line.
+inline QStringList releaseFaultLinesIn(const QByteArray &text)
+{
+    QStringList faults;
+    for (const QByteArray &line : text.split('\n')) {
+        const int at = line.toLower().indexOf("release fault: ");
+        if (at >= 0)
+            faults << QStringLiteral("Release fault: ") + QString::fromUtf8(line.mid(at + 15)).trimmed();
+    }
+    return faults;
+}
+
+// The release faults of a kxterminal run on a data folder, read as they
+// come: from its log and from its standard error, each told once; a run
+// that did not keep its standard error (not started by startKxterminal)
+// is one too, since what it said there is lost. What it wrote to its
+// standard error is handed on to the test's as it is read, unless asked
+// otherwise.
+class TerminalReleaseFaults
+{
+public:
+    enum class Errors { HandedOn, Kept };
+
+    explicit TerminalReleaseFaults(QString dir, Errors errors = Errors::HandedOn)
+        : m_dir(std::move(dir))
+        , m_errors(errors)
+    {
+    }
+
+    // Those reported since the last call, one a line.
+    QString fresh()
+    {
+        if (!QFileInfo::exists(terminalErrorsPath(m_dir)))
+            return QStringLiteral("Release fault: kxterminal's standard error was not kept in ")
+                + terminalErrorsPath(m_dir);
+        const QByteArray log = newBytes(m_dir + "/log/client.log", m_logSeen);
+        const QByteArray errors = newBytes(terminalErrorsPath(m_dir), m_errorsSeen);
+        if (m_errors == Errors::HandedOn)
+            std::fwrite(errors.constData(), 1, static_cast<std::size_t>(errors.size()), stderr);
+        QStringList faults = releaseFaultLinesIn(log);
+        for (const QString &fault : releaseFaultLinesIn(errors)) {
+            if (!faults.contains(fault))
+                faults << fault;
+        }
+        return faults.join('\n');
+    }
+
+private:
+    // What a file gained since it was last read (all of it once it shrank).
+    static QByteArray newBytes(const QString &path, qint64 &seen)
+    {
+        const QByteArray bytes = readFile(path);
+        if (bytes.size() < seen)
+            seen = 0;
+        const QByteArray added = bytes.mid(static_cast<int>(seen));
+        seen = bytes.size();
+        return added;
+    }
+
+    QString m_dir;
+    Errors m_errors;
+    qint64 m_logSeen = 0;
+    qint64 m_errorsSeen = 0;
+};
+
+// Those of the kxterminal that ran on a data folder, once it has ended.
 inline std::string releaseFaultsOf(const QString &dir)
 {
-    return releaseFaultsIn(readFile(dir + "/log/client.log")).toStdString();
+    return TerminalReleaseFaults(dir).fresh().toStdString();
 }
 
 // Logged in: the start-up page has subscribed its quotes.

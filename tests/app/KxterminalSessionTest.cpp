@@ -74,9 +74,7 @@ TEST(Kxterminal, SavesAtTheSessionsRequestWithoutInteractionAndEndsWhenTheSessio
         environment.insert("SESSION_MANAGER", session.networkId());
 
         QProcess kxterminal;
-        kxterminal.setProcessEnvironment(environment);
-        kxterminal.setProcessChannelMode(QProcess::ForwardedChannels);
-        kxterminal.start(KX_TERMINAL_PROGRAM, {dir});
+        kxtest::startKxterminal(kxterminal, dir, environment);
         ASSERT_TRUE(kxterminal.waitForStarted());
         ASSERT_TRUE(kxtest::waitUntil([&] { return kxtest::startPageSubscribed(server); }, 30000))
             << "the start-up page was not subscribed";

@@ -64,9 +64,7 @@ TEST(Kxterminal, EndsWithZeroAfterTheSaveOfItsCloseOnTermIntAndHup)
                 "<root><page belongto=\"-1\"><mapvalue><login_31 txt=\"0\"/></mapvalue></page></root>"));
         }
         QProcess kxterminal;
-        kxterminal.setProcessEnvironment(kxtest::terminalEnvironment(dir));
-        kxterminal.setProcessChannelMode(QProcess::ForwardedChannels);
-        kxterminal.start(KX_TERMINAL_PROGRAM, {dir});
+        kxtest::startKxterminal(kxterminal, dir, kxtest::terminalEnvironment(dir));
         ASSERT_TRUE(kxterminal.waitForStarted());
         const bool running = test.loggedIn
             ? kxtest::waitUntil([&] { return startPageSubscribed(server); }, 30000)
@@ -140,8 +138,6 @@ TEST(Kxterminal, SignalsIgnoredAtItsStartStayIgnored)
     ASSERT_TRUE(makeDataFolder(dir, server.port()));
 
     QProcess kxterminal;
-    kxterminal.setProcessEnvironment(kxtest::terminalEnvironment(dir));
-    kxterminal.setProcessChannelMode(QProcess::ForwardedChannels);
     // Ignored here while the child is made: it inherits that.
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
@@ -150,7 +146,7 @@ TEST(Kxterminal, SignalsIgnoredAtItsStartStayIgnored)
     struct sigaction interrupt = {};
     ASSERT_EQ(sigaction(SIGHUP, &ignore, &hangUp), 0);
     ASSERT_EQ(sigaction(SIGINT, &ignore, &interrupt), 0);
-    kxterminal.start(KX_TERMINAL_PROGRAM, {dir});
+    kxtest::startKxterminal(kxterminal, dir, kxtest::terminalEnvironment(dir));
     const bool started = kxterminal.waitForStarted();
     sigaction(SIGHUP, &hangUp, nullptr);
     sigaction(SIGINT, &interrupt, nullptr);

@@ -83,9 +83,7 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
     ASSERT_EQ(xcb_connection_has_error(connection), 0);
 
     QProcess kxterminal;
-    kxterminal.setProcessEnvironment(environment);
-    kxterminal.setProcessChannelMode(QProcess::ForwardedChannels);
-    kxterminal.start(KX_TERMINAL_PROGRAM, {dir.path()});
+    kxtest::startKxterminal(kxterminal, dir.path(), environment);
     ASSERT_TRUE(kxterminal.waitForStarted());
 
     // The login dialog comes first, then, after the login, the main window.
@@ -128,6 +126,31 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
     EXPECT_EQ(kxterminal.exitCode(), 0);
     EXPECT_EQ(kxtest::releaseFaultsOf(dir.path()), "");
     xcb_disconnect(connection);
+}
+
+// What kxterminal reports once its log has closed reaches only its
+// standard error: the faults are read from both, each once, and a run that
+// did not keep its standard error counts as one.
+TEST(KxterminalRun, ReleaseFaultsAreReadFromTheLogAndFromTheStandardError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/log"));
+    ASSERT_TRUE(
+        kxtest::writeFile(dir.path() + "/log/client.log",
+                          "12:00:01 WARN Release fault: a widget was freed while a handler ran in it\n"));
+    ASSERT_TRUE(kxtest::writeFile(kxtest::terminalErrorsPath(dir.path()),
+                                  "release fault: a widget was freed while a handler ran in it\n"
+                                  "QWidget: a warning\n"
+                                  "release fault: MainWidget was to be deleted while a handler ran in it\n"));
+    kxtest::TerminalReleaseFaults faults(dir.path(), kxtest::TerminalReleaseFaults::Errors::Kept);
+    EXPECT_EQ(faults.fresh().toStdString(),
+              "Release fault: a widget was freed while a handler ran in it\n"
+              "Release fault: MainWidget was to be deleted while a handler ran in it");
+    EXPECT_EQ(faults.fresh().toStdString(), "");
+
+    ASSERT_TRUE(QFile::remove(kxtest::terminalErrorsPath(dir.path())));
+    EXPECT_NE(kxtest::releaseFaultsOf(dir.path()).find("standard error was not kept"), std::string::npos);
 }
 
 } // namespace

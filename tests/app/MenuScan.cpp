@@ -94,13 +94,13 @@ std::vector<QRect> MenuScan::entries(const ClientWindows::Shown &menu, std::uint
 
 namespace kxtest {
 
-QPoint MenuScan::acceptButton(const QImage &dialog)
+std::vector<QRect> MenuScan::captions(const QImage &dialog)
 {
     // Text is ink far from the colour the bottom margin shows; the skin's
     // border stays out.
     const int edge = 8;
     if (dialog.width() < 4 * edge || dialog.height() < 4 * edge)
-        return QPoint();
+        return {};
     std::map<QRgb, int> counts;
     for (int x = edge; x < dialog.width() - edge; ++x)
         ++counts[dialog.pixel(x, dialog.height() - edge)];
@@ -122,9 +122,9 @@ QPoint MenuScan::acceptButton(const QImage &dialog)
     while (top > dialog.height() / 2 && rowInked(top - 1))
         --top;
     if (bottom <= dialog.height() / 2)
-        return QPoint();
+        return {};
     // Columns of ink in that band, a caption's glyphs merged.
-    std::vector<std::pair<int, int>> captions;
+    std::vector<QRect> captions;
     const int glyphGap = std::max(4, (bottom - top + 1) / 2);
     for (int x = edge; x < dialog.width() - edge; ++x) {
         bool column = false;
@@ -132,28 +132,30 @@ QPoint MenuScan::acceptButton(const QImage &dialog)
             column = inked(x, y);
         if (!column)
             continue;
-        if (!captions.empty() && x - captions.back().second <= glyphGap)
-            captions.back().second = x;
+        if (!captions.empty() && x - captions.back().right() <= glyphGap)
+            captions.back().setRight(x);
         else
-            captions.push_back({x, x});
+            captions.push_back(QRect(QPoint(x, top), QPoint(x, bottom)));
     }
-    const int middle = (top + bottom) / 2;
-    const auto centre = [&](const std::pair<int, int> &caption) {
-        return QPoint((caption.first + caption.second) / 2, middle);
-    };
+    return captions;
+}
+
+QPoint MenuScan::acceptButton(const QImage &dialog)
+{
+    const std::vector<QRect> captions = MenuScan::captions(dialog);
     if (captions.size() == 1)
-        return centre(captions[0]);
+        return captions[0].center();
     // A button of the window's own on the left ("优选服务器"), then "确定"
     // and "取消".
     if (captions.size() == 3)
-        return centre(captions[1]);
+        return captions[1].center();
     if (captions.size() != 2)
         return QPoint();
-    const int apart = captions[1].first - captions[0].second;
-    const int wide = captions[0].second - captions[0].first + 1;
+    const int apart = captions[1].left() - captions[0].right();
+    const int wide = captions[0].width();
     // "重置" and "确定" sit side by side, "确定" and "取消" each in its
     // half of the dialog.
-    return apart < 2 * wide ? centre(captions[1]) : centre(captions[0]);
+    return apart < 2 * wide ? captions[1].center() : captions[0].center();
 }
 
 } // namespace kxtest

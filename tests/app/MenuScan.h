@@ -33,6 +33,10 @@ public:
     // the run holding row, or an empty one.
     static std::pair<int, int> changedRun(const QImage &reference, const QImage &now, int row);
 
+    // The captions of the buttons at the foot of a dialog, from its
+    // picture: the runs of ink in its lowest band of text, from the left.
+    static std::vector<QRect> captions(const QImage &dialog);
+
     // Where a dialog's accept button ("确定") is, from its picture: the
     // dialogs put their buttons' captions in the lowest band of text, one
     // centred ("确定"), or two: far apart "确定" and "取消", close together

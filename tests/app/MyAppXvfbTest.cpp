@@ -16,6 +16,7 @@
 #include "app/MyApp.h"
 #include "canvas/ReleasedCanvases.h"
 #include "support/ModalRun.h"
+#include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/X11Input.h"
 
@@ -59,9 +60,7 @@ TEST(MyAppXvfbTest, WhatItsHandlersOfRealInputRunInIsNotFreedUnderThem)
     };
     for (const InputCase &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> faults;
-        canvas::setReleaseFaultHandler(
-            [&faults](const QString &what) { faults.push_back(what.toStdString()); });
+        const kxtest::CaughtReleaseFaults caught;
         auto *window = new QWidget;
         window->setGeometry(100, 100, 200, 150);
         window->show();
@@ -84,8 +83,7 @@ TEST(MyAppXvfbTest, WhatItsHandlersOfRealInputRunInIsNotFreedUnderThem)
         EXPECT_TRUE(aliveAfterModal);
         EXPECT_TRUE(kxtest::waitUntil([&] { return watched.isNull(); }));
         delete watched.data();
-        canvas::setReleaseFaultHandler(nullptr);
-        EXPECT_TRUE(faults.empty()) << faults.front();
+        EXPECT_TRUE(caught.faults.empty()) << caught.faults.front();
     }
 }
 

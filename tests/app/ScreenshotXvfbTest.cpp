@@ -2,13 +2,20 @@
 // application object opens the overlay, as the shown quote page asks, which
 // freezes the desktop through the window-rectangle provider; a window of a
 // known colour shows lightened in place and is a snap target; Esc ends it.
+// Under a window manager, Ctrl+` puts the overlay away, into a system tray
+// or minimised, and that ends the capture too.
+#include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +26,10 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
+#include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
+#include "support/WindowManager.h"
+#include "support/X11Input.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
@@ -163,13 +173,145 @@ TEST_F(Screenshot, ARightClickOnTheWindowSavesIt)
     EXPECT_TRUE(near(saved.pixelColor(299, 199), kWindowColour, 0));
 }
 
+// The program's windows on a desktop, as a person has them: a window manager
+// (openbox) runs from before the first of them is shown.
+class Desktop : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_manager = std::make_unique<kxtest::WindowManager>();
+        ASSERT_TRUE(m_manager->start()) << "openbox did not start";
+    }
+    void TearDown() override { m_manager.reset(); }
+
+private:
+    std::unique_ptr<kxtest::WindowManager> m_manager;
+};
+
+const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new Desktop);
+
+// A system tray as a desktop panel offers one: the owner of the screen's
+// tray selection, which is all Qt asks to tell that there is a tray.
+class SystemTray
+{
+public:
+    SystemTray()
+    {
+        int screen = 0;
+        m_connection = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, root->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
+        if (!atom)
+            return;
+        xcb_set_selection_owner(m_connection, m_window, atom->atom, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr);
+        m_valid = owner && owner->owner == m_window;
+        std::free(owner);
+        std::free(atom);
+    }
+    ~SystemTray()
+    {
+        if (m_window)
+            xcb_destroy_window(m_connection, m_window);
+        xcb_disconnect(m_connection);
+    }
+    SystemTray(const SystemTray &) = delete;
+    SystemTray &operator=(const SystemTray &) = delete;
+
+    bool isValid() const { return m_valid; }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window = 0;
+    bool m_valid = false;
+};
+
+// The same wiring with a person's keys through the X server.
+class ScreenshotOnADesktop : public Screenshot
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_input.isValid()) << "no XTEST on the display";
+        Screenshot::SetUp();
+    }
+
+    // Ctrl+Alt+Q on the window, made the active one by a click as a person
+    // would: the overlay comes up in front.
+    void share()
+    {
+        m_input.click(kWindowRect.topLeft() + QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        m_input.chord({kControl, kAlt}, 'q');
+        ASSERT_TRUE(kxtest::waitUntil([this] { return overlay->isVisible() && !overlay->isMinimized(); }));
+        EXPECT_TRUE(canvas::screenshotMode());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(overlay.get()));
+    }
+
+    static constexpr std::uint32_t kControl = 0xffe3;
+    static constexpr std::uint32_t kAlt = 0xffe9;
+    static constexpr std::uint32_t kGrave = 0x60;
+    static constexpr std::uint32_t kEscape = 0xff1b;
+
+    kxtest::X11Input m_input;
+};
+
+TEST_F(ScreenshotOnADesktop, PutAwayWithCtrlGraveItEndsTheCaptureAndOpensAgain)
+{
+    const struct
+    {
+        const char *name;
+        // A tray to put the window into; without one it is minimised.
+        bool tray;
+    } cases[] = {{"minimised without a tray", false}, {"hidden into the tray", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SystemTray> tray;
+        if (c.tray) {
+            tray = std::make_unique<SystemTray>();
+            ASSERT_TRUE(tray->isValid());
+        }
+        ASSERT_EQ(QSystemTrayIcon::isSystemTrayAvailable(), c.tray);
+        QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
+        share();
+
+        // The post window waiting for the picture learns that none comes, the
+        // charts get their crosshair back.
+        m_input.chord(kControl, kGrave);
+        ASSERT_TRUE(kxtest::waitForSignal(complete)) << "Ctrl+` left the capture running";
+        EXPECT_FALSE(complete[0][0].toBool());
+        EXPECT_FALSE(canvas::screenshotMode());
+        EXPECT_TRUE(c.tray ? !overlay->isVisible() : overlay->isMinimized());
+
+        // Asked for again, it comes back, and Esc ends it as usual.
+        share();
+        m_input.key(kEscape);
+        ASSERT_TRUE(kxtest::waitForSignal(complete, 2));
+        EXPECT_FALSE(complete[1][0].toBool());
+        EXPECT_FALSE(overlay->isVisible());
+        EXPECT_FALSE(canvas::screenshotMode());
+        EXPECT_EQ(complete.count(), 2);
+    }
+}
+
 } // namespace
 
 // The application object is the program's, so that its key chords reach the
-// overlay; this main takes the place of the shared one.
+// overlay; this main takes the place of the shared one. A breach of the
+// release rule fails the test it comes in.
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MyApp application(argc, argv);
+    kxtest::failTestsOnReleaseFaults();
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,10 @@
 // kxterminal-shell: the login dialog (idle, counting down, after a refused
 // login), both tabs of its settings, the main window with its panel, two
-// timeline bubbles, the reconnect box and the saving notice, into PNG files in the
-// folder given as the only argument (scripts/screenshots.sh). The services
+// timeline bubbles, the reconnect box, the box that tells what a close could
+// not save and the saving notice, into PNG files in the folder given as the
+// only argument (scripts/screenshots.sh). The services
 // run over a copy of the build's runtime tree, without a server.
+#include <cerrno>
 #include <cstdio>
 
 #include <QApplication>
@@ -17,7 +19,10 @@
 #include <QTimer>
 
 #include "app/MainWidget.h"
+#include "app/SaveFailureBox.h"
 #include "canvas/CanvasApplication.h"
+#include "canvas/manager/LoginManager.h"
+#include "canvas/manager/UserConfManager.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/BubbleView.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -26,6 +31,7 @@
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/SaveFailures.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
@@ -201,6 +207,24 @@ int main(int argc, char **argv)
                                            QString::fromUtf8("网络中断，请重新连接"));
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&lost);
         kxtest::ScreenShooter::settle(800);
+        // The box a close on a full disk asks with.
+        {
+            client2::kxlib::FileWriteError full;
+            full.code = ENOSPC;
+            ui::manager::SaveFailures failures;
+            failures.add(QString::fromUtf8(canvas::manager::UserConfManager::kSavedWhat),
+                         dir.path() + "/users/trader/index_user.xml", full);
+            failures.add(QString::fromUtf8(canvas::manager::LoginManager::kSavedWhat),
+                         dir.path() + "/users/login.xml", full);
+            QPointer<canvas::popview::MessageBoxView> box
+                = app::newSaveFailureBox(&window, failures, dir.path());
+            box->showAndRaise();
+            QTest::qWaitForWindowExposed(box.data());
+            box->repaint();
+            kxtest::ScreenShooter::settle(200);
+            shooter->shoot(window.geometry(), QStringLiteral("main-save-failed.png"), nullptr, 0);
+            delete box.data();
+        }
         // The saving notice, held until it is on the screen: the save would
         // otherwise close the window first.
         window.setNoticeDelayMs(60000);

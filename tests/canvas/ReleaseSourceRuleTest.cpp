@@ -14,69 +14,12 @@
 #include <QStringList>
 
 #include "KxTestPaths.h"
+#include "support/SourceCode.h"
 
 namespace {
 
-enum class Literals { Blanked, Kept };
-
-// A C++ source with its comments and literals blanked, line breaks kept.
-std::string codeOnly(const std::string &text, Literals literals = Literals::Blanked)
-{
-    std::string code = text;
-    enum { Code, LineComment, BlockComment, Literal } state = Code;
-    char quote = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = text[i];
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        switch (state) {
-        case Code:
-            if (c == '/' && next == '/')
-                state = LineComment;
-            else if (c == '/' && next == '*')
-                state = BlockComment;
-            else if (c == '"' || c == '\'') {
-                state = Literal;
-                quote = c;
-                continue;
-            } else
-                continue;
-            code[i] = ' ';
-            break;
-        case LineComment:
-            if (c == '\n')
-                state = Code;
-            else
-                code[i] = ' ';
-            break;
-        case BlockComment:
-            if (c == '*' && next == '/') {
-                code[i] = code[i + 1] = ' ';
-                ++i;
-                state = Code;
-            } else if (c != '\n') {
-                code[i] = ' ';
-            }
-            break;
-        case Literal:
-            if (literals == Literals::Kept) {
-                if (c == '\\')
-                    ++i;
-                else if (c == quote)
-                    state = Code;
-            } else if (c == '\\') {
-                code[i] = ' ';
-                if (i + 1 < code.size() && text[i + 1] != '\n')
-                    code[++i] = ' ';
-            } else if (c == quote) {
-                state = Code;
-            } else if (c != '\n') {
-                code[i] = ' ';
-            }
-            break;
-        }
-    }
-    return code;
-}
+using kxtest::codeOnly;
+using kxtest::Literals;
 
 // The ways code frees something behind the release mechanism: Qt's own
 // deferred delete however it is asked for (called, connected, invoked by

@@ -29,6 +29,7 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/popview/PopView.h"
 #include "support/ModalRun.h"
+#include "support/ReleaseFaults.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
@@ -48,21 +49,7 @@ template<typename Modal = QDialog> void runModalDoing(const std::function<void()
 }
 
 // Faults the mechanism reports, caught instead of failing the test.
-class CaughtFaults
-{
-public:
-    CaughtFaults()
-    {
-        canvas::setReleaseFaultHandler([this](const QString &what) { faults.push_back(what.toStdString()); });
-    }
-    ~CaughtFaults()
-    {
-        canvas::setReleaseFaultHandler(
-            [](const QString &what) { ADD_FAILURE() << "release fault: " << what.toStdString(); });
-    }
-
-    std::vector<std::string> faults;
-};
+using CaughtFaults = kxtest::CaughtReleaseFaults;
 
 // What a handler saw: whether the window it runs in was still there once a
 // modal window opened under it, in which that window was released, had
@@ -506,11 +493,18 @@ TEST(ReleasedCanvasesTest, AReleaseUnderAModalWindowFreesNothingUntilItsEntryHas
 
 namespace {
 
-// Runs what is given once the event loop has turned for ms milliseconds, as a
-// timer of whatever loop runs then.
-void later(int ms, QObject *context, std::function<void()> what)
+// Calls what is given once the event loop has delivered what is queued
+// now, again after each later turn until it returns true; the last of the
+// turns is told so (it must end what waits).
+void afterQueued(QObject *context, int turns, std::function<bool(bool last)> what)
 {
-    QTimer::singleShot(ms, context, std::move(what));
+    QMetaObject::invokeMethod(
+        context,
+        [context, turns, what = std::move(what)] {
+            if (!what(turns <= 1))
+                afterQueued(context, turns - 1, what);
+        },
+        Qt::QueuedConnection);
 }
 
 TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatIsOlderWaits)
@@ -518,11 +512,13 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
     // A page whose entry opens a long modal window (as a page runs the
     // sector editor); inside it a menu is opened, takes a choice and
     // closes, taking a canvas of its tree with it. A window made before the
-    // editor is released inside it too: code below the editor may run in it.
+    // editor and the page the editor runs under are released inside it
+    // too: code below the editor may run in them.
     auto *page = new QWidget;
     shown(page);
     auto *older = new QWidget;
     auto *editor = new QDialog(page);
+    const QPointer<QWidget> watchedPage(page);
     const QPointer<QWidget> watchedOlder(older);
     QPointer<QWidget> watchedMenu;
     std::weak_ptr<canvas::Canvas> watchedCanvas;
@@ -530,11 +526,22 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
     bool menuGoneWhileEditorOpen = false;
     bool canvasGoneWhileEditorOpen = false;
     bool olderAliveWhileEditorOpen = false;
+    bool pageAliveWhileEditorOpen = false;
     bool pageAliveAfterEditor = false;
+    bool editorReturned = false;
+    // Once the passes the releases posted have run, what is still parked
+    // (what may not go yet) is all there is to look at.
+    const auto lookInsideTheEditor = [&] {
+        menuGoneWhileEditorOpen = watchedMenu.isNull();
+        canvasGoneWhileEditorOpen = watchedCanvas.expired();
+        olderAliveWhileEditorOpen = !watchedOlder.isNull();
+        pageAliveWhileEditorOpen = !watchedPage.isNull();
+        editor->done(0);
+    };
     QMetaObject::invokeMethod(
         page,
         [&] {
-            later(0, editor, [&] {
+            QTimer::singleShot(0, editor, [&] {
                 auto *menu = new canvas::WidgetCanvas(editor, Qt::Tool);
                 auto panel = std::make_shared<canvas::PanelCanvas>();
                 auto entryCanvas = std::make_shared<canvas::PanelCanvas>();
@@ -550,26 +557,27 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
                         panel->removeItem(watchedCanvas.lock(), true);
                         canvas::releaseLater(menu);
                         canvas::releaseLater(older);
+                        canvas::releaseLater(page);
+                        afterQueued(editor, 8, [&](bool last) {
+                            if (canvas::pendingReleases() > 2 && !last)
+                                return false;
+                            lookInsideTheEditor();
+                            return true;
+                        });
                     },
                     Qt::QueuedConnection);
             });
-            later(50, editor, [&] {
-                menuGoneWhileEditorOpen = watchedMenu.isNull();
-                canvasGoneWhileEditorOpen = watchedCanvas.expired();
-                olderAliveWhileEditorOpen = !watchedOlder.isNull();
-                // The page the editor runs under is not freed by it.
-                canvas::releaseLater(page);
-                editor->done(0);
-            });
             editor->exec();
-            pageAliveAfterEditor = true;
+            pageAliveAfterEditor = !watchedPage.isNull();
+            editorReturned = true;
         },
         Qt::QueuedConnection);
-    const QPointer<QWidget> watchedPage(page);
-    EXPECT_TRUE(kxtest::waitUntil([&] { return pageAliveAfterEditor; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return editorReturned; }));
     EXPECT_TRUE(menuGoneWhileEditorOpen);
     EXPECT_TRUE(canvasGoneWhileEditorOpen);
     EXPECT_TRUE(olderAliveWhileEditorOpen);
+    EXPECT_TRUE(pageAliveWhileEditorOpen);
+    EXPECT_TRUE(pageAliveAfterEditor);
     kxtest::processReleases();
     EXPECT_TRUE(watchedPage.isNull());
     EXPECT_TRUE(watchedOlder.isNull());
@@ -612,14 +620,14 @@ TEST(ReleasedCanvasesTest, AnEntryWhoseTargetCannotBeToldHoldsEverythingUntilItR
         kxtest::processReleases();
         EXPECT_FALSE(watched.isNull());
     }
-    {
-        // One that runs elsewhere holds nothing of it.
-        QWidget elsewhere;
-        const HandlerScope entry(&elsewhere);
-        EXPECT_FALSE(HandlerScope::runsIn(window));
-        kxtest::processReleases();
-        EXPECT_TRUE(watched.isNull());
-    }
+    kxtest::processReleases();
+    EXPECT_TRUE(watched.isNull());
+    // One that runs elsewhere holds nothing of it.
+    QWidget other;
+    QWidget elsewhere;
+    const HandlerScope entry(&elsewhere);
+    EXPECT_FALSE(HandlerScope::runsIn(&other));
+    EXPECT_TRUE(HandlerScope::runsIn(&elsewhere));
 }
 
 TEST(ReleasedCanvasesTest, ADeferredDeleteOfAWindowAHandlerRunsInWaitsAndIsReported)
@@ -694,6 +702,161 @@ TEST(ReleasedCanvasesTest, AWindowFreedUnderAHandlerRunningInItIsReported)
     EXPECT_TRUE(kxtest::waitUntil([&] { return entered; }));
     ASSERT_EQ(caught.faults.size(), 1u);
     EXPECT_EQ(caught.faults.front(), "a widget was freed while a handler ran in it");
+}
+
+// A widget of the program's own, told as such (by the first event posted to
+// it) before anything frees it.
+OwnWindow *ownWindow()
+{
+    auto *made = new OwnWindow;
+    QCoreApplication::sendPostedEvents(made, QEvent::PolishRequest);
+    return made;
+}
+
+struct FreeCase
+{
+    const char *name;
+    // Runs inside a handler, a call queued to a page; false when something
+    // that had to stay while the handler ran did not.
+    std::function<bool(QWidget *page)> run;
+    // The faults the mechanism reports on the way.
+    std::size_t faults = 0;
+};
+
+std::vector<FreeCase> freeCases()
+{
+    std::vector<FreeCase> cases;
+    // Freed behind the mechanism under a modal window they are older than:
+    // the handler below the modal window may run in them, whichever entry
+    // frees them.
+    cases.push_back({"a window older than a modal window, deleted under it by a timer's entry",
+                     [](QWidget *) {
+                         OwnWindow *older = ownWindow();
+                         runModalDoing([older] { delete older; });
+                         return true;
+                     },
+                     1});
+    cases.push_back({"a window older than a modal window, deleted under it by a call into another window",
+                     [](QWidget *) {
+                         OwnWindow *older = ownWindow();
+                         QWidget other;
+                         runModalDoing([older, &other] {
+                             QMetaObject::invokeMethod(
+                                 &other, [older] { delete older; }, Qt::QueuedConnection);
+                         });
+                         return true;
+                     },
+                     1});
+    cases.push_back({"a canvas older than a modal window, freed under it by its last owner",
+                     [](QWidget *) {
+                         auto older = std::make_shared<canvas::PanelCanvas>();
+                         runModalDoing([&older] { older.reset(); });
+                         return true;
+                     },
+                     1});
+    cases.push_back({"a canvas freed by the call it runs in",
+                     [](QWidget *) {
+                         auto owned = std::make_shared<canvas::PanelCanvas>();
+                         canvas::Canvas *target = owned.get();
+                         bool called = false;
+                         QMetaObject::invokeMethod(
+                             target,
+                             [&owned, &called] {
+                                 owned.reset();
+                                 called = true;
+                             },
+                             Qt::QueuedConnection);
+                         return kxtest::waitUntil([&called] { return called; });
+                     },
+                     1});
+    // What a modal window made it may free as it likes, and a caller its
+    // pop-up once the run is over.
+    cases.push_back({"a window and a canvas made inside a modal window, freed under it", [](QWidget *) {
+                         runModalDoing([] {
+                             delete ownWindow();
+                             std::make_shared<canvas::PanelCanvas>().reset();
+                         });
+                         return true;
+                     }});
+    cases.push_back(
+        {"a pop-up made inside a modal window, deleted by its caller after its run", [](QWidget *page) {
+             runModalDoing([page] {
+                 auto *popup = new PopView(page);
+                 kxtest::runModalDoing(*popup, [] {});
+                 delete popup;
+             });
+             return true;
+         }});
+    // A nested dispatch under the handler frees nothing that the handler
+    // may run in, whatever its target.
+    cases.push_back({"the release pass a nested sendPostedEvents delivers under the handler", [](QWidget *) {
+                         const QPointer<QWidget> made(ownWindow());
+                         canvas::releaseLater(made);
+                         QCoreApplication::sendPostedEvents();
+                         return !made.isNull();
+                     }});
+    cases.push_back({"the release pass a nested processEvents delivers under the handler", [](QWidget *) {
+                         const QPointer<QWidget> made(ownWindow());
+                         canvas::releaseLater(made);
+                         QCoreApplication::processEvents();
+                         return !made.isNull();
+                     }});
+    cases.push_back({"a deferred delete a nested sendPostedEvents delivers under the handler",
+                     [](QWidget *) {
+                         const QPointer<QWidget> made(ownWindow());
+                         made->deleteLater();
+                         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                         return !made.isNull();
+                     },
+                     1});
+    // A run's loop begins as the run starts: a pop-up made inside one modal
+    // run and run at once after it is older than its own run.
+    cases.push_back(
+        {"a pop-up made inside one modal run and released inside its own run right after", [](QWidget *) {
+             QDialog first;
+             QPointer<PopView> second;
+             QTimer inside;
+             inside.setSingleShot(true);
+             QObject::connect(&inside, &QTimer::timeout, [&second] {
+                 canvas::releaseLater(second);
+                 QMetaObject::invokeMethod(
+                     second, [&second] { second->done(0); }, Qt::QueuedConnection);
+             });
+             kxtest::runModalDoing(first, [&second] {
+                 second = new PopView;
+                 second->resize(200, 150);
+                 second->show();
+             });
+             // Nothing delivered here between the two runs.
+             inside.start(0);
+             second->exec();
+             return !second.isNull();
+         }});
+    return cases;
+}
+
+TEST(ReleasedCanvasesTest, AWindowOrCanvasFreedAnyOtherWayThanTheRuleAllowsIsReportedOrWaits)
+{
+    for (const FreeCase &c : freeCases()) {
+        SCOPED_TRACE(c.name);
+        CaughtFaults caught;
+        QWidget *page = shown(new QWidget);
+        bool ran = false;
+        bool stayed = false;
+        QMetaObject::invokeMethod(
+            page,
+            [&] {
+                stayed = c.run(page);
+                ran = true;
+            },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(kxtest::waitUntil([&ran] { return ran; }));
+        EXPECT_TRUE(stayed);
+        kxtest::processReleases();
+        EXPECT_EQ(canvas::pendingReleases(), 0u);
+        EXPECT_EQ(caught.faults.size(), c.faults) << (caught.faults.empty() ? "" : caught.faults.front());
+        delete page;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 #include <type_traits>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "data/disk/KxDisk.h"
 #include "kxlib/KxException.h"
 #include "support/CapturingAppender.h"
+#include "support/FileSizeLimit.h"
+#include "support/NoPermissionOverride.h"
 
 namespace {
 
@@ -156,18 +160,144 @@ TEST_F(KxDataTest, AfterClosingDataIsAnsweredFromMemoryAndNothingIsSaved)
     EXPECT_TRUE(storedKeys(storePath(), "t_stockly_double").empty());
 }
 
-TEST_F(KxDataTest, ASecondInitReopensTheStoreAndKeepsTheCaches)
+// Another folder (another account's) takes the store: what the caches took
+// since the last save goes first into the store before, whose quotes they
+// are; the new store takes only what comes after, and the caches keep
+// their data. A store before that refuses the save says why, and the
+// changes stay unsaved for the next one.
+TEST_F(KxDataTest, ASecondInitSavesIntoTheStoreBeforeThenReopensAndKeepsTheCaches)
 {
-    feed(*m_data);
     const std::string userDir = dirWithSlash() + "users/alice/";
-    m_data->init(userDir);
-    EXPECT_TRUE(m_data->getDisk()->isWorking());
-    EXPECT_EQ(tableNames(userDir + "data.dat").size(), 12u);
-    EXPECT_EQ(points(*m_data, minute(1, 86399)).size(), 2u);
+    const std::string userStore = userDir + "data.dat";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the store before refuses" : "the store before takes them");
+        m_data = openStore(dirWithSlash());
+        ASSERT_TRUE(execute(storePath(), "delete from t_daily_int"));
+        if (refused)
+            ASSERT_TRUE(execute(storePath(),
+                                "create trigger refuse before insert on t_daily_int "
+                                "begin select raise(abort, 'refused'); end"));
+        feed(*m_data);
+        std::string previousFailure;
+        EXPECT_TRUE(m_data->init(userDir, &previousFailure));
+        EXPECT_EQ(m_data->getDisk()->path(), userStore);
+        EXPECT_EQ(tableNames(userStore).size(), 12u);
+        EXPECT_EQ(points(*m_data, minute(1, 86399)).size(), 2u);
+        // The other caches' rows are saved whatever one table did.
+        EXPECT_EQ(storedKeys(storePath(), "t_stockly_double").size(), 1u);
+        EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), refused ? 0u : 1u);
+        if (refused)
+            EXPECT_NE(previousFailure.find("refused"), std::string::npos) << previousFailure;
+        else
+            EXPECT_EQ(previousFailure, "");
 
-    m_data->saveToDisk();
-    EXPECT_EQ(storedKeys(userDir + "data.dat", "t_daily_int").size(), 1u);
-    EXPECT_TRUE(storedKeys(storePath(), "t_daily_int").empty());
+        EXPECT_TRUE(m_data->saveToDisk());
+        EXPECT_EQ(storedKeys(userStore, "t_daily_int").size(), refused ? 1u : 0u);
+        EXPECT_TRUE(storedKeys(userStore, "t_stockly_double").empty());
+        m_data->onHistoryData(dayBars(kTwoDaysAgo), Values {{"600000", 7}});
+        EXPECT_TRUE(m_data->saveToDisk());
+        EXPECT_EQ(storedKeys(userStore, "t_daily_int").size(), refused ? 2u : 1u);
+        EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), refused ? 0u : 1u);
+
+        // The same folder again (the day's reload) keeps the store open.
+        EXPECT_TRUE(m_data->init(userDir));
+        EXPECT_EQ(m_data->getDisk()->path(), userStore);
+        m_data.reset();
+        ASSERT_TRUE(std::filesystem::remove_all(userDir) > 0);
+        execute(storePath(), "drop trigger if exists refuse");
+    }
+}
+
+// A save that fails on a full disk (a file size limit below the store's
+// size) says so, logged as an error with SQLite's reason, whether a write
+// or the commit of a cache's pass finds no room, in an intraday cache or a
+// day-bar one; the store keeps what it had, and the next save with room
+// writes it all.
+TEST_F(KxDataTest, ASaveThatFailsSaysWhyAndTheNextOneWritesItAll)
+{
+    struct Case
+    {
+        const char *name;
+        // Room for nothing, or for the journal of the pages a pass changes
+        // but none for the pages it adds.
+        bool roomForTheJournal;
+        bool intraday;
+    };
+    const Case cases[] = {
+        {"a write of an intraday cache", false, true},
+        {"the commit of an intraday cache", true, true},
+        {"a write of a day-bar cache", false, false},
+        {"the commit of a day-bar cache", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_data.reset();
+        ASSERT_TRUE(std::filesystem::remove(storePath()));
+        m_data = openStore(dirWithSlash());
+        // A record of long texts: it needs pages the store does not have yet.
+        const char *table = c.intraday ? "t_stockly_string" : "t_daily_string";
+        if (c.intraday) {
+            std::vector<TStocklyDataItem<std::string>> texts;
+            for (int i = 0; i < 64; ++i)
+                texts.push_back({kYesterday + 60 * i, std::string(1024, static_cast<char>('a' + i % 26))});
+            m_data->onHistoryData(
+                RequestParam("SH", "600000", kMinute, kFlag, kYesterday, kYesterday + 86399), texts);
+        } else {
+            m_data->onHistoryData(
+                RequestParam(DAILY_SECTORLIST, "SH", {}, kDayBar, kFlag, kYesterday),
+                std::map<std::string, std::string> {{"600000", std::string(64 * 1024, 'x')}});
+        }
+
+        kxtest::LogCapture log({"KxStdFile"});
+        {
+            kxtest::FileSizeLimit full(c.roomForTheJournal ? std::filesystem::file_size(storePath()) : 1024);
+            ASSERT_TRUE(full.applied());
+            EXPECT_FALSE(m_data->saveToDisk());
+        }
+        EXPECT_FALSE(m_data->storeFailure().empty());
+        EXPECT_EQ(log.matching("\"COMMIT\" failed").empty(), !c.roomForTheJournal);
+        const auto told = log.matching("Quotes not saved");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].level, log4cxx::Level::ERROR_INT);
+        EXPECT_NE(told[0].message.find(storePath()), std::string::npos) << told[0].message;
+        EXPECT_NE(told[0].message.find(m_data->storeFailure()), std::string::npos) << told[0].message;
+        EXPECT_TRUE(storedKeys(storePath(), table).empty());
+
+        log.clear();
+        EXPECT_TRUE(m_data->saveToDisk());
+        EXPECT_TRUE(log.matching("Quotes not saved").empty());
+        EXPECT_EQ(storedKeys(storePath(), table).size(), 1u);
+    }
+}
+
+// A store file the process cannot write fails its open: the init says so,
+// and every save until a close asked for, with the open's reason; a later
+// init opens it once it can be written.
+TEST_F(KxDataTest, AStoreThatCannotBeWrittenFailsItsOpenAndItsSaves)
+{
+    m_data.reset();
+    ASSERT_EQ(chmod(storePath().c_str(), 0444), 0);
+    kxtest::NoPermissionOverride asAnyUser;
+    auto data = openStore(dirWithSlash());
+    EXPECT_FALSE(data->getDisk()->isWorking());
+    feed(*data);
+    EXPECT_FALSE(data->saveToDisk());
+    EXPECT_NE(data->storeFailure().find("readonly"), std::string::npos) << data->storeFailure();
+    EXPECT_FALSE(data->init(dirWithSlash()));
+    EXPECT_FALSE(data->saveToDisk());
+
+    ASSERT_EQ(chmod(storePath().c_str(), 0644), 0);
+    EXPECT_TRUE(data->init(dirWithSlash()));
+    EXPECT_TRUE(data->storeFailure().empty());
+    EXPECT_TRUE(data->saveToDisk());
+    EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), 1u);
+
+    // Closed on purpose, the store has nothing waiting for it.
+    ASSERT_EQ(chmod(storePath().c_str(), 0444), 0);
+    data->closeDiskDB();
+    EXPECT_FALSE(data->init(dirWithSlash()));
+    data->closeDiskDB();
+    EXPECT_TRUE(data->saveToDisk());
 }
 
 TEST_F(KxDataTest, ADirectoryThatCannotBeMadeLeavesTheStoreClosed)
@@ -180,10 +310,12 @@ TEST_F(KxDataTest, ADirectoryThatCannotBeMadeLeavesTheStoreClosed)
     EXPECT_FALSE(data.getDisk()->isWorking());
     EXPECT_TRUE(log.contains("blocker/sub/"));
 
-    // The caches exist and work from memory.
+    // The caches exist and work from memory; their saves say that the
+    // store is missing, and why.
     data.onHistoryData(dayBars(kYesterday), Values {{"600000", 1}});
     EXPECT_EQ(rows(data, dayBars(kYesterday)).size(), 1u);
-    data.saveToDisk();
+    EXPECT_FALSE(data.saveToDisk());
+    EXPECT_NE(data.storeFailure().find("blocker/sub"), std::string::npos) << data.storeFailure();
 }
 
 TEST_F(KxDataTest, AnUnknownMetaPassesTheDefinitionsExceptionOn)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "NetTestSupport.h"
 #include "global/Compressor.h"
 #include "net/KxNetModule.h"
@@ -78,15 +80,20 @@ struct Received
 class QuoterClientTest : public testing::Test
 {
 protected:
-    void SetUp() override
+    virtual KxNetTiming timing() const
     {
-        ASSERT_TRUE(m_peer.start());
         KxNetTiming timing;
         timing.keepAliveIntervalMs = 1000;
         timing.releaseWaitMs = 100;
         timing.trafficReportMs = 50;
+        return timing;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_peer.start());
         m_client = new KxQuoterClient;
-        m_client->setTiming(timing);
+        m_client->setTiming(timing());
         m_client->start(m_network.get(), m_clientThread.get());
         hook();
     }
@@ -440,6 +447,66 @@ TEST_F(QuoterClientTest, MarketStatusNeedsTheDataDefinitions)
         0x0011, QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size()))));
     ASSERT_EQ(m_got.marketStatus.size(), 1u);
     EXPECT_EQ(m_got.marketStatus[0], std::make_tuple(QString("SZ"), qint32(2), qint32(5)));
+}
+
+// Keep-alives ten to a time-out, so that many time-outs pass quickly; the
+// verdicts count the client's ticks, not the wall clock's seconds.
+class QuoterKeepAliveTest : public QuoterClientTest
+{
+protected:
+    static constexpr int kIntervalMs = 20;
+    static constexpr int kTimeoutMs = 10 * kIntervalMs;
+
+    KxNetTiming timing() const override
+    {
+        KxNetTiming timing = QuoterClientTest::timing();
+        timing.keepAliveIntervalMs = kIntervalMs;
+        timing.keepAliveTimeoutMs = kTimeoutMs;
+        return timing;
+    }
+
+    void logIn()
+    {
+        connectClient();
+        m_client->login("user", "pw", 1);
+        ASSERT_TRUE(waitUntil([&] { return m_got.loginSuccess == 1; }));
+    }
+
+    int keepAlives() const { return int(m_peer.frames().framesOfType(0x0006).size()); }
+};
+
+// Nothing is pushed to the session: the answers to its keep-alives are all
+// it hears, and they keep it.
+TEST_F(QuoterKeepAliveTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
+{
+    logIn();
+    const int ticks = keepAlives() + 20 * kTimeoutMs / kIntervalMs;
+    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= ticks || m_got.closed > 0; }, 120000));
+    EXPECT_EQ(m_got.closed, 0);
+    EXPECT_EQ(m_peer.frames().connectionCount(), 1);
+    EXPECT_EQ(m_peer.frames().openConnections(), 1);
+}
+
+// A server that stops answering is dropped no earlier than its time-out and
+// no later than one tick past it.
+TEST_F(QuoterKeepAliveTest, SilentServerIsDroppedWithinTheTimeOutAndOneInterval)
+{
+    logIn();
+    const int answered = keepAlives() + 2;
+    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= answered; }));
+    m_peer.setSilent(true);
+    QElapsedTimer silent;
+    silent.start();
+    const int before = keepAlives();
+
+    ASSERT_TRUE(waitUntil([&] { return m_got.closed == 1; }, 60000));
+    // The last answer left at most two ticks before the silence began (one
+    // more may have been on its way).
+    EXPECT_GE(silent.elapsed(), kTimeoutMs - 2 * kIntervalMs);
+    // Counted in the client's own ticks, so a slow machine cannot move it:
+    // the one on its way, those of the time-out, and the tick's rounding.
+    EXPECT_LE(keepAlives() - before, kTimeoutMs / kIntervalMs + 2);
+    EXPECT_TRUE(waitUntil([&] { return m_peer.frames().openConnections() == 0; }));
 }
 
 } // namespace

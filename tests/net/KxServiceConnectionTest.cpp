@@ -1,8 +1,11 @@
 #include "net/KxServiceConnection.h"
 
+#include <atomic>
 #include <ctime>
 
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 #include "NetTestSupport.h"
 #include "peers/FramePeer.h"
@@ -43,6 +46,38 @@ void pause(int ms)
     waitUntil([] { return false; }, ms);
 }
 
+quint16 typeOf(const Bytes &body)
+{
+    return body.size() < 8 ? 0 : quint16((body[6] << 8) | body[7]);
+}
+
+// Records what the connection hands over, and can hold up the network thread
+// inside the hand-over of the next keep-alive answer: then the connection
+// has nothing outstanding, and nothing arrives while it is held.
+class StallingManager : public kxtest::RecordingManager
+{
+public:
+    void stallAtNextAnswer(int ms) { m_stallMs = ms; }
+    void onPackageReceived(std::vector<unsigned char> &frame) override
+    {
+        RecordingManager::onPackageReceived(frame);
+        if (typeOf(frame) != 0x1006)
+            return;
+        ++m_answers;
+        if (const int ms = m_stallMs.exchange(0)) {
+            QThread::msleep(ulong(ms));
+            ++m_stalls;
+        }
+    }
+    int answers() const { return m_answers; }
+    int stalls() const { return m_stalls; }
+
+private:
+    std::atomic<int> m_stallMs {0};
+    std::atomic<int> m_answers {0};
+    std::atomic<int> m_stalls {0};
+};
+
 class ServiceConnectionTest : public testing::Test
 {
 protected:
@@ -79,7 +114,7 @@ protected:
     kxtest::RunningThread m_network {"network"};
     FramePeer m_peer;
     kxtest::SignalCounter m_signals;
-    kxtest::RecordingManager m_manager;
+    StallingManager m_manager;
     KxServiceConnection *m_connection = nullptr;
 };
 
@@ -195,6 +230,44 @@ TEST_F(ServiceConnectionTest, SilentPeerIsDroppedButAnyBytesCountAsLife)
     EXPECT_GT(int(m_peer.framesOfType(0x0006).size()), keepAlives);
     EXPECT_FALSE(capture.matching("lastKeepAliveRecvTime = ").empty());
     EXPECT_TRUE(waitUntil([&] { return m_peer.openConnections() == 0; }));
+}
+
+// A connection whose thread was held up past the time-out sent nothing
+// meanwhile, so its peer had nothing to answer: the late tick asks again
+// instead of judging, and a peer that answers keeps the connection. A peer
+// that has really gone silent is still dropped, stall or not, within the
+// time-out and one tick of the client's own.
+TEST_F(ServiceConnectionTest, ThreadHeldUpPastTheTimeOutKeepsAnAnsweringPeer)
+{
+    KxNetTiming timing = fastTiming();
+    timing.keepAliveIntervalMs = 20;
+    timing.keepAliveTimeoutMs = 10 * timing.keepAliveIntervalMs;
+    const int ticksPerTimeOut = timing.keepAliveTimeoutMs / timing.keepAliveIntervalMs;
+    std::atomic<bool> answering {true};
+    m_peer.setFrameHandler([&answering](kxpeer::PeerLink &link, const kxpeer::PeerFrame &frame) {
+        if (frame.type == 0x0006 && answering)
+            link.send(peerFrame(0x1006, frame.payload));
+    });
+    KxServiceConnection *connection = connectedConnection(timing);
+    auto keepAlives = [&] { return int(m_peer.framesOfType(0x0006).size()); };
+    auto closed = [&] { return m_signals.count("close") > 0; };
+    ASSERT_TRUE(waitUntil([&] { return m_manager.answers() >= 2; }));
+
+    m_manager.stallAtNextAnswer(2 * timing.keepAliveTimeoutMs);
+    ASSERT_TRUE(waitUntil([&] { return m_manager.stalls() == 1; }));
+    const int afterStall = keepAlives() + 3 * ticksPerTimeOut;
+    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= afterStall || closed(); }, 60000));
+    EXPECT_FALSE(closed());
+
+    // Silent from here on, and held up once more past the time-out.
+    answering = false;
+    const int before = keepAlives();
+    const ulong stallMs = ulong(2 * timing.keepAliveTimeoutMs);
+    QMetaObject::invokeMethod(connection, [stallMs] { QThread::msleep(stallMs); });
+    ASSERT_TRUE(waitUntil(closed, 60000));
+    // The ticks before the stall, the late one, and those of a time-out.
+    EXPECT_LE(keepAlives() - before, 1 + ticksPerTimeOut + 2);
+    EXPECT_EQ(m_peer.connectionCount(), 1);
 }
 
 TEST_F(ServiceConnectionTest, KickoutClosesForGood)

@@ -156,11 +156,23 @@ QByteArray MarketPeer::statusBody(const std::string &market, qint32 day, qint32 
     return m_answers.statusBody(market, day, status);
 }
 
+void MarketPeer::setSilent(bool silent)
+{
+    m_silent = silent;
+    m_quote.setSilent(silent);
+}
+
+void MarketPeer::deliver(int connection, const QByteArray &bytes)
+{
+    if (!m_silent)
+        m_quote.frames().sendTo(connection, bytes);
+}
+
 void MarketPeer::sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain)
 {
     const QByteArray bytes = quoteFrame(type, plain);
     for (int connection : connections)
-        m_quote.frames().sendTo(connection, bytes);
+        deliver(connection, bytes);
 }
 
 void MarketPeer::pushMarketStatus(const std::string &market, qint32 day, qint32 status)
@@ -213,7 +225,8 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
         if (!m_loggedIn.count(link.index())) {
             // Before a login the connection may be a client's speed test of
             // this server: its keep-alive is offered the address service,
-            // and the address asked for is this server's own.
+            // and the address asked for is this server's own. A logged-in
+            // session's keep-alives the quote peer answers itself.
             if (type == kKeepAlive)
                 link.send(frame(0, 0, 0, kAddressOffer, QByteArray()));
             else if (type == kAddressRequest)
@@ -292,7 +305,7 @@ void MarketPeer::answerUserConfig(int connection, const std::map<int, std::strin
             made = m_configFrame;
     }
     if (!made.isEmpty()) {
-        m_quote.frames().sendTo(connection, made);
+        deliver(connection, made);
         return;
     }
     std::string names;
@@ -317,7 +330,7 @@ void MarketPeer::answerUserConfig(int connection, const std::map<int, std::strin
         m_configFrameAccount = account;
         m_configFrameFiles = files;
     }
-    m_quote.frames().sendTo(connection, frame);
+    deliver(connection, frame);
 }
 
 void MarketPeer::answerReference(const QuoteRequest &request)
@@ -329,7 +342,7 @@ void MarketPeer::answerReference(const QuoteRequest &request)
             return;
         day = m_clock.day();
     }
-    m_quote.frames().sendTo(request.connection, referenceFrame(request, day));
+    deliver(request.connection, referenceFrame(request, day));
 }
 
 QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 day)
@@ -404,7 +417,7 @@ void MarketPeer::answerData(const QuoteRequest &request)
     // pushes that follow are newer than its last point and its values plus
     // the increases stay the market's.
     std::lock_guard<std::mutex> order(m_roundMutex);
-    m_quote.frames().sendTo(request.connection, frame);
+    deliver(request.connection, frame);
     if (!request.subscribe)
         return;
     MarketMoment now;
@@ -599,11 +612,11 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
                 : m_answers.tickBody(market, code, meta, fields, tick.first, tick.second);
             if (body.isEmpty())
                 continue;
-            m_quote.frames().sendTo(connection,
-                                    quoteFrame(kRealtimeStockly,
-                                               QuotePeer::realtimeStocklyPayload(
-                                                   QByteArray::fromStdString(market),
-                                                   QByteArray::fromStdString(code), meta, fields, body)));
+            deliver(connection,
+                    quoteFrame(kRealtimeStockly,
+                               QuotePeer::realtimeStocklyPayload(QByteArray::fromStdString(market),
+                                                                 QByteArray::fromStdString(code), meta,
+                                                                 fields, body)));
         }
     }
     for (const QuoteRequest &subscription : open) {
@@ -614,12 +627,11 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
             continue;
         QuoteFrameOptions options;
         options.compress = body.size() > 256;
-        m_quote.frames().sendTo(
-            connection,
-            quoteFrame(kRealtimeDaily,
-                       QuotePeer::realtimeDailyPayload(QByteArray::fromStdString(subscription.market),
-                                                       subscription.meta, subscription.field, body),
-                       options));
+        deliver(connection,
+                quoteFrame(kRealtimeDaily,
+                           QuotePeer::realtimeDailyPayload(QByteArray::fromStdString(subscription.market),
+                                                           subscription.meta, subscription.field, body),
+                           options));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -35,7 +36,8 @@ namespace kxpeer {
 // (MarketClock). A session's requests are answered in their order on a
 // thread of its own, never under a lock, so no client waits for another's
 // answer. After a successful login it pushes a market status per
-// market; it answers the request for the user's configuration (monitor
+// market and answers every keep-alive of the session (QuotePeer); it
+// answers the request for the user's configuration (monitor
 // command 30) with command 31, and every reference request by its meta,
 // field and market (never by arrival order) with the columns of the
 // synthetic market, written with the record encoder; a request by stock
@@ -141,6 +143,9 @@ public:
     void setConfigAccount(const std::string &account);
     // Requests of this meta and field get no answer.
     void withhold(int meta, int field);
+    // While set, the server sends nothing: no answer to a login, a request
+    // or a keep-alive, no push and no status; what arrives is still recorded.
+    void setSilent(bool silent);
 
     // To every client logged in.
     void pushMarketStatus(const std::string &market, qint32 day, qint32 status);
@@ -218,6 +223,8 @@ private:
     void answerReference(const QuoteRequest &request);
     QByteArray referenceFrame(const QuoteRequest &request, qint32 day);
     void answerData(const QuoteRequest &request);
+    // Every frame of a session leaves here, so a silent server sends nothing.
+    void deliver(int connection, const QByteArray &bytes);
     void sendTo(const std::vector<int> &connections, quint16 type, const QByteArray &plain);
     // What the clock's move from fromSecond to the moment brings the
     // connection's open subscriptions.
@@ -249,6 +256,7 @@ private:
     int m_rounds = 0;
     int m_pushIntervalMs = 0;
     bool m_stopping = false;
+    std::atomic<bool> m_silent {false};
     std::condition_variable m_wake;
     std::thread m_pusher;
 

@@ -292,7 +292,8 @@ TEST(MarketPeerDataDefTest, UnusableDefinitionsNeverStopThePeer)
 
 // A client's speed test of the server, before any login: its keep-alive is
 // offered the address service and the address it asks for is the server
-// itself; a logged-in client's keep-alive is not answered so.
+// itself; a logged-in client's keep-alive is answered as a keep-alive, with
+// the time it carried, and nothing else.
 TEST_F(MarketPeerTest, SpeedTestsAreAnsweredWithTheServersOwnAddress)
 {
     QuoteWireClient probe;
@@ -319,9 +320,38 @@ TEST_F(MarketPeerTest, SpeedTestsAreAnsweredWithTheServersOwnAddress)
     ASSERT_TRUE(client.connectTo(m_peer->port()));
     client.login();
     ASSERT_TRUE(kxtest::waitUntil([&] { return !client.packagesOfType(0x1001).empty(); }));
-    client.send(0x0006, QByteArray());
+    // Frames are handled in their order: once the keep-alive's answer is
+    // in, the address request before it has had its turn.
     client.send(0x0024, request);
-    kxtest::waitUntil([] { return false; }, 200);
+    client.send(0x0006, QByteArray::fromHex("04030201"));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !client.packagesOfType(0x1006).empty(); }));
+    EXPECT_EQ(client.packagesOfType(0x1006).front().plain, QByteArray::fromHex("01020304"));
     EXPECT_TRUE(client.packagesOfType(0x1043).empty());
     EXPECT_TRUE(client.packagesOfType(0x1039).empty());
+}
+
+// A server told to be silent sends nothing at all, neither answers nor
+// pushes, until it is told to speak again.
+TEST_F(MarketPeerTest, SilentServerSendsNothingUntilItSpeaksAgain)
+{
+    QuoteWireClient client;
+    ASSERT_TRUE(loggedIn(client, m_peer->port()));
+    const qint32 today = m_peer->currentDay();
+    client.requestStockly("SH", "600000", 1, 1, today, today + kxpeer::kDay - 1, true, 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return !client.histories().empty() && m_peer->openSubscriptions().size() == 1; }));
+
+    m_peer->setSilent(true);
+    const std::size_t heard = client.packages().size();
+    client.send(0x0006, QByteArray::fromHex("01000000"));
+    client.requestStockly("SH", "600001", 1, 1, today, today + kxpeer::kDay - 1, false, 2);
+    ASSERT_TRUE(waitUntil([&] { return m_peer->quoteRequests().size() == 2; }));
+    m_peer->pushRound();
+
+    m_peer->setSilent(false);
+    client.send(0x0006, QByteArray::fromHex("02000000"));
+    ASSERT_TRUE(waitUntil([&] { return !client.packagesOfType(0x1006).empty(); }));
+    ASSERT_EQ(client.packages().size(), heard + 1);
+    EXPECT_EQ(client.packages().back().type, 0x1006);
+    EXPECT_EQ(client.packages().back().plain, QByteArray::fromHex("00000002"));
 }

@@ -2,6 +2,24 @@
 
 namespace kxpeer {
 
+namespace {
+
+constexpr quint16 kKeepAlive = 0x0006;
+constexpr quint16 kKeepAliveAnswer = 0x1006;
+
+// The time of a client's keep-alive, which it writes in its own (little-endian)
+// byte order; 0 when the payload is not one number.
+quint32 keepAliveTime(const QByteArray &payload)
+{
+    if (payload.size() != 4)
+        return 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(payload.constData());
+    return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16)
+        | (quint32(bytes[3]) << 24);
+}
+
+} // namespace
+
 QuotePeer::QuotePeer() = default;
 
 bool QuotePeer::start(quint16 port)
@@ -46,6 +64,20 @@ void QuotePeer::setPackageHandler(PackageHandler handler)
 
 void QuotePeer::onFrame(PeerLink &link, const PeerFrame &frame)
 {
+    if (frame.type == kKeepAlive) {
+        // A client that hears nothing for its time-out drops the connection:
+        // a logged-in session is answered whether or not anything else is
+        // sent. Before a login the server on top decides.
+        bool loggedIn = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            loggedIn = m_sessions.count(link.index()) != 0;
+        }
+        if (loggedIn) {
+            link.send(keepAliveAnswer(keepAliveTime(frame.payload)));
+            return;
+        }
+    }
     if (frame.type != 0x0001) {
         PackageHandler handler;
         {
@@ -77,8 +109,10 @@ void QuotePeer::onFrame(PeerLink &link, const PeerFrame &frame)
                 result = refused;
         }
         link.send(quoteFrame(0x1001, loginResponse(result)));
-        if (result == 0)
+        if (result == 0) {
+            m_sessions.insert(link.index());
             loggedIn = m_loggedIn;
+        }
     }
     // Outside the lock: the handler may use the peer's own setters.
     if (loggedIn)
@@ -139,6 +173,15 @@ QByteArray QuotePeer::kickoutPayload(qint32 code, const QByteArray &text)
     appendInt32(out, code);
     appendText(out, text);
     return out;
+}
+
+QByteArray QuotePeer::keepAliveAnswer(quint32 time)
+{
+    QByteArray payload;
+    appendInt32(payload, qint32(time));
+    QuoteFrameOptions plain;
+    plain.encrypt = false;
+    return quoteFrame(kKeepAliveAnswer, payload, plain);
 }
 
 QByteArray QuotePeer::historyPayload(qint32 requestId, const QByteArray &block)

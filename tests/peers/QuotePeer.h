@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <QByteArray>
@@ -13,9 +14,10 @@
 namespace kxpeer {
 
 // A loopback quote server: speaks the frame, the CRC, the package cipher and
-// the marker compression; answers a login with a scripted result, and lets
-// the test push any package, kick the client out, stay silent or close.
-// Every frame it receives is recorded with its deciphered payload.
+// the marker compression; answers a login with a scripted result and every
+// keep-alive of a logged-in connection, as a server does, and lets the test
+// push any package, kick the client out, stay silent or close. Every frame
+// it receives is recorded with its deciphered payload.
 class QuotePeer
 {
 public:
@@ -45,13 +47,14 @@ public:
     void setAccountTable(const AccountTable &table);
     // Kick the client out instead of answering its login.
     void setKickoutOnLogin(qint32 code, const QByteArray &text);
-    // Record only; answer nothing.
+    // Record only; answer nothing, keep-alives included.
     void setSilent(bool silent) { m_peer.setSilent(silent); }
 
     // Hooks for a peer that plays a server on top of this one; both run in
     // the peer's thread. The first after every successful login answer, the
     // second for every other frame whose payload deciphers, with its plain
-    // bytes.
+    // bytes (the keep-alives of a logged-in connection are answered here and
+    // not handed on).
     using LoggedInHandler = std::function<void(PeerLink &link)>;
     using PackageHandler = std::function<void(PeerLink &link, quint16 type, const QByteArray &plain)>;
     void setLoggedInHandler(LoggedInHandler handler);
@@ -69,6 +72,10 @@ public:
     // Payloads of the packages the server sends.
     static QByteArray loginResponse(qint32 result);
     static QByteArray kickoutPayload(qint32 code, const QByteArray &text);
+    // The whole answer to a logged-in client's keep-alive (0x1006): the time
+    // the keep-alive carried, as a big-endian 32-bit number, plain, with the
+    // CRC of its payload.
+    static QByteArray keepAliveAnswer(quint32 time);
     static QByteArray historyPayload(qint32 requestId, const QByteArray &block);
     static QByteArray realtimeDailyPayload(const QByteArray &market, qint32 meta, qint32 field,
                                            const QByteArray &block);
@@ -84,6 +91,9 @@ private:
     bool m_kickoutOnLogin = false;
     qint32 m_kickoutCode = 0;
     QByteArray m_kickoutText;
+    // Connections whose login was answered with success; an index is never
+    // given to a second connection.
+    std::set<int> m_sessions;
     LoggedInHandler m_loggedIn;
     PackageHandler m_package;
     // Last, so that it is destroyed first: its thread has ended before the

@@ -19,6 +19,11 @@ void appendTextList(QByteArray &out, const std::vector<QByteArray> &texts)
         appendText(out, text);
 }
 
+QByteArray plainFrame(quint16 type, const QByteArray &plain)
+{
+    return frame(0, crc16(plain), 0, type, plain);
+}
+
 } // namespace
 
 QuoteWireClient::QuoteWireClient()
@@ -41,11 +46,17 @@ bool QuoteWireClient::connectTo(quint16 port, int timeoutMs)
 
 void QuoteWireClient::login(const QByteArray &account)
 {
+    m_socket->write(loginFrame(account));
+    m_socket->flush();
+}
+
+QByteArray QuoteWireClient::loginFrame(const QByteArray &account)
+{
     QByteArray payload;
     appendText(payload, account);
     appendText(payload, kPasswordText);
     appendInt32(payload, 0x01000000);
-    send(0x0001, payload);
+    return plainFrame(0x0001, payload);
 }
 
 void QuoteWireClient::requestStockly(const QByteArray &market, const QByteArray &code, qint32 meta,
@@ -87,7 +98,7 @@ void QuoteWireClient::cancel(qint32 seq)
 
 void QuoteWireClient::send(quint16 type, const QByteArray &plain)
 {
-    m_socket->write(frame(0, crc16(plain), 0, type, plain));
+    m_socket->write(plainFrame(type, plain));
     m_socket->flush();
 }
 

@@ -45,6 +45,9 @@ public:
     bool connectTo(quint16 port, int timeoutMs = 5000);
     // Account, the SHA-1 text of a password and a version, as the client sends them.
     void login(const QByteArray &account = "TRADER");
+    // The whole login frame of that account, for a test that sends it through
+    // another connection.
+    static QByteArray loginFrame(const QByteArray &account = "TRADER");
     void requestStockly(const QByteArray &market, const QByteArray &code, qint32 meta, qint32 field,
                         qint32 start, qint32 end, bool subscribe, qint32 seq);
     // 0x3002 by stock list or 0x3003 by sector list.

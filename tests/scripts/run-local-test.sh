@@ -3,7 +3,8 @@
 # one line on standard error and its exit code, before anything is installed
 # or built where that is possible; --check-only still runs the server's check.
 # With a display named (the client a stand-in): what the client's data folder
-# holds after each run, the build's shipped files and the user's own.
+# holds after each run, the build's shipped files and the user's own, and
+# what is left of it when it cannot be written.
 #
 #   run-local-test.sh SOURCE_DIR KX_QUOTE_SERVER KX_QUOTE_CHECK
 set -uo pipefail
@@ -18,6 +19,8 @@ cleanup() {
     if [ -n "$listener_pid" ]; then
         kill "$listener_pid" 2>/dev/null
     fi
+    # A data folder left without write bits would keep its files.
+    chmod -R u+w "$work"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,10 +59,13 @@ fake_build() {
     echo "$dir"
 }
 
-# Runs the script; sets status, errors (standard error) and lines (its count).
+# Runs the script, through the command in "through" when it is set; sets
+# status, errors (standard error) and lines (its count).
+through=()
 run() {
     local out="$work/stderr"
-    (cd "$work" && env "$@" bash "$script" ${args[@]+"${args[@]}"} >"$work/stdout" 2>"$out")
+    (cd "$work" && env "$@" ${through[@]+"${through[@]}"} bash "$script" ${args[@]+"${args[@]}"} \
+        >"$work/stdout" 2>"$out")
     status=$?
     errors=$(cat "$out")
     lines=$(grep -c '' "$out")
@@ -169,12 +175,15 @@ build_runtime() {
     mkdir -p "$1/runtime/schemas/img"
     printf 'drawn' >"$1/runtime/schemas/img/drawn.png"
 }
-# Every file the build ships is in the data folder as the build has it; the
-# server list with this run's port, client.ini aside.
+# Every file the build ships is in the data folder as the build has it, with
+# its mode; the server list with this run's port, client.ini aside.
 stale_shipped_files() {
     local build=$1 file
-    (cd "$build/runtime" && find . -type f ! -path ./config/client.ini ! -path ./config/servers.xml) |
+    (cd "$build/runtime" && find . -type f ! -path ./config/client.ini) |
         while IFS= read -r file; do
+            [ "$(stat -c %a "$build/runtime/$file")" = "$(stat -c %a "$build/kxterminal-data/$file")" ] ||
+                echo "$file"
+            [ "$file" = ./config/servers.xml ] && continue
             cmp -s "$build/runtime/$file" "$build/kxterminal-data/$file" || echo "$file"
         done
     sed "s/port=\"[0-9]*\" checked=\"1\"/port=\"$port\" checked=\"1\"/" "$build/runtime/config/servers.xml" |
@@ -286,8 +295,91 @@ done
 check "pulled: the picture the build dropped is gone" '[ ! -e "$pulled/kxterminal-data/schemas/img/drawn.png" ]'
 check "pulled: the user's picture is kept" '[ -f "$pulled/kxterminal-data/schemas/img/mine.png" ]'
 
+# A data folder that cannot be written: a run whose folder is current writes
+# nothing and starts the client; one that must change a file says so in one
+# line and leaves every file as it was. The folder's files and folders lose
+# their write bits; root, for whom the bits do not bind, runs the script
+# without the capabilities that pass over them.
+data="$pulled/kxterminal-data"
+before="$work/data-before"
+cp -a "$data" "$before"
+chmod -R a-w "$data"
+if [ "$(id -u)" -eq 0 ]; then
+    through=(setpriv --bounding-set -dac_override,-dac_read_search --inh-caps -dac_override,-dac_read_search)
+fi
+# Whether the script run so cannot write there (exit 7), rather than setpriv
+# failing or the bits not binding.
+env ${through[@]+"${through[@]}"} sh -c 'touch "$1/probe" 2>/dev/null && exit 1; exit 7' - "$data"
+if [ $? -ne 7 ]; then
+    rm -f "$data/probe"
+    echo "skipped: a data folder that cannot be written (none can be made here)"
+else
+    # The port of the run before: nothing to change.
+    rm -f "$work/client-settings"
+    run DISPLAY=:kx-test PATH="$stubs:$PATH" KX_BUILD_DIR="$pulled"
+    check "read-only, current: success" '[ "$status" -eq 0 ]'
+    check "read-only, current: the client started" '[ -s "$work/client-settings" ]'
+    check "read-only, current: every file as it was" 'diff -r "$before" "$data" >/dev/null'
+    if [ "$status" -ne 0 ]; then
+        echo "$errors" >&2
+    fi
+    # What must change: the server list for another port, a file the build
+    # no longer ships.
+    for change in "new port" "dropped file"; do
+        if [ "$change" = "new port" ]; then
+            args=(--port "$(free_port)")
+            said="run-local: could not write $data/config/servers.xml: "
+        else
+            args=(--port "$port")
+            mv "$pulled/runtime/conf/ie_bk_white.html" "$work/dropped"
+            said="run-local: could not remove $data/conf/ie_bk_white.html: "
+        fi
+        rm -f "$work/client-settings"
+        run DISPLAY=:kx-test PATH="$stubs:$PATH" KX_BUILD_DIR="$pulled"
+        check "read-only, $change: exit 1" '[ "$status" -eq 1 ]'
+        check "read-only, $change: one line naming the file and why" \
+            '[ "$lines" -eq 1 ] && [[ "$errors" == "$said"?* ]]'
+        check "read-only, $change: the client not started" '[ ! -e "$work/client-settings" ]'
+        check "read-only, $change: every file as it was" 'diff -r "$before" "$data" >/dev/null'
+        if [ "$status" -ne 1 ]; then
+            echo "$errors" >&2
+        fi
+    done
+    mv "$work/dropped" "$pulled/runtime/conf/ie_bk_white.html"
+fi
+through=()
+chmod -R u+w "$data"
+
+# A write that fails part way, as on a full disk: the build's definitions
+# grow past the size a file may have here. The data folder's copy stays
+# whole and no temporary is left; the signal that would end the writer is
+# ignored, so the write itself fails.
+for i in $(seq 1 2000); do
+    printf '<!-- a later build: line %s -->\n' "$i"
+done >>"$pulled/runtime/conf/index_desc_qt.xml"
+through=(bash -c 'trap "" XFSZ; ulimit -f 48; exec "$@"' -)
+rm -f "$work/client-settings"
+run DISPLAY=:kx-test PATH="$stubs:$PATH" KX_BUILD_DIR="$pulled"
+check "write fails: exit 1" '[ "$status" -eq 1 ]'
+check "write fails: one line" '[ "$lines" -eq 1 ]'
+check "write fails: names the definitions and why" \
+    '[[ "$errors" == "run-local: could not write $data/conf/index_desc_qt.xml: "?* ]]'
+check "write fails: the client not started" '[ ! -e "$work/client-settings" ]'
+check "write fails: every file as it was, no temporary left" 'diff -r "$before" "$data" >/dev/null'
+through=()
+
+# Once it can write again, the folder follows the build.
+port=$(free_port)
+args=(--port "$port")
+run DISPLAY=:kx-test PATH="$stubs:$PATH" KX_BUILD_DIR="$pulled"
+check "writable again: success" '[ "$status" -eq 0 ]'
+check "writable again: every shipped file is the build's" '[ -z "$(stale_shipped_files "$pulled")" ]'
+if [ "$status" -ne 0 ]; then
+    echo "$errors" >&2
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "run-local.sh: no display, port in use, missing tool, server ends, server deaf, check only, client settings, data folder: all as expected"
+echo "run-local.sh: no display, port in use, missing tool, server ends, server deaf, check only, client settings, data folder, data folder not writable: all as expected"

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "canvas/CanvasApplication.h"
-#include "canvas/ReleasedCanvases.h"
+#include "support/ReleaseFaults.h"
 
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     canvas::CanvasApplication app(argc, argv);
-    canvas::setReleaseFaultHandler(
-        [](const QString &what) { ADD_FAILURE() << "release fault: " << what.toStdString(); });
+    kxtest::failTestsOnReleaseFaults();
     return RUN_ALL_TESTS();
 }

@@ -15,24 +15,20 @@ namespace {
 
 // A window manager that follows the desktop conventions names itself on the
 // root window.
-bool managed()
+bool managed(xcb_connection_t *connection)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     bool found = false;
-    if (!xcb_connection_has_error(connection)) {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            xcb_get_property_reply_t *property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            found = property && xcb_get_property_value_length(property) == 4;
-            std::free(property);
-        }
-        std::free(atom);
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        found = property && xcb_get_property_value_length(property) == 4;
+        std::free(property);
     }
-    xcb_disconnect(connection);
+    std::free(atom);
     return found;
 }
 
@@ -52,6 +48,17 @@ WindowManager::~WindowManager()
 
 bool WindowManager::start(int timeoutMs)
 {
+    // Connected from before the manager starts until it manages the screen:
+    // an X server whose last client leaves resets, and drops a client that
+    // connects meanwhile, the manager among them.
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool found = !xcb_connection_has_error(connection) && startOn(connection, timeoutMs);
+    xcb_disconnect(connection);
+    return found;
+}
+
+bool WindowManager::startOn(xcb_connection_t *connection, int timeoutMs)
+{
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
@@ -61,12 +68,62 @@ bool WindowManager::start(int timeoutMs)
         return false;
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!managed()) {
+    while (!managed(connection)) {
         if (elapsed.hasExpired(timeoutMs) || m_process->state() != QProcess::Running)
             return false;
         QThread::msleep(20);
     }
     return true;
+}
+
+bool WindowManager::close(std::uint32_t window, int timeoutMs)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto intern = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return atom;
+    };
+    // A manager sets WM_STATE on each window it has taken; a request about
+    // one it has not taken yet is lost.
+    const xcb_atom_t state = intern("WM_STATE");
+    const auto managedWindow = [connection, window, state] {
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, state, state, 0, 2), nullptr);
+        const bool found = property && xcb_get_property_value_length(property) > 0;
+        std::free(property);
+        return found;
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool taken = managedWindow();
+    while (!taken && !elapsed.hasExpired(timeoutMs)) {
+        QThread::msleep(20);
+        taken = managedWindow();
+    }
+    const xcb_atom_t atom = intern("_NET_CLOSE_WINDOW");
+    if (taken && atom != XCB_ATOM_NONE) {
+        xcb_client_message_event_t request {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = atom;
+        request.data.data32[0] = XCB_CURRENT_TIME;
+        request.data.data32[1] = 2; // from a pager or task bar
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+    return taken;
 }
 
 } // namespace kxtest

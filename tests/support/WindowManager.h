@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class QProcess;
+struct xcb_connection_t;
 
 namespace kxtest {
 
@@ -20,7 +22,15 @@ public:
     // True once it manages the screen.
     bool start(int timeoutMs = 10000);
 
+    // Asks the window manager that runs to close a window of a program, as
+    // a task bar asks it (_NET_CLOSE_WINDOW), once it manages the window:
+    // the program gets the manager's WM_DELETE_WINDOW, as when the user
+    // closes it. False when the manager did not take the window in time.
+    static bool close(std::uint32_t window, int timeoutMs = 5000);
+
 private:
+    bool startOn(xcb_connection_t *connection, int timeoutMs);
+
     std::unique_ptr<QProcess> m_process;
 };
 

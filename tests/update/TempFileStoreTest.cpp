@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "support/CapturingAppender.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "update/UpdateLog.h"
 
@@ -131,6 +132,27 @@ TEST_F(TempFileStoreTest, TemporaryFilesOfThePreviousListAreReusedOnlyWhenSound)
             EXPECT_TRUE(m_log.contains((boost::format(c.log) % path).str()));
         }
     }
+}
+
+// The downloads that follow a pick-up write the new list's files: a list
+// that cannot be saved must not leave the older one to vouch for them.
+TEST_F(TempFileStoreTest, AListThatCannotBeSavedLeavesNoOlderListBehind)
+{
+    TempFileStore files = store();
+    ASSERT_TRUE(files.saveVersionInfo({entryOf("/data/f.bin", "an older version")}));
+    std::vector<FileInfo> list;
+    for (int n = 0; n < 100; ++n)
+        list.push_back(entryOf("/data/f" + std::to_string(n) + ".bin", "new"));
+    std::vector<FileInfo> needed;
+    std::vector<FileInfo> ready;
+    {
+        kxtest::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.applied());
+        EXPECT_EQ(files.pickupOutdateFiles(list, needed, ready), TempFileStore::PickResult::Ok);
+    }
+    EXPECT_EQ(needed.size(), list.size());
+    EXPECT_TRUE(m_log.contains("Save version info failed"));
+    EXPECT_FALSE(QFile::exists(files.versionFilePath()));
 }
 
 TEST_F(TempFileStoreTest, EmptyFilesAreMadeNotDownloaded)

@@ -236,6 +236,8 @@ void BeamView::slotSetting(int)
 popview::MenuView *BeamView::showSettingsMenu()
 {
     auto *menu = new popview::MenuView(hostWidget());
+    // Closed by the window manager it goes too, not only by the view's next.
+    menu->setReleasedOnClose(true);
     menu->addChartItems(hostWidget(), pageId(), mainChoices(), overlayChoices());
     connect(menu, &popview::MenuView::sigMenuSelect, this, &IndexCanvas::slotMenuSelect);
     connect(this, &IndexCanvas::sigCloseChild, menu, &popview::PopView::slotForceClose);

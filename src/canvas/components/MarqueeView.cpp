@@ -1,5 +1,6 @@
 #include "canvas/components/MarqueeView.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "kxlib/KxLogger.h"
+#include "kxlib/WholeFile.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
 
@@ -417,9 +419,17 @@ bool MarqueeView::saveCapture(const QPixmap &picture) const
                                   path.toLocal8Bit().constData());
         return false;
     }
-    if (!picture.toImage().save(path)) {
-        KxLogger::logStandardFile(client2::kxlib::LOG_ERROR, "Screenshot: cannot write %s",
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.toImage().save(&buffer, "PNG")) {
+        KxLogger::logStandardFile(client2::kxlib::LOG_ERROR, "Screenshot: cannot encode %s",
                                   path.toLocal8Bit().constData());
+        return false;
+    }
+    client2::kxlib::FileWriteError error;
+    if (!client2::kxlib::writeWholeFile(path, png, &error)) {
+        KxLogger::logStandardFile(client2::kxlib::LOG_ERROR, "Screenshot: cannot write %s: %s",
+                                  path.toLocal8Bit().constData(), error.detail.toUtf8().constData());
         return false;
     }
     return true;

@@ -55,6 +55,8 @@ void IndexCanvasMenu::openSettingsOrMenu()
 popview::MenuView *IndexCanvasMenu::openContextMenu()
 {
     auto *menu = new popview::MenuView(m_pane.hostWidget());
+    // Closed by the window manager it goes too, not only by the pane's next.
+    menu->setReleasedOnClose(true);
     m_idRegistry = std::make_shared<manager::NameIdMap>();
     menu->setIdRegistry(m_idRegistry);
     m_selectHelper = std::make_shared<SelectHelper>();

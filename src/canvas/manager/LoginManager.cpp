@@ -2,10 +2,12 @@
 
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/UserPageFile.h"
+#include "kxlib/WholeFile.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigLoginList.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/SaveFailures.h"
 
 namespace canvas {
 namespace manager {
@@ -63,6 +65,15 @@ void LoginManager::setDefaultValue(int n, const QString &text)
 void LoginManager::save()
 {
     writeUserPages(m_path, m_pages);
+}
+
+void LoginManager::save(ui::manager::SaveFailures *failures)
+{
+    client2::kxlib::FileWriteError error;
+    if (writeUserPages(m_path, m_pages, &error))
+        return;
+    failures->add(QString::fromUtf8(kSavedWhat), m_path, error,
+                  [this](ui::manager::SaveFailures &again) { save(&again); });
 }
 
 ui::manager::KxConfigLoginList *LoginManager::loginList() const

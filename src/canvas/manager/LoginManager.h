@@ -42,7 +42,12 @@ public:
     void setDefaultValue(int n, const QString &text);
 
     // Replaces the file; the previous one stays when that fails.
-    void save() override;
+    void save();
+    // The same; a file not written goes into *failures, to be written again
+    // from there.
+    void save(ui::manager::SaveFailures *failures) override;
+    // The user's name for what the file holds.
+    static constexpr const char *kSavedWhat = "登录设置";
 
     // Puts the account first in the login list (name and password; the
     // other fields keep the list's defaults) and saves the list.

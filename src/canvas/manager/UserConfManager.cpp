@@ -7,7 +7,9 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserPageFile.h"
 #include "kxlib/KxLogger.h"
+#include "kxlib/WholeFile.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/SaveFailures.h"
 
 namespace canvas {
 namespace manager {
@@ -121,7 +123,17 @@ void UserConfManager::save()
     saveFile();
 }
 
-bool UserConfManager::saveFile()
+void UserConfManager::save(ui::manager::SaveFailures *failures)
+{
+    client2::kxlib::FileWriteError error;
+    if (saveFile(&error))
+        return;
+    // Written again as it is then: what the user changed meanwhile goes too.
+    failures->add(QString::fromUtf8(kSavedWhat), m_path, error,
+                  [this](ui::manager::SaveFailures &again) { save(&again); });
+}
+
+bool UserConfManager::saveFile(client2::kxlib::FileWriteError *error)
 {
     sectors().saveUserSectors(*this);
     UserPage &global = globalPage();
@@ -132,7 +144,7 @@ bool UserConfManager::saveFile()
                                                   "User page settings not saved: no user is logged in");
         return true;
     }
-    return writeUserPages(m_path, m_pages);
+    return writeUserPages(m_path, m_pages, error);
 }
 
 } // namespace manager

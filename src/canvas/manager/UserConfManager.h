@@ -8,6 +8,12 @@
 #include "canvas/manager/UserPage.h"
 #include "ui/manager/ISave.h"
 
+namespace client2 {
+namespace kxlib {
+struct FileWriteError;
+}
+} // namespace client2
+
 namespace canvas {
 namespace manager {
 
@@ -43,10 +49,16 @@ public:
 
     // Stores the user's sectors and the stock selection as global values,
     // then replaces the file (the previous one stays when that fails).
-    void save() override;
-    // The same, false when the file could not be written (before a login
-    // there is no file to write, which is no failure).
-    bool saveFile();
+    void save();
+    // The same, false when the file could not be written, with why when
+    // asked for (before a login there is no file to write, which is no
+    // failure).
+    bool saveFile(client2::kxlib::FileWriteError *error = nullptr);
+    // The same; a file not written goes into *failures, to be written again
+    // from there.
+    void save(ui::manager::SaveFailures *failures) override;
+    // The user's name for what the file holds.
+    static constexpr const char *kSavedWhat = "页面设置和自选板块";
     QString path() const { return m_path; }
 
     // Makes the file at path this manager's, as another login does: the

@@ -32,13 +32,40 @@ bool previousContent(const QString &path, QByteArray &bytes)
     return !bytes.isEmpty();
 }
 
+// An in-memory file that was never written reads as an empty one, so there
+// every path is there.
+bool isThere(const QString &path)
+{
+    return client2::kxlib::isRamPath(path) || QFileInfo::exists(path);
+}
+
+// A whole backup is never given up for a content that does not parse; a
+// damaged one is kept where there is nothing better, for a person to mend.
+bool worthKeeping(const QString &path, const QByteArray &previous)
+{
+    if (QDomDocument().setContent(previous))
+        return true;
+    QByteArray backup;
+    return !previousContent(backupPathOf(path), backup) || !QDomDocument().setContent(backup);
+}
+
 } // namespace
 
 bool readUserPages(const QString &path, std::map<int, UserPage> &pages)
 {
     QDomDocument document;
-    if (!ui::manager::readConfigDocument(path, document))
-        return false;
+    if (!ui::manager::readConfigDocument(path, document)) {
+        // A file that is there but empty or damaged costs the user no more
+        // than the changes since the last good one. A missing file is never
+        // replaced by its backup: it may have been removed on purpose.
+        const QString backup = backupPathOf(path);
+        if (!isThere(path) || !isThere(backup) || !ui::manager::readConfigDocument(backup, document))
+            return false;
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                  "Settings file %s is empty or damaged; its backup %s was read instead",
+                                  ui::manager::configFileName(path).toUtf8().constData(),
+                                  ui::manager::configFileName(backup).toUtf8().constData());
+    }
     const QDomNodeList elements = document.elementsByTagName(QStringLiteral("page"));
     for (int i = 0; i < elements.size(); ++i) {
         UserPage page;
@@ -73,7 +100,7 @@ bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages,
     if (!client2::kxlib::isRamPath(path))
         QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray previous;
-    if (previousContent(path, previous) && previous != bytes) {
+    if (previousContent(path, previous) && previous != bytes && worthKeeping(path, previous)) {
         // Without a backup the save still goes on: the file itself is never
         // left half written.
         if (!ui::manager::writeConfigFile(backupPathOf(path), previous))

@@ -21,8 +21,9 @@ namespace canvas {
 namespace manager {
 
 // Every "page" element of the file, stored under its belongto (a later one
-// replaces an earlier). False, with a log line, when the file is missing or
-// damaged; the pages are then left as they were.
+// replaces an earlier). A file that is there but empty or damaged is read
+// from its backup when that parses, with a warning in the log. False, with a
+// log line, when neither can be read; the pages are then left as they were.
 bool readUserPages(const QString &path, std::map<int, UserPage> &pages);
 
 // The document: declaration, root "root", one "page" per page in ascending
@@ -33,10 +34,10 @@ QByteArray userPagesToXml(const std::map<int, UserPage> &pages);
 QString backupPathOf(const QString &path);
 
 // Replaces the file with the pages. The previous content is kept as the
-// backup first; the new content takes the file's place only once it is
-// complete, so a failed or interrupted write leaves the file as it was.
-// False, with a log line and, when asked for, why, when the file was not
-// replaced.
+// backup first, unless it does not parse and the backup does; the new
+// content takes the file's place only once it is complete, so a failed or
+// interrupted write leaves the file as it was. False, with a log line and,
+// when asked for, why, when the file was not replaced.
 bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages,
                     client2::kxlib::FileWriteError *error = nullptr);
 

@@ -6,6 +6,8 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "kxlib/KxLogger.h"
+#include "kxlib/WholeFile.h"
+#include "ui/manager/SaveFailures.h"
 
 namespace canvas {
 namespace manager {
@@ -78,13 +80,15 @@ void UserSectorSaver::schedule()
 bool UserSectorSaver::saveNow()
 {
     m_pending = false;
-    if (conf().saveFile()) {
+    client2::kxlib::FileWriteError error;
+    if (conf().saveFile(&error)) {
         m_told = false;
         return true;
     }
     ++m_failures;
-    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
-                                              "User sectors not written; kept in memory for the next write");
+    client2::kxlib::KxLogger::logStandardFile(
+        client2::kxlib::LOG_ERROR, "User sectors not written to %s (%s); kept in memory for the next write",
+        conf().path().toUtf8().constData(), ui::manager::SaveFailures::reasonOf(error).toUtf8().constData());
     // Once per run of failures: every later change would repeat it.
     if (!m_told) {
         m_told = true;

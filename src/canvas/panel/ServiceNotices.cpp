@@ -380,6 +380,8 @@ void ServiceNotices::showMessageNotice(manager::HashReply &reply)
     if (split.empty())
         split = kDefaultNoticeSplit;
     auto *notice = new popview::NoticeView(m_panel->hostWidget());
+    // Closed by the window manager it goes as its own close does.
+    notice->setReleasedOnClose(true);
     m_noticeView = notice;
     notice->layout();
     notice->setNotice(title, info, reply.value("msg-url"), split);
@@ -442,6 +444,8 @@ void ServiceNotices::showTimelineBubble(const std::map<std::string, std::string>
         return;
     QWidget *window = host->parentWidget() ? host->parentWidget() : host;
     auto *bubble = new popview::BubbleView(window, Qt::WindowFlags());
+    // Closed by the window manager it goes at once, not when its drift ends.
+    bubble->setReleasedOnClose(true);
     const QSize size = bubble->setRecord(record);
     // A type without a picture raises nothing.
     if (size.isEmpty()) {

@@ -417,6 +417,8 @@ void MenuView::slotNotifySelect(std::string name)
         return;
     setPersistent(true);
     auto *view = new SelectView(this, Qt::WindowFlags());
+    // Closed by the window manager it goes too, not only with the menu.
+    view->setReleasedOnClose(true);
     view->setItemSize(QSize(120, 32));
     view->setRootItem(found->children);
     connect(this, &PopView::sigCloseChild, view, &PopView::slotForceClose);

@@ -103,6 +103,7 @@ int PopView::exec()
     int result = Rejected;
     {
         const HandlerScope run(this);
+        const LoopScope loop;
         result = QDialog::exec();
     }
     if (!self)

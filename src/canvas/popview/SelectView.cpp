@@ -150,6 +150,8 @@ void SelectView::slotNotifySelect(std::string key)
     emit sigCloseChild(0);
     setPersistent(true);
     auto *view = new SelectView(this, Qt::WindowFlags());
+    // Closed by the window manager it goes too, not only with its opener.
+    view->setReleasedOnClose(true);
     view->setItemSize(m_itemSize);
     view->setRootItem(firstWithKey(m_rootItem, key));
     connect(this, &PopView::sigCloseChild, view, &PopView::slotForceClose);

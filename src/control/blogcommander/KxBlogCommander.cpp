@@ -19,6 +19,9 @@ namespace {
 
 constexpr unsigned short kBlogReply = 1;
 constexpr unsigned short kPictureReply = 2;
+// The server's answer to the connection's own keep-alive: a sign of life the
+// connection has counted already, no reply to a request.
+constexpr unsigned short kKeepAliveAnswer = 0x1006;
 
 } // namespace
 
@@ -114,7 +117,7 @@ void KxBlogCommander::slotBlogResponse(const ::net::NetPackage &package)
         parseBlogPackage(package);
     else if (package.header.type == kPictureReply)
         parsePicturePackage(package);
-    else
+    else if (package.header.type != kKeepAliveAnswer)
         client2::kxlib::kStdFileLog.info(boost::format("Blog reply %1% of type %2% dropped")
                                          % static_cast<qint32>(package.header.checksum)
                                          % package.header.type);

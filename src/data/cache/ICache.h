@@ -128,7 +128,10 @@ public:
     // SHA-1 (20 raw bytes) of the answer's column bytes; empty for none.
     virtual std::string getChecksum(const RequestParam &param) = 0;
     virtual void onChecksum(const RequestParam &param, const std::string &checksum) = 0;
-    virtual void saveToDisk() = 0;
+    // Writes what changed to the store. False when the store refused a write
+    // or the commit (it logs why and keeps the reason); the entries then stay
+    // unsaved for the next pass. A closed store takes nothing: true.
+    virtual bool saveToDisk() = 0;
     virtual void clearDiskDB() = 0;
     virtual void clearKeyFrameData();
 

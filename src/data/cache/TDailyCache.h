@@ -83,7 +83,7 @@ public:
     void onChecksum(const RequestParam &param, const std::string &checksum) override;
     // Writes the entries whose record changed, except the current day's
     // real-time entries and reference lists.
-    void saveToDisk() override;
+    bool saveToDisk() override;
     void clearDiskDB() override;
 
     TDailyKey keyFromRequest(const RequestParam &param) const;
@@ -375,11 +375,11 @@ template<typename T> void TDailyCache<T>::onChecksum(const RequestParam &param, 
         disk->deleteData(m_tableName, key.toString());
 }
 
-template<typename T> void TDailyCache<T>::saveToDisk()
+template<typename T> bool TDailyCache<T>::saveToDisk()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!disk || !disk->isWorking())
-        return;
+        return true;
     // The pass's transaction begins with its first write: a cache with
     // nothing changed costs the store nothing. An entry counts as saved only
     // once the pass is committed: a pass that fails leaves the store's rows
@@ -404,13 +404,16 @@ template<typename T> void TDailyCache<T>::saveToDisk()
         if (!pass)
             pass.emplace(*disk);
         if (!disk->saveData(m_tableName, key.toString(), bytes))
-            return;
+            return false;
         written.emplace_back(&entry, std::move(digest));
     }
-    if (!pass || !pass->commit())
-        return;
+    if (!pass)
+        return true;
+    if (!pass->commit())
+        return false;
     for (auto &saved : written)
         saved.first->digest = std::move(saved.second);
+    return true;
 }
 
 template<typename T> void TDailyCache<T>::clearDiskDB()

@@ -74,7 +74,7 @@ public:
     // A differing server checksum drops the entry and its stored record.
     void onChecksum(const RequestParam &param, const std::string &checksum) override;
     // Writes the entries whose record changed, except today's real-time ones.
-    void saveToDisk() override;
+    bool saveToDisk() override;
     void clearDiskDB() override;
 
     // Real-time metas are keyed per trading day (the day start of the later
@@ -601,11 +601,11 @@ template<typename T> void TStocklyCache<T>::onChecksum(const RequestParam &param
         disk->deleteData(m_tableName, key.toString());
 }
 
-template<typename T> void TStocklyCache<T>::saveToDisk()
+template<typename T> bool TStocklyCache<T>::saveToDisk()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!disk || !disk->isWorking())
-        return;
+        return true;
     // The pass's transaction begins with its first write: a cache with
     // nothing changed costs the store nothing. An entry counts as saved only
     // once the pass is committed: a pass that fails leaves the store's rows
@@ -627,13 +627,16 @@ template<typename T> void TStocklyCache<T>::saveToDisk()
         if (!pass)
             pass.emplace(*disk);
         if (!disk->saveData(m_tableName, keyed.first.toString(), bytes))
-            return;
+            return false;
         written.emplace_back(&entry, std::move(digest));
     }
-    if (!pass || !pass->commit())
-        return;
+    if (!pass)
+        return true;
+    if (!pass->commit())
+        return false;
     for (auto &saved : written)
         saved.first->digest = std::move(saved.second);
+    return true;
 }
 
 template<typename T> void TStocklyCache<T>::clearDiskDB()

@@ -1,5 +1,6 @@
 #include "data/disk/KxDisk.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -28,17 +29,19 @@ log4cxx::LoggerPtr stdFile()
     return log4cxx::Logger::getLogger("KxStdFile");
 }
 
-// Runs a statement without values; prints SQLite's message on failure.
-bool execute(sqlite3 *db, const std::string &sql)
+// The system's error number behind the handle's last failed call: a store
+// that ran out of room says so itself, any other failure through the error
+// number SQLite kept.
+int systemErrorOf(sqlite3 *db)
 {
-    char *message = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        std::cout << (message ? message : sqlite3_errstr(rc)) << std::endl;
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    if (!db)
+        return 0;
+    const int primary = sqlite3_errcode(db) & 0xff;
+    if (primary == SQLITE_OK)
+        return 0;
+    if (primary == SQLITE_FULL)
+        return ENOSPC;
+    return sqlite3_system_errno(db);
 }
 
 } // namespace
@@ -47,6 +50,7 @@ KxDisk::KxDisk()
     : m_db(nullptr)
     , m_transactionDepth(0)
     , m_rollbackOnly(false)
+    , m_openFailed(false)
 {
 }
 
@@ -61,87 +65,157 @@ bool KxDisk::isWorking() const
     return m_db != nullptr;
 }
 
+std::string KxDisk::path() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dir + m_file;
+}
+
+bool KxDisk::failedToOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openFailed;
+}
+
+std::string KxDisk::lastFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastFailure;
+}
+
+int KxDisk::lastFailureCode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastFailureCode;
+}
+
 void KxDisk::init(const std::string &dir, const std::string &file)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    initLocked(dir, file);
+    initLocked(dir, file, {});
 }
 
 void KxDisk::init(const std::string &dir, const std::string &file, const std::vector<std::string> &tables)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    initLocked(dir, file);
-    for (const std::string &table : tables)
-        initTableLocked(table);
+    initLocked(dir, file, tables);
 }
 
-void KxDisk::initLocked(const std::string &dir, const std::string &file)
+void KxDisk::initLocked(const std::string &dir, const std::string &file,
+                        const std::vector<std::string> &tables)
 {
-    if (dir.empty() || file.empty() || dir + file == m_dir + m_file)
+    const bool sameFile = dir.empty() || file.empty() || dir + file == m_dir + m_file;
+    if (!sameFile && !openLocked(dir, file))
         return;
+    for (const std::string &table : tables) {
+        if (m_db && !initTableLocked(table)) {
+            failOpenLocked(m_dir + m_file, m_lastFailure, m_lastFailureCode);
+            return;
+        }
+    }
+    if (!sameFile)
+        LOG4CXX_INFO(stdFile(), "Open sqllite success");
+}
+
+bool KxDisk::openLocked(const std::string &dir, const std::string &file)
+{
     destroyLocked();
     // Named only once open: a file that failed to open is tried again at
     // the next init, not taken for the open one.
     m_dir.clear();
     m_file.clear();
+    m_openFailed = true;
 
     // Every missing level of the directory; throws when one cannot be made.
-    std::filesystem::create_directories(std::filesystem::u8path(dir));
+    try {
+        std::filesystem::create_directories(std::filesystem::u8path(dir));
+    } catch (const std::filesystem::filesystem_error &error) {
+        m_lastFailure = error.what();
+        m_lastFailureCode = error.code().value();
+        throw;
+    }
 
     const std::string path = dir + file;
     LOG4CXX_INFO(stdFile(), (boost::format("Open sqllite %1% ...") % path).str());
-    if (openDataBase(path, m_db) != SQLITE_OK) {
-        LOG4CXX_ERROR(stdFile(), (boost::format("Open sqllite failed: %1% stays closed, no quote is saved "
-                                                "until it opens")
-                                  % path)
-                                     .str());
-        return;
+    std::string reason;
+    int code = 0;
+    if (openDataBase(path, m_db, &reason, &code) != SQLITE_OK) {
+        failOpenLocked(path, reason, code);
+        return false;
     }
     m_dir = dir;
     m_file = file;
-    LOG4CXX_INFO(stdFile(), "Open sqllite success");
+    m_openFailed = false;
+    m_lastFailure.clear();
+    m_lastFailureCode = 0;
+    return true;
 }
 
-int KxDisk::openDataBase(const std::string &path, sqlite3 *&handle)
+void KxDisk::failOpenLocked(const std::string &path, const std::string &reason, int code)
 {
-    // The path is UTF-8, as SQLite expects.
-    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        std::cout << (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)) << std::endl;
+    destroyLocked();
+    m_dir.clear();
+    m_file.clear();
+    m_openFailed = true;
+    m_lastFailure = reason;
+    m_lastFailureCode = code;
+    LOG4CXX_ERROR(stdFile(),
+                  (boost::format("Open sqllite failed: %1% stays closed, no quote is saved "
+                                 "until it opens: %2%")
+                   % path % reason)
+                      .str());
+}
+
+int KxDisk::openDataBase(const std::string &path, sqlite3 *&handle, std::string *reason, int *code)
+{
+    const auto fail = [&](int rc, const char *message) {
+        if (reason)
+            *reason = message ? message : sqlite3_errstr(rc);
+        if (code)
+            *code = systemErrorOf(handle);
         sqlite3_close(handle);
         handle = nullptr;
         return rc;
-    }
+    };
+    // The path is UTF-8, as SQLite expects.
+    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc, handle ? sqlite3_errmsg(handle) : nullptr);
+    // A file this process may not write (a read-only file system, a file
+    // without write permission) opens for reading without a word; every
+    // save would then fail.
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        return fail(SQLITE_READONLY, nullptr);
     for (const char *pragma : kPragmas) {
         char *message = nullptr;
         rc = sqlite3_exec(handle, pragma, nullptr, nullptr, &message);
         if (rc != SQLITE_OK) {
-            std::cout << (message ? message : sqlite3_errstr(rc)) << std::endl;
+            const std::string text = message ? message : sqlite3_errstr(rc);
             sqlite3_free(message);
-            sqlite3_close(handle);
-            handle = nullptr;
-            return rc;
+            return fail(rc, text.c_str());
         }
     }
     return SQLITE_OK;
 }
 
-void KxDisk::initTable(const std::string &table)
+bool KxDisk::initTable(const std::string &table)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    initTableLocked(table);
+    return initTableLocked(table);
 }
 
-void KxDisk::initTableLocked(const std::string &table)
+bool KxDisk::initTableLocked(const std::string &table)
 {
     if (!m_db)
-        return;
-    if (!execute(m_db, "CREATE TABLE IF NOT EXISTS " + table + kColumns))
-        return;
+        return false;
+    if (!executeLocked("CREATE TABLE IF NOT EXISTS " + table + kColumns))
+        return false;
     prepareOnce(m_insertStatements, table,
                 "insert or replace into " + table + "(f_key,f_value) values(?, ?)");
     prepareOnce(m_deleteStatements, table, "delete from " + table + " where f_key=?");
     prepareOnce(m_selectStatements, table, "select f_value from " + table + " where f_key=?");
+    return m_insertStatements.count(table) && m_deleteStatements.count(table)
+        && m_selectStatements.count(table);
 }
 
 void KxDisk::prepareOnce(StatementMap &statements, const std::string &table, const std::string &sql)
@@ -151,7 +225,7 @@ void KxDisk::prepareOnce(StatementMap &statements, const std::string &table, con
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, nullptr)
         != SQLITE_OK) {
-        std::cout << sqlite3_errmsg(m_db) << std::endl;
+        noteFailureLocked(sql, sqlite3_errmsg(m_db));
         sqlite3_finalize(statement);
         return;
     }
@@ -191,7 +265,7 @@ bool KxDisk::saveData(const std::string &table, const std::string &key,
     std::lock_guard<std::mutex> lock(m_mutex);
     sqlite3_stmt *statement = statementOf(m_insertStatements, table);
     if (!statement)
-        return false;
+        return refuseWithoutTableLocked(table);
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     // A null pointer would bind NULL, which the column refuses; no bytes are
     // an empty blob.
@@ -207,7 +281,7 @@ bool KxDisk::deleteData(const std::string &table, const std::string &key)
     std::lock_guard<std::mutex> lock(m_mutex);
     sqlite3_stmt *statement = statementOf(m_deleteStatements, table);
     if (!statement)
-        return false;
+        return refuseWithoutTableLocked(table);
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     return runWrite(statement);
 }
@@ -216,17 +290,49 @@ bool KxDisk::runWrite(sqlite3_stmt *statement)
 {
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     if (!done)
-        LOG4CXX_DEBUG(stdFile(), sqlite3_errmsg(m_db));
+        noteFailureLocked(sqlite3_sql(statement), sqlite3_errmsg(m_db));
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     return done;
+}
+
+bool KxDisk::refuseWithoutTableLocked(const std::string &table)
+{
+    // A closed store refuses in silence: nothing was asked of a file.
+    if (m_db)
+        noteFailureLocked("write to " + table, "the table is not ready");
+    return false;
+}
+
+bool KxDisk::executeLocked(const std::string &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
+        return true;
+    const std::string reason = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    std::cout << reason << std::endl;
+    noteFailureLocked(sql, reason);
+    return false;
+}
+
+void KxDisk::noteFailureLocked(const std::string &what, const std::string &reason)
+{
+    // Warned, not debugged: a store that stops taking writes drops the
+    // session's quotes, and the log is where that shows.
+    m_lastFailure = reason;
+    m_lastFailureCode = systemErrorOf(m_db);
+    LOG4CXX_WARN(
+        stdFile(),
+        (boost::format("Quote store %1%: \"%2%\" failed: %3%") % (m_dir + m_file) % what % reason).str());
 }
 
 void KxDisk::clearTable(const std::string &table)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_db)
-        execute(m_db, "delete from " + table);
+        executeLocked("delete from " + table);
 }
 
 void KxDisk::beginTransaction()
@@ -235,7 +341,7 @@ void KxDisk::beginTransaction()
     if (!m_db)
         return;
     if (m_transactionDepth++ == 0)
-        execute(m_db, "BEGIN");
+        executeLocked("BEGIN");
 }
 
 bool KxDisk::commitTransaction()
@@ -265,12 +371,12 @@ bool KxDisk::endTransactionLocked()
     m_rollbackOnly = false;
     if (sqlite3_get_autocommit(m_db))
         return false;
-    if (!rollBack && execute(m_db, "COMMIT"))
+    if (!rollBack && executeLocked("COMMIT"))
         return true;
     // A COMMIT that fails (a busy or full disk) leaves the transaction open:
     // nothing of it may stay behind for the next pass to commit by chance.
     if (!sqlite3_get_autocommit(m_db))
-        execute(m_db, "ROLLBACK");
+        executeLocked("ROLLBACK");
     return false;
 }
 
@@ -299,9 +405,11 @@ void KxDisk::destroy()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     destroyLocked();
-    // A closed store opens again at the next init, on the same file too.
+    // A closed store opens again at the next init, on the same file too. A
+    // close asked for is no failure: nothing is waiting for the store.
     m_dir.clear();
     m_file.clear();
+    m_openFailed = false;
 }
 
 void KxDisk::destroyLocked()

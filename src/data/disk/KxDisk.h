@@ -17,8 +17,8 @@ namespace data {
 // The write-behind store of the quote caches: one SQLite file holding a
 // key/blob table per cache. It moves text keys and byte records and knows
 // nothing of either. Durability is traded for speed (no synchronous
-// writes). Failures are printed or logged, never thrown, except a data
-// directory that cannot be created.
+// writes). Failures are logged with SQLite's reason, which lastFailure
+// keeps, never thrown, except a data directory that cannot be created.
 //
 // The store has a lock of its own: the GUI re-opens it at run time while the
 // caches use it from the commander's thread.
@@ -31,20 +31,35 @@ public:
     KxDisk &operator=(const KxDisk &) = delete;
 
     bool isWorking() const;
+    // The open file's path (dir + file); empty while the store is closed.
+    std::string path() const;
+    // The last init did not leave the store working: its file could not be
+    // opened, or not for writing, or (with tables) not given them. Cleared
+    // by an init that works and by destroy.
+    bool failedToOpen() const;
+    // SQLite's reason for the store's last failure: an open, a statement, a
+    // write or a commit. Empty until one; cleared by an init that works.
+    std::string lastFailure() const;
+    // The system's error number behind that failure (ENOSPC for a full
+    // store, EFBIG, EACCES...); 0 when SQLite gave none.
+    int lastFailureCode() const;
 
     // Opens dir + file (joined as they are; dir ends with a separator),
     // creating missing directories. Does nothing when either is empty or the
-    // same file is already open. A file that fails to open leaves the store
-    // closed (logged as an error) and is tried again by the next init.
+    // same file is already open. A file that fails to open, or opens only
+    // for reading, leaves the store closed (logged as an error with SQLite's
+    // reason) and is tried again by the next init.
     // Throws std::filesystem::filesystem_error when the directory cannot be
     // created; the store is closed by then.
     void init(const std::string &dir, const std::string &file);
     // The same, then prepares the tables, all under one hold of the lock, so
     // a cache writing from another thread never meets the new file without
-    // its tables (re-opening at run time).
+    // its tables (re-opening at run time). A table that cannot be made
+    // fails the open as above: a store without it could not save that cache.
     void init(const std::string &dir, const std::string &file, const std::vector<std::string> &tables);
-    // Creates the table if needed and prepares its statements.
-    void initTable(const std::string &table);
+    // Creates the table if needed and prepares its statements; false (logged)
+    // when the store is closed or either fails.
+    bool initTable(const std::string &table);
     // True, with the record in out, when the key exists; out is untouched
     // otherwise.
     bool getData(const std::string &table, const std::string &key, std::vector<std::uint8_t> &out);
@@ -86,18 +101,31 @@ public:
     };
 
 protected:
-    // Opens the file and applies the connection settings; the SQLite result
-    // code, with handle null on failure.
-    int openDataBase(const std::string &path, sqlite3 *&handle);
+    // Opens the file for writing and applies the connection settings; the
+    // SQLite result code, with handle null and SQLite's reason in *reason on
+    // failure. A file SQLite could open only for reading fails with
+    // SQLITE_READONLY: every write to it would.
+    int openDataBase(const std::string &path, sqlite3 *&handle, std::string *reason = nullptr,
+                     int *code = nullptr);
 
 private:
     using StatementMap = std::map<std::string, sqlite3_stmt *>;
 
-    void initLocked(const std::string &dir, const std::string &file);
-    void initTableLocked(const std::string &table);
+    void initLocked(const std::string &dir, const std::string &file, const std::vector<std::string> &tables);
+    // Closes the open file and opens dir + file; whether it opened.
+    bool openLocked(const std::string &dir, const std::string &file);
+    bool initTableLocked(const std::string &table);
+    // Closes the store after an open that did not work and logs why.
+    void failOpenLocked(const std::string &path, const std::string &reason, int code);
     void destroyLocked();
     sqlite3_stmt *statementOf(const StatementMap &statements, const std::string &table) const;
     bool runWrite(sqlite3_stmt *statement);
+    // A write to a table without statements; false.
+    bool refuseWithoutTableLocked(const std::string &table);
+    // Runs a statement without values; a failure is logged and kept as the
+    // store's last one.
+    bool executeLocked(const std::string &sql);
+    void noteFailureLocked(const std::string &what, const std::string &reason);
     // Ends the outermost level: COMMIT, or ROLLBACK when a level was rolled
     // back or the COMMIT fails.
     bool endTransactionLocked();
@@ -113,6 +141,9 @@ private:
     int m_transactionDepth;
     // A level of the open transaction was rolled back.
     bool m_rollbackOnly;
+    bool m_openFailed;
+    std::string m_lastFailure;
+    int m_lastFailureCode = 0;
 };
 
 } // namespace data

@@ -4,6 +4,12 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <QByteArray>
+#include <QFile>
+
+#include "kxlib/KxLogger.h"
+#include "kxlib/WholeFile.h"
+
 namespace utils {
 
 namespace {
@@ -121,21 +127,16 @@ bool Configuration::load()
 bool Configuration::save()
 {
     std::lock_guard<std::recursive_mutex> locker(m_lock);
-    FILE *file = std::fopen(m_path.c_str(), "w+");
-    if (!file)
-        return false;
     const std::string text = serialize(m_sections);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const std::size_t count = std::fwrite(text.data() + written, 1, text.size() - written, file);
-        if (count == 0) {
-            std::fclose(file);
-            return false;
-        }
-        written += count;
-    }
-    // A write that only failed at the flush is a failed save too.
-    return std::fclose(file) == 0;
+    client2::kxlib::FileWriteError error;
+    if (client2::kxlib::writeWholeFile(QFile::decodeName(m_path.c_str()),
+                                       QByteArray(text.data(), int(text.size())), &error))
+        return true;
+    // Callers learn only that it failed; the reason goes to the log.
+    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                              "Settings file %s not saved, the previous content kept: %s",
+                                              m_path.c_str(), error.detail.toUtf8().constData());
+    return false;
 }
 
 std::string Configuration::getValue(const std::string &section, const std::string &key)

@@ -20,7 +20,9 @@ public:
     // Replaces the whole map with the file's content; false, map unchanged,
     // when the file cannot be read.
     bool load() override;
-    // Writes every section in order, comments and blank lines gone.
+    // Writes every section in order, comments and blank lines gone. Whole or
+    // not at all: on failure the file stays as it was, false comes back and
+    // the reason is logged.
     bool save() override;
     std::string getValue(const std::string &section, const std::string &key) override;
     // The default for an absent key or a text that is not wholly a decimal

@@ -1,5 +1,11 @@
 #pragma once
 
+namespace ui {
+namespace manager {
+class SaveFailures;
+}
+} // namespace ui
+
 namespace canvas {
 namespace manager {
 
@@ -9,7 +15,9 @@ class ISave
 {
 public:
     virtual ~ISave() = default;
-    virtual void save() = 0;
+    // Writes the file. When it cannot, the file stays as it was and the
+    // failure goes into *failures, with why and how to write it again.
+    virtual void save(ui::manager::SaveFailures *failures) = 0;
 };
 
 } // namespace manager

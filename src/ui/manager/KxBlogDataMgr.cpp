@@ -4,12 +4,14 @@
 #include <atomic>
 #include <string>
 
+#include <QBuffer>
 #include <QUrl>
 
 #include "control/KxController.h"
 #include "control/blogcommander/KxBlogCommander.h"
 #include "control/blogcommander/KxBlogRecords.h"
 #include "kxlib/LogWriter.h"
+#include "kxlib/WholeFile.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/GeneralUtils.h"
 #include "ui/manager/IBlogReceive.h"
@@ -424,8 +426,16 @@ void KxBlogDataMgr::saveHeadIcon(const QImage &image) const
     const QString userPath = user ? user->getUserPath() : QString();
     if (userPath.isEmpty())
         return;
-    if (!image.save(userPath + QLatin1String(kHeadIconFile), "PNG"))
-        kStdFileLog.info(boost::format("Micro-blog: the head picture could not be saved"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        kStdFileLog.warn(boost::format("Micro-blog: the head picture cannot be encoded"));
+        return;
+    }
+    client2::kxlib::FileWriteError error;
+    if (!client2::kxlib::writeWholeFile(userPath + QLatin1String(kHeadIconFile), png, &error))
+        kStdFileLog.warn(boost::format("Micro-blog: the head picture could not be saved: %1%")
+                         % error.detail.toStdString());
 }
 
 } // namespace manager

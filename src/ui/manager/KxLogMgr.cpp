@@ -7,10 +7,9 @@
 #include <log4cxx/logmanager.h>
 #include <log4cxx/spi/loggerrepository.h>
 
-#include <log4cxx/file.h>
-#include <log4cxx/propertyconfigurator.h>
-
 #include <QFile>
+
+#include "kxlib/GuardedAppender.h"
 
 namespace ui {
 namespace manager {
@@ -37,7 +36,8 @@ bool KxLogMgr::init()
         // Relative on purpose: the Manager has made the data directory the
         // current one.
         const std::string path = QFile::encodeName(QLatin1String(kLogConfigFile)).toStdString();
-        log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+        // A log on a full disk loses lines; it must not end the program.
+        client2::kxlib::GuardedAppender::configure(path);
         m_rootLogger = log4cxx::Logger::getRootLogger();
 
         const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("KxStdFile");

@@ -30,6 +30,8 @@
 #include "ui/manager/KxSmtpMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
+#include "ui/manager/SaveFailures.h"
+#include "ui/manager/SaveRequest.h"
 #include "ui/manager/UserContext.h"
 
 namespace ui {
@@ -45,6 +47,9 @@ const char *const kDataDefFile = "config/DataDef.xml";
 const char *const kFontScheme = "中号字体方案";
 const char *const kFaceScheme = "Kovex之恋";
 const char *const kCursorDir = "cursors";
+// The quote store as the user knows it, and its file in a user's folder.
+const char *const kStoreWhat = "本地行情数据";
+const char *const kStoreFile = "data.dat";
 
 } // namespace
 
@@ -218,13 +223,61 @@ bool Manager::init()
     return true;
 }
 
-void Manager::saveAndCloseStore()
+bool Manager::saveAndCloseStore(client2::kxlib::FileWriteError *error)
+{
+    const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
+    if (!data)
+        return true;
+    const bool saved = data->saveToDisk();
+    if (!saved) {
+        if (error) {
+            error->code = data->storeFailureCode();
+            error->detail = QString::fromStdString(data->storeFailure());
+        }
+        storeFailed(m_storeFolder, pubdef::kTextStoreSaveFailed);
+    }
+    data->closeDiskDB();
+    return saved;
+}
+
+void Manager::saveStoreFor(SaveFailures *failures, bool close)
 {
     const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
     if (!data)
         return;
-    data->saveToDisk();
-    data->closeDiskDB();
+    client2::kxlib::FileWriteError error;
+    bool saved = true;
+    if (close) {
+        saved = saveAndCloseStore(&error);
+    } else if (!data->saveToDisk()) {
+        saved = false;
+        error.code = data->storeFailureCode();
+        error.detail = QString::fromStdString(data->storeFailure());
+    }
+    if (saved || !failures || m_storeFolder.isEmpty())
+        return;
+    const QString folder = m_storeFolder;
+    SaveFailures::Retry retry;
+    // The caches keep what the store did not take: once there is room, the
+    // store opens again in its folder and takes it, and closes as the end
+    // asks.
+    if (close) {
+        retry = [this, folder](SaveFailures &again) {
+            const QSharedPointer<client2::data::KxData> store = m_controller->getDataCommander();
+            if (!store)
+                return;
+            client2::kxlib::FileWriteError failure;
+            if (!store->init(QFile::encodeName(folder).toStdString()) || !saveAndCloseStore(&failure)) {
+                if (failure.detail.isEmpty()) {
+                    failure.code = store->storeFailureCode();
+                    failure.detail = QString::fromStdString(store->storeFailure());
+                }
+                store->closeDiskDB();
+                again.add(QString::fromUtf8(kStoreWhat), folder + QLatin1String(kStoreFile), failure);
+            }
+        };
+    }
+    failures->add(QString::fromUtf8(kStoreWhat), folder + QLatin1String(kStoreFile), error, retry);
 }
 
 void Manager::openKeptUsersStore()
@@ -235,29 +288,51 @@ void Manager::openKeptUsersStore()
     const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander();
     if (userPath.isEmpty() || !data)
         return;
-    if (data->init(QFile::encodeName(userPath).toStdString())) {
+    // A store that moves to another account's folder saves into the one
+    // before first; that save can fail too.
+    std::string previousFailure;
+    const bool open = data->init(QFile::encodeName(userPath).toStdString(), &previousFailure);
+    const QString previousFolder = m_storeFolder;
+    m_storeFolder = userPath;
+    if (open)
         m_storeFailure.clear();
-        return;
-    }
+    if (!previousFailure.empty())
+        storeFailed(previousFolder, pubdef::kTextStoreSaveFailed);
     // The store's log line names the file and the cause; the user learns
     // that the quotes are not kept, for the program goes on without them.
-    m_storeFailure = QString::fromUtf8(pubdef::kTextStoreFailed);
-    pubdef::MsgCenterBaseData failed(pubdef::MSG_SYSTEM, pubdef::SYSTEM_STORE_FAILED, this, 0, 0, m_storeFailure);
+    if (!open)
+        storeFailed(userPath, pubdef::kTextStoreFailed);
+}
+
+void Manager::storeFailed(const QString &folder, const char *text)
+{
+    m_storeFailure = QString::fromUtf8(text);
+    // Each retry of a store that fails (at every reload of the day, login
+    // and dropped trial) fails again: the log keeps every one, the user
+    // hears of it once.
+    if (m_storesTold.contains(folder))
+        return;
+    m_storesTold.insert(folder);
+    pubdef::MsgCenterBaseData failed(pubdef::MSG_SYSTEM, pubdef::SYSTEM_STORE_FAILED, this, 0, 0,
+                                     m_storeFailure);
     m_msgCenter->sendMsg(&failed);
 }
 
 bool Manager::recvMsg(pubdef::MsgCenterBaseData *msg)
 {
+    // The main window's saves come as a SaveRequest, whose list
+    // (SaveRequest::failuresOf) takes what could not be written to disk.
+    // The registry writes the user's copy in memory only, which no full
+    // disk fails.
     if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE_AND_QUIT) {
         m_configRegistry->saveUserConfigs();
-        saveAndCloseStore();
+        saveStoreFor(pubdef::SaveRequest::failuresOf(msg), true);
     } else if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_CLOSE_STORE) {
         saveAndCloseStore();
     } else if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE) {
         // The program goes on after this save: the store stays open.
         m_configRegistry->saveUserConfigs();
-        if (const QSharedPointer<client2::data::KxData> data = m_controller->getDataCommander())
-            data->saveToDisk();
+        saveStoreFor(pubdef::SaveRequest::failuresOf(msg), false);
     } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
         // The user's data definitions were installed by the quote commander
         // when the server sent them, in its own thread; installing them here

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,9 @@
 namespace client2 {
 namespace control {
 class KxController;
+}
+namespace kxlib {
+struct FileWriteError;
 }
 } // namespace client2
 
@@ -26,6 +30,7 @@ class KxMonitorMgr;
 class KxMsgCenterMgr;
 class KxMsgTranslateMgr;
 class KxSmsMgr;
+class SaveFailures;
 class KxSmtpMgr;
 class UserContext;
 
@@ -52,7 +57,8 @@ public:
     // The start-up sequence; the result is not acted on.
     bool init();
     // MSG_SYSTEM 2, 4 and 8, MSG_USERCONFIG 1 and 4; never reports a message
-    // handled. Sends MSG_SYSTEM 16 when the quote store fails to open.
+    // handled. Sends MSG_SYSTEM 16 when the quote store fails to open, to be
+    // written or to save, once per store in a run.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     // Both end with exactly one "/".
@@ -74,9 +80,10 @@ public:
     ConfigRegistry *configRegistry() const { return m_configRegistry; }
     KxMonitorMgr *monitorMgr() const { return m_monitorMgr; }
     KxSmtpMgr *smtpMgr() const { return m_smtpMgr; }
-    // What the user is told of the last open of the quote store, when it
-    // failed (also sent as SYSTEM_STORE_FAILED); empty while it is open. A
-    // window made later (the main window, after the start-up login) shows it.
+    // What the user is told of the quote store's last failure (also sent as
+    // SYSTEM_STORE_FAILED, once per store); empty from the next open that
+    // works. A window made later (the main window, after the start-up login)
+    // shows it.
     QString storeFailure() const { return m_storeFailure; }
 
     // Cleaned, "/" separators, one trailing "/".
@@ -88,10 +95,21 @@ public:
 private:
     explicit Manager(const QStringList &arguments);
 
-    void saveAndCloseStore();
+    // Saves the quote caches into the store and closes it. False, with
+    // SQLite's reason in *error, when the store did not take them all (a
+    // write or the commit failed, or the store could not be opened or
+    // written); the user is told as storeFailed says.
+    bool saveAndCloseStore(client2::kxlib::FileWriteError *error = nullptr);
+    // The store's save for a save request of the main window: what it
+    // could not write goes into failures (none given: logged only), with a
+    // retry that opens the store in its folder again when closing it.
+    void saveStoreFor(SaveFailures *failures, bool close);
     // The store in the folder of the user whose login worked last; none
-    // for no user.
+    // for no user. The store before saves its own account's quotes first.
     void openKeptUsersStore();
+    // The store of the folder failed: text is what the user is told, sent
+    // the first time in the run for that store only.
+    void storeFailed(const QString &folder, const char *text);
     // A login on trial worked: the store its configuration was waiting with
     // opens in its folder.
     void followUserKept();
@@ -120,6 +138,10 @@ private:
     // login works.
     bool m_storeAwaitsKeep = false;
     QString m_storeFailure;
+    // The folder of the store opened last, or tried.
+    QString m_storeFolder;
+    // The folders whose store failure the user has been told of.
+    QSet<QString> m_storesTold;
 };
 
 } // namespace manager

@@ -27,8 +27,10 @@ constexpr int32_t SYSTEM_CLOSE_STORE = 4;
 // cancelled, a checkpoint).
 constexpr int32_t SYSTEM_SAVE = 8;
 // MSG_SYSTEM: from the Manager: the user's quote store could not be opened
-// (the log says which file and why); text: what the user is told. Nothing
-// is saved to it until a later open works.
+// or written, or a save into it failed (the log says which file and why);
+// text: what the user is told. Sent once per store in a run, however often
+// it fails again. Nothing is saved to a store that did not open until a
+// later open works.
 constexpr int32_t SYSTEM_STORE_FAILED = 16;
 
 // MSG_USERCONFIG: the user's configuration files sent by the server are
@@ -90,6 +92,7 @@ constexpr char kTextTradeDayChanged[] = "市场交易日改变";
 constexpr char kTextUserDisconnect[] = "用户主动断开网络";
 constexpr char kTextUserConfig[] = "初始化用户配置";
 constexpr char kTextStoreFailed[] = "本地行情数据文件无法打开，行情数据不会保存到本机。";
+constexpr char kTextStoreSaveFailed[] = "本地行情数据未能保存，请检查磁盘。";
 
 } // namespace pubdef
 } // namespace ui

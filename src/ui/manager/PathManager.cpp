@@ -9,9 +9,11 @@
 #include "kxlib/GbkCodec.h"
 #include "kxlib/KxLogger.h"
 #include "kxlib/RamFiles.h"
+#include "kxlib/WholeFile.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/ISave.h"
 #include "ui/manager/Manager.h"
+#include "ui/manager/SaveFailures.h"
 #include "ui/manager/StartupUtils.h"
 #include "ui/manager/UserContext.h"
 
@@ -178,12 +180,13 @@ bool PathManager::readFile(const QString &path, QByteArray &bytes)
 
 bool PathManager::writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(bytes);
-    file.close();
-    return true;
+    client2::kxlib::FileWriteError error;
+    if (client2::kxlib::writeWholeFile(path, bytes, &error))
+        return true;
+    client2::kxlib::KxLogger::logStandardFile(
+        client2::kxlib::LOG_WARN, "File %s not written, the previous content kept: %s",
+        QFile::encodeName(path).constData(), error.detail.toUtf8().constData());
+    return false;
 }
 
 bool PathManager::parseXmlBytes(const QByteArray &bytes, QDomDocument &document)
@@ -220,10 +223,12 @@ void PathManager::registerSaver(canvas::manager::ISave *saver)
     m_savers.insert(saver);
 }
 
-void PathManager::saveAll()
+SaveFailures PathManager::saveAll()
 {
+    SaveFailures failures;
     for (canvas::manager::ISave *saver : m_savers)
-        saver->save();
+        saver->save(&failures);
+    return failures;
 }
 
 } // namespace manager

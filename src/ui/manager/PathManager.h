@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/manager/SaveFailures.h"
+
 class QDomDocument;
 class QWidget;
 
@@ -76,7 +78,8 @@ public:
     static void addXmlDeclaration(QDomDocument &document);
 
     void registerSaver(canvas::manager::ISave *saver);
-    void saveAll();
+    // Every saver once; what could not be written, with why.
+    SaveFailures saveAll();
     void setMainWidget(QWidget *widget) { m_mainWidget = widget; }
     QWidget *mainWidget() const { return m_mainWidget; }
 

@@ -15,8 +15,10 @@ void setupSystemCodecs();
 // enumerators and as catalogue entries. An empty prefix starts both files
 // afresh. False only when dir does not exist.
 bool generateImageEnumFiles(const QString &dir, const QString &prefix);
-// Appends the text (up to its first zero character) to the file.
-void appendTextToFile(const QString &path, const QString &text);
+// Appends the text (up to its first zero character) to the file. The file
+// is replaced whole: false, the file as it was and the reason in the log,
+// when that fails.
+bool appendTextToFile(const QString &path, const QString &text);
 // The root of the path manager + "/" + name.
 QString rootFilePath(const QString &name);
 // Deletes every file of the tree; directories stay. Links are removed, never

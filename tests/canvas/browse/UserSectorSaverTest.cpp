@@ -26,8 +26,11 @@
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserIndex.h"
+#include "canvas/manager/UserPageFile.h"
 #include "canvas/manager/UserSectorSaver.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "support/CapturingAppender.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalGuard.h"
 
 namespace {
@@ -337,6 +340,47 @@ TEST_F(UserSectorSaverTest, FailedWriteIsToldOnceKeepsTheFileAndTheExitWritesLat
     ASSERT_NE(next, std::string::npos);
     const std::string latest = again.substr(next, again.find('~', next) - next);
     EXPECT_EQ(std::count(latest.begin(), latest.end(), '%'), 3 + 2 * 6) << latest;
+}
+
+// A change through the list's menu on a full disk, with the user's own box:
+// the box says so once, the log says which file and why, and the file and
+// its backup stay exactly as they were.
+TEST_F(UserSectorSaverTest, AChangeOnAFullDiskIsToldInTheBoxAndTheLog)
+{
+    showList(2);
+    m_answers = {{QStringLiteral("满盘")}};
+    m_list->slotEditSector("B00011");
+    waitForWrite();
+    // Once more, so that the file has its backup.
+    showList(3);
+    const std::string code = userSectorNamed("满盘");
+    m_list->slotEditSector("add_" + code);
+    waitForWrite();
+    const QString backup = canvas::manager::backupPathOf(userFile());
+    const QByteArray written = kxtest::readFile(userFile());
+    const QByteArray kept = kxtest::readFile(backup);
+    ASSERT_FALSE(written.isEmpty());
+    ASSERT_FALSE(kept.isEmpty());
+
+    UserSectorSaver::setNotifier(nullptr);
+    ShownBox seen;
+    pressInNextBox(seen, QStringLiteral("确定"));
+    kxtest::LogCapture log;
+    {
+        kxtest::FileSizeLimit full(16);
+        ASSERT_TRUE(full.applied());
+        showList(5);
+        m_list->slotEditSector("add_" + code);
+        waitForWrite();
+    }
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QString::fromUtf8(UserSectorSaver::kSaveFailedText));
+    const std::string line = "User sectors not written to " + userFile().toStdString() + " (File too large)";
+    ASSERT_EQ(log.matching(line).size(), 1u) << line;
+    EXPECT_EQ(log.matching(line).front().level, log4cxx::Level::ERROR_INT);
+    EXPECT_EQ(kxtest::readFile(userFile()), written);
+    EXPECT_EQ(kxtest::readFile(backup), kept);
+    EXPECT_EQ(SectorManager::getInstance().stockList(code).size(), 5u);
 }
 
 } // namespace

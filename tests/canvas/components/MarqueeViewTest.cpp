@@ -29,6 +29,7 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
+#include "support/FileSizeLimit.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 
@@ -275,6 +276,24 @@ TEST_F(Marquee, ARightPressBeforeAnyDragCopiesTheHoveredWindow)
     EXPECT_EQ(QFileInfo(path).absolutePath() + "/",
               QFileInfo(screenshotUser().imageDir()).absoluteFilePath());
     EXPECT_TRUE(sameImage(QImage(path), expected));
+}
+
+// On a full disk the capture is no success, and no short picture is left
+// for the asking view to attach.
+TEST_F(Marquee, APictureThatCannotBeWrittenWholeIsNoSuccess)
+{
+    const QDir images(screenshotUser().imageDir());
+    const QStringList before = images.entryList(QDir::Files | QDir::Hidden);
+    QSignalSpy complete(marquee.get(), &MarqueeView::sigComplete);
+    move(QPoint(300, 250));
+    {
+        kxtest::FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.applied());
+        marquee->rightPress(Qt::RightButton, QPoint(300, 250));
+    }
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+    EXPECT_EQ(images.entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(Marquee, ADragSelectsAndPutsTheToolBarUnderItsBottomRight)

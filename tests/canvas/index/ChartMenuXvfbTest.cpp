@@ -3,8 +3,10 @@
 // server: a right press on the K-line opens the context menu, and each of
 // its entries, chosen in a menu of its own, reaches the pane with its id
 // (a named entry through the sector helper); a window an entry opens is
-// closed with Esc.
+// closed with Esc. The chart menus and the menus' choosers, closed by the
+// window manager, go at once.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -23,13 +25,18 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/SelectHelper.h"
 #include "canvas/button/Button.h"
+#include "canvas/components/BeamView.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/IndexMain.h"
 #include "canvas/manager/NameIdMap.h"
 #include "canvas/manager/PageTable.h"
+#include "canvas/manager/SelectItem.h"
+#include "canvas/panel/ScrollPanel.h"
+#include "canvas/popview/MenuItem.h"
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/popview/SelectView.h"
+#include "support/WindowManager.h"
 
 namespace {
 
@@ -188,5 +195,161 @@ TEST_P(ChartMenuXvfbTest, ARightPressOnTheKLineOpensTheMenuAndEveryEntryReachesT
 }
 
 INSTANTIATE_TEST_SUITE_P(KLinePages, ChartMenuXvfbTest, testing::Values(101, 202, 102, 203));
+
+// Hovers the canvas, then clicks it, as a hand does.
+void clickAsAHand(const canvas::Canvas &canvas)
+{
+    kxtest::X11Input &input = DesktopEnvironment::input();
+    const QPoint at = kxtest::globalCentre(canvas);
+    input.moveTo(at - QPoint(3, 0));
+    QTest::qWait(30);
+    input.click(at);
+}
+
+// A menu over a window with a chooser entry, as the lists' menus have one:
+// the user's sectors, the first with sectors of its own.
+struct MenuWithChooser
+{
+    MenuWithChooser()
+        : hosted(QSize(600, 420))
+    {
+        hosted.host->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+        DesktopEnvironment::input().moveTo(hosted.host->mapToGlobal(QPoint(80, 60)));
+        menu = new MenuView(hosted.host.get());
+        menu->setReleasedOnClose(true);
+        auto names = std::make_shared<canvas::manager::NameIdMap>();
+        menu->setNameMap(names);
+        auto root = std::make_shared<canvas::SelectItem>(QString(), std::string());
+        auto group = std::make_shared<canvas::SelectItem>(QStringLiteral("自选组"), "G00001");
+        group->addChild(std::make_shared<canvas::SelectItem>(QStringLiteral("自选3"), "M00003"));
+        root->addChild(group);
+        root->addChild(std::make_shared<canvas::SelectItem>(QStringLiteral("自选1"), "M00001"));
+        canvas::popview::MenuItem chooser;
+        chooser.text = QStringLiteral("添加到自选");
+        chooser.id = names->idOf("save2OptionalSector");
+        chooser.state = 2;
+        chooser.children = root;
+        menu->appendItem(chooser);
+        menu->setNotifyTarget(std::make_shared<canvas::SelectHelper>());
+        menu->createItems(hosted.host.get());
+        menu->showAndRaise();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+    }
+    ~MenuWithChooser() { delete menu.data(); }
+
+    canvas::popview::SelectView *openChooser()
+    {
+        clickAsAHand(*menu->itemPanel()->children().back());
+        waitUntil([this] { return menu->selectView() != nullptr; });
+        canvas::popview::SelectView *chooser = menu->selectView();
+        return chooser && QTest::qWaitForWindowExposed(chooser) ? chooser : nullptr;
+    }
+
+    kxtest::HostedPanel hosted;
+    QPointer<MenuView> menu;
+};
+
+// The money-flow window's beam chart, shown and active.
+struct ShownBeamChart
+{
+    ShownBeamChart()
+        : hosted(QSize(600, 420))
+    {
+        view = canvas::components::createBeamView();
+        view->setPage(std::make_shared<kxtest::FixedPage>(1000));
+        hosted.place(view, QRect(0, 0, 600, 420));
+        view->setVisible(true);
+        hosted.host->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+    }
+
+    // Right press and release on the chart; the menu it opened.
+    MenuView *openMenu()
+    {
+        kxtest::X11Input &input = DesktopEnvironment::input();
+        input.moveTo(hosted.host->mapToGlobal(view->geometry().center()));
+        QTest::qWait(30);
+        input.press(3);
+        input.release(3);
+        MenuView *menu = nullptr;
+        waitUntil([&] { return (menu = kxtest::shownWindow<MenuView>()) != nullptr; });
+        return menu && QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
+    }
+
+    kxtest::HostedPanel hosted;
+    std::shared_ptr<canvas::components::BeamView> view;
+};
+
+struct OpenedPopUp
+{
+    // What opened it, alive while it is looked at.
+    std::shared_ptr<void> opener;
+    QPointer<canvas::popview::PopView> popUp;
+};
+
+struct ManagerCloseCase
+{
+    const char *name;
+    // Opens the pop-up the user's way.
+    std::function<OpenedPopUp()> open;
+};
+
+// A menu or chooser opened with the pointer and closed by the window
+// manager (as a task bar closes a window), the pointer still over it: it
+// goes as its own close would take it, not when its opener opens the next.
+TEST(ChartMenuXvfbTest, APopUpClosedByTheWindowManagerGoes)
+{
+    const ManagerCloseCase cases[] = {
+        {"the K-line's menu",
+         [] {
+             auto chart = std::make_shared<ShownChart>(101);
+             return OpenedPopUp {chart, chart->openMenu()};
+         }},
+        {"the beam chart's menu",
+         [] {
+             auto chart = std::make_shared<ShownBeamChart>();
+             return OpenedPopUp {chart, chart->openMenu()};
+         }},
+        {"a menu's chooser",
+         [] {
+             auto menu = std::make_shared<MenuWithChooser>();
+             return OpenedPopUp {menu, menu->openChooser()};
+         }},
+        {"a chooser's nested chooser",
+         [] {
+             auto menu = std::make_shared<MenuWithChooser>();
+             canvas::popview::SelectView *chooser = menu->openChooser();
+             if (!chooser)
+                 return OpenedPopUp {menu, nullptr};
+             clickAsAHand(*chooser->scrollPanel()->content()->cells().at(0).at(0).canvas);
+             waitUntil([chooser] { return chooser->nestedView() != nullptr; });
+             canvas::popview::SelectView *nested = chooser->nestedView();
+             return OpenedPopUp {menu, nested && QTest::qWaitForWindowExposed(nested) ? nested : nullptr};
+         }},
+    };
+    for (const ManagerCloseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenedPopUp opened = c.open();
+        ASSERT_TRUE(opened.popUp) << "nothing opened";
+        // Over it, so that it does not close itself as the pointer leaves.
+        DesktopEnvironment::input().moveTo(opened.popUp->geometry().center());
+        QTest::qWait(30);
+        ASSERT_TRUE(opened.popUp->isVisible());
+        const auto id = static_cast<std::uint32_t>(opened.popUp->winId());
+        // openbox now and then lets a close request pass without a word (seen
+        // under Xvfb, about one in five, the pop-up shown and active): it is
+        // asked for again, as a user clicks again.
+        bool closed = false;
+        for (int ask = 0; ask < 5 && !closed; ++ask) {
+            const bool asked = kxtest::WindowManager::close(id);
+            closed
+                = waitUntil([&opened] { return opened.popUp.isNull() || !opened.popUp->isVisible(); }, 2000);
+            ASSERT_TRUE(asked || closed) << "the window manager did not take the pop-up";
+        }
+        ASSERT_TRUE(closed) << "the window manager's close never came";
+        EXPECT_TRUE(waitUntil([&opened] { return opened.popUp.isNull(); })) << "closed, hidden, but kept";
+    }
+}
 
 } // namespace

@@ -63,6 +63,28 @@ TEST_F(LoginManagerTest, ThePageWithTheLowestIdIsUsed)
     EXPECT_EQ(reloaded.pages().at(5).value("login_30"), "five");
 }
 
+// A list emptied by an earlier end on a full disk: the start reads the last
+// good one from the backup, and the next save keeps that backup.
+TEST_F(LoginManagerTest, AnEmptiedListIsReadFromItsBackupWhichTheNextSaveKeeps)
+{
+    LoginManager before(loginFile());
+    before.setValue(30, "trader");
+    before.save();
+    before.setValue(30, "trader2");
+    before.save();
+    const QByteArray backup = kxtest::readFile(backupPathOf(loginFile()));
+    ASSERT_TRUE(backup.contains("trader"));
+    ASSERT_TRUE(kxtest::writeFile(loginFile(), QByteArray()));
+
+    LoginManager logins(loginFile());
+    EXPECT_EQ(logins.value(30), QString("trader"));
+    logins.setValue(31, "1");
+    ASSERT_TRUE(kxtest::writeFile(loginFile(), "<root><page"));
+    logins.save();
+    EXPECT_EQ(kxtest::readFile(backupPathOf(loginFile())), backup);
+    EXPECT_EQ(LoginManager(loginFile()).value(31), QString("1"));
+}
+
 TEST_F(LoginManagerTest, AddedAccountsAreSavedInTheLoginList)
 {
     ui::manager::KxConfigLoginList list(dirPath() + "/");

@@ -21,8 +21,10 @@
 #include "kxlib/RamFiles.h"
 #include "SectorFixture.h"
 #include "support/CapturingAppender.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/SaveFailures.h"
 #include "ui/manager/UserContext.h"
 #include "KxTestPaths.h"
 
@@ -290,6 +292,67 @@ TEST_F(UserConfManagerTest, ProcessWideManagersAreSavedByThePathManager)
     std::map<int, UserPage> logins;
     ASSERT_TRUE(readUserPages(filePath("users/login.xml"), logins));
     EXPECT_EQ(logins[-1].value("login_30"), "0");
+}
+
+// The close's save on a full disk: each of the process's savers reports its
+// file with why, and leaves it and its backup exactly as they were, nothing
+// half written beside them; written again once there is room, both are
+// saved.
+TEST_F(UserConfManagerTest, TheSaversReportWhatTheyCouldNotWriteAndKeepTheFiles)
+{
+    ui::manager::PathManager paths({"kxterminal"}, dirPath());
+    Session session(filePath("users/carol/index_user.xml"));
+    UserConfManager &conf = *session.conf;
+    LoginManager logins(filePath("users/login.xml"));
+    paths.registerSaver(&conf);
+    paths.registerSaver(&logins);
+    // Twice, so that each file has its backup.
+    for (int round = 0; round < 2; ++round) {
+        conf.page(101).setMenuValue(1, round);
+        logins.setValue(30, QString::number(round));
+        ASSERT_TRUE(paths.saveAll().isEmpty());
+    }
+    const QStringList files
+        = {conf.path(), backupPathOf(conf.path()), logins.path(), backupPathOf(logins.path())};
+    std::map<QString, QByteArray> before;
+    for (const QString &file : files)
+        before[file] = kxtest::readFile(file);
+
+    conf.page(101).setMenuValue(1, 7);
+    logins.setValue(30, "7");
+    ui::manager::SaveFailures failures;
+    {
+        kxtest::FileSizeLimit full(16);
+        ASSERT_TRUE(full.applied());
+        failures = paths.saveAll();
+    }
+    std::map<QString, std::string> told;
+    for (const auto &failure : failures.failures()) {
+        told[failure.path] = failure.what.toStdString();
+        EXPECT_TRUE(failure.error.diskFull()) << failure.error.code;
+        EXPECT_FALSE(failure.error.detail.isEmpty());
+    }
+    EXPECT_EQ(told,
+              (std::map<QString, std::string> {{conf.path(), UserConfManager::kSavedWhat},
+                                               {logins.path(), LoginManager::kSavedWhat}}));
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(kxtest::readFile(file), before[file]);
+    }
+    // Nothing half written beside them.
+    for (const QString &file : {conf.path(), logins.path()}) {
+        QStringList others = QDir(QFileInfo(file).path()).entryList(QDir::Files);
+        for (const QString &known : files)
+            others.removeAll(QFileInfo(known).fileName());
+        EXPECT_EQ(others, QStringList());
+    }
+
+    EXPECT_TRUE(failures.retried().isEmpty());
+    std::map<int, UserPage> pages;
+    ASSERT_TRUE(readUserPages(conf.path(), pages));
+    EXPECT_EQ(pages[101].menuValue(1), 7);
+    ASSERT_TRUE(readUserPages(logins.path(), pages));
+    EXPECT_EQ(pages[-1].value("login_30"), "7");
 }
 
 // Before a login the user's folder is empty, which put the file at the root

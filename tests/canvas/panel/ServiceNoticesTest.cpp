@@ -33,6 +33,7 @@
 #include "canvas/popview/NoticeView.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
+#include "CanvasFixtures.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/manager/DataManager.h"
 #include "peers/HttpPeer.h"
@@ -416,7 +417,12 @@ TEST_F(ServiceNoticesTest, GetUrlRepliesOpenTheBrowserOrPopUpsAndShowTheMessageN
     EXPECT_EQ(notice->geometry().bottomRight(), m_panel->globalRect().bottomRight());
     EXPECT_EQ(notice->bar()->lines().at(0).text, QString::fromUtf8("小贴士"));
     EXPECT_TRUE(modal.empty());
+    // Closed as the window manager closes it (its close event, as a task
+    // bar's close), it goes, not when the next notice comes.
+    const QPointer<canvas::popview::NoticeView> closed(notice);
     notice->close();
+    kxtest::processReleases();
+    EXPECT_TRUE(closed.isNull());
 }
 
 TEST_F(ServiceNoticesTest, TimelineEntriesRaiseOneBubbleEachAtTheNoticeButton)
@@ -447,6 +453,12 @@ TEST_F(ServiceNoticesTest, TimelineEntriesRaiseOneBubbleEachAtTheNoticeButton)
     }
     EXPECT_EQ(bubbles().size(), 2u);
     EXPECT_TRUE(notices().pollPending());
+    // Closed as the window manager closes it, a bubble goes at once, not at
+    // the end of its drift.
+    const QPointer<canvas::popview::BubbleView> closed(bubbles().front());
+    closed->close();
+    kxtest::processReleases();
+    EXPECT_TRUE(closed.isNull());
 
     // The same reply again raises none.
     const std::size_t polls = paths(m_blog, "/soft/friends_timeline").size();

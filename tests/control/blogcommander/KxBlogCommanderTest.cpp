@@ -295,6 +295,9 @@ TEST_F(BlogCommanderTest, RepliesThatCannotBeReadEmitNothingAndTheNextWorks)
     // A type the commander does not know.
     ASSERT_TRUE(waitUntil([&] { return m_peer.requests().size() == 4; }));
     m_peer.frames().send(BlogPeer::answerFrame(15, 3, {kxpeer::blogReplyPayload("<data/>"), false, false}));
+    // The answer to the connection's keep-alive, every few seconds of a
+    // session: dropped without a line.
+    m_peer.frames().send(BlogPeer::answerFrame(0, 0x1006, {QByteArray(4, '\0'), false, false}));
     waitForLastReply(16);
 
     EXPECT_EQ(seqs(), (std::vector<int> {16}));
@@ -303,6 +306,7 @@ TEST_F(BlogCommanderTest, RepliesThatCannotBeReadEmitNothingAndTheNextWorks)
     EXPECT_TRUE(capture.contains("Picture reply 13 dropped: picture payload of"));
     EXPECT_TRUE(capture.contains("Blog reply 14 dropped: payload of 11 bytes"));
     EXPECT_TRUE(capture.contains("Blog reply 15 of type 3 dropped"));
+    EXPECT_FALSE(capture.contains("of type 4102"));
 }
 
 TEST_F(BlogCommanderTest, ADocumentNestedTenThousandDeepIsRefusedWithoutACrash)

@@ -14,7 +14,7 @@ public:
     void clearRTData(int, const std::string &) override { }
     std::string getChecksum(const RequestParam &) override { return {}; }
     void onChecksum(const RequestParam &, const std::string &) override { }
-    void saveToDisk() override { }
+    bool saveToDisk() override { return true; }
     void clearDiskDB() override { }
 };
 

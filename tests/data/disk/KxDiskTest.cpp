@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -14,6 +18,8 @@
 #include "data/cache/TDailyEntry.h"
 #include "data/cache/TStocklyEntry.h"
 #include "support/CapturingAppender.h"
+#include "support/FileSizeLimit.h"
+#include "support/NoPermissionOverride.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -374,6 +380,16 @@ TEST_F(KxDiskTest, OpeningIsLogged)
     EXPECT_EQ(log.events()[1].message, "Open sqllite success");
 }
 
+// Every store failure the log records, with SQLite's reason.
+std::vector<kxtest::CapturedEvent> warnings(const kxtest::LogCapture &log)
+{
+    std::vector<kxtest::CapturedEvent> found;
+    for (const kxtest::CapturedEvent &event : log.events())
+        if (event.level >= log4cxx::Level::WARN_INT)
+            found.push_back(event);
+    return found;
+}
+
 TEST_F(KxDiskTest, FailedWriteIsLoggedAndTheStoreStaysUsable)
 {
     // A table made beforehand with a stricter column: the store's
@@ -391,10 +407,16 @@ TEST_F(KxDiskTest, FailedWriteIsLoggedAndTheStoreStaysUsable)
     KxDisk disk;
     openWithTables(disk, dir());
     kxtest::LogCapture log({"KxStdFile"});
-    disk.saveData("t_daily_int", "big", {1, 2, 3, 4});
-    ASSERT_EQ(log.events().size(), 1u);
-    EXPECT_NE(log.events()[0].message.find("CHECK constraint failed"), std::string::npos);
-    disk.saveData("t_daily_int", "small", {1});
+    EXPECT_FALSE(disk.saveData("t_daily_int", "big", {1, 2, 3, 4}));
+    // Warned, so that the log (which records from INFO up) keeps it.
+    const auto warned = warnings(log);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_EQ(log.events().size(), 1u);
+    EXPECT_NE(warned[0].message.find("CHECK constraint failed"), std::string::npos) << warned[0].message;
+    EXPECT_NE(warned[0].message.find(dir() + "data.dat"), std::string::npos) << warned[0].message;
+    EXPECT_NE(disk.lastFailure().find("CHECK constraint failed"), std::string::npos);
+    EXPECT_FALSE(disk.failedToOpen());
+    EXPECT_TRUE(disk.saveData("t_daily_int", "small", {1}));
     Bytes out;
     EXPECT_FALSE(disk.getData("t_daily_int", "big", out));
     EXPECT_TRUE(disk.getData("t_daily_int", "small", out));
@@ -491,6 +513,131 @@ TEST_F(KxDiskTest, APassLeftWithoutCommitLeavesThePreviousRows)
     EXPECT_TRUE(pass.commit());
     EXPECT_FALSE(pass.commit());
     EXPECT_EQ(queryText(dir() + "data.dat", "select hex(f_value) from t_daily_int where f_key = 'a'"), "07");
+}
+
+// A store that opens but cannot be written (a read-only file, which SQLite
+// opens for reading without a word; tables that cannot be made) fails its
+// open as a missing file does: closed, logged as an error with SQLite's
+// reason, and opened at the next try once the cause has gone.
+TEST_F(KxDiskTest, AStoreThatCannotBeWrittenFailsItsOpen)
+{
+    const std::string path = dir() + "data.dat";
+    struct Case
+    {
+        const char *name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+        const char *reason;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"read-only file", [&] { ASSERT_EQ(chmod(path.c_str(), 0444), 0); },
+         [&] { ASSERT_EQ(chmod(path.c_str(), 0644), 0); }, "readonly database", true},
+        // A name taken by a view: the table is never made, its writes
+        // cannot be prepared.
+        {"a table that cannot be made",
+         [&] {
+             execute(path, "drop table t_daily_int");
+             execute(path, "create view t_daily_int as select 'k' as f_key, x'01' as f_value");
+         },
+         [&] { execute(path, "drop view t_daily_int"); }, "t_daily_int", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            KxDisk disk;
+            disk.init(dir(), "data.dat", tableNames());
+            ASSERT_TRUE(disk.isWorking());
+            ASSERT_TRUE(disk.saveData("t_stockly_int", "kept", {1}));
+        }
+        c.block();
+        // As root the permission bits bind only without the override.
+        kxtest::NoPermissionOverride asAnyUser;
+        const int probe = ::open(path.c_str(), O_RDWR);
+        if (probe >= 0)
+            ::close(probe);
+        ASSERT_EQ(probe < 0, c.readOnly) << "the file's write permission does not bind";
+
+        kxtest::LogCapture log({"KxStdFile"});
+        KxDisk disk;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            disk.init(dir(), "data.dat", tableNames());
+            EXPECT_FALSE(disk.isWorking());
+            EXPECT_TRUE(disk.failedToOpen());
+            EXPECT_EQ(disk.path(), "");
+        }
+        const auto failed = warnings(log);
+        ASSERT_FALSE(failed.empty());
+        EXPECT_EQ(failed.back().level, log4cxx::Level::ERROR_INT);
+        EXPECT_NE(failed.back().message.find("Open sqllite failed: " + path), std::string::npos)
+            << failed.back().message;
+        EXPECT_NE(failed.back().message.find(c.reason), std::string::npos) << failed.back().message;
+        EXPECT_NE(disk.lastFailure().find(c.reason), std::string::npos) << disk.lastFailure();
+        EXPECT_TRUE(log.matching("Open sqllite success").empty());
+
+        c.unblock();
+        disk.init(dir(), "data.dat", tableNames());
+        ASSERT_TRUE(disk.isWorking());
+        EXPECT_FALSE(disk.failedToOpen());
+        EXPECT_EQ(disk.lastFailure(), "");
+        EXPECT_EQ(disk.path(), path);
+        Bytes out;
+        EXPECT_TRUE(disk.getData("t_stockly_int", "kept", out));
+        EXPECT_TRUE(disk.saveData("t_daily_int", "k", {2}));
+        disk.destroy();
+        EXPECT_FALSE(disk.failedToOpen());
+    }
+}
+
+// A full disk (here: a file size limit below the store's size, which fails
+// every write past it with EFBIG) fails a write of its own and a pass at its
+// commit, each warned with SQLite's reason; the store keeps the rows it had
+// and takes the same writes once there is room again.
+TEST_F(KxDiskTest, AFullDiskFailsWritesAndCommitsWithTheirReason)
+{
+    KxDisk disk;
+    openWithTables(disk, dir());
+    ASSERT_TRUE(disk.saveData("t_daily_int", "a", {1}));
+    const Bytes big(64 * 1024, 7);
+
+    kxtest::LogCapture log({"KxStdFile"});
+    {
+        // Room for the journal of the pages a write changes, none for the
+        // pages it adds.
+        kxtest::FileSizeLimit full(std::filesystem::file_size(dir() + "data.dat"));
+        ASSERT_TRUE(full.applied());
+        EXPECT_FALSE(disk.saveData("t_daily_int", "alone", big));
+        const auto alone = warnings(log);
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_NE(alone[0].message.find("insert or replace into t_daily_int"), std::string::npos)
+            << alone[0].message;
+        EXPECT_FALSE(disk.lastFailure().empty());
+        EXPECT_NE(alone[0].message.find(disk.lastFailure()), std::string::npos) << alone[0].message;
+
+        log.clear();
+        disk.beginTransaction();
+        // The pass's pages wait in SQLite's cache: it is the commit that
+        // finds the disk full.
+        EXPECT_TRUE(disk.saveData("t_daily_int", "pass", big));
+        EXPECT_TRUE(disk.saveData("t_daily_int", "a", {9}));
+        EXPECT_FALSE(disk.commitTransaction());
+        const auto pass = warnings(log);
+        ASSERT_FALSE(pass.empty());
+        EXPECT_NE(pass.front().message.find("\"COMMIT\" failed"), std::string::npos) << pass.front().message;
+        EXPECT_NE(pass.back().message.find(disk.lastFailure()), std::string::npos) << pass.back().message;
+        EXPECT_FALSE(disk.failedToOpen());
+    }
+    EXPECT_EQ(
+        queryText(
+            dir() + "data.dat",
+            "select group_concat(f_key || hex(f_value)) from (select * from t_daily_int order by f_key)"),
+        "a01");
+
+    EXPECT_TRUE(disk.saveData("t_daily_int", "alone", big));
+    KxDisk::Transaction pass(disk);
+    EXPECT_TRUE(disk.saveData("t_daily_int", "pass", big));
+    EXPECT_TRUE(pass.commit());
+    EXPECT_EQ(queryText(dir() + "data.dat", "select count(*) from t_daily_int"), "3");
 }
 
 TEST_F(KxDiskTest, ReopeningWhileAnotherThreadWrites)

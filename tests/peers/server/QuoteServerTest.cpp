@@ -27,6 +27,8 @@
 #include "data/KxData.h"
 #include "data/RequestParam.h"
 #include "kxlib/TimeHelpers.h"
+#include "net/KxServiceConnection.h"
+#include "net/NetTestSupport.h"
 #include "peers/BodyColumns.h"
 #include "peers/MarketPeer.h"
 #include "peers/MarketClock.h"
@@ -730,6 +732,47 @@ TEST(QuoteServerTest, OneClientsLongAnswerHoldsUpNoOtherClient)
         EXPECT_LT(took, usual + 1500);
     }
     EXPECT_TRUE(slow.histories().empty()) << "the long answer was not long: nothing shown";
+}
+
+// A logged-in session that asks for nothing hears only the answers to its
+// keep-alives; the project's connection stays for twenty of its time-outs
+// (ten ticks each, counted by the answers, not by the wall clock).
+TEST(QuoteServerTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
+{
+    ServerProcess server(KX_QUOTE_SERVER, ServerProcess::serverArguments({}));
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    client2::net::KxNetTiming timing;
+    timing.keepAliveIntervalMs = 20;
+    timing.keepAliveTimeoutMs = 10 * timing.keepAliveIntervalMs;
+    timing.releaseWaitMs = 100;
+    kxtest::RunningThread network("network");
+    kxtest::RecordingManager manager;
+    kxtest::SignalCounter events;
+    auto *connection = new client2::net::KxServiceConnection;
+    connection->setTiming(timing);
+    connection->setManager(&manager);
+    connection->start(network.get());
+    events.hook(connection, &client2::net::KxTcpConnection::sigConnectionEstablish, "establish");
+    events.hook(connection, &client2::net::KxTcpConnection::sigConnectionClose, "close");
+    const auto received = [&manager](quint16 type) {
+        int count = 0;
+        for (const std::vector<unsigned char> &frame : manager.frames())
+            count += frame.size() >= 8 && ((frame[6] << 8) | frame[7]) == type;
+        return count;
+    };
+
+    connection->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(events.waitFor("establish"));
+    const QByteArray login = QuoteWireClient::loginFrame();
+    connection->write(login.constData(), login.size());
+    EXPECT_TRUE(waitUntil([&] { return received(0x1001) == 1; }));
+    const int answers = 20 * timing.keepAliveTimeoutMs / timing.keepAliveIntervalMs;
+    EXPECT_TRUE(waitUntil([&] { return received(0x1006) >= answers || events.count("close") > 0; }, 120000));
+    EXPECT_EQ(events.count("close"), 0);
+    EXPECT_EQ(events.count("establish"), 1);
+
+    connection->setManager(nullptr);
+    EXPECT_TRUE(kxtest::destroyLater(connection));
 }
 
 // Definitions the server could not answer with are refused before it

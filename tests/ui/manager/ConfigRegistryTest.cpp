@@ -1,11 +1,15 @@
 #include "ui/manager/ConfigRegistry.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 
 #include "RecordingConfig.h"
 #include "UserFileTest.h"
+#include "support/FileSizeLimit.h"
 #include "ui/manager/KxConfigBrowse.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/KxConfigLastSwitchStock.h"
@@ -81,6 +85,41 @@ TEST_F(ConfigRegistryTest, BatchesFollowTheFlagsInCreationOrder)
     log.clear();
     EXPECT_TRUE(registry.saveUserConfigs());
     EXPECT_EQ(log, (std::vector<std::string> {"save self sector", "save splitter"}));
+}
+
+// The data folder's files and their bytes.
+std::map<QString, QByteArray> filesUnder(const QString &dir)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = kxtest::readFile(path);
+    }
+    return files;
+}
+
+// What the registry saves before quitting is the user's copy in memory
+// (which goes to the server), never a file on disk: none of its saves can
+// fail for a full disk, whose failures only the path manager's savers
+// report. Each object saved then writes, under a limit that fails every
+// write to a file on disk, and the data folder stays as it was.
+TEST_F(ConfigRegistryTest, WhatIsSavedBeforeQuittingStaysInMemory)
+{
+    ConfigRegistry registry(dataDir(), user());
+    registry.loadAll();
+    registry.reloadUserConfigs();
+    ASSERT_TRUE(kxtest::writeFile(filePath("users/placeholder.xml"), "<root/>"));
+    const std::map<QString, QByteArray> before = filesUnder(dirPath());
+    {
+        kxtest::FileSizeLimit noRoom(0);
+        ASSERT_TRUE(noRoom.applied());
+        for (ui::manager::KxConfigBase *config : registry.configs()) {
+            if (config->flags() & ui::manager::ConfigSaveForUser)
+                EXPECT_TRUE(config->save()) << typeid(*config).name();
+        }
+    }
+    EXPECT_EQ(filesUnder(dirPath()), before);
 }
 
 TEST_F(ConfigRegistryTest, StartUpLoadsTheGlobalSettings)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <log4cxx/logger.h>
+
 #include <QDir>
 
+#include "kxlib/KxLogger.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -49,6 +53,28 @@ TEST_F(KxLogMgrTest, ABannerBelowTheLevelIsNotWritten)
     ui::manager::KxLogMgr logMgr;
     EXPECT_TRUE(logMgr.init());
     EXPECT_TRUE(kxtest::readFile(filePath("log/banner.log")).isEmpty());
+}
+
+// A log that cannot be written (a full disk, a limit on the size of files)
+// loses its lines, by whichever way they come, and never throws through the
+// code that logged them, which would end the program; once there is room,
+// the lines are written again.
+TEST_F(KxLogMgrTest, ALogThatCannotBeWrittenLosesLinesAndNeverThrows)
+{
+    ASSERT_TRUE(kxtest::writeFile(filePath("config/client.log4cxx"), config("INFO")));
+    ui::manager::KxLogMgr logMgr;
+    ASSERT_TRUE(logMgr.init());
+    const QByteArray before = kxtest::readFile(filePath("log/banner.log"));
+    ASSERT_FALSE(before.isEmpty());
+    {
+        kxtest::FileSizeLimit full(static_cast<rlim_t>(before.size()));
+        ASSERT_TRUE(full.applied());
+        EXPECT_NO_THROW(client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR, "lost"));
+        EXPECT_NO_THROW(LOG4CXX_ERROR(log4cxx::Logger::getLogger("KxStdFile"), "lost too"));
+    }
+    EXPECT_EQ(kxtest::readFile(filePath("log/banner.log")), before);
+    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR, "written again");
+    EXPECT_EQ(kxtest::readFile(filePath("log/banner.log")), before + "written again\n");
 }
 
 TEST_F(KxLogMgrTest, AMissingConfigurationStillStarts)

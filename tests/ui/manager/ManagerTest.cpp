@@ -1,14 +1,20 @@
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -16,7 +22,10 @@
 #include "control/KxController.h"
 #include "data/KxData.h"
 #include "data/RequestParam.h"
+#include "data/disk/KxDisk.h"
 #include "kxlib/RamFiles.h"
+#include "support/FileSizeLimit.h"
+#include "support/NoPermissionOverride.h"
 #include "support/StoreRows.h"
 #include "support/TempDir.h"
 #include "ui/manager/ConfigRegistry.h"
@@ -29,6 +38,8 @@
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
 #include "ui/manager/MsgIds.h"
+#include "ui/manager/SaveFailures.h"
+#include "ui/manager/SaveRequest.h"
 #include "ui/manager/UserContext.h"
 #include "KxTestPaths.h"
 
@@ -37,17 +48,31 @@ namespace {
 using ui::manager::Manager;
 using ui::pubdef::MsgCenterBaseData;
 
-// Counts what reaches a subscriber behind the Manager.
+// Counts what reaches a subscriber behind the Manager, and keeps what the
+// user is told of the quote store.
 class Behind : public ui::pubdef::IMsgReceive
 {
 public:
     bool recvMsg(MsgCenterBaseData *msg) override
     {
         ++received[{msg->id, msg->secondId}];
+        if (msg->id == ui::pubdef::MSG_SYSTEM && msg->secondId == ui::pubdef::SYSTEM_STORE_FAILED)
+            storeTold << msg->text;
         return false;
     }
     std::map<std::pair<int, int>, int> received;
+    QStringList storeTold;
 };
+
+// Runs a statement on a store file behind the Manager's back.
+bool executeOn(const QString &store, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool done = sqlite3_open(QFile::encodeName(store).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
 
 // A day of its own makes a row of its own.
 void storeClose(client2::data::KxData &data, const char *code, double value, int day = 20240102)
@@ -269,22 +294,131 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     data->saveToDisk();
     EXPECT_EQ(kxtest::storeRowCount(carlStore, "t_daily_double"), 1);
 
-    // A store that cannot open (a folder where its file should be) is told,
-    // and opens at the next try once the cause has gone.
-    ASSERT_TRUE(manager->userContext()->setUser("dave", "pw"));
-    const QString daveStore = dataDir + "users/dave/data.dat";
-    ASSERT_TRUE(QDir().mkpath(daveStore));
-    const auto failure = std::make_pair(ui::pubdef::MSG_SYSTEM, ui::pubdef::SYSTEM_STORE_FAILED);
+    // A switch that works (carl's session to erin's, through a login on
+    // trial that is kept): what carl's session stored without a save goes
+    // into carl's store before the store moves, not into erin's.
+    storeClose(*data, "600002", 12.5, 20240108);
+    ASSERT_TRUE(manager->userContext()->tryUser("erin", "pw"));
     manager->msgCenter()->sendMsg(&installed);
-    EXPECT_EQ(behind.received[failure], 1);
-    EXPECT_EQ(manager->storeFailure(), QString::fromUtf8(ui::pubdef::kTextStoreFailed));
-    ASSERT_TRUE(QDir(daveStore).removeRecursively());
-    manager->msgCenter()->sendMsg(&installed);
-    EXPECT_EQ(behind.received[failure], 1);
-    EXPECT_TRUE(manager->storeFailure().isEmpty());
-    storeClose(*data, "600002", 12.5, 20240107);
-    data->saveToDisk();
-    EXPECT_EQ(kxtest::storeRowCount(daveStore, "t_daily_double"), 1);
+    manager->userContext()->keepUser();
+    const QString erinStore = dataDir + "users/erin/data.dat";
+    EXPECT_EQ(kxtest::storeRowCount(carlStore, "t_daily_double"), 2);
+    EXPECT_EQ(kxtest::storeRowCount(erinStore, "t_daily_double"), 0);
+    EXPECT_TRUE(data->saveToDisk());
+    EXPECT_EQ(kxtest::storeRowCount(erinStore, "t_daily_double"), 0);
+    EXPECT_TRUE(behind.storeTold.isEmpty());
+
+    // A save that fails during the session (the store refuses the row; the
+    // server has the store closed, twice, and each reload of the day opens
+    // it again) is told once, in its own words; the store keeps SQLite's
+    // reason.
+    ASSERT_TRUE(executeOn(erinStore,
+                          "create trigger refuse before insert on t_daily_double "
+                          "begin select raise(abort, 'refused'); end"));
+    storeClose(*data, "600002", 12.5, 20240109);
+    for (int reload = 0; reload < 2; ++reload) {
+        manager->msgCenter()->sendMsg(&close);
+        EXPECT_FALSE(data->getDisk()->isWorking());
+        EXPECT_NE(data->storeFailure().find("refused"), std::string::npos) << data->storeFailure();
+        manager->msgCenter()->sendMsg(&installed);
+        EXPECT_TRUE(data->getDisk()->isWorking());
+    }
+    EXPECT_EQ(behind.storeTold, QStringList {QString::fromUtf8(ui::pubdef::kTextStoreSaveFailed)});
+    ASSERT_TRUE(executeOn(erinStore, "drop trigger refuse"));
+    EXPECT_TRUE(data->saveToDisk());
+    EXPECT_EQ(kxtest::storeRowCount(erinStore, "t_daily_double"), 1);
+    behind.storeTold.clear();
+
+    // A store that cannot open (a folder where its file should be) or that
+    // opens only for reading (a file the process may not write, which
+    // SQLite opens read-only without a word) is told at its open, once
+    // however often it is tried again (reloads of the day, a login on trial
+    // dropped), and opens at the next try once the cause has gone.
+    struct Blocked
+    {
+        const char *account;
+        std::function<bool(const QString &)> block;
+        std::function<bool(const QString &)> unblock;
+    };
+    const Blocked blockedStores[] = {
+        {"dave", [](const QString &store) { return QDir().mkpath(store); },
+         [](const QString &store) { return QDir(store).removeRecursively(); }},
+        // A whole store (carl's copy): its tables need no write.
+        {"frank",
+         [&](const QString &store) {
+             return QDir().mkpath(QFileInfo(store).path()) && QFile::copy(carlStore, store)
+                 && chmod(QFile::encodeName(store), 0444) == 0;
+         },
+         [](const QString &store) { return chmod(QFile::encodeName(store), 0644) == 0; }},
+    };
+    // As root the permission bits bind only without the override.
+    kxtest::NoPermissionOverride asAnyUser;
+    int day = 20240110;
+    for (const Blocked &blocked : blockedStores) {
+        SCOPED_TRACE(blocked.account);
+        ASSERT_TRUE(manager->userContext()->setUser(blocked.account, "pw"));
+        const QString blockedStore = dataDir + "users/" + blocked.account + "/data.dat";
+        ASSERT_TRUE(blocked.block(blockedStore));
+        for (int reload = 0; reload < 3; ++reload)
+            manager->msgCenter()->sendMsg(&installed);
+        ASSERT_TRUE(manager->userContext()->tryUser("gina", "pw"));
+        ASSERT_TRUE(manager->userContext()->dropUser());
+        manager->msgCenter()->sendMsg(&back);
+        EXPECT_FALSE(data->getDisk()->isWorking());
+        EXPECT_EQ(behind.storeTold, QStringList {QString::fromUtf8(ui::pubdef::kTextStoreFailed)});
+        EXPECT_EQ(manager->storeFailure(), QString::fromUtf8(ui::pubdef::kTextStoreFailed));
+        behind.storeTold.clear();
+
+        ASSERT_TRUE(blocked.unblock(blockedStore));
+        const int rowsBefore = std::max(kxtest::storeRowCount(blockedStore, "t_daily_double"), 0);
+        manager->msgCenter()->sendMsg(&installed);
+        EXPECT_TRUE(behind.storeTold.isEmpty());
+        EXPECT_TRUE(manager->storeFailure().isEmpty());
+        storeClose(*data, "600002", 12.5, day++);
+        EXPECT_TRUE(data->saveToDisk());
+        EXPECT_EQ(kxtest::storeRowCount(blockedStore, "t_daily_double"), rowsBefore + 1);
+    }
+
+    // The main window's saves on a full disk: the store's failure goes into
+    // the request's list in the user's words, with why; the end's can be
+    // saved again once there is room, into the store's own folder, which
+    // it closes again as the end asks.
+    {
+        const QString frankStore = dataDir + "users/frank/data.dat";
+        const int rows = kxtest::storeRowCount(frankStore, "t_daily_double");
+        storeClose(*data, "600002", 12.5, day++);
+        ui::manager::SaveFailures atTheSession;
+        ui::manager::SaveFailures atTheEnd;
+        {
+            kxtest::FileSizeLimit full(1024);
+            ASSERT_TRUE(full.applied());
+            ui::pubdef::SaveRequest save(ui::pubdef::SYSTEM_SAVE, nullptr, atTheSession);
+            manager->msgCenter()->sendMsg(&save);
+            ui::pubdef::SaveRequest end(ui::pubdef::SYSTEM_SAVE_AND_QUIT, nullptr, atTheEnd);
+            manager->msgCenter()->sendMsg(&end);
+        }
+        const struct
+        {
+            const char *name;
+            const ui::manager::SaveFailures &failures;
+            bool retried;
+        } requests[] = {{"the session's save", atTheSession, false}, {"the end's", atTheEnd, true}};
+        for (const auto &request : requests) {
+            SCOPED_TRACE(request.name);
+            ASSERT_EQ(request.failures.failures().size(), 1u);
+            const ui::manager::SaveFailures::Failure &failure = request.failures.failures().front();
+            EXPECT_EQ(failure.what, QString::fromUtf8("本地行情数据"));
+            EXPECT_EQ(QDir::cleanPath(failure.path), QDir::cleanPath(frankStore));
+            EXPECT_TRUE(failure.error.diskFull()) << failure.error.code;
+            EXPECT_FALSE(failure.error.detail.isEmpty());
+            EXPECT_EQ(bool(failure.retry), request.retried);
+        }
+        EXPECT_FALSE(data->getDisk()->isWorking());
+        EXPECT_EQ(kxtest::storeRowCount(frankStore, "t_daily_double"), rows);
+        EXPECT_TRUE(atTheEnd.retried().isEmpty());
+        EXPECT_EQ(kxtest::storeRowCount(frankStore, "t_daily_double"), rows + 1);
+        EXPECT_FALSE(data->getDisk()->isWorking());
+    }
 
     // After release the Manager hears nothing more, and the controller's
     // thread has ended before the process's exit handlers run.
@@ -294,7 +428,7 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     calls.clear();
     manager->msgCenter()->sendMsg(&installed);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 7);
+    EXPECT_EQ(behind.received[std::make_pair(0xE000, 1)], 16);
 }
 
 } // namespace

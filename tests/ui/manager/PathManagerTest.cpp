@@ -1,5 +1,7 @@
 #include "ui/manager/PathManager.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include "kxlib/RamFiles.h"
 #include "support/TempDir.h"
 #include "ui/manager/ISave.h"
+#include "ui/manager/SaveFailures.h"
 #include "ui/manager/UserContext.h"
 
 namespace {
@@ -25,10 +28,28 @@ protected:
     QString root() const { return dirPath() + "/"; }
 };
 
+// A saver whose file cannot be written while it is failing (with that
+// error number), as a full or read-only disk makes it.
 class CountingSaver : public canvas::manager::ISave
 {
 public:
-    void save() override { ++saves; }
+    explicit CountingSaver(const char *path = "", int failing = 0)
+        : path(QString::fromLatin1(path))
+        , failing(failing)
+    {
+    }
+    void save(ui::manager::SaveFailures *failures) override
+    {
+        ++saves;
+        if (!failing)
+            return;
+        client2::kxlib::FileWriteError error;
+        error.code = failing;
+        failures->add(QStringLiteral("数据 ") + path, path, error,
+                      [this](ui::manager::SaveFailures &again) { save(&again); });
+    }
+    QString path;
+    int failing;
     int saves = 0;
 };
 
@@ -153,9 +174,44 @@ TEST_F(PathManagerTest, SaveAllCallsEachSaverOnce)
     paths.registerSaver(&first);
     paths.registerSaver(&second);
     paths.registerSaver(&first);
-    paths.saveAll();
+    EXPECT_TRUE(paths.saveAll().isEmpty());
     EXPECT_EQ(first.saves, 1);
     EXPECT_EQ(second.saves, 1);
+}
+
+// What the savers could not write comes back from the save, each with its
+// file and why; written again, only those are saved again, and what still
+// fails (or cannot be written again) is what is left.
+TEST_F(PathManagerTest, SaveAllGathersWhatCouldNotBeWrittenAndRetriesOnlyThat)
+{
+    PathManager paths({"kxterminal"}, dirPath());
+    CountingSaver fine("fine.xml");
+    CountingSaver full("full.xml", ENOSPC);
+    CountingSaver readOnly("readonly.xml", EACCES);
+    for (CountingSaver *saver : {&fine, &full, &readOnly})
+        paths.registerSaver(saver);
+
+    ui::manager::SaveFailures failures = paths.saveAll();
+    std::map<QString, QString> told;
+    for (const auto &failure : failures.failures())
+        told[failure.path] = failure.what + " " + failure.error.userText();
+    EXPECT_EQ(
+        told,
+        (std::map<QString, QString> {{"full.xml", QString::fromUtf8("数据 full.xml 磁盘已满")},
+                                     {"readonly.xml", QString::fromUtf8("数据 readonly.xml 无法写入")}}));
+    // One that is told but has no way to be written again stays told.
+    failures.add("stored", "data.dat", client2::kxlib::FileWriteError());
+
+    // Room made on the full disk.
+    full.failing = 0;
+    const ui::manager::SaveFailures left = failures.retried();
+    EXPECT_EQ((std::vector<int> {fine.saves, full.saves, readOnly.saves}), (std::vector<int> {1, 2, 2}));
+    QStringList still;
+    for (const auto &failure : left.failures())
+        still << failure.path;
+    EXPECT_EQ(still, (QStringList {"readonly.xml", "data.dat"}));
+    EXPECT_EQ(left.logLines().size(), 2);
+    EXPECT_TRUE(left.logLines().first().startsWith("readonly.xml: "));
 }
 
 } // namespace

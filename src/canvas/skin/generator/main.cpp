@@ -5,6 +5,7 @@
 //   kx-skin-generator OUTPUT_DIRECTORY
 #include <cstdio>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 
 #include "SkinRecipes.h"
 #include "canvas/skin/ImageTable.h"
+#include "kxlib/WholeFile.h"
 
 int main(int argc, char **argv)
 {
@@ -41,8 +43,14 @@ int main(int argc, char **argv)
             recipe->second.draw(painter, recipe->second.size);
         }
         const QString path = outputDirectory + QLatin1Char('/') + QString::fromUtf8(entry.name) + ".png";
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !image.save(path, "PNG")) {
-            std::fprintf(stderr, "kx-skin-generator: cannot write %s\n", path.toLocal8Bit().constData());
+        QByteArray png;
+        QBuffer buffer(&png);
+        client2::kxlib::FileWriteError error;
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")
+            || !QDir().mkpath(QFileInfo(path).absolutePath())
+            || !client2::kxlib::writeWholeFile(path, png, &error)) {
+            std::fprintf(stderr, "kx-skin-generator: cannot write %s: %s\n", path.toLocal8Bit().constData(),
+                         error.detail.toLocal8Bit().constData());
             ++failures;
         }
     }

@@ -1,5 +1,7 @@
 #include "ui/view/loginview/Updater.h"
 
+#include <sys/stat.h>
+
 #include <boost/format.hpp>
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include "canvas/manager/VersionText.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "kxlib/LogWriter.h"
+#include "kxlib/WholeFile.h"
 #include "platform/LocalServerGuard.h"
 #include "ui/manager/Manager.h"
 
@@ -35,6 +38,24 @@ bool sameContent(const QString &a, const QString &b)
             return false;
     }
     return true;
+}
+
+// The copy keeps the source's permission bits: the staged updater is
+// started from there.
+bool copyFile(const QString &source, const QString &target)
+{
+    struct stat info
+    {
+    };
+    QFile in(source);
+    if (::stat(QFile::encodeName(source).constData(), &info) != 0 || !in.open(QIODevice::ReadOnly))
+        return false;
+    client2::kxlib::FileWriteError error;
+    if (client2::kxlib::writeWholeFile(target, in, unsigned(info.st_mode & 07777), &error))
+        return true;
+    client2::kxlib::kStdFileLog.warn(boost::format("Updater: %1% not staged: %2%")
+                                     % QFile::encodeName(target).toStdString() % error.detail.toStdString());
+    return false;
 }
 
 void report(QWidget *parent, bool withDialog, const QString &text)
@@ -82,7 +103,7 @@ bool stageUpdaterFiles(const QString &installDir, const QString &stageDir)
             complete = false;
             continue;
         }
-        if (!QFile::copy(source, target) || !sameContent(source, target)) {
+        if (!copyFile(source, target) || !sameContent(source, target)) {
             QFile::remove(target);
             complete = false;
         }

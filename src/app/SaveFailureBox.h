@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace canvas {
+namespace popview {
+class MessageBoxView;
+}
+} // namespace canvas
+namespace ui {
+namespace manager {
+class SaveFailures;
+}
+} // namespace ui
+
+// The box that tells, at the main window's close, what could not be saved
+// and why, and asks what follows: "确定" writes those parts again, "取消"
+// (or the box closed) ends the program with the files as they were.
+namespace app {
+
+// The box's text: each part in the user's words with its file (under the
+// data folder root, as the user finds it there) and why, then the question.
+QString saveFailureText(const ui::manager::SaveFailures &failures, const QString &root);
+
+// The box centred over the parent, a window, built and not yet shown; the
+// caller runs it and deletes it.
+canvas::popview::MessageBoxView *newSaveFailureBox(QWidget *parent, const ui::manager::SaveFailures &failures,
+                                                   const QString &root);
+
+} // namespace app
