@@ -347,6 +347,7 @@ TEST_F(UserSectorSaverTest, FailedWriteIsToldOnceKeepsTheFileAndTheExitWritesLat
 // its backup stay exactly as they were.
 TEST_F(UserSectorSaverTest, AChangeOnAFullDiskIsToldInTheBoxAndTheLog)
 {
+    const kxtest::ModalGuard::Expected modals;
     showList(2);
     m_answers = {{QStringLiteral("满盘")}};
     m_list->slotEditSector("B00011");

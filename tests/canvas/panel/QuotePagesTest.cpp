@@ -831,6 +831,9 @@ protected:
     void expectBodies(const std::shared_ptr<BasePanel> &page, bool wicks)
     {
         auto chart = page->mainChart();
+        // The picture once the chart has been painted since its data last
+        // changed (the host's redraw tick), not at whatever moment it is.
+        ASSERT_TRUE(waitUntil([&] { return !chart->testFlag(canvas::Canvas::FlagDirty); }));
         const QImage shot = m_host->grab().toImage();
         canvas::index::IDrawer &drawer = *chart->getDrawer();
         const QRect plot = chart->getPlotRect();
