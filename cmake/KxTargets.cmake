@@ -116,6 +116,15 @@ function(kx_add_test name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kxtestsupport)
     endif()
+    # A modal window the test did not expect fails it at once and is closed
+    # (tests/support/ModalGuard.h), in every program that may show one.
+    if(ARG_GUI OR ARG_XVFB)
+        target_link_libraries(${name} PRIVATE kxtestsupport_modalguard_startup)
+        kx_links_target(canvas kxcanvas ${ARG_LIBS})
+        if(canvas)
+            target_link_libraries(${name} PRIVATE kxtestsupport_modalguard_canvas)
+        endif()
+    endif()
     kx_use_test_paths(${name})
     # The tests' own code at its own level (see the top CMakeLists.txt); the
     # code under test keeps the build's.

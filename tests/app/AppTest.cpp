@@ -43,6 +43,7 @@
 #include "data/RequestParam.h"
 #include "kxlib/GbkCodec.h"
 #include "support/CapturingAppender.h"
+#include "support/ModalGuard.h"
 #include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/StoreRows.h"
@@ -191,7 +192,7 @@ TEST(GlobalPanel, WithoutASectorAnswerTheWindowComesAfterTheTimeOut)
     GlobalPanel::setSectorTimeout(GlobalPanel::kSectorTimeoutMs);
     GlobalPanel *panel = GlobalPanel::instance();
     QSignalSpy shown(panel, &GlobalPanel::sigShow);
-    EXPECT_TRUE(shown.wait(2000));
+    EXPECT_TRUE(shown.wait(kxtest::kEventTimeoutMs));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(panel->currentPageId(), 201);
     // A late answer loads the sectors and shows nothing again.
@@ -309,6 +310,7 @@ TEST_F(ShownPanel, FunctionKeysAndSideButtons)
 
 TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto send = [](const char *reason) {
         pubdef::MsgCenterBaseData msg(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT, nullptr, 0, 0,
                                       QString::fromUtf8(reason));
@@ -338,7 +340,7 @@ TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
     // Not inside the dispatch: the box opens when it has returned.
     EXPECT_EQ(m_panel->reconnectBox(), nullptr);
     send("网络中断，请重新连接");
-    EXPECT_TRUE(kxtest::waitUntil([&] { return boxes >= 1; }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return boxes >= 1; }));
     QTest::qWait(100);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(m_panel->reconnectText(), QString::fromUtf8("网络中断，请重新连接!\r\n点击可重连服务器"));
@@ -347,8 +349,8 @@ TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
     // Clicked while the quote connection is down: the page logs in again.
     answer = 1;
     send("网络中断，请重新连接");
-    EXPECT_TRUE(kxtest::waitUntil([&] { return boxes >= 2; }, 5000));
-    EXPECT_TRUE(kxtest::waitUntil([&] { return m_panel->currentPage()->loginRequests() >= 1; }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return boxes >= 2; }));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return m_panel->currentPage()->loginRequests() >= 1; }));
     QTest::qWait(100);
     EXPECT_EQ(boxes, 2);
     EXPECT_EQ(m_panel->currentPage()->loginRequests(), 1);
@@ -362,7 +364,7 @@ TEST_F(ShownPanel, TradingDayChangeReachesThePagesLater)
                                       QString());
     Manager::instance()->msgCenter()->sendMsg(&changed);
     EXPECT_EQ(process.count(), 0);
-    ASSERT_TRUE(process.wait(2000));
+    ASSERT_TRUE(process.wait(kxtest::kEventTimeoutMs));
     EXPECT_EQ(process.at(0).at(0).toInt(), -10);
 }
 
@@ -396,6 +398,7 @@ TEST(MyApp, KeyChords)
 
 TEST(MyApp, AWindowReleasedUnderThePressItAnnouncesStaysUntilThePressHasBeenDelivered)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto *application = qobject_cast<MyApp *>(qApp);
     ASSERT_TRUE(application);
     auto *window = new QWidget;

@@ -42,6 +42,7 @@
 #include "canvas/popview/PopView.h"
 #include "CanvasFixtures.h"
 #include "InProcessRun.h"
+#include "support/ModalGuard.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 #include "ui/manager/Manager.h"
@@ -146,6 +147,8 @@ public:
     // at its desktop, and gives its exit code.
     int runKxterminal(const QString &data)
     {
+        // The person answers the windows the program opens, modal ones too.
+        const ModalGuard::Expected answered;
         s_running = this;
         qAddPreRoutine([] { s_running->begin(); });
         const int result = runKxterminalOn(data);

@@ -60,6 +60,7 @@
 #include "peers/MarketClock.h"
 #include "peers/MarketPeer.h"
 #include "peers/SyntheticMarket.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "ui/view/loginview/LoginView.h"
@@ -243,7 +244,7 @@ private:
         auto page = panel->currentPage();
         EXPECT_EQ(page->pageIdOfPanel(), pageId);
         page->setStock(0, {security.market, security.code});
-        waitUntil([&] { return !page->pendingActivation(); }, 5000);
+        waitUntil([&] { return !page->pendingActivation(); });
         return page;
     }
 
@@ -306,7 +307,7 @@ private:
                     return false;
             return true;
         };
-        if (waitUntil(matches, 15000))
+        if (waitUntil(matches))
             return;
         ASSERT_GE(series.size(), 3u) << security.text();
         for (std::size_t i = 0; i + 1 < series.size(); ++i)
@@ -332,7 +333,7 @@ private:
                     return false;
             return true;
         };
-        if (waitUntil(matches, 20000))
+        if (waitUntil(matches))
             return;
         ASSERT_FALSE(bars.empty()) << security.text();
         ASSERT_EQ(bars.back().time, today) << security.text();
@@ -345,16 +346,21 @@ private:
     // After the switch the server keeps no subscription of the old one.
     void expectSwitchedAway(const Security &old, const Security &now)
     {
-        bool newOnes = waitUntil(
-            [&] {
-                for (const auto &open : m_server.subscriptions())
-                    if (names(open, now))
-                        return true;
-                return false;
-            },
-            10000);
+        bool newOnes = waitUntil([&] {
+            for (const auto &open : m_server.subscriptions())
+                if (names(open, now))
+                    return true;
+            return false;
+        });
         EXPECT_TRUE(newOnes) << "nothing subscribed for " << now.text();
-        QTest::qWait(200);
+        // The old ones are cancelled after the switch: their end is waited
+        // for, then whatever is left is named.
+        waitUntil([&] {
+            for (const auto &open : m_server.subscriptions())
+                if (names(open, old))
+                    return false;
+            return true;
+        });
         for (const auto &open : m_server.subscriptions())
             EXPECT_FALSE(names(open, old))
                 << "meta " << open.meta << " field " << open.field << " still subscribed for " << old.text();
@@ -369,14 +375,12 @@ private:
         const auto flowAt = [&](int row) {
             return std::dynamic_pointer_cast<canvas::gridItem::ColorPriceItem>(list.cellAt(row, position));
         };
-        const bool filled = waitUntil(
-            [&] {
-                for (int row = 0; row < list.rowCount(); ++row)
-                    if (!flowAt(row))
-                        return false;
-                return list.rowCount() > 0;
-            },
-            15000);
+        const bool filled = waitUntil([&] {
+            for (int row = 0; row < list.rowCount(); ++row)
+                if (!flowAt(row))
+                    return false;
+            return list.rowCount() > 0;
+        });
         ASSERT_TRUE(filled) << "the money-flow column stays empty";
         const int today = utils::dayStartSeconds(m_mirror.currentDay());
         std::vector<double> shown;
@@ -431,19 +435,19 @@ private:
             else if (kind.pageId == 101 || kind.pageId == 202)
                 expectDaySeries(page, kind.first);
             else
-                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
+                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }));
             if (testing::Test::HasFailure())
                 return;
             expectPushMoves(page, kind.first, kind.intraday);
             page->setStock(0, {kind.second.market, kind.second.code});
-            waitUntil([&] { return !page->pendingActivation(); }, 5000);
+            waitUntil([&] { return !page->pendingActivation(); });
             opened(kind.pageId, kind.name, kind.second);
             if (kind.pageId == 100 || kind.pageId == 201)
                 expectIntradaySeries(page, kind.second);
             else if (kind.pageId == 101 || kind.pageId == 202)
                 expectDaySeries(page, kind.second);
             else
-                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }, 15000));
+                EXPECT_TRUE(waitUntil([&] { return !points(page).empty(); }));
             expectSwitchedAway(kind.first, kind.second);
         }
 
@@ -459,7 +463,7 @@ private:
                 if (!stock.index)
                     all.emplace_back(name, stock.code);
         std::sort(all.begin(), all.end());
-        EXPECT_TRUE(waitUntil([&] { return browse->list()->rowCount() == int(all.size()); }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return browse->list()->rowCount() == int(all.size()); }));
         canvas::browse::StockPairs rows = browse->list()->rowStocks();
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, all);
@@ -470,7 +474,7 @@ private:
         auto magic = std::dynamic_pointer_cast<canvas::panel::MagicPanel>(BasePanel::magicWindowPanel());
         ASSERT_TRUE(magic);
         opened(100, "money flow", m_stocks[5]);
-        EXPECT_TRUE(waitUntil([&] { return magic->stockList()->rowCount() > 0; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return magic->stockList()->rowCount() > 0; }));
         expectMoneyFlowColumn(*magic->stockList());
         page->setBrowseChecked(false);
         page->slotMagicShow(0);
@@ -551,6 +555,8 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
     // start-up countdown must not log in anonymously before its click.
     ui::view::loginview::LoginView::setCountdownMs(10 * 60 * 1000);
     const auto started = std::chrono::steady_clock::now();
+    // The scenario answers the login dialog of the start-up, a modal run.
+    const kxtest::ModalGuard::Expected answered;
     const int result = kxtest::runKxterminalOn(dir.path());
     g_scenario = nullptr;
     std::printf("kxterminal ran %.1f s\n",

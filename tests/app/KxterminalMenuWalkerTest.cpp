@@ -687,7 +687,7 @@ protected:
             const std::vector<std::uint32_t> before = ids(popups());
             m_input.moveTo(onScreen(target));
             if (target.button != kHover) {
-                waitOutDoubleClick(onScreen(target), target.button);
+                moveOffBeforePressingAgain(onScreen(target), target.button);
                 m_input.press(target.button);
                 m_input.release(target.button);
             }
@@ -699,17 +699,29 @@ protected:
     }
 
     // Qt takes a press within its double-click time (400 ms) of one at the
-    // same place for a double click: a window closed at once (Esc, the
-    // window manager) is opened again from where it was opened after that
-    // time, as a hand does.
-    void waitOutDoubleClick(const QPoint &at, int button)
+    // same place for a double click, unless the pointer has moved further
+    // than the double-click distance (5 pixels) in between: a window closed
+    // at once (Esc, the window manager) is opened again from where it was
+    // opened once the hand has moved off and back, which the program has
+    // seen (its answer to a ping comes after the move). Whatever the time
+    // since: the double-click time runs on the X server's clock, not on the
+    // walker's.
+    void moveOffBeforePressingAgain(const QPoint &at, int button)
     {
-        if (at == m_lastPress && button == m_lastButton && m_sinceLastPress.isValid()
-            && m_sinceLastPress.elapsed() < kDoubleClickMs)
-            QThread::msleep(static_cast<unsigned long>(kDoubleClickMs - m_sinceLastPress.elapsed()));
+        if (at == m_lastPress && button == m_lastButton)
+            moveOffAndBack(at);
         m_lastPress = at;
         m_lastButton = button;
-        m_sinceLastPress.start();
+    }
+
+    // The pointer moved off a point further than the double-click
+    // distance, seen by the program, and back.
+    void moveOffAndBack(const QPoint &at)
+    {
+        m_input.moveTo(at + QPoint(0, kMoveOff));
+        m_windows->pingProgram(m_main.id, patienceMs());
+        m_input.moveTo(at);
+        m_windows->pingProgram(m_main.id, patienceMs());
     }
 
     // Closes what is left open as a person does: Esc, then the pointer
@@ -1744,8 +1756,9 @@ protected:
             }
         }
         closeAll();
-        // Opened again by the same clicks: not within the double-click time.
-        QThread::msleep(static_cast<unsigned long>(kDoubleClickMs));
+        // Opened again by the same clicks: the pointer moves off the last
+        // one first, so the next is no double click.
+        moveOffAndBack(m_input.pointer());
         return fine(step);
     }
 
@@ -1971,7 +1984,8 @@ protected:
     static constexpr int kReportFrames = 16;
     static constexpr std::size_t kMostEntries = 40;
     static constexpr int kPingSliceMs = 200;
-    static constexpr qint64 kDoubleClickMs = 500;
+    // Further than Qt's double-click distance.
+    static constexpr int kMoveOff = 8;
     // The guest's notice comes this often.
     static constexpr int kGuestNoticeMs = 8000;
 
@@ -2022,7 +2036,6 @@ protected:
     // The last press that opened a pop-up: where, which button, how long ago.
     QPoint m_lastPress;
     int m_lastButton = 0;
-    QElapsedTimer m_sinceLastPress;
     int m_altF4Closes = 0;
     // How long a pop-up may take to show after the press that opens it.
     int m_settleMs = 3000;

@@ -65,7 +65,11 @@ std::vector<QRect> MenuScan::entries(const ClientWindows::Shown &menu, std::uint
         return found;
     const QImage reference = m_windows.grab(rect);
     int y = kMargin + 2;
-    // The highest an entry can be is unknown until one is seen.
+    // The entries follow one another from the top, each step past one
+    // landing in the next, past a separator too: the first point that
+    // lights nothing is past the last entry (or the pop-up is no menu), and
+    // the scan ends there. Each point that lights nothing costs the whole
+    // time a highlight may take, so no more of them are tried.
     while (y < rect.height() - kMargin) {
         m_input.moveTo(QPoint(x, rect.top() + y));
         m_windows.pingProgram(program, 10 * m_hoverMs);
@@ -76,10 +80,8 @@ std::vector<QRect> MenuScan::entries(const ClientWindows::Shown &menu, std::uint
         do {
             run = changedRun(reference, m_windows.grab(rect), y);
         } while (run.second < run.first && !waited.hasExpired(m_hoverMs));
-        if (run.second < run.first) {
-            y += kGap;
-            continue;
-        }
+        if (run.second < run.first)
+            break;
         found.push_back(QRect(rect.left(), rect.top() + run.first, rect.width(), run.second - run.first + 1));
         const int height = run.second - run.first + 1;
         // Into the next entry, past a separator if there is one.

@@ -1,6 +1,7 @@
 #include "DesktopInput.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "canvas/Canvas.h"
@@ -8,6 +9,7 @@
 #include "canvas/button/Button.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/popview/ReNameView.h"
+#include "support/SignalWaiter.h"
 
 namespace kxtest {
 
@@ -18,6 +20,28 @@ constexpr std::uint32_t kEscape = 0xff1b;
 constexpr std::uint32_t kControl = 0xffe3;
 
 X11Input *g_input = nullptr;
+
+// Where the program saw the pointer last and its last press. Qt takes a
+// press within its double-click time of one near it for a double click,
+// unless the pointer has moved further than the double-click distance (5
+// pixels) in between.
+class PointerWatch : public QObject
+{
+public:
+    QPoint lastMove {-1, -1};
+    QPoint lastPress {-1000, -1000};
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            lastMove = static_cast<QMouseEvent *>(event)->globalPos();
+        else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            lastPress = static_cast<QMouseEvent *>(event)->globalPos();
+        return false;
+    }
+};
+PointerWatch *g_watch = nullptr;
 
 // One window manager and one input connection for the program.
 const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new DesktopEnvironment);
@@ -30,10 +54,14 @@ void DesktopEnvironment::SetUp()
     ASSERT_TRUE(m_manager->start()) << "openbox did not take the display";
     g_input = new X11Input;
     ASSERT_TRUE(g_input->isValid()) << "the X server has no XTEST";
+    g_watch = new PointerWatch;
+    qApp->installEventFilter(g_watch);
 }
 
 void DesktopEnvironment::TearDown()
 {
+    delete g_watch;
+    g_watch = nullptr;
     delete g_input;
     g_input = nullptr;
     m_manager.reset();
@@ -53,6 +81,8 @@ QPoint globalCentre(const canvas::Canvas &canvas)
 void ModalAnswerer::start(std::vector<Step> steps)
 {
     m_steps = std::move(steps);
+    if (!m_expected)
+        m_expected = std::make_unique<ModalGuard::Expected>();
     m_last = nullptr;
     m_answered = 0;
     QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
@@ -80,7 +110,7 @@ void typeAndReturn(canvas::popview::PopView &dialog, const std::string &text)
     if (auto *rename = qobject_cast<canvas::popview::ReNameView *>(&dialog)) {
         QWidget *field = rename->combo()->lineEdit();
         input.click(field->mapToGlobal(field->rect().center()));
-        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 2000))
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, kEventTimeoutMs))
             ADD_FAILURE() << "a click did not put the focus in the name field";
     }
     input.chord(kControl, 'a');
@@ -101,7 +131,18 @@ void clickButton(canvas::popview::PopView &dialog, const QString &text)
         ADD_FAILURE() << "no button " << text.toStdString();
         return;
     }
-    DesktopEnvironment::input().click(globalCentre(*button));
+    const QPoint at = globalCentre(*button);
+    X11Input &input = DesktopEnvironment::input();
+    // A button pressed again (确定 over a value refused before) is pressed
+    // once the pointer has been off it, seen by the program: no double
+    // click, however soon.
+    if ((at - g_watch->lastPress).manhattanLength() <= 10) {
+        const QPoint off = at + QPoint(0, 8);
+        input.moveTo(off);
+        if (!waitUntil([off] { return g_watch->lastMove == off; }))
+            ADD_FAILURE() << "the program did not see the pointer move off the button";
+    }
+    input.click(at);
 }
 
 } // namespace kxtest

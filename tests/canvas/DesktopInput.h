@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "CanvasFixtures.h"
+#include "support/ModalGuard.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 
@@ -44,7 +45,8 @@ QPoint globalCentre(const canvas::Canvas &canvas);
 
 // Answers the modal pop-ups that come, in turn, through the X server: each
 // step gets the pop-up once it is exposed and active. Runs from a timer, so
-// it acts inside the modal loops the code under test opens.
+// it acts inside the modal loops the code under test opens. Once started,
+// its test expects modal windows (ModalGuard) for as long as it lives.
 class ModalAnswerer
 {
 public:
@@ -57,6 +59,7 @@ public:
 
 private:
     std::vector<Step> m_steps;
+    std::unique_ptr<ModalGuard::Expected> m_expected;
     QTimer m_timer;
     QWidget *m_last = nullptr;
     int m_answered = 0;

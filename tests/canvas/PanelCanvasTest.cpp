@@ -167,7 +167,7 @@ TEST(PanelCanvasTest, ACanvasRemovedInItsOwnHandlerLivesUntilTheHandlerReturns)
         }
         EXPECT_TRUE(raw->aliveAfterRemoval);
         EXPECT_EQ(log, (std::vector<std::string> {"self:leftPress"}));
-        EXPECT_TRUE(kxtest::waitUntil([&watch] { return watch.expired(); }, 2000));
+        EXPECT_TRUE(kxtest::waitUntil([&watch] { return watch.expired(); }));
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F(HostedTree, MouseEventsReachTheTreeUnlessAFilterTakesThem)
                      [](QMouseEvent *, bool &consumed) { consumed = true; });
     log.clear();
     send(QEvent::MouseMove, QPoint(50, 100), Qt::NoButton, Qt::NoButton);
-    EXPECT_TRUE(kxtest::waitUntil([&] { return !logged("mouseHover").empty(); }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !logged("mouseHover").empty(); }));
     EXPECT_TRUE(logged("mouseMove").empty());
 }
 
@@ -186,14 +186,13 @@ TEST_F(HostedTree, HoldRepeatsFromAbout166MsEveryAbout10MsWhileTheButtonIsDown)
         [&down] { return down ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton; });
     clock.start();
     send(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
-    QTest::qWait(400);
-    ASSERT_FALSE(holds.empty());
+    // The holds are waited for, not timed: a loaded machine brings the ticks
+    // late, never early. None before the delay, then never more than one a
+    // tick.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return holds.size() >= 5; }));
     EXPECT_GE(holds.front(), 166);
-    EXPECT_LT(holds.front(), 300);
-    // About every 10 ms: generous bounds for a busy machine.
     const std::size_t during = holds.size();
-    EXPECT_GE(during, 5u);
-    EXPECT_LE(during, 25u);
+    EXPECT_LE(qint64(during) - 1, (holds.back() - holds.front()) / 10 + 2);
 
     // Once the button is up the timer stops by itself.
     down = false;
@@ -237,11 +236,11 @@ TEST_F(HostedTree, HoverEveryAbout50MsWhileThePointerRests)
     hovers.clear();
 
     send(QEvent::MouseMove, hovered->geometry().center(), Qt::NoButton, Qt::NoButton);
-    QTest::qWait(280);
-    ASSERT_FALSE(hovers.empty());
+    // Waited for, not timed (see the holds): none before the interval after
+    // the move, then never more than one an interval.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return hovers.size() >= 2; }));
     EXPECT_GE(hovers.front(), 50);
-    EXPECT_GE(hovers.size(), 2u);
-    EXPECT_LE(hovers.size(), 6u);
+    EXPECT_LE(qint64(hovers.size()) - 1, (hovers.back() - hovers.front()) / 50 + 2);
 
     // A press stops it; so does leaving the widget.
     send(QEvent::MouseButtonPress, hovered->geometry().center(), Qt::LeftButton, Qt::LeftButton);
@@ -289,18 +288,19 @@ TEST_F(HostedTree, TwoNotificationsWithinOneTickMakeOneRepaint)
     (void)request;
     host->canvas()->activate();
     EXPECT_EQ(host->redrawCount(), 1u);
-    QTest::qWait(20);
+    // What the activation asked for is painted first.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !right->testFlag(Canvas::FlagDirty); }));
     right->paints = 0;
 
     // Two notices before a tick make one paint; the tick can come late on a
     // loaded machine, so the paints are waited for and then counted.
     right->notify();
     right->notify();
-    EXPECT_TRUE(kxtest::waitUntil([&] { return right->paints >= 1; }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return right->paints >= 1; }));
     QTest::qWait(30);
     EXPECT_EQ(right->paints, 1);
     right->notify();
-    EXPECT_TRUE(kxtest::waitUntil([&] { return right->paints >= 2; }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return right->paints >= 2; }));
     QTest::qWait(30);
     EXPECT_EQ(right->paints, 2);
 
@@ -316,8 +316,7 @@ TEST_F(HostedTree, TwoNotificationsWithinOneTickMakeOneRepaint)
         EXPECT_EQ(host->redrawCount(), 1u);
         content->removeChild(transient);
     }
-    QTest::qWait(30);
-    EXPECT_EQ(host->redrawCount(), 0u);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return host->redrawCount() == 0u; }));
 }
 
 TEST_F(HostedTree, FocusChildDarkensTheWholeWidget)
@@ -346,7 +345,7 @@ TEST_F(HostedTree, HidingDeactivatesAndTheEmbeddingCanvasDrivesTheTree)
     EXPECT_TRUE(host->canvas()->isVisible());
     EXPECT_TRUE(log.empty());
     // Activation follows a millisecond later.
-    EXPECT_TRUE(kxtest::waitUntil([this] { return !log.empty(); }, 1000));
+    EXPECT_TRUE(kxtest::waitUntil([this] { return !log.empty(); }));
     EXPECT_EQ(log, (std::vector<std::string> {"r:request"}));
 
     log.clear();

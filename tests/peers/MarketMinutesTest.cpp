@@ -149,14 +149,14 @@ TEST(MarketMinutesTest, TheLastPushInsideAMinuteIsWhatTheMinuteIsAnsweredWithLat
             const std::vector<Points> pushes = pushesOf(client, meta, fields);
             return !pushes.empty() && pushes.back().times.at(0) == close;
         };
-        ASSERT_TRUE(waitUntil([&] { return reachedClose(kQuote, quoteFields) && reachedClose(kTicks, tickFields); },
-                              10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return reachedClose(kQuote, quoteFields) && reachedClose(kTicks, tickFields); }));
 
         for (int field : quoteFields)
             client.requestStockly("SH", "600007", kQuote, field, today, today + 86399, false, 20 + field);
         for (int field : tickFields)
             client.requestStockly("SH", "600007", kTicks, field, today, today + 86399, false, 30 + field);
-        ASSERT_TRUE(waitUntil([&] { return client.histories().size() == 20; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return client.histories().size() == 20; }));
         const auto fresh = [&](int meta, int field) {
             return readPoints(answerOf(client, (meta == kQuote ? 20 : 30) + field), meta, {field});
         };

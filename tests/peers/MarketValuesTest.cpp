@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,16 +73,24 @@ struct Fold
 class MarketValuesTest : public testing::Test
 {
 protected:
-    MarketValuesTest()
-        : m_answers(market(), shippedDefinitions())
+    // The answers read the market and the definitions, the same for every
+    // test.
+    static void SetUpTestSuite() { s_answers = new MarketAnswers(market(), shippedDefinitions()); }
+    static void TearDownTestSuite()
     {
+        delete s_answers;
+        s_answers = nullptr;
     }
-    const MarketValues &values() const { return m_answers.values(); }
 
-    // The served minutes of a day up to the moment, folded; every point
-    // checked on the way.
+    const MarketAnswers &answers() const { return *s_answers; }
+    const MarketValues &values() const { return s_answers->values(); }
+
+    // The served minutes of a day up to the moment, folded, every point
+    // checked on the way: the first rule a minute breaks goes into broken
+    // (empty while none is), and the fold stops there. One verdict a day: a
+    // day's minutes are compared whole.
     Fold foldMinutes(const std::string &marketCode, const std::string &code, qint32 day,
-                     const MarketMoment &moment)
+                     const MarketMoment &moment, std::string &broken) const
     {
         Fold fold;
         double lastVolume = -1;
@@ -89,11 +98,11 @@ protected:
         const PricePath &path = values().path(code, marketCode);
         const int at = path.dayIndex(day);
         auto value = [&](int meta, int field, qint32 time) {
-            return number(m_answers.valueAt(meta, field, code, time, moment, marketCode));
+            return number(answers().valueAt(meta, field, code, time, moment, marketCode));
         };
+        auto apart = [](double a, double b) { return std::fabs(a - b) > kCent; };
         double tickVolume = 0;
-        for (qint32 time : m_answers.seriesTimes(kQuote, day, day + 86399, moment)) {
-            SCOPED_TRACE(time - day);
+        for (qint32 time : answers().seriesTimes(kQuote, day, day + 86399, moment)) {
             const double price = value(kQuote, 1, time);
             const double volume = value(kQuote, 2, time);
             const double amount = value(kQuote, 3, time);
@@ -102,32 +111,41 @@ protected:
                 fold.high = fold.open;
                 fold.low = fold.open;
             }
-            EXPECT_GE(price, path.limitDown(at) / 100.0 - kCent);
-            EXPECT_LE(price, path.limitUp(at) / 100.0 + kCent);
-            EXPECT_GE(volume, lastVolume);
-            EXPECT_GE(amount, lastAmount);
-            if (volume == lastVolume) {
-                EXPECT_NEAR(price, fold.close, kCent) << "a minute without trades moved";
-            }
+            const double lastClose = fold.close;
+            const bool fell = volume < lastVolume || amount < lastAmount;
+            const bool stood = volume == lastVolume;
             fold.high = std::max(fold.high, price);
             fold.low = std::min(fold.low, price);
             fold.close = price;
             fold.volume = lastVolume = volume;
             fold.amount = lastAmount = amount;
-            EXPECT_NEAR(value(kQuote, 6, time), fold.high, kCent);
-            EXPECT_NEAR(value(kQuote, 7, time), fold.low, kCent);
-            if (!path.isBasket() && volume > 0) {
-                EXPECT_NEAR(value(kQuote, 4, time), amount / volume, kCent);
-            }
+            std::ostringstream fault;
+            if (price < path.limitDown(at) / 100.0 - kCent || price > path.limitUp(at) / 100.0 + kCent)
+                fault << "price " << price << " outside the limits";
+            else if (fell)
+                fault << "volume " << volume << " or amount " << amount << " fell";
+            else if (stood && apart(price, lastClose))
+                fault << "a minute without trades moved from " << lastClose << " to " << price;
+            else if (apart(value(kQuote, 6, time), fold.high) || apart(value(kQuote, 7, time), fold.low))
+                fault << "high " << value(kQuote, 6, time) << " and low " << value(kQuote, 7, time)
+                      << ", the minutes' " << fold.high << " and " << fold.low;
+            else if (!path.isBasket() && volume > 0 && apart(value(kQuote, 4, time), amount / volume))
+                fault << "average " << value(kQuote, 4, time) << ", amount over volume " << amount / volume;
             // The minute bars and the trade ticks say the same.
-            EXPECT_NEAR(value(kMinuteBar, 1, time), price, kCent);
-            EXPECT_EQ(value(kMinuteBar, 2, time), volume);
-            EXPECT_NEAR(value(kTicks, 1, time), price, kCent);
+            else if (apart(value(kMinuteBar, 1, time), price) || value(kMinuteBar, 2, time) != volume)
+                fault << "the minute bar's price and volume " << value(kMinuteBar, 1, time) << " "
+                      << value(kMinuteBar, 2, time) << ", the quote's " << price << " " << volume;
+            else if (apart(value(kTicks, 1, time), price))
+                fault << "the trade tick's price " << value(kTicks, 1, time) << ", the quote's " << price;
+            if (fault.tellp() > 0) {
+                broken = "second " + std::to_string(time - day) + " of the day: " + fault.str();
+                return fold;
+            }
             tickVolume += value(kTicks, 2, time);
-            if (::testing::Test::HasFailure())
-                break;
         }
-        EXPECT_EQ(tickVolume, fold.volume) << "the trade ticks do not add up to the day's volume";
+        if (tickVolume != fold.volume)
+            broken = "the trade ticks add up to " + std::to_string(tickVolume) + ", not to the day's volume "
+                + std::to_string(fold.volume);
         return fold;
     }
 
@@ -135,7 +153,7 @@ protected:
                       const MarketMoment &moment)
     {
         auto bar = [&](int field) {
-            return number(m_answers.valueAt(kDayBar, field, code, day, moment, marketCode));
+            return number(answers().valueAt(kDayBar, field, code, day, moment, marketCode));
         };
         EXPECT_NEAR(bar(1), fold.open, kCent);
         EXPECT_NEAR(bar(2), fold.high, kCent);
@@ -147,8 +165,10 @@ protected:
         EXPECT_GE(bar(2), std::max(bar(1), bar(4)));
     }
 
-    MarketAnswers m_answers;
+    static MarketAnswers *s_answers;
 };
+
+MarketAnswers *MarketValuesTest::s_answers = nullptr;
 
 // A few securities of each kind, every trade day served: the day bar is
 // the fold of the day's minutes, the factor record holds the close and the
@@ -185,7 +205,9 @@ TEST_F(MarketValuesTest, DayBarsAreTheFoldOfTheirMinutes)
         double yesterdayFactor = 0;
         for (qint32 day : days) {
             SCOPED_TRACE(std::string(pick.market) + " " + pick.code + " " + std::to_string(day));
-            const Fold fold = foldMinutes(pick.market, pick.code, day, closed);
+            std::string broken;
+            const Fold fold = foldMinutes(pick.market, pick.code, day, closed, broken);
+            ASSERT_EQ(broken, "");
             expectDayBar(pick.market, pick.code, day, fold, closed);
             const double factor = number(values().fieldValue(kFactor, 9, pick.code, day, pick.market));
             EXPECT_NEAR(number(values().fieldValue(kFactor, 2, pick.code, day, pick.market)), fold.close,
@@ -216,7 +238,9 @@ TEST_F(MarketValuesTest, TodaySoFarIsTheFoldOfTodaysMinutes)
         const MarketMoment moment {today, second, kxpeer::MarketClock::sessionTime(today, second)};
         for (const std::string code : {"600001", SyntheticMarket::kShIndex}) {
             SCOPED_TRACE(code + " at " + std::to_string(second));
-            const Fold fold = foldMinutes("SH", code, today, moment);
+            std::string broken;
+            const Fold fold = foldMinutes("SH", code, today, moment, broken);
+            ASSERT_EQ(broken, "");
             expectDayBar("SH", code, today, fold, moment);
             EXPECT_NEAR(number(values().dayValue(kDayBar, 4, code, today, second, "SH")), fold.close, kCent);
         }
@@ -263,14 +287,14 @@ TEST_F(MarketValuesTest, MinuteBarsCarryTheirOwnOpenHighLowVolumeAndAmount)
         SCOPED_TRACE(c.code + " " + std::to_string(c.day) + " at " + std::to_string(c.second));
         const MarketMoment moment {today, c.second, kxpeer::MarketClock::sessionTime(today, c.second)};
         auto value = [&](int meta, int field, qint32 time) {
-            return number(m_answers.valueAt(meta, field, c.code, time, moment, "SH"));
+            return number(answers().valueAt(meta, field, c.code, time, moment, "SH"));
         };
         Fold fold;
         double before = value(kDayBar, 1, c.day); // the day's open
         double volumeBefore = 0;
         double amountBefore = 0;
         bool first = true;
-        for (qint32 time : m_answers.seriesTimes(kMinuteBar, c.day, c.day + 86399, moment)) {
+        for (qint32 time : answers().seriesTimes(kMinuteBar, c.day, c.day + 86399, moment)) {
             SCOPED_TRACE(time - c.day);
             const double open = value(kMinuteBar, 5, time);
             const double close = value(kMinuteBar, 1, time);
@@ -341,34 +365,49 @@ TEST_F(MarketValuesTest, AMoneyFlowIsTheSumOfItsMembersAndFollowsTheLine)
     constexpr int kFlow = 99;
     ASSERT_TRUE(values().hasField(kFlow, 1));
     const qint32 today = market()->currentDay();
-    int baskets = 0;
-    int compared = 0;
+    struct Basket
+    {
+        std::string market;
+        std::string code;
+        const PricePath *path;
+    };
+    std::vector<Basket> all;
     for (const std::string marketCode : {"SH", "SZ", "BK"}) {
         for (const kxpeer::SyntheticStock &stock : market()->stocks(marketCode)) {
             const PricePath &path = values().path(stock.code, marketCode);
-            if (!path.isBasket())
-                continue;
-            ++baskets;
-            const int first = path.dayIndex(market()->pathDays()->front());
-            const int current = path.dayIndex(today);
-            for (int day = first; day <= current; ++day) {
-                for (int second : {1234, PricePath::kLastSecond}) {
-                    if (second != PricePath::kLastSecond && day != current)
-                        continue;
-                    const qint32 dayStart = path.days()[std::size_t(day)];
-                    SCOPED_TRACE(marketCode + " " + stock.code + " day " + std::to_string(day) + " at "
-                                 + std::to_string(second));
-                    double members = 0;
-                    for (const PricePath *member : path.members())
-                        members += number(values().dayValue(kFlow, 1, member->code(), dayStart, second));
-                    const double flow = number(values().dayValue(kFlow, 1, stock.code, dayStart, second, marketCode));
-                    ASSERT_EQ(flow, members);
-                    const double line = number(values().dayValue(kQuote, 1, stock.code, dayStart, second, marketCode));
-                    const double previous = path.prevClose(day) / 100.0;
-                    if (std::fabs(line - previous) > 0.002 * previous) {
-                        EXPECT_EQ(flow > 0, line > previous);
-                        ++compared;
-                    }
+            if (path.isBasket())
+                all.push_back({marketCode, stock.code, &path});
+        }
+    }
+    const int baskets = int(all.size());
+    int compared = 0;
+    // Day by day, every basket before the next day: the members' day is
+    // made once for all the baskets they are in.
+    const int first = all.front().path->dayIndex(market()->pathDays()->front());
+    const int current = all.front().path->dayIndex(today);
+    for (int day = first; day <= current; ++day) {
+        for (const Basket &basket : all) {
+            const PricePath &path = *basket.path;
+            ASSERT_EQ(path.dayIndex(market()->pathDays()->front()), first) << basket.code;
+            ASSERT_EQ(path.dayIndex(today), current) << basket.code;
+            for (int second : {1234, PricePath::kLastSecond}) {
+                if (second != PricePath::kLastSecond && day != current)
+                    continue;
+                const qint32 dayStart = path.days()[std::size_t(day)];
+                SCOPED_TRACE(basket.market + " " + basket.code + " day " + std::to_string(day) + " at "
+                             + std::to_string(second));
+                double members = 0;
+                for (const PricePath *member : path.members())
+                    members += number(values().dayValue(kFlow, 1, member->code(), dayStart, second));
+                const double flow
+                    = number(values().dayValue(kFlow, 1, basket.code, dayStart, second, basket.market));
+                ASSERT_EQ(flow, members);
+                const double line
+                    = number(values().dayValue(kQuote, 1, basket.code, dayStart, second, basket.market));
+                const double previous = path.prevClose(day) / 100.0;
+                if (std::fabs(line - previous) > 0.002 * previous) {
+                    EXPECT_EQ(flow > 0, line > previous);
+                    ++compared;
                 }
             }
         }

@@ -162,8 +162,18 @@ void PricePath::sumChain()
 
 DayTape PricePath::tape(int day) const
 {
-    if (!m_basket)
-        return walkTape(day);
+    if (!m_basket) {
+        {
+            std::lock_guard<std::mutex> lock(m_cacheMutex);
+            if (m_lastWalk && m_lastWalkDay == day)
+                return *m_lastWalk;
+        }
+        auto walked = std::make_shared<const DayTape>(walkTape(day));
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        m_lastWalk = walked;
+        m_lastWalkDay = day;
+        return *walked;
+    }
     {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
         const auto found = m_tapes.find(day);
@@ -262,10 +272,17 @@ DayTape PricePath::sumMembers(int day, const std::vector<const DayTape *> &membe
     for (std::size_t j = 0; j < m_members.size() && j < memberTapes.size(); ++j) {
         const double weight = memberWeight(j, day);
         const DayTape &member = *memberTapes[j];
-        for (std::size_t k = 0; k < std::size_t(DayTape::kMinutes); ++k) {
-            value[k] += weight * member.price[k];
-            tape.volume[k] += member.volume[k];
-            tape.amount[k] += member.amount[k];
+        // Through plain pointers, as in read: every member's every minute.
+        const int *price = member.price.data();
+        const qint64 *volume = member.volume.data();
+        const qint64 *amount = member.amount.data();
+        double *sum = value.data();
+        qint64 *lots = tape.volume.data();
+        qint64 *paid = tape.amount.data();
+        for (int k = 0; k < DayTape::kMinutes; ++k) {
+            sum[k] += weight * price[k];
+            lots[k] += volume[k];
+            paid[k] += amount[k];
         }
     }
     for (std::size_t k = 0; k < std::size_t(DayTape::kMinutes); ++k) {
@@ -303,13 +320,18 @@ TapeReading PricePath::read(const DayTape &tape, int second)
     out.high = tape.open;
     out.low = tape.open;
     qint64 prices = 0;
+    // Through plain pointers: a reading of every minute of a day costs the
+    // square of its minutes, and unoptimised builds call an accessor for
+    // every element.
+    const int *price = tape.price.data();
+    const qint64 *volume = tape.volume.data();
+    const qint64 *amount = tape.amount.data();
     for (int k = 0; k < minute; ++k) {
-        const std::size_t at = std::size_t(k);
-        out.high = std::max(out.high, tape.price[at]);
-        out.low = std::min(out.low, tape.price[at]);
-        out.volume += tape.volume[at];
-        out.amount += tape.amount[at];
-        prices += tape.price[at];
+        out.high = std::max(out.high, price[k]);
+        out.low = std::min(out.low, price[k]);
+        out.volume += volume[k];
+        out.amount += amount[k];
+        prices += price[k];
     }
     const std::size_t at = std::size_t(minute);
     out.minuteStart = minute == 0 ? tape.open : tape.price[at - 1];

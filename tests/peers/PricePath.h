@@ -56,8 +56,9 @@ struct TapeReading
 // answer one day. Inside a minute the price moves in a straight line from
 // where the minute started to where it ends, volume and amount in step.
 //
-// Immutable after construction but for a basket's cache of day summaries:
-// safe to share between threads.
+// Immutable after construction but for its caches of days already made (a
+// basket's summaries and tapes, a walk's last tape): safe to share between
+// threads.
 class PricePath
 {
 public:
@@ -139,6 +140,10 @@ private:
     mutable std::map<int, TapeReading> m_closed;
     // And the minutes of the last few days asked for (today's, mostly).
     mutable std::map<int, std::shared_ptr<const DayTape>> m_tapes;
+    // A walk's last day: a series is answered point by point, each point
+    // reading the same day, which is walked once instead of at every point.
+    mutable std::shared_ptr<const DayTape> m_lastWalk;
+    mutable int m_lastWalkDay = -1;
 };
 
 } // namespace kxpeer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,84 +45,180 @@ std::string nameOf(const Security &security, int day)
     return security.market + " " + security.path->code() + " day " + std::to_string(day);
 }
 
-// Every security on every day its path runs: the day folds from its minutes,
-// every price lies within the day's limits, the previous close is
-// yesterday's (divided by the day's factor), volumes only grow.
+// The days every security runs, each day for all of them before the next:
+// a basket's day is made of its members' tapes of that day, which each
+// path keeps while its day is asked for.
+int dayCountOf(const std::vector<Security> &all)
+{
+    int days = 0;
+    for (const Security &security : all)
+        days = std::max(days, security.path->dayCount());
+    return days;
+}
+
+// The first rule a security's day breaks, or nothing: the day folds from
+// its minutes, every price lies within the day's limits, the previous close
+// is yesterday's (divided by the day's factor), a minute without trades
+// keeps the price, and the reading at each minute's end is the day so far,
+// whose volume and amount only grow. One verdict a day: a day's minutes
+// are compared whole.
+std::string brokenRule(const PricePath &path, int day)
+{
+    std::ostringstream broken;
+    const int previous = path.prevClose(day);
+    const int up = path.limitUp(day);
+    const int down = path.limitDown(day);
+    if (down <= 0)
+        return "limit down " + std::to_string(down);
+    if (up != int(std::lround(previous * 1.1)) || down != int(std::lround(previous * 0.9))) {
+        broken << "limits " << down << ".." << up << " for the previous close " << previous;
+        return broken.str();
+    }
+    if (day > 0) {
+        const double dayFactor = path.factor(day) / path.factor(day - 1);
+        if (previous != int(std::llround(path.close(day - 1) / dayFactor))) {
+            broken << "previous close " << previous << ", yesterday's close " << path.close(day - 1)
+                   << " over the day's factor " << dayFactor;
+            return broken.str();
+        }
+    }
+
+    const DayTape tape = path.tape(day);
+    if (tape.prevClose != previous || tape.open != path.open(day) || tape.price.back() != path.close(day)) {
+        broken << "the tape's previous close, open and close " << tape.prevClose << " " << tape.open << " "
+               << tape.price.back() << ", the path's " << previous << " " << path.open(day) << " "
+               << path.close(day);
+        return broken.str();
+    }
+    int high = tape.open;
+    int low = tape.open;
+    qint64 volume = 0;
+    qint64 amount = 0;
+    int last = tape.open;
+    TapeReading before;
+    // Through plain pointers: the tests' own code is not optimised in the
+    // instrumented build.
+    const int *price = tape.price.data();
+    const qint64 *traded = tape.volume.data();
+    const qint64 *paid = tape.amount.data();
+    for (int k = 0; k < DayTape::kMinutes; ++k) {
+        if (price[k] < down || price[k] > up) {
+            broken << "minute " << k << ": price " << price[k] << " outside " << down << ".." << up;
+            return broken.str();
+        }
+        if (traded[k] < 0) {
+            broken << "minute " << k << ": volume " << traded[k];
+            return broken.str();
+        }
+        if (traded[k] == 0 && (price[k] != last || paid[k] != 0)) {
+            broken << "minute " << k << ": no trades, but the price moved from " << last << " to " << price[k]
+                   << " or the amount is " << paid[k];
+            return broken.str();
+        }
+        high = std::max(high, price[k]);
+        low = std::min(low, price[k]);
+        volume += traded[k];
+        amount += paid[k];
+        last = price[k];
+        // The minute as served: its end.
+        const TapeReading minute = PricePath::read(tape, k * 60 + 59);
+        if (minute.price != price[k] || minute.high != high || minute.low != low || minute.volume != volume
+            || minute.amount != amount) {
+            broken << "minute " << k << ": read price, high, low, volume, amount " << minute.price << " "
+                   << minute.high << " " << minute.low << " " << minute.volume << " " << minute.amount
+                   << ", the minutes' " << price[k] << " " << high << " " << low << " " << volume << " "
+                   << amount;
+            return broken.str();
+        }
+        if (minute.volume < before.volume || minute.amount < before.amount) {
+            broken << "minute " << k << ": volume or amount fell";
+            return broken.str();
+        }
+        before = minute;
+    }
+    const TapeReading whole = path.reading(day, PricePath::kLastSecond);
+    if (whole.open != path.open(day) || whole.price != path.close(day) || whole.high != high
+        || whole.low != low || whole.volume != volume || whole.amount != amount) {
+        broken << "the whole day's open, close, high, low, volume, amount " << whole.open << " "
+               << whole.price << " " << whole.high << " " << whole.low << " " << whole.volume << " "
+               << whole.amount << ", the minutes' " << path.open(day) << " " << path.close(day) << " " << high
+               << " " << low << " " << volume << " " << amount;
+        return broken.str();
+    }
+    if (whole.low > std::min(whole.open, whole.price) || whole.high < std::max(whole.open, whole.price)
+        || whole.volume <= 0)
+        return "the day's high and low do not hold its open and close, or it traded nothing";
+    // A share's mean price (amount / volume, in ticks) is a price the day
+    // traded at.
+    if (!path.isBasket()
+        && (whole.amount * 100.0 / whole.volume < whole.low
+            || whole.amount * 100.0 / whole.volume > whole.high)) {
+        broken << "mean price " << whole.amount * 100.0 / whole.volume << " outside " << whole.low << ".."
+               << whole.high;
+        return broken.str();
+    }
+    return std::string();
+}
+
+// Every security on every day its path runs holds together (brokenRule).
 TEST(PricePathTest, EveryDayOfEverySecurityHoldsTogether)
 {
     const std::vector<Security> all = everySecurity();
     ASSERT_GT(all.size(), 300u);
-    for (const Security &security : all) {
+    for (const Security &security : all)
         ASSERT_NE(security.path, nullptr) << security.market;
-        const PricePath &path = *security.path;
-        for (int day = 0; day < path.dayCount(); ++day) {
-            SCOPED_TRACE(nameOf(security, day));
-            const int previous = path.prevClose(day);
-            const int up = path.limitUp(day);
-            const int down = path.limitDown(day);
-            ASSERT_GT(down, 0);
-            EXPECT_EQ(up, int(std::lround(previous * 1.1)));
-            EXPECT_EQ(down, int(std::lround(previous * 0.9)));
-            if (day > 0) {
-                const double dayFactor = path.factor(day) / path.factor(day - 1);
-                EXPECT_EQ(previous, int(std::llround(path.close(day - 1) / dayFactor)));
-            }
-
-            const DayTape tape = path.tape(day);
-            EXPECT_EQ(tape.prevClose, previous);
-            EXPECT_EQ(tape.open, path.open(day));
-            EXPECT_EQ(tape.price.back(), path.close(day));
-            int high = tape.open;
-            int low = tape.open;
-            qint64 volume = 0;
-            qint64 amount = 0;
-            int last = tape.open;
-            TapeReading before;
-            for (int k = 0; k < DayTape::kMinutes; ++k) {
-                const std::size_t at = std::size_t(k);
-                ASSERT_GE(tape.price[at], down) << "minute " << k;
-                ASSERT_LE(tape.price[at], up) << "minute " << k;
-                ASSERT_GE(tape.volume[at], 0);
-                if (tape.volume[at] == 0) {
-                    EXPECT_EQ(tape.price[at], last) << "a minute without trades moved, minute " << k;
-                    EXPECT_EQ(tape.amount[at], 0);
-                }
-                high = std::max(high, tape.price[at]);
-                low = std::min(low, tape.price[at]);
-                volume += tape.volume[at];
-                amount += tape.amount[at];
-                last = tape.price[at];
-                // The minute as served: its end.
-                const TapeReading minute = PricePath::read(tape, k * 60 + 59);
-                ASSERT_EQ(minute.price, tape.price[at]);
-                ASSERT_EQ(minute.high, high);
-                ASSERT_EQ(minute.low, low);
-                ASSERT_EQ(minute.volume, volume);
-                ASSERT_EQ(minute.amount, amount);
-                ASSERT_GE(minute.volume, before.volume);
-                ASSERT_GE(minute.amount, before.amount);
-                before = minute;
-            }
-            const TapeReading whole = path.reading(day, PricePath::kLastSecond);
-            EXPECT_EQ(whole.open, path.open(day));
-            EXPECT_EQ(whole.price, path.close(day));
-            EXPECT_EQ(whole.high, high);
-            EXPECT_EQ(whole.low, low);
-            EXPECT_EQ(whole.volume, volume);
-            EXPECT_EQ(whole.amount, amount);
-            EXPECT_LE(whole.low, std::min(whole.open, whole.price));
-            EXPECT_GE(whole.high, std::max(whole.open, whole.price));
-            EXPECT_GT(whole.volume, 0);
-            // A share's mean price (amount / volume, in ticks) is a price
-            // the day traded at.
-            if (!path.isBasket()) {
-                EXPECT_GE(whole.amount * 100.0 / whole.volume, whole.low);
-                EXPECT_LE(whole.amount * 100.0 / whole.volume, whole.high);
-            }
-            if (::testing::Test::HasFatalFailure())
-                return;
+    for (int day = 0; day < dayCountOf(all); ++day) {
+        for (const Security &security : all) {
+            if (day < security.path->dayCount())
+                ASSERT_EQ(brokenRule(*security.path, day), "") << nameOf(security, day);
         }
     }
+}
+
+// How a basket's day differs from its members' weighted value, or nothing:
+// its members weigh by their float shares times their factors, its price
+// is their weighted price and it trades what they trade, in lots, at every
+// minute.
+std::string basketDifference(const PricePath &path, int day)
+{
+    std::ostringstream differs;
+    // Plain arrays: every member's every minute is added up, and the tests'
+    // own code is not optimised in the instrumented build.
+    double value[DayTape::kMinutes] = {};
+    qint64 volume[DayTape::kMinutes] = {};
+    for (std::size_t j = 0; j < path.members().size(); ++j) {
+        const PricePath &member = *path.members()[j];
+        const PricePath &first = *path.members()[0];
+        const DayTape tape = member.tape(day);
+        const double weight = path.memberWeight(j, day);
+        const double share
+            = member.floatShares() * member.factor(day) / (first.floatShares() * first.factor(day));
+        if (std::fabs(weight / path.memberWeight(0, day) - share) > 1e-9) {
+            differs << "member " << member.code() << " weighs " << weight / path.memberWeight(0, day)
+                    << " of the first, its float shares " << share;
+            return differs.str();
+        }
+        const int *price = tape.price.data();
+        const qint64 *traded = tape.volume.data();
+        for (int k = 0; k < DayTape::kMinutes; ++k) {
+            value[k] += weight * price[k];
+            volume[k] += traded[k];
+        }
+    }
+    const DayTape tape = path.tape(day);
+    for (int k = 0; k < DayTape::kMinutes; ++k) {
+        const std::size_t at = std::size_t(k);
+        if (std::fabs(tape.price[at] - value[k]) > 0.5 + 1e-6 || tape.volume[at] * 100 != volume[k]) {
+            differs << "minute " << k << ": price " << tape.price[at] << " and lots " << tape.volume[at]
+                    << ", the members' " << value[k] << " and " << volume[k] << " shares";
+            return differs.str();
+        }
+    }
+    if (day > 0 && path.prevClose(day) != path.close(day - 1)) {
+        differs << "previous close " << path.prevClose(day) << ", yesterday's close " << path.close(day - 1);
+        return differs.str();
+    }
+    return std::string();
 }
 
 // A basket (an index, a sector) is worth its members' prices weighted by
@@ -129,41 +226,21 @@ TEST(PricePathTest, EveryDayOfEverySecurityHoldsTogether)
 // trade, in lots.
 TEST(PricePathTest, BasketsAreTheirMembersWeightedValue)
 {
-    int baskets = 0;
+    std::vector<Security> baskets;
     for (const Security &security : everySecurity()) {
-        const PricePath &path = *security.path;
-        if (!path.isBasket())
-            continue;
-        ++baskets;
-        ASSERT_FALSE(path.members().empty());
-        for (int day = 0; day < path.dayCount(); ++day) {
-            SCOPED_TRACE(nameOf(security, day));
-            std::vector<double> value(DayTape::kMinutes, 0.0);
-            std::vector<qint64> volume(DayTape::kMinutes, 0);
-            for (std::size_t j = 0; j < path.members().size(); ++j) {
-                const DayTape member = path.members()[j]->tape(day);
-                const double weight = path.memberWeight(j, day);
-                EXPECT_NEAR(weight / path.memberWeight(0, day),
-                            path.members()[j]->floatShares() * path.members()[j]->factor(day)
-                                / (path.members()[0]->floatShares() * path.members()[0]->factor(day)),
-                            1e-9);
-                for (std::size_t k = 0; k < value.size(); ++k) {
-                    value[k] += weight * member.price[k];
-                    volume[k] += member.volume[k];
-                }
-            }
-            const DayTape tape = path.tape(day);
-            for (std::size_t k = 0; k < value.size(); ++k) {
-                ASSERT_NEAR(tape.price[k], value[k], 0.5 + 1e-6) << "minute " << k;
-                ASSERT_EQ(tape.volume[k] * 100, volume[k]) << "minute " << k;
-            }
-            if (day > 0) {
-                EXPECT_EQ(path.prevClose(day), path.close(day - 1));
-            }
+        if (security.path->isBasket()) {
+            ASSERT_FALSE(security.path->members().empty()) << security.path->code();
+            baskets.push_back(security);
         }
     }
     // The seven indexes of SH and SZ and every sector below the root.
-    EXPECT_EQ(baskets, 7 + int(market().sectors("BK").size()) - 1);
+    EXPECT_EQ(int(baskets.size()), 7 + int(market().sectors("BK").size()) - 1);
+    for (int day = 0; day < dayCountOf(baskets); ++day) {
+        for (const Security &basket : baskets) {
+            if (day < basket.path->dayCount())
+                ASSERT_EQ(basketDifference(*basket.path, day), "") << nameOf(basket, day);
+        }
+    }
 }
 
 // Inside today's session the quote moves along its minutes: its price stays

@@ -4,10 +4,13 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "support/ModalGuard.h"
+
 namespace kxtest {
 
 void runModalDoing(QDialog &modal, const std::function<void()> &inside)
 {
+    const ModalGuard::Expected expected;
     QTimer::singleShot(0, &modal, [&modal, inside] {
         inside();
         QMetaObject::invokeMethod(

@@ -9,12 +9,29 @@ class QThread;
 
 namespace kxtest {
 
+// How long a wait for an event goes on before the test gives up on it: far
+// beyond what any event of a test takes on a loaded machine, so that only a
+// fault runs into it, and still no test waits for ever. A wait returns as
+// soon as its event has come. The instrumented builds run several times
+// slower, and their test programs have three times the time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kEventTimeoutMs = 3 * 60000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kEventTimeoutMs = 3 * 60000;
+#else
+constexpr int kEventTimeoutMs = 60000;
+#endif
+#else
+constexpr int kEventTimeoutMs = 60000;
+#endif
+
 // Runs the event loop until the spy has at least count entries or the time
 // is up; true when the signal came.
-bool waitForSignal(QSignalSpy &spy, int count = 1, int timeoutMs = 5000);
+bool waitForSignal(QSignalSpy &spy, int count = 1, int timeoutMs = kEventTimeoutMs);
 
 // Runs the event loop until the predicate holds or the time is up.
-bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = kEventTimeoutMs);
 
 // Returns once the event loop of each running thread (other than the
 // caller's) has run everything posted to it before, rounds times over: what

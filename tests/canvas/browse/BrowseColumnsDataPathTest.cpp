@@ -179,8 +179,7 @@ TEST_F(BrowseColumnsDataPathTest, EveryOfferedAndDefaultColumnShowsTheMarketsVal
         }
         return empty;
     };
-    // Short: the session's reconnect box would wait for the user.
-    waitUntil([&] { return unfilled().empty(); }, 5000);
+    waitUntil([&] { return unfilled().empty(); });
     ASSERT_EQ(unfilled(), std::set<int>()) << "columns whose first rows never received data";
 
     for (int r = 0; r < kRows; ++r) {

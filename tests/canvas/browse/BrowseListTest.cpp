@@ -124,7 +124,7 @@ TEST_F(BrowseListTest, AllSharesAreRequestedBySectorThenTheRowsInViewByCode)
 
     // The sort column (涨跌幅, filled by the price request) for all rows by
     // sector; the other columns once the sorted rows are in view.
-    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }));
     const auto requests = settle(before);
     std::set<std::pair<std::string, std::string>> sectorRequests;
     std::set<int> codeListMetas;
@@ -160,15 +160,13 @@ TEST_F(BrowseListTest, AllSharesAreRequestedBySectorThenTheRowsInViewByCode)
 
     // The cells hold the market's values: prices of every row, the opening
     // price of the rows around the view (and of none never asked for).
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (int r = list->visibleRows().first; r <= list->visibleRows().second; ++r) {
-                if (cellText(*list, r, kOpenColumn).empty())
-                    return false;
-            }
-            return true;
-        },
-        10000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (int r = list->visibleRows().first; r <= list->visibleRows().second; ++r) {
+            if (cellText(*list, r, kOpenColumn).empty())
+                return false;
+        }
+        return true;
+    }));
     int compared = 0;
     for (int r = 0; r < list->rowCount(); ++r) {
         const auto key = list->getRowKey(r);
@@ -190,7 +188,7 @@ TEST_F(BrowseListTest, ScrollingPastTheMarginAsksForTheOtherColumnsOnly)
     auto list = makeList();
     list->setSector("S_HS_A");
     list->activate();
-    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }));
     std::size_t before = settle(0).size();
     ASSERT_TRUE(list->hasScrollBar(1));
     const int rowHeight = list->rowHeight();
@@ -230,7 +228,7 @@ TEST_F(BrowseListTest, ScrollingPastTheMarginAsksForTheOtherColumnsOnly)
     // The sort's requests (by sector, one per market) are left alone.
     EXPECT_EQ(sortRequests(), sortBefore);
     const int firstVisible = list->visibleRows().first;
-    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, firstVisible, kOpenColumn).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, firstVisible, kOpenColumn).empty(); }));
 }
 
 TEST_F(BrowseListTest, SortingBySameRequestColumnAsksForNothingAllRowsAndAnotherColumnDoes)
@@ -238,7 +236,7 @@ TEST_F(BrowseListTest, SortingBySameRequestColumnAsksForNothingAllRowsAndAnother
     auto list = makeList();
     list->setSector("S_HS_A");
     list->activate();
-    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }));
     const std::size_t before = settle(0).size();
 
     // 价格 shares its request column with 涨跌幅, the old sort.
@@ -315,7 +313,7 @@ TEST_F(BrowseListTest, PushedRoundIsPaintedOnceWithoutWaitingForTheRedrawTick)
     host(list, QSize(1000, 600));
     list->setSector("S_HS_A");
     list->activate();
-    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !cellText(*list, 0, kOpenColumn).empty(); }));
     settle(0);
     canvas::WidgetCanvas::Timing timing = m_host->timing();
     timing.redrawInterval = 600000;
@@ -342,7 +340,7 @@ TEST_F(BrowseListTest, PushedRoundIsPaintedOnceWithoutWaitingForTheRedrawTick)
     QTest::qWait(50);
     const int beforeRound = list->paints;
     m_peer->pushRound();
-    EXPECT_TRUE(waitUntil([&] { return list->paints > beforeRound && shown() != old; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return list->paints > beforeRound && shown() != old; }));
 }
 
 TEST_F(BrowseListTest, PowerListIgnoresTheListItShows)
@@ -413,15 +411,15 @@ TEST_F(BrowseListTest, AnElidedTitleOfAMovableColumnShowsWholeInAToolTip)
     // The hover comes after a pause of the pointer; under a loaded machine
     // it can come late, so each step waits for what the hover opens.
     QTest::mouseMove(m_host.get(), narrowTitle);
-    ASSERT_TRUE(waitUntil([] { return kxtest::shownTip() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([] { return kxtest::shownTip() != nullptr; }));
     EXPECT_EQ(kxtest::shownTip()->textButton()->text(), list->headers()[narrow]->text());
     EXPECT_TRUE(menuShown());
 
     // Moving off the title closes its menu at once; the hover over the next
     // title opens that title's menu, and with it the tip stays closed.
     QTest::mouseMove(m_host.get(), wholeTitle);
-    EXPECT_TRUE(waitUntil([] { return kxtest::shownTip() == nullptr; }, 5000));
-    EXPECT_TRUE(waitUntil(menuShown, 5000));
+    EXPECT_TRUE(waitUntil([] { return kxtest::shownTip() == nullptr; }));
+    EXPECT_TRUE(waitUntil(menuShown));
     EXPECT_EQ(kxtest::shownTip(), nullptr);
 }
 

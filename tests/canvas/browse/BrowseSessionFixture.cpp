@@ -48,9 +48,8 @@ void BrowseSessionTest::SetUp()
     m_mainHost->canvas()->setContent(m_main);
     m_mainHost->canvas()->setVisible(true);
     m_mainHost->canvas()->activate();
-    ASSERT_TRUE(
-        waitUntil([] { return !SectorManager::getInstance().sector("B00011")->code.empty(); }, 10000));
-    ASSERT_TRUE(waitUntil([] { return !SectorManager::getInstance().sectorName("S00930").empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return !SectorManager::getInstance().sector("B00011")->code.empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !SectorManager::getInstance().sectorName("S00930").empty(); }));
 
     m_selection.reset(new canvas::manager::StockSelection);
     m_conf.reset(new canvas::manager::UserConfManager(userFile(), m_selection.get()));

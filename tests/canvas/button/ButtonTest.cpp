@@ -193,7 +193,7 @@ TEST_F(HostedButton, ToolTipShowsOnTheFirstHoverTickAndClosesWhenThePointerLeave
     hosted.placeCursor(QPoint(100, 60));
     hosted.send(QEvent::MouseMove, QPoint(100, 60), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(kxtest::shownTip(), nullptr);
-    ASSERT_TRUE(kxtest::waitUntil([] { return kxtest::shownTip() != nullptr; }, 1000));
+    ASSERT_TRUE(kxtest::waitUntil([] { return kxtest::shownTip() != nullptr; }));
     QPointer<canvas::popview::TipView> tip = kxtest::shownTip();
     EXPECT_EQ(tip->titleButton()->text(), QString::fromUtf8("提示!"));
     EXPECT_EQ(tip->textButton()->text(), QString::fromUtf8("打开板块"));
@@ -205,7 +205,7 @@ TEST_F(HostedButton, ToolTipShowsOnTheFirstHoverTickAndClosesWhenThePointerLeave
     // Resting outside the button closes it.
     hosted.placeCursor(QPoint(10, 10));
     hosted.send(QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
-    EXPECT_TRUE(kxtest::waitUntil([&tip] { return tip.isNull(); }, 1000));
+    EXPECT_TRUE(kxtest::waitUntil([&tip] { return tip.isNull(); }));
 }
 
 TEST(TxtCanvasTest, ALinkReportsOneClickPerPress)

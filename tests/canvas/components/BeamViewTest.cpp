@@ -31,6 +31,7 @@
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/popview/SelectView.h"
+#include "support/ModalGuard.h"
 
 namespace {
 
@@ -340,6 +341,7 @@ TEST(BeamViewTest, CheckingTheLinkOpensTheDistancePopupAtOnce)
                 edits.front()->setText(QStringLiteral("45"));
             dialog->slotClickedOk(0);
         });
+        const kxtest::ModalGuard::Expected answered;
         const int result = dialog->exec();
         dialog->deleteLater();
         return result;
@@ -422,6 +424,7 @@ TEST(BeamViewTest, ATypedDistanceOutsideItsRangeIsRefused)
                 if (dialog->isVisible())
                     dialog->done(0);
             });
+            const kxtest::ModalGuard::Expected answered;
             return dialog->exec();
         });
         chart.view->slotMenuSelect2(BeamView::kMenuLinkSettings, true);

@@ -95,8 +95,7 @@ TEST_F(ComponentsDataPathTest, OrderQueueShowsTheMarketsBooks)
     ASSERT_TRUE(bidRequest && askRequest);
     const auto &book = queue->book();
     ASSERT_TRUE(waitUntil(
-        [&] { return book.series[0].size() == 5 && book.series[2].size() == 5 && book.reference > 0; },
-        10000));
+        [&] { return book.series[0].size() == 5 && book.series[2].size() == 5 && book.reference > 0; }));
 
     auto expectOrdered = [&] {
         // Bids lie below asks, best first on both sides.
@@ -134,12 +133,9 @@ TEST_F(ComponentsDataPathTest, OrderQueueShowsTheMarketsBooks)
     for (int i = 0; i < 30 && !sawChange; ++i) {
         const int round = m_peer->pushRound();
         const qint32 tick = m_peer->tickTime(round);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return bidRequest->cache().times.back() == tick && askRequest->cache().times.back() == tick;
-            },
-            10000))
-            << i;
+        ASSERT_TRUE(waitUntil([&] {
+            return bidRequest->cache().times.back() == tick && askRequest->cache().times.back() == tick;
+        })) << i;
         expectBook("after a push");
         for (const auto &side : book.changes) {
             for (const int change : side)
@@ -159,7 +155,7 @@ TEST_F(ComponentsDataPathTest, TimeAndSalesShowsTheMarketsTradesAndFollowsTheEnd
     ts->setVisible(true);
     ts->activate();
     const auto &grid = *ts->grid();
-    ASSERT_TRUE(waitUntil([&] { return grid.rowCount() > 0 && ts->tickState().reference > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return grid.rowCount() > 0 && ts->tickState().reference > 0; }));
 
     // A minute in progress is shown as far as it had traded at each answer,
     // while the peer gives it as at the clock (or, once over, whole): its
@@ -216,7 +212,7 @@ TEST_F(ComponentsDataPathTest, TimeAndSalesShowsTheMarketsTradesAndFollowsTheEnd
     for (int i = 0; i < 3; ++i) {
         const int round = m_peer->pushRound();
         const qint32 tick = m_peer->tickTime(round);
-        ASSERT_TRUE(waitUntil([&] { return grid.getRowKey(grid.rowCount() - 1).first == tick; }, 10000)) << i;
+        ASSERT_TRUE(waitUntil([&] { return grid.getRowKey(grid.rowCount() - 1).first == tick; })) << i;
         expectRows("after a push");
         // The view keeps to the end while the user looks at it.
         ASSERT_TRUE(grid.hasScrollBar(1));
@@ -256,7 +252,7 @@ TEST_F(ComponentsDataPathTest, GridColumnsShowTheMarketsPricesAndFollowPushes)
         const boost::any value = m_peer->dayBarValue(meta, 1, code, m_today);
         return value.type() == typeid(double) ? boost::any_cast<double>(value) : -1.0;
     };
-    ASSERT_TRUE(waitUntil([&] { return price("600000") && price(kCode); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return price("600000") && price(kCode); }));
     for (const std::string &code : codes) {
         SCOPED_TRACE(code);
         const double last = market(1, code);
@@ -282,7 +278,7 @@ TEST_F(ComponentsDataPathTest, GridColumnsShowTheMarketsPricesAndFollowPushes)
         const double before = price(kCode)->value();
         m_peer->pushRound();
         const double now = market(1, kCode);
-        ASSERT_TRUE(waitUntil([&] { return std::fabs(price(kCode)->value() - now) < 1e-9; }, 10000)) << i;
+        ASSERT_TRUE(waitUntil([&] { return std::fabs(price(kCode)->value() - now) < 1e-9; })) << i;
         if (std::fabs(now - before) > 1e-9) {
             moved = true;
             EXPECT_TRUE(price(kCode)->isChanged());

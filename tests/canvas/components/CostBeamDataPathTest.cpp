@@ -130,10 +130,10 @@ TEST_F(CostBeamDataPathTest, TheCostChartBesideThePricePaneShowsTheMarketsDays)
     ASSERT_EQ(2u, cost->indexes().size());
     const auto &bars = price->getMainIndex()->getDataSet(0).results;
     const auto &days = cost->indexes()[0]->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
     // The float-share records only serve days without float shares of
     // their own; the market's days all have them.
-    ASSERT_TRUE(waitUntil([&] { return days.size() == bars.size() && !days.empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return days.size() == bars.size() && !days.empty(); }));
     ASSERT_GT(days.size(), 40u);
     EXPECT_EQ(cost->refDrawer(), price->getDrawer());
 
@@ -259,9 +259,10 @@ TEST_F(CostBeamDataPathTest, TheBeamChartMeasuresTheSectorsFromTheBeamAndTheLead
                 return false;
         return !page.leader->getDataSet(0).results.empty();
     };
-    ASSERT_TRUE(waitUntil(filled, 10000))
-        << page.lines[0]->getDataSet(0).results.size() << " " << page.lines[1]->getDataSet(0).results.size()
-        << " " << page.leader->getDataSet(0).results.size() << " subs " << m_peer->openSubscriptions().size();
+    ASSERT_TRUE(waitUntil(filled)) << page.lines[0]->getDataSet(0).results.size() << " "
+                                   << page.lines[1]->getDataSet(0).results.size() << " "
+                                   << page.leader->getDataSet(0).results.size() << " subs "
+                                   << m_peer->openSubscriptions().size();
     ASSERT_GE(page.members->maxSeq(), 7);
     EXPECT_EQ(page.members->maxSeq(), page.members->sliderPos());
     EXPECT_TRUE(page.members->slider()->atEnd);

@@ -62,8 +62,8 @@ TEST_F(FloatShareDataPathTest, TheFloatShareRecordsReachTheCostChartsIndex)
     ASSERT_EQ(2u, page.cost->indexes().size());
     const auto &bars = page.pricePane()->getMainIndex()->getDataSet(0).results;
     const auto &records = page.cost->indexes()[1]->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return !records.empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
+    ASSERT_TRUE(waitUntil([&] { return !records.empty(); }));
 
     double floatShares = 0;
     for (const auto &stock : m_peer->market().stocks("SH"))

@@ -389,11 +389,11 @@ TEST(GridCtrlTest, AnElidedValueOrTitleShowsWholeInAToolTip)
         SCOPED_TRACE(rest.tip.toStdString());
         QTest::mouseMove(host.host.get(), rest.at);
         if (rest.tip.isEmpty()) {
-            EXPECT_TRUE(kxtest::waitUntil([] { return shownTip() == nullptr; }, 1000));
+            EXPECT_TRUE(kxtest::waitUntil([] { return shownTip() == nullptr; }));
             QTest::qWait(150);
             EXPECT_EQ(shownTip(), nullptr);
         } else {
-            ASSERT_TRUE(kxtest::waitUntil([] { return shownTip() != nullptr; }, 1000));
+            ASSERT_TRUE(kxtest::waitUntil([] { return shownTip() != nullptr; }));
             EXPECT_EQ(shownTip()->textButton()->text(), rest.tip);
         }
     }

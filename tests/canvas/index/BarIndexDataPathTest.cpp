@@ -157,8 +157,8 @@ TEST_F(BarIndexDataPathTest, DayBarsAndMacdFollowThePeerAcrossPeriodsAndAdjustme
     macd->start();
     const auto &bars = candles->getDataSet(0).results;
     const auto &lines = macd->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return lines.size() == bars.size(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == bars.size(); }));
     ASSERT_GT(bars.size(), 3u);
     // The main index published the days: one bar per day, the newest in view.
     EXPECT_EQ(axis.segments(kDayPage).size(), bars.size());
@@ -293,7 +293,7 @@ TEST_F(BarIndexDataPathTest, APushMovesTheLastDayBar)
     const IndexPtr candles = makeIndex("af_main_ds_quote", pane, true);
     candles->start();
     const auto &bars = candles->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
     ASSERT_TRUE(waitUntil([&] {
         for (const auto &open : m_peer->openSubscriptions())
             if (open.meta == 1 && open.codes == std::vector<std::string> {code})
@@ -318,7 +318,7 @@ TEST_F(BarIndexDataPathTest, APushMovesTheLastDayBar)
         m_peer->pushRound();
     ASSERT_NE(day(kDailyBar, 4, code, m_today), openingClose);
     ASSERT_NE(day(kDailyBar, 5, code, m_today), openingVolume);
-    EXPECT_TRUE(waitUntil(matchesPeer, 10000));
+    EXPECT_TRUE(waitUntil(matchesPeer));
     for (int field = 1; field <= 5; ++field)
         EXPECT_TRUE(kxtest::nearlyEqual(day(kDailyBar, field, code, m_today), bars.back().values[field - 1]))
             << field << " " << bars.back().values[field - 1];
@@ -341,12 +341,12 @@ TEST_F(BarIndexDataPathTest, FiveMinuteBarsFoldThePeersMinutesAndAPushMovesTheLa
     const IndexPtr candles = makeIndex("mk_main_si_quote", pane, true);
     candles->start();
     const auto &set = candles->getDataSet(0);
-    ASSERT_TRUE(waitUntil([&] { return !set.merged.empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !set.merged.empty(); }));
     ASSERT_TRUE(waitUntil([&] { return !m_peer->openSubscriptions().empty(); }));
     // Pushes run the session on past the first 5-minute bar.
     for (int i = 0; i < 60 && set.merged.size() < 7; ++i) {
         const qint32 tick = m_peer->tickTime(m_peer->pushRound());
-        ASSERT_TRUE(waitUntil([&] { return set.merged.back().time >= tick; }, 10000)) << i;
+        ASSERT_TRUE(waitUntil([&] { return set.merged.back().time >= tick; })) << i;
     }
     ASSERT_GE(set.merged.size(), 7u);
 
@@ -394,7 +394,7 @@ TEST_F(BarIndexDataPathTest, FiveMinuteBarsFoldThePeersMinutesAndAPushMovesTheLa
     const int lastTime = set.merged.back().time;
     const qint32 tick = m_peer->tickTime(m_peer->pushRound());
     ASSERT_GT(tick, lastTime);
-    ASSERT_TRUE(waitUntil([&] { return set.merged.back().time >= tick; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return set.merged.back().time >= tick; }));
     publish();
     EXPECT_EQ(set.results.back().time, set.merged.back().time);
     expectFolded();
@@ -438,8 +438,8 @@ TEST_F(BarIndexDataPathTest, ChartWindowShowsThePeersDayBars)
     const auto &bars = main->getMainIndex()->getDataSet(0).results;
     const auto &ma = main->indexes()[1]->getDataSet(0).results;
     const auto &vol = window->panes()[1]->getMainIndex()->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return ma.size() == bars.size() && vol.size() == bars.size(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
+    ASSERT_TRUE(waitUntil([&] { return ma.size() == bars.size() && vol.size() == bars.size(); }));
     ASSERT_GT(bars.size(), 3u);
     ASSERT_EQ(code, main->getMainIndex()->firstStockRef()->code());
     for (const IndexPoint &bar : bars)

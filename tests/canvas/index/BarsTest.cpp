@@ -25,6 +25,7 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/SelectView.h"
 #include "canvas/skin/DrawingUtils.h"
+#include "support/ModalGuard.h"
 #include "ui/manager/Formatting.h"
 #include "ui/manager/quote/QuoteValues.h"
 
@@ -58,6 +59,7 @@ int scriptedRunner(QDialog &dialog)
             else
                 menu->slotClicked(0);
         });
+        const kxtest::ModalGuard::Expected answered;
         return menu->exec();
     }
     if (qobject_cast<canvas::popview::MessageBoxView *>(&dialog))

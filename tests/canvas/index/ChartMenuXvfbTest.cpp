@@ -177,14 +177,14 @@ TEST_P(ChartMenuXvfbTest, ARightPressOnTheKLineOpensTheMenuAndEveryEntryReachesT
         DesktopEnvironment::input().moveTo(at - QPoint(3, 0));
         QTest::qWait(30);
         DesktopEnvironment::input().click(at);
-        ASSERT_TRUE(waitUntil([&] { return selected.count() > 0 || !named.empty(); }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return selected.count() > 0 || !named.empty(); }))
             << "the entry reached nothing";
         if (!named.empty()) {
             EXPECT_TRUE(named == "save2sector" || named == "save2OptionalSector") << named;
         } else {
             EXPECT_EQ(entry.id, selected.front().at(0).toInt());
         }
-        EXPECT_TRUE(waitUntil([&] { return menu.isNull() && !QApplication::activeModalWidget(); }, 10000))
+        EXPECT_TRUE(waitUntil([&] { return menu.isNull() && !QApplication::activeModalWidget(); }))
             << "the menu or a window it opened stayed";
     }
     // A main indicator chosen brings its settings entry, which was chosen too.

@@ -26,6 +26,7 @@
 #include "canvas/manager/IndexDesc.h"
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/SelectView.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -134,10 +135,10 @@ TEST(ChartPointerXvfbTest, RightClickOpensTheMenuAndAClickChoosesAnEntry)
     QTest::mousePress(menuWindow, Qt::LeftButton, Qt::NoModifier, inMenu);
     if (menuWindow)
         QTest::mouseRelease(menuWindow, Qt::LeftButton, Qt::NoModifier, inMenu);
-    ASSERT_TRUE(chosen.count() >= 1 || chosen.wait(1000));
+    ASSERT_TRUE(chosen.count() >= 1 || chosen.wait(kxtest::kEventTimeoutMs));
     EXPECT_EQ(0, chosen.front().at(0).toInt());
     // A chosen entry closes the menu.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kxtest::kEventTimeoutMs));
     delete open.data();
 }
 
@@ -177,7 +178,7 @@ TEST(ChartPointerXvfbTest, SplitterStripDraggedWithThePointerReportsTheDistance)
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, local(start + QPoint(30, 0)));
     ASSERT_EQ(1, moved.count());
     EXPECT_EQ(30, moved[0][0].toInt());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kxtest::kEventTimeoutMs));
     delete open.data();
 }
 

@@ -173,7 +173,7 @@ TEST_F(ChartWindowDataPathTest, IntradayWindowOverTwoDaysFollowsTheMarket)
 {
     const auto day = open(kDayPage, {{"K线", "af_main_ds_quote"}, {"成交量", "af_dsi_vol"}});
     const auto &bars = day->getMainCanvas()->getMainIndex()->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
     // The day-bar window's real-time leaf has fetched today's newest price
     // and followed the market for a while.
     ASSERT_TRUE(subscribed(1));
@@ -195,9 +195,9 @@ TEST_F(ChartWindowDataPathTest, IntradayWindowOverTwoDaysFollowsTheMarket)
     const auto &points = main->getMainIndex()->getDataSet(0).results;
     const auto &earlier = main->getMainIndex()->getDataSet(1).results;
     const auto &volume = window->panes()[1]->getMainIndex()->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !points.empty() && earlier.size() >= 240u; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !points.empty() && earlier.size() >= 240u; }))
         << points.size() << " " << earlier.size();
-    ASSERT_TRUE(waitUntil([&] { return volume.size() == points.size(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return volume.size() == points.size(); }));
     for (const auto *day : {&points, &earlier})
         for (const IndexPoint &point : *day) {
             ASSERT_TRUE(
@@ -250,9 +250,10 @@ TEST_F(ChartWindowDataPathTest, MinuteBarWindowShowsThePeersMinutes)
     const auto &today = index.getDataSet(0).results;
     const auto &yesterday = index.getDataSet(1).results;
     const auto &volume = window->panes()[1]->getMainIndex()->getDataSet(1).results;
-    ASSERT_TRUE(
-        waitUntil([&] { return !today.empty() && yesterday.size() == 240u && volume.size() == 240u; }, 10000))
-        << today.size() << " " << yesterday.size() << " " << volume.size();
+    ASSERT_TRUE(waitUntil([&] {
+        return !today.empty() && yesterday.size() == 240u && volume.size() == 240u;
+    })) << today.size()
+        << " " << yesterday.size() << " " << volume.size();
     // The minute in progress may move before it is compared: the pushes
     // below check the newest candle.
     for (const auto *bars : {&yesterday, &today})
@@ -311,13 +312,11 @@ TEST_F(ChartWindowDataPathTest, FiveMinutePeriodKeepsTheNewestBarInView)
     canvas::index::Index &volume = *window->panes()[1]->getMainIndex();
     const auto &today = candles.getDataSet(0).results;
     const auto &averaged = volume.getDataSet(0).results;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return today.size() >= 10u && candles.getDataSet(3).results.size() == 240u
-                && averaged.size() == today.size();
-        },
-        10000))
-        << today.size() << " " << averaged.size();
+    ASSERT_TRUE(waitUntil([&] {
+        return today.size() >= 10u && candles.getDataSet(3).results.size() == 240u
+            && averaged.size() == today.size();
+    })) << today.size()
+        << " " << averaged.size();
 
     main->slotMenuSelect(65, true);
     window->clearPaneResults();
@@ -341,7 +340,7 @@ TEST_F(ChartWindowDataPathTest, DayBarPaneKeepsTheNewestBarInView)
     const auto window = open(kDayPage, {{"K线", "af_main_ds_quote"}, {"MACD", "af_dsi_macd"}});
     const auto &bars = window->getMainCanvas()->getMainIndex()->getDataSet(0).results;
     const auto &macd = window->panes()[1]->getMainIndex()->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return bars.size() > 100u && macd.size() == bars.size(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return bars.size() > 100u && macd.size() == bars.size(); }))
         << bars.size() << " " << macd.size();
     const auto range = window->getViewRange();
     EXPECT_EQ(bars.back().key, macd.back().key);

@@ -348,11 +348,11 @@ TEST(IndexCanvasTest, AnElidedTitleShowsTheWholeLineInAToolTip)
             EXPECT_EQ(shownTip(), nullptr);
         }
         QTest::mouseMove(hosted.host.get(), elided.center());
-        ASSERT_TRUE(kxtest::waitUntil([] { return shownTip() != nullptr; }, 1000));
+        ASSERT_TRUE(kxtest::waitUntil([] { return shownTip() != nullptr; }));
         EXPECT_EQ(shownTip()->textButton()->text(), c.tip);
 
         QTest::mouseMove(hosted.host.get(), pane->getPlotRect().center());
-        EXPECT_TRUE(kxtest::waitUntil([] { return shownTip() == nullptr; }, 1000));
+        EXPECT_TRUE(kxtest::waitUntil([] { return shownTip() == nullptr; }));
     }
 }
 
@@ -565,20 +565,20 @@ TEST(IndexCanvasTest, EachPaneAppliesItsOwnLatestParameterChange)
     EXPECT_TRUE(kxtest::waitUntil([&] {
         return a->indexes()[0]->desc().params == std::vector<double> {10, 20, 5}
             && b->indexes()[0]->desc().params == std::vector<double> {11, 21, 6};
-    }, 5000));
+    }));
     EXPECT_EQ((std::vector<double> {10, 20, 5}), a->indexes()[0]->desc().params);
     EXPECT_EQ((std::vector<double> {11, 21, 6}), b->indexes()[0]->desc().params);
     std::vector<double> stored;
     canvas::manager::splitToDoubleList(a->getIndexEntry()->confs.at(0), stored, "~");
     EXPECT_EQ((std::vector<double> {10, 20, 5}), stored);
 
-    // One pane changed twice: the later values, applied once.
+    // One pane changed twice before its timer fires (no event loop runs in
+    // between): the later values, applied once.
     int fired = 0;
     QObject::connect(&a->paramTimer(), &QTimer::timeout, [&] { ++fired; });
     a->slotParamChange("af_dsi_macd", {7, 8, 9});
-    QTest::qWait(5);
     a->slotParamChange("af_dsi_macd", {13, 27, 8});
-    EXPECT_TRUE(kxtest::waitUntil([&] { return fired >= 1; }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return fired >= 1; }));
     QTest::qWait(60);
     EXPECT_EQ(1, fired);
     EXPECT_EQ((std::vector<double> {13, 27, 8}), a->indexes()[0]->desc().params);
@@ -641,7 +641,7 @@ TEST(IndexCanvasTest, SavingTheStockToASectorChecksTheName)
         const auto saved = sectors.stockList(code);
         EXPECT_EQ(c.saved != nullptr, !saved.empty());
         EXPECT_EQ(c.saved != nullptr, saver.isPending());
-        EXPECT_TRUE(kxtest::waitUntil([&] { return !saver.isPending(); }, 5000));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !saver.isPending(); }));
         if (c.saved) {
             EXPECT_EQ(c.saved, sectors.sectorName(code));
             EXPECT_EQ(pair, saved.front());
@@ -662,7 +662,7 @@ TEST(IndexCanvasTest, SavingTheStockToASectorChecksTheName)
     pane->slotSelectSector(other);
     EXPECT_EQ(std::vector<canvas::manager::StockPair> {pair}, sectors.stockList(other));
     EXPECT_TRUE(saver.isPending());
-    EXPECT_TRUE(kxtest::waitUntil([&] { return !saver.isPending(); }, 5000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !saver.isPending(); }));
     sectors.deleteSector(other);
     IndexCanvas::setDialogRunner(nullptr);
     canvas::manager::UserSectorSaver::setNotifier(nullptr);

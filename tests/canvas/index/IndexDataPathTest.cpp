@@ -74,7 +74,7 @@ TEST_F(IndexDataPathTest, PriceAgainstThePreviousCloseAndAPushMovesTheLastPoint)
     chart->start();
 
     auto &results = chart->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }));
     ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().size() >= 2; }));
 
     // Pushes: the last point follows the clock with the market's price,
@@ -84,7 +84,7 @@ TEST_F(IndexDataPathTest, PriceAgainstThePreviousCloseAndAPushMovesTheLastPoint)
         const int round = m_peer->pushRound();
         const qint32 tick = m_peer->tickTime(round);
         ASSERT_GT(tick, lastTime);
-        ASSERT_TRUE(waitUntil([&] { return results.back().time == tick; }, 10000)) << i;
+        ASSERT_TRUE(waitUntil([&] { return results.back().time == tick; })) << i;
         EXPECT_TRUE(
             kxtest::nearlyEqual(asDouble(m_peer->fieldValue(1, 1, kCode, tick)), results.back().values[0]));
     }

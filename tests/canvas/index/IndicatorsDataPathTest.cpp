@@ -135,11 +135,11 @@ TEST_F(IndicatorsDataPathTest, ChartWindowAndListShowThePeersBarsTogether)
     const auto &vol = window->panes()[1]->getMainIndex()->getDataSet(0).results;
     const auto &macd = list->panes()[0]->getMainIndex()->getDataSet(0).results;
     const auto &kdj = list->panes()[1]->getMainIndex()->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
-    ASSERT_TRUE(waitUntil(
-        [&] { return vol.size() == bars.size() && macd.size() == bars.size() && kdj.size() == bars.size(); },
-        10000))
-        << bars.size() << " bars, " << vol.size() << " " << macd.size() << " " << kdj.size();
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return vol.size() == bars.size() && macd.size() == bars.size() && kdj.size() == bars.size();
+    })) << bars.size()
+        << " bars, " << vol.size() << " " << macd.size() << " " << kdj.size();
     ASSERT_GT(bars.size(), 30u);
     for (const IndexPoint &bar : bars)
         ASSERT_TRUE(kxtest::nearlyEqual(close(code, bar.time), bar.values[3])) << bar.time;

@@ -92,7 +92,7 @@ TEST_F(IntradayDataPathTest, VolumeCostLineAndMacdFollowTheMarket)
     auto &bars = volume->getDataSet(0).results;
     auto &line = cost->getDataSet(0).results;
     auto &dif = macd->getDataSet(0).results;
-    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && !line.empty() && !dif.empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bars.empty() && !line.empty() && !dif.empty(); }));
     ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().size() >= 3; }));
 
     // Pushes: the last bar follows the clock and grows within its minute.
@@ -101,10 +101,9 @@ TEST_F(IntradayDataPathTest, VolumeCostLineAndMacdFollowTheMarket)
         const double before = bars.back().values[0];
         const int round = m_peer->pushRound();
         const qint32 tick = m_peer->tickTime(round);
-        ASSERT_TRUE(waitUntil(
-            [&] { return bars.back().time == tick && line.back().time == tick && dif.back().time == tick; },
-            10000))
-            << i;
+        ASSERT_TRUE(waitUntil([&] {
+            return bars.back().time == tick && line.back().time == tick && dif.back().time == tick;
+        })) << i;
         EXPECT_TRUE(kxtest::nearlyEqual(peer(2, tick), bars.back().values[2]));
         if (bars.size() == count)
             EXPECT_GE(bars.back().values[0], before) << i;

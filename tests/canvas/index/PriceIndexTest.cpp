@@ -91,14 +91,14 @@ TEST_F(PriceIndexDataPathTest, ShowsTheMarketsNumbersAndFollowsTheChannel)
 
     const double preClose = stock("600003").previousClose;
     ASSERT_GT(preClose, 0);
-    ASSERT_TRUE(waitUntil([&] { return kxtest::nearlyEqual(header->refPrice(), preClose); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return kxtest::nearlyEqual(header->refPrice(), preClose); }))
         << header->refPrice() << " " << preClose;
-    ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().size() >= 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().size() >= 1; }));
 
     // A push: the latest price is the market's at the new tick.
     const int round = m_peer->pushRound();
     const double pushed = asDouble(m_peer->fieldValue(1, 1, "600003", m_peer->tickTime(round)));
-    ASSERT_TRUE(waitUntil([&] { return kxtest::nearlyEqual(header->lastPrice(), pushed); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return kxtest::nearlyEqual(header->lastPrice(), pushed); }))
         << header->lastPrice() << " " << pushed;
     EXPECT_EQ(PriceIndex::changeText(header->lastPrice(), header->refPrice()),
               PriceIndex::changeText(pushed, preClose));
@@ -115,7 +115,7 @@ TEST_F(PriceIndexDataPathTest, ShowsTheMarketsNumbersAndFollowsTheChannel)
     const double otherClose = stock("600004").previousClose;
     ASSERT_GT(otherClose, 0);
     header->activate();
-    ASSERT_TRUE(waitUntil([&] { return kxtest::nearlyEqual(header->refPrice(), otherClose); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return kxtest::nearlyEqual(header->refPrice(), otherClose); }))
         << header->refPrice() << " " << otherClose;
     header->deactivate();
 }

@@ -77,12 +77,12 @@ TEST_P(TabEditorXvfbTest, ANameRefusedInABoxLeavesTheEditorToItsKeyHandler)
     input.chord(0xffe3, 'a');
     input.type("a|b");
     input.key(0xff0d);
-    ASSERT_TRUE(waitUntil([&] { return refused == 1 && answerer.pending() == 0; }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return refused == 1 && answerer.pending() == 0; }))
         << "the refusal box did not come or was not answered";
     EXPECT_EQ("a|b", typed);
     EXPECT_TRUE(editorOutlivedTheBox) << "the editor was freed under its own key handler";
     // The box is gone and so, once its key is handled, the editor.
-    EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget() && editor.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget() && editor.isNull(); }));
     EXPECT_FALSE(bar->editor());
 }
 

@@ -142,7 +142,7 @@ TEST_F(GlobalPanelTest, SectorAnswerLoadsTheMarketsTreeAndShowsPage201Once)
     createPanel();
     QSignalSpy shown(m_panel.get(), &GlobalPanel::sigShow);
     showPanel();
-    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
     EXPECT_EQ(m_panel->currentPageId(), 201);
     EXPECT_EQ(sectorRequests(), 4); // one per field
 

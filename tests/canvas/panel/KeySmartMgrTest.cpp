@@ -367,10 +367,9 @@ TEST_F(KeySmartMgrTest, CodeListMessagesReplaceTheStocks)
         [&] { return m_recorder.count(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_LOGGED_OUT) == 1; }));
     QTest::qWait(500);
     m_mgr->loginQuoter("127.0.0.1", m_peer->port(), "trader", "secret");
-    ASSERT_TRUE(waitUntil(
-        [&] { return m_recorder.count(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_WORKING) > workingSeen + 1; },
-        10000))
-        << ::testing::PrintToString(m_recorder.ids());
+    ASSERT_TRUE(waitUntil([&] {
+        return m_recorder.count(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_WORKING) > workingSeen + 1;
+    })) << ::testing::PrintToString(m_recorder.ids());
     EXPECT_EQ(stockEntryCount(), count);
     const std::vector<RowKey> all = listed(QString());
     EXPECT_EQ(std::set<RowKey>(all.begin(), all.end()).size(), all.size());

@@ -97,8 +97,8 @@ protected:
         // The window shows it once it is built.
         m_panel->setVisible(true);
         m_panel->activate();
-        ASSERT_TRUE(waitUntil([&] { return m_panel->sectorBar()->items().size() == 3; }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return filled(8); }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return m_panel->sectorBar()->items().size() == 3; }));
+        ASSERT_TRUE(waitUntil([&] { return filled(8); }))
             << m_panel->beam(0)->indexes().size() << " members of " << shownClass()->children.size() << " "
             << (m_panel->beam(0)->indexes().empty()
                     ? -1
@@ -226,7 +226,7 @@ TEST_F(MagicPanelTest, ListsAndPiesRankThePeersSectorValuesAndFollowPushesSlider
     // A minute of pushes.
     for (int i = 0; i < 6; ++i)
         m_peer->pushRound();
-    ASSERT_TRUE(waitUntil([&] { return m_panel->beam(0)->sliderPos() > slider; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return m_panel->beam(0)->sliderPos() > slider; }));
     waitUntil([] { return false; }, 200);
     ASSERT_NO_FATAL_FAILURE(expectRanked());
 
@@ -305,7 +305,7 @@ TEST_F(MagicPanelTest, SummaryBarSwapsTheLowerChartAndDoubleClickOpensTheStock)
     EXPECT_EQ("000300", selection.stock(MagicPanel::kSummaryChannel)->code());
     const auto quote = m_panel->beam(2)->getMainIndex();
     ASSERT_TRUE(quote);
-    EXPECT_TRUE(waitUntil([&] { return !quote->getDataSet(0).results.empty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !quote->getDataSet(0).results.empty(); }));
     emit m_panel->summaryBar()->sigSelect(0, 0);
     EXPECT_TRUE(shown(1));
     EXPECT_FALSE(shown(2));
@@ -313,7 +313,7 @@ TEST_F(MagicPanelTest, SummaryBarSwapsTheLowerChartAndDoubleClickOpensTheStock)
     EXPECT_EQ(m_panel->aggregate(), m_panel->beam(1)->getMainIndex());
 
     // A double click in the stock list opens page 100 on the stock.
-    ASSERT_TRUE(waitUntil([&] { return m_panel->stockList()->rowCount() > 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return m_panel->stockList()->rowCount() > 1; }));
     const RowKey stock = m_panel->stockList()->getRowKey(1);
     emit m_panel->stockList()->sigLDClicked(0, stock);
     EXPECT_EQ(100, m_main->currentPageId());

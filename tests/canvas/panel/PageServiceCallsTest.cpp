@@ -36,6 +36,7 @@
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
 #include "peers/HttpPeer.h"
+#include "support/ModalGuard.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigLoginList.h"
@@ -208,7 +209,7 @@ TEST_F(PageServiceCallsTest, GetParamsUrlsAreByteExact)
     // A guest is asked to log in instead.
     setAccount("anonymous~00aabbccddee");
     page->slotCoins(1);
-    QTest::qWait(100);
+    EXPECT_TRUE(waitUntil([&] { return m_boxes == 1; }));
     EXPECT_EQ(paramsPaths().size(), 5u);
     EXPECT_EQ(page->lastGuestText(), QString::fromUtf8("请用注册帐号登录"));
     EXPECT_EQ(m_boxes, 1);
@@ -216,6 +217,7 @@ TEST_F(PageServiceCallsTest, GetParamsUrlsAreByteExact)
 
 TEST_F(PageServiceCallsTest, AnswersOpenTheBrowserOrAWebPopUp)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto page = m_panel->currentPage();
     const QByteArray call = m_web.url("/call.html").toString().toUtf8();
     // open_ie: the system browser, no pop-up.
@@ -285,7 +287,9 @@ TEST_F(PageServiceCallsTest, TheDailyNoticeComesOncePerDayWhateverThePagesDo)
     clock.start();
     const std::vector<std::pair<int, int>> pages
         = {{200, 0}, {200, 1}, {200, 2}, {200, 3}, {100, 0}, {100, 1}, {100, 2}};
-    while (clock.elapsed() < 1300) {
+    // The pages come and go until three days have passed, however long a
+    // loaded machine takes for them.
+    while (PageServiceCalls::noticesSent() < 3 && !clock.hasExpired(kxtest::kEventTimeoutMs)) {
         for (const auto &p : pages) {
             m_panel->showPage(p.first, p.second);
             m_panel->setVisible(true);
@@ -293,7 +297,8 @@ TEST_F(PageServiceCallsTest, TheDailyNoticeComesOncePerDayWhateverThePagesDo)
         }
     }
     const int elapsed = int(clock.elapsed());
-    // At 100, 500, 900 (and 1300 at the edge) ms: once a day for the process.
+    // At 100, 500, 900 ms and later: once a day for the process, never more
+    // often (a timer comes late, never early).
     const int sent = PageServiceCalls::noticesSent();
     EXPECT_GE(sent, 3);
     EXPECT_LE(sent, 1 + (elapsed - 100) / 400 + 1);
@@ -334,13 +339,19 @@ TEST_F(PageServiceCallsTest, TheNoticeIntervalsComeFromTheSettingsWhereTheyAreNu
         ui::manager::KxConfigGlobal settings(data.path() + "/");
         ASSERT_TRUE(settings.load());
         PageServiceCalls::setNoticeIntervalsFrom(settings);
-        QTest::qWait(300);
+        // The notice 100 ms on is waited for; the day-long defaults send
+        // none in the time the short delay would have taken.
+        if (one.soon)
+            EXPECT_TRUE(waitUntil([] { return PageServiceCalls::noticesSent() > 0; }));
+        else
+            QTest::qWait(300);
         EXPECT_EQ(PageServiceCalls::noticesSent() > 0, one.soon);
     }
 }
 
 TEST_F(PageServiceCallsTest, AWebPageOfTheServiceHostOnlyFillsTheLoginDialog)
 {
+    const kxtest::ModalGuard::Expected modals;
     auto page = m_panel->currentPage();
     const auto storedNames = [] {
         QStringList names;

@@ -111,7 +111,7 @@ protected:
         m_host->show();
         m_host->canvas()->activate();
         // The market's sector tree (the stock lists' sectors) first.
-        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }));
     }
 
     void TearDown() override
@@ -236,7 +236,7 @@ TEST_F(QuotePagesTest, RealTimeStockPageHoldsTheMarketsSeriesAndSwitchesCleanly)
     auto page = show(100);
     const auto &series = points(page);
     const std::pair<int, int> metaField = DataManager::stocklyMetaPair("SH", codes[0]);
-    ASSERT_TRUE(waitUntil([&] { return !series.empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !series.empty(); }));
     // From the open, every point the market's value at its time.
     EXPECT_EQ(series.front().time, m_today + 9 * 3600 + 30 * 60);
     for (const auto &point : series) {
@@ -245,22 +245,23 @@ TEST_F(QuotePagesTest, RealTimeStockPageHoldsTheMarketsSeriesAndSwitchesCleanly)
         ASSERT_TRUE(nearlyEqual(market, point.values[0])) << point.time;
     }
 
-    // A push round moves the last point with the market.
+    // Once the market holds the page's subscription, a push round moves the
+    // last point with the market.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &open : m_peer->openSubscriptions())
+            if (open.meta == metaField.first && open.codes == std::vector<std::string> {codes[0]})
+                return true;
+        return false;
+    }));
     const int before = series.back().time;
-    bool followed = false;
-    for (int i = 0; i < 30 && !followed; ++i) {
-        m_peer->pushRound();
-        followed = waitUntil(
-            [&] {
-                const auto &last = series.back();
-                return last.time > before
-                    && nearlyEqual(asDouble(m_peer->fieldValue(metaField.first, metaField.second, codes[0],
-                                                               last.time, "SH")),
-                                   last.values[0]);
-            },
-            500);
-    }
-    EXPECT_TRUE(followed);
+    m_peer->pushRound();
+    EXPECT_TRUE(waitUntil([&] {
+        const auto &last = series.back();
+        return last.time > before
+            && nearlyEqual(
+                   asDouble(m_peer->fieldValue(metaField.first, metaField.second, codes[0], last.time, "SH")),
+                   last.values[0]);
+    }));
 
     std::set<std::pair<int, int>> oldKinds;
     for (const auto &open : m_peer->openSubscriptions())
@@ -275,14 +276,16 @@ TEST_F(QuotePagesTest, RealTimeStockPageHoldsTheMarketsSeriesAndSwitchesCleanly)
     page->onBarSelect(page->periodBar()->indexOfId(46), 46);
     EXPECT_EQ(page->dayList().size(), 3u);
     EXPECT_EQ(canvas::manager::UserConfManager::getInstance().page(100).menuValue(44), 46);
-    ASSERT_TRUE(waitUntil([&] {
-        bool newOnes = false;
+    // The switch has reached the market once the new stock holds the kinds
+    // of subscription the first one held and the first one holds none.
+    auto kindsOf = [&](const std::string &code) {
+        std::set<std::pair<int, int>> kinds;
         for (const auto &open : m_peer->openSubscriptions())
-            newOnes
-                = newOnes || std::find(open.codes.begin(), open.codes.end(), codes[1]) != open.codes.end();
-        return newOnes;
-    }));
-    QTest::qWait(300);
+            if (std::find(open.codes.begin(), open.codes.end(), code) != open.codes.end())
+                kinds.insert({open.meta, open.field});
+        return kinds;
+    };
+    EXPECT_TRUE(waitUntil([&] { return kindsOf(codes[1]) == oldKinds && kindsOf(codes[0]).empty(); }));
     // The same kinds of subscription as for the first stock, each once: the
     // price header and the chart share one subscription of the same series.
     std::set<std::pair<int, int>> newKinds;
@@ -386,7 +389,7 @@ TEST_F(QuotePagesTest, HeldPageDownAsksForTheLastStockOnly)
     ASSERT_EQ(codes.size(), 21u);
     StockSelection::getInstance().setStock(1000, "SH", codes[0]);
     auto page = show(100);
-    ASSERT_TRUE(waitUntil([&] { return !points(page).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !points(page).empty(); }));
     GlobalPanel::StockList browse;
     for (const auto &code : codes)
         browse.emplace_back("SH", code);
@@ -443,7 +446,7 @@ TEST_F(QuotePagesTest, HeldPageDownInThePagesOwnListAsksForTheLastStockOnly)
     ASSERT_EQ(list->getSelectedKeys(), std::vector<canvas::grid::RowKey> {first});
     // No browse stocks: the list's own selection moves.
     ASSERT_TRUE(m_panel->browseStocks().empty());
-    ASSERT_TRUE(waitUntil([&] { return !page->pendingActivation() && !points(page).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !page->pendingActivation() && !points(page).empty(); }));
     settle();
     std::vector<canvas::grid::RowKey> stepped;
     QObject::connect(list.get(), &canvas::grid::GridCtrl::sigSelectChange,
@@ -475,7 +478,7 @@ TEST_F(QuotePagesTest, BrowseWindowShowsTheMarketsRowsAndExcludesTheMoneyFlowWin
     EXPECT_TRUE(browse->isVisible());
     // All shares of the market, in the tab of all A shares.
     const canvas::browse::StockPairs all = shares(m_peer->market());
-    ASSERT_TRUE(waitUntil([&] { return int(browse->list()->rowCount()) == int(all.size()); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return int(browse->list()->rowCount()) == int(all.size()); }));
     canvas::browse::StockPairs rows = browse->list()->rowStocks();
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, all);
@@ -506,7 +509,7 @@ TEST_F(QuotePagesTest, HeldPageDownOverTheBrowseWindowsRowsAsksForTheLastStockOn
     page->slotBrowseShow(0);
     auto browse = std::dynamic_pointer_cast<canvas::panel::BrowsePanel>(BasePanel::browseWindowPanel());
     ASSERT_TRUE(browse);
-    ASSERT_TRUE(waitUntil([&] { return browse->list()->rowCount() >= 21; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return browse->list()->rowCount() >= 21; }));
     // A double click on the first row opens it on the stock page and hands
     // the window's rows to the main panel as the browse stocks.
     browse->slotSelectStock(0, browse->list()->getRowKey(0));
@@ -516,7 +519,7 @@ TEST_F(QuotePagesTest, HeldPageDownOverTheBrowseWindowsRowsAsksForTheLastStockOn
     page = m_panel->currentPage();
     page->setBrowseChecked(false);
     ASSERT_EQ(stockOf(1000), rows[0].first + rows[0].second);
-    ASSERT_TRUE(waitUntil([&] { return !page->pendingActivation() && !points(page).empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !page->pendingActivation() && !points(page).empty(); }));
     settle();
     const std::size_t before = m_peer->quoteRequests().size();
 
@@ -576,7 +579,7 @@ TEST_F(QuotePagesTest, DayBarPagesHoldTheMarketsBarsWithTheCostChartBeside)
         EXPECT_EQ(canvas::manager::UserConfManager::getInstance().page(pageId).menuValue(11), 12);
         EXPECT_EQ(canvas::manager::TimeAxisManager::getInstance().adjustMode(pageId), 1);
         const auto &bars = points(page);
-        ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !bars.empty() && bars.back().time == m_today; }));
         // The peer names the stock before the index of the same code.
         if (pageId == 101)
             for (const auto &bar : bars)
@@ -651,7 +654,7 @@ TEST_F(QuotePagesTest, MinuteBarPageBuildsItsMinuteAxisFromTheDayRecords)
     StockSelection::getInstance().setStock(1000, "SH", code);
     auto page = std::dynamic_pointer_cast<canvas::panel::MkIndexPanel>(show(102));
     ASSERT_TRUE(page);
-    ASSERT_TRUE(waitUntil([&] { return page->rebuilds() > 0 && !page->dayList().empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return page->rebuilds() > 0 && !page->dayList().empty(); }));
     const std::vector<int> days = page->dayList();
     const std::vector<int> stamps = canvas::panel::MkIndexPanel::minuteStamps(days);
     ASSERT_EQ(stamps.size(), days.size() * 240);
@@ -682,7 +685,7 @@ TEST_F(QuotePagesTest, MinuteBarPageBuildsItsMinuteAxisFromTheDayRecords)
     const int rebuilds = page->rebuilds();
     const int rows = page->lastCount();
     page->setStock(0, {"SH", plainStocks(7)[6]});
-    ASSERT_TRUE(waitUntil([&] { return page->rebuilds() > rebuilds; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return page->rebuilds() > rebuilds; }));
     EXPECT_EQ(page->lastCount(), rows);
 }
 
@@ -793,7 +796,7 @@ protected:
     void pushAndWait(const std::shared_ptr<BasePanel> &page)
     {
         const qint32 tick = m_peer->tickTime(m_peer->pushRound());
-        ASSERT_TRUE(waitUntil([&] { return filled(page, tick); }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return filled(page, tick); }))
             << describe(page) << ", the push's at " << tick - m_today;
     }
 
@@ -808,18 +811,16 @@ protected:
         const canvas::index::IndexDataSet &today = *candles(page).findDataSet(0);
         if (today.results.empty())
             return;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const auto &segments = axis.segments(kPage);
-                const int key = today.results.back().key;
-                if (key < 0 || std::size_t(key) >= segments.size())
-                    return false;
-                const auto &segment = segments[std::size_t(key)];
-                const qint32 newest = today.merged.back().time;
-                return segment.first <= newest && newest < segment.end
-                    && segment.first >= newest - 60 * (id - 60);
-            },
-            10000));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto &segments = axis.segments(kPage);
+            const int key = today.results.back().key;
+            if (key < 0 || std::size_t(key) >= segments.size())
+                return false;
+            const auto &segment = segments[std::size_t(key)];
+            const qint32 newest = today.merged.back().time;
+            return segment.first <= newest && newest < segment.end
+                && segment.first >= newest - 60 * (id - 60);
+        }));
     }
 
     // The candles in view whose body spans some pixels are drawn with it:
@@ -830,6 +831,9 @@ protected:
     void expectBodies(const std::shared_ptr<BasePanel> &page, bool wicks)
     {
         auto chart = page->mainChart();
+        // The picture once the chart has been painted since its data last
+        // changed (the host's redraw tick), not at whatever moment it is.
+        ASSERT_TRUE(waitUntil([&] { return !chart->testFlag(canvas::Canvas::FlagDirty); }));
         const QImage shot = m_host->grab().toImage();
         canvas::index::IDrawer &drawer = *chart->getDrawer();
         const QRect plot = chart->getPlotRect();
@@ -898,7 +902,7 @@ TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheSteppedClock)
     StockSelection::getInstance().setStock(1000, "SH", m_code);
     auto page = show(kPage);
     choosePeriod(page, 61);
-    ASSERT_TRUE(waitUntil([&] { return filled(page, now, true); }, 60000)) << describe(page);
+    ASSERT_TRUE(waitUntil([&] { return filled(page, now, true); })) << describe(page);
     expectTheMarketsMinutes(page, 1);
     ASSERT_TRUE(waitUntil([&] { return subscribed(); }));
     for (int i = 0; i < 8; ++i)
@@ -921,7 +925,7 @@ TEST_F(MinuteBarPageTest, CandlesAreTheMarketsMinutesOnTheWallClock)
     StockSelection::getInstance().setStock(1000, "SH", m_code);
     auto page = show(kPage);
     choosePeriod(page, 61);
-    ASSERT_TRUE(waitUntil([&] { return filled(page, qint32(wall->load()), true); }, 60000)) << describe(page);
+    ASSERT_TRUE(waitUntil([&] { return filled(page, qint32(wall->load()), true); })) << describe(page);
     expectTheMarketsMinutes(page, 1);
     ASSERT_TRUE(waitUntil([&] { return subscribed(); }));
 
@@ -1140,7 +1144,7 @@ TEST_F(QuotePagesTest, MinuteBarPageTitleShowsTheNewestBar)
         const canvas::index::IndexDataSet *set = chart->getMainIndex()->findDataSet(day);
         return set ? set->results.size() : 0u;
     };
-    ASSERT_TRUE(waitUntil([&] { return barsOf(0) > 0 && barsOf(1) > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return barsOf(0) > 0 && barsOf(1) > 0; }));
     // The title reads the bar at the right edge of the window.
     int position = -1;
     const auto &found = chart->getMainIndex()->pointsAt(chart->getPlotRect().bottomRight(), position);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QPointer>
 #include <QTest>
@@ -37,6 +38,7 @@
 #include "canvas/manager/DataManager.h"
 #include "peers/HttpPeer.h"
 #include "support/CapturingAppender.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/KxHttpMgr.h"
 #include "ui/manager/KxMsgCenterMgr.h"
@@ -281,7 +283,7 @@ TEST_F(ServiceNoticesTest, AnswersComeQueuedAndStrangeOnesChangeNothing)
     kxtest::LogCapture log;
     const QUrl stranger("http://127.0.0.1:1/soft/other?x=1");
     m_panel->recvHttpData(stranger, "<root><hash><status>success</status><token>EVIL</token></hash></root>");
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return !log.matching("never sent").empty(); }));
     EXPECT_EQ(notices().token(), "T1");
     EXPECT_EQ(log.matching("never sent").size(), 1u);
 
@@ -350,6 +352,7 @@ TEST_F(ServiceNoticesTest, TokenReplyPreloadsTheNoticePageThatTheNoticeButtonSho
 
 TEST_F(ServiceNoticesTest, GetUrlRepliesOpenTheBrowserOrPopUpsAndShowTheMessageNotice)
 {
+    const kxtest::ModalGuard::Expected modals;
     showPanel();
     ASSERT_TRUE(waitUntil([&] { return paths(m_web, "/soft/client/get_url").size() == 1; }));
     // Every pop-up that runs modally is noted and closed.
@@ -392,11 +395,11 @@ TEST_F(ServiceNoticesTest, GetUrlRepliesOpenTheBrowserOrPopUpsAndShowTheMessageN
         const QByteArray fields = "<url>" + plain + "</url><call-key>" + c.key + "</call-key><hide>" + c.hide
             + "</hide><title>T</title><size>420,300</size>";
         reply(fields);
-        ASSERT_TRUE(waitUntil([&] { return modal.size() == 1; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return modal.size() == 1; }));
         QPointer<WebView> first = modal[0];
         EXPECT_EQ(WebView::find(QString::fromLatin1(c.key)) != nullptr, c.registered);
         reply(fields + "<x>again</x>");
-        ASSERT_TRUE(waitUntil([&] { return modal.size() == 2; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return modal.size() == 2; }));
         EXPECT_EQ(modal[1] == first && first, c.samePopup);
     }
     WebView::remove(QStringLiteral("kept"));
@@ -475,21 +478,24 @@ TEST_F(ServiceNoticesTest, PollCadenceFollowsRepliesAndTheCheckTimer)
     m_blog.setAnswer("/soft/friends_timeline", xml("<root/>"));
     takeToken("T5");
     auto polls = [&] { return paths(m_blog, "/soft/friends_timeline").size(); };
-    QTest::qWait(1000);
-    const std::size_t answered = polls();
-    // About one a reply round, never more: one poll is pending at a time.
-    EXPECT_GE(answered, 5u);
-    EXPECT_LE(answered, 20u);
+    // The polls are counted as they come, not in a time given: a loaded
+    // machine brings them late, never early. Answered, one 50 ms after each
+    // reply: five take at least four such pauses.
+    QElapsedTimer clock;
+    clock.start();
+    const std::size_t first = polls();
+    ASSERT_TRUE(waitUntil([&] { return polls() >= first + 5; }));
+    EXPECT_GE(clock.elapsed(), 4 * 50);
 
-    // Unanswered polls come from the check timer alone, less often.
+    // Unanswered polls come from the check timer alone, less often: at
+    // least 120 ms apart. Counted from the first poll that failed.
     m_blog.setAnswer("/soft/friends_timeline", HttpPeer::Answer {500, "Error", {}, "", 0});
-    QTest::qWait(100);
+    const std::size_t switched = polls();
+    ASSERT_TRUE(waitUntil([&] { return polls() > switched + 1; }));
+    clock.start();
     const std::size_t before = polls();
-    QTest::qWait(1000);
-    const std::size_t unanswered = polls() - before;
-    EXPECT_GE(unanswered, 3u);
-    EXPECT_LE(unanswered, 9u);
-    EXPECT_LT(unanswered, answered);
+    ASSERT_TRUE(waitUntil([&] { return polls() >= before + 3; }));
+    EXPECT_GE(clock.elapsed(), 2 * 120);
 
     // Without a quote connection nothing is sent, while the checks go on.
     m_working = false;

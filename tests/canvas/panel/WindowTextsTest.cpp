@@ -102,7 +102,7 @@ protected:
         m_host->canvas()->setVisible(true);
         m_host->show();
         m_host->canvas()->activate();
-        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }));
     }
 
     void trade(int rounds)
@@ -154,7 +154,7 @@ TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)
         m_panel->activate();
         const auto page = m_panel->currentPage();
         ASSERT_EQ(page->pageIdOfPanel(), pageId);
-        waitUntil([&] { return !page->pendingActivation(); }, 5000);
+        waitUntil([&] { return !page->pendingActivation(); });
         trade(10);
         const std::vector<kxtest::DrawnText> texts = paintHost(*m_host);
         expectReadable(texts);

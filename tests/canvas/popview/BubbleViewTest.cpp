@@ -141,7 +141,7 @@ TEST_F(BubbleViewTest, ClosesWhenItLeavesTheWindowOrReachesItsRightEdge)
     // The drift runs by itself on its timer.
     BubbleView::setStepInterval(1);
     QPointer<BubbleView> moving = bubbleAt(QPoint(r.right() - 40, r.top() + 30));
-    EXPECT_TRUE(kxtest::waitUntil([&] { return !moving; }, 10000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !moving; }));
 }
 
 TEST_F(BubbleViewTest, ShowingDoesNotTakeTheActivation)

@@ -121,13 +121,13 @@ TEST_P(MenuEntryXvfbTest, AnEntryRunningANameDialogActsOnceTheMenuHasGone)
     ASSERT_TRUE(entry);
     MenuOverHost::click(*entry);
 
-    ASSERT_TRUE(waitUntil([&] { return result != -1; }, 15000)) << "the name dialog was not answered";
+    ASSERT_TRUE(waitUntil([&] { return result != -1; })) << "the name dialog was not answered";
     EXPECT_FALSE(menuOnScreen) << "the menu was still shown when the entry's window came";
     EXPECT_EQ(GetParam().result, result);
     if (result == 1)
         EXPECT_EQ(GetParam().text, text);
     // Nothing of the menu runs any more: it goes.
-    EXPECT_TRUE(waitUntil([&] { return shown.menu.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return shown.menu.isNull(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,11 +200,11 @@ TEST_P(ChooserLeafXvfbTest, ALeafRunningABoxActsOnceTheChooserAndItsMenuHaveGone
 
     shown.answerer.start({GetParam().step});
     MenuOverHost::click(*second);
-    ASSERT_TRUE(waitUntil([&] { return result != -1; }, 15000)) << "the box was not answered";
+    ASSERT_TRUE(waitUntil([&] { return result != -1; })) << "the box was not answered";
     EXPECT_EQ("M00002", chosen);
     EXPECT_FALSE(onScreen) << "the chooser or its menu was still shown when the box came";
     EXPECT_EQ(GetParam().result, result);
-    EXPECT_TRUE(waitUntil([&] { return view.isNull() && shown.menu.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return view.isNull() && shown.menu.isNull(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
 #include "canvas/popview/MessageBoxView.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "canvas/button/CheckButton.h"
 #include "canvas/popview/GetRefRect.h"
 #include "canvas/skin/DrawingUtils.h"
+#include "support/ModalGuard.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ void press(MessageBoxView *box, const QPoint &at)
 int runAndPress(MessageBoxView *box, const std::function<QPoint()> &where)
 {
     QTimer::singleShot(0, box, [box, where] { press(box, where()); });
+    const kxtest::ModalGuard::Expected answered;
     return box->exec();
 }
 
@@ -163,6 +167,46 @@ TEST(MessageBoxViewTest, ExecGivesOneForOkOrTheClickableTextAndZeroForTheCloseAr
         ASSERT_FALSE(box.isNull());
         delete box;
     }
+}
+
+// A box that no test expects, as the reconnect box opens over a page under
+// test: the test that runs fails, the failure names the box and its text,
+// and the box's run ends as its close area ends it.
+TEST(MessageBoxViewTest, AnUnexpectedBoxFailsTheTestWithItsTextAndItsRunEndsAsAClose)
+{
+    const QString text = QString::fromUtf8("网络中断，请重新连接!\r\n点击可重连服务器");
+    QPointer<MessageBoxView> box = new MessageBoxView(nullptr, text);
+    box->setButtons(MessageBoxView::BaseSkin | MessageBoxView::ClickableText | MessageBoxView::CentreOnChild);
+    box->createUi();
+    // Should the guard leave it open, a call queued after the guard's own
+    // close ends the run, so that the test fails instead of hanging.
+    bool leftOpen = false;
+    QMetaObject::invokeMethod(
+        box,
+        [box, &leftOpen] {
+            QMetaObject::invokeMethod(
+                box,
+                [box, &leftOpen] {
+                    leftOpen = box->isVisible();
+                    box->done(7);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    testing::TestPartResultArray failures;
+    int result = -1;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        result = box->exec();
+    }
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("canvas::popview::MessageBoxView"), std::string::npos) << message;
+    EXPECT_NE(message.find(text.toStdString()), std::string::npos) << message;
+    delete box;
 }
 
 TEST(MessageBoxViewTest, CentredOnItsParent)

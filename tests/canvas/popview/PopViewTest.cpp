@@ -16,6 +16,7 @@
 #include "canvas/ScreenshotMode.h"
 #include "canvas/button/Button.h"
 #include "canvas/manager/DataManager.h"
+#include "support/ModalGuard.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST(PopViewTest, MovedByItsTitleBarAndResizedFromItsCornerNeverBelowItsMinimum)
 // undims the parent and leaves it alive, to be read, run again or deleted.
 TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupStaysTheCallers)
 {
+    const kxtest::ModalGuard::Expected modals;
     for (const bool ok : {true, false}) {
         SCOPED_TRACE(ok ? "OK" : "close");
         QPointer<PopView> view = new PopView;

@@ -107,13 +107,17 @@ TEST_P(RefusedFieldXvfbTest, OkOverARefusedValueKeepsThePopUpOpenWithTheFieldSho
             return;
         }
         input.click(field->mapToGlobal(field->rect().center()));
-        waitUntil([&] { return field->hasFocus(); }, 2000);
+        waitUntil([&] { return field->hasFocus(); });
         input.chord(0xffe3, 'a');
         input.type(GetParam().refused);
         // Away from the field, then 确定, as a hand does.
         kxtest::clickButton(dialog, QString::fromUtf8("确定"));
-        // The time a close takes.
-        waitUntil([&] { return !dialog.isVisible(); }, 800);
+        // Either the pop-up closes, or it refuses: the field gets the focus
+        // back with the refused text selected.
+        waitUntil([&] {
+            return !dialog.isVisible()
+                || (field->hasFocus() && field->selectedText() == QString::fromUtf8(GetParam().refused));
+        });
         openAfterRefusal = dialog.isVisible();
         focused = field->hasFocus();
         selected = field->selectedText();
@@ -122,7 +126,7 @@ TEST_P(RefusedFieldXvfbTest, OkOverARefusedValueKeepsThePopUpOpenWithTheFieldSho
         input.chord(0xffe3, 'a');
         input.type(GetParam().accepted);
         kxtest::clickButton(dialog, QString::fromUtf8("确定"));
-        if (!waitUntil([&] { return !dialog.isVisible(); }, 5000))
+        if (!waitUntil([&] { return !dialog.isVisible(); }))
             kxtest::pressEscape(dialog);
     }});
     const int result = canvas::index::IndexCanvas::runDialog(wizard);

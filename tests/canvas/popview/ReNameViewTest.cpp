@@ -13,6 +13,7 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/button/Button.h"
 #include "canvas/skin/DrawingUtils.h"
+#include "support/ModalGuard.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TEST(ReNameViewTest, NamesAreOfferedInOrderWithTheirIndex)
 
 TEST(ReNameViewTest, ReturnAndOkConfirmTheCloseButtonDoesNot)
 {
+    const kxtest::ModalGuard::Expected modals;
     for (const char *how : {"return", "ok", "close"}) {
         SCOPED_TRACE(how);
         QPointer<ReNameView> view = new ReNameView(nullptr, QString::fromUtf8("请输入名称"), QString());

@@ -24,6 +24,7 @@
 #include "canvas/popview/WebAllowList.h"
 #include "peers/HttpPeer.h"
 #include "support/CapturingAppender.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
@@ -143,6 +144,7 @@ protected:
     static bool whileModal(WebView *view, const QUrl &url, const std::function<void()> &steps,
                            QWidget *anchor, QSize size = QSize(500, 400))
     {
+        const kxtest::ModalGuard::Expected modal;
         QPointer<WebView> guard(view);
         bool ran = false;
         bool done = false;

@@ -88,12 +88,12 @@ TEST_F(LoginOrderTest, ASecondStartWhileALoginLoadsEndsItAndOnlyTheNewerOneWorks
 
     ASSERT_TRUE(m_user->tryUser("bob", "pw"));
     const int first = send(pubdef::LOGIN_START);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return seen(first, pubdef::QUOTE_LOADING); }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return seen(first, pubdef::QUOTE_LOADING); }));
     ASSERT_TRUE(m_user->tryUser("bob", "pw"));
     const int second = send(pubdef::LOGIN_START);
     ASSERT_GT(second, first);
 
-    EXPECT_TRUE(kxtest::waitUntil([&] { return seen(second, pubdef::QUOTE_WORKING); }, 10000))
+    EXPECT_TRUE(kxtest::waitUntil([&] { return seen(second, pubdef::QUOTE_WORKING); }))
         << "the second login never worked";
     kxtest::waitUntil([] { return false; }, 300);
     EXPECT_EQ(count(pubdef::QUOTE_WORKING), 1);
@@ -144,8 +144,8 @@ TEST_F(LoginOrderTest, ASessionEndedHereTellsNothingButItsEndEvenIfItWorksLate)
         ASSERT_FALSE(seen(serial, pubdef::QUOTE_WORKING));
         send(c.secondId, serial);
 
-        ASSERT_TRUE(kxtest::waitUntil([&] { return seen(serial, pubdef::QUOTE_LOGGED_OUT); }, 10000));
-        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return seen(serial, pubdef::QUOTE_LOGGED_OUT); }));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
         kxtest::waitUntil([] { return false; }, 200);
         EXPECT_FALSE(seen(serial, pubdef::QUOTE_WORKING));
         EXPECT_FALSE(seen(serial, pubdef::QUOTE_START_PAGES));
@@ -165,11 +165,11 @@ TEST_F(LoginOrderTest, ALoginAskedWhileTheSessionBeforeHoldsTheConnectionRunsOnc
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
-    ASSERT_TRUE(kxtest::waitUntil([&] { return count(pubdef::QUOTE_WORKING) == 1; }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return count(pubdef::QUOTE_WORKING) == 1; }));
 
     m_recorder.seen.clear();
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "bob", "pw");
-    EXPECT_TRUE(kxtest::waitUntil([&] { return count(pubdef::QUOTE_WORKING) == 1; }, 10000))
+    EXPECT_TRUE(kxtest::waitUntil([&] { return count(pubdef::QUOTE_WORKING) == 1; }))
         << "the new login never worked";
     ASSERT_FALSE(statuses().empty());
     EXPECT_EQ(statuses().front(), std::make_pair(int(pubdef::QUOTE_LOGGED_OUT), kPausedText));

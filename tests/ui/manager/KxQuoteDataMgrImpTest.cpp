@@ -272,7 +272,7 @@ TEST_F(QuoteDataMgrTest, ALoginProbesChoosesLogsInAndAnnouncesTheCompletedLogin)
 
     startLogin();
     m_recorder.seen.erase(m_recorder.seen.begin());
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_LOGIN, 4) == 1; }, 10000))
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_LOGIN, 4) == 1; }))
         << m_recorder.seen.size();
 
     // The ticked server, though the unticked one answered first.
@@ -369,14 +369,14 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }));
     EXPECT_FALSE(m_mgr->isLoggingOut());
 
     m_recorder.seen.clear();
     m_mgr->logoutQuoter("again");
     EXPECT_TRUE(m_mgr->isLoggingOut());
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000))
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }))
         << statuses().back().second.toStdString();
     EXPECT_EQ(m_mgr->isWorking(), 1);
     // The logout's text, then the new login's steps, and no other logout.
@@ -389,7 +389,7 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     m_mgr->logoutQuoter("again");
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
     m_mgr->logoutQuoter("again");
-    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
     kxtest::waitUntil([] { return false; }, 300);
     EXPECT_EQ(m_mgr->isWorking(), -1);
     EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 2u);
@@ -399,23 +399,23 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     // before's logout.
     m_recorder.seen.clear();
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }));
     m_recorder.seen.clear();
     m_mgr->logoutQuoter("again");
     ASSERT_TRUE(m_mgr->isLoggingOut());
     m_mgr->loginQuoter("", 0, "trader", "secret");
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 32) == 2; }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 32) == 2; }));
     const std::vector<std::pair<int, QString>> ends = {{32, QString::fromUtf8("主动断开网络，服务暂停")},
                                                        {32, kNoNetworkText}};
     EXPECT_EQ(statuses(), ends);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
 
     // Nothing connected: nothing to wait for, the login runs at once.
     m_recorder.seen.clear();
     m_mgr->logoutQuoter("again");
     EXPECT_FALSE(m_mgr->isLoggingOut());
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
-    EXPECT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }));
     EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 4u);
 }
 
@@ -502,7 +502,7 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
         quotes.quote().setLoginResult(0);
         speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
         m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
-        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }, 10000));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }));
         const int closedBefore = closed.count();
         if (c.end == Refused)
             quotes.quote().setLoginResult(5);
@@ -519,12 +519,10 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
         ASSERT_TRUE(m_user->tryUser("bob", "pw"));
         startLogin();
         if (c.end == Works) {
-            ASSERT_TRUE(
-                kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }, 10000));
+            ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 128) == 1; }));
         } else {
             ASSERT_TRUE(kxtest::waitUntil(
-                [&] { return !statuses().empty() && statuses().back() == std::make_pair(32, c.reason); },
-                15000));
+                [&] { return !statuses().empty() && statuses().back() == std::make_pair(32, c.reason); }));
         }
         EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT, paused), "bob?");
         EXPECT_FALSE(m_user->isUserOnTrial());
@@ -561,7 +559,7 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
         // The next login only once the connections opened here have closed.
         if (c.end == Works)
             m_center->sendMsg(&disconnect);
-        ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + (c.end == NoServer ? 1 : 2), 10000));
+        ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + (c.end == NoServer ? 1 : 2)));
     }
 }
 
@@ -611,12 +609,12 @@ TEST_F(QuoteDataMgrTest, AnEarlierSessionsLateSignalsDecideNothingAboutTheLoginO
         m_recorder.seen.clear();
         const int before = askLogin();
         ASSERT_GT(before, 0);
-        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }, 10000));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }));
         EXPECT_EQ(serialsOf(pubdef::QUOTE_WORKING), std::vector<int> {before});
         int loginDialog = 0;
         pubdef::MsgCenterBaseData disconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_DISCONNECT, &loginDialog);
         m_center->sendMsg(&disconnect);
-        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
         quotes.quote().setLoginResult(c.refused ? 5 : 0);
 
         users.clear();
@@ -637,12 +635,12 @@ TEST_F(QuoteDataMgrTest, AnEarlierSessionsLateSignalsDecideNothingAboutTheLoginO
 
         if (c.refused) {
             ASSERT_TRUE(kxtest::waitUntil(
-                [&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT) == 1; }, 10000));
+                [&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT) == 1; }));
             EXPECT_EQ(m_user->getUserName(), "trader");
             EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT), "trader");
         } else {
             ASSERT_TRUE(kxtest::waitUntil(
-                [&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }, 10000));
+                [&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }));
             EXPECT_EQ(users.at(pubdef::QUOTE_LOGGED_OUT), "bob?");
             EXPECT_EQ(users.at(pubdef::QUOTE_WORKING), "bob");
             EXPECT_EQ(m_user->getUserName(), "bob");
@@ -659,7 +657,7 @@ TEST_F(QuoteDataMgrTest, AnEarlierSessionsLateSignalsDecideNothingAboutTheLoginO
         EXPECT_GT(*own.begin(), before);
         if (!c.refused)
             m_center->sendMsg(&disconnect);
-        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 10000));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
         kxtest::waitUntil([] { return false; }, 200);
     }
 }
@@ -721,7 +719,7 @@ TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.waitingFor);
         m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
-        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }, 10000));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }));
         m_recorder.seen.clear();
         sendLogin(pubdef::LOGIN_DISCONNECT);
         ASSERT_TRUE(m_mgr->isLoggingOut());
@@ -732,14 +730,16 @@ TEST_F(QuoteDataMgrTest, ALoginTheDialogWithdrewNeverRuns)
         } else if (c.waiting == OldSession) {
             m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
         } else {
-            ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }, 5000));
+            ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
             m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
             ASSERT_EQ(logins.count(), 1);
         }
         sendLogin(pubdef::LOGIN_CANCEL);
         EXPECT_FALSE(m_mgr->probe()->isRunning());
 
-        // Longer than the fallback and than the probe's answer.
+        // The logout ends (at the latest with the fallback), then a while
+        // longer than the probe's answer takes, for what must not follow.
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
         kxtest::waitUntil([] { return false; }, 800);
         EXPECT_FALSE(m_mgr->isLoggingOut());
         EXPECT_EQ(logins.count(), c.waiting == UnderWay ? 1 : 0);
@@ -829,7 +829,7 @@ TEST_F(QuoteDataMgrTest, RequestsShareOneIdCounterAndReferenceDataAreAnnounced)
     QSharedPointer<QuoteInitData> init(new QuoteInitData);
     init->currentDayByMarket = {{"SH", 1704153600}};
     emit commander()->sigStartworking(init);
-    ASSERT_TRUE(announced.count() == 1 || announced.wait());
+    ASSERT_TRUE(announced.count() == 1 || announced.wait(kxtest::kEventTimeoutMs));
     EXPECT_EQ(seen, 1704153600);
     EXPECT_EQ(m_mgr->initData(), init);
 }

@@ -88,7 +88,7 @@ TEST(ManagerLogin, LogsInThroughTheProbeInstallsTheUsersFilesAndSendsThePrivateO
     pubdef::MsgCenterBaseData login(pubdef::MSG_LOGIN, pubdef::LOGIN_START, &loginDialog);
     manager->msgCenter()->sendMsg(&login);
     recorder.seen.clear();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return recorder.count(pubdef::MSG_LOGIN, 4) == 1; }, 10000))
+    ASSERT_TRUE(kxtest::waitUntil([&] { return recorder.count(pubdef::MSG_LOGIN, 4) == 1; }))
         << recorder.seen.size();
 
     const std::vector<std::pair<int, int>> expected

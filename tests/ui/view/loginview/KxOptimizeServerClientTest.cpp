@@ -362,7 +362,7 @@ TEST(OptimizeServerNetworkTest, ChoosesAmongRealPeersByTheRules)
         auto choose = [&]() -> Choice {
             chosen.clear();
             EXPECT_TRUE(probe.start("free", "quoter", true));
-            EXPECT_TRUE(kxtest::waitForSignal(chosen, 1, 5000));
+            EXPECT_TRUE(kxtest::waitForSignal(chosen, 1));
             return chosen.isEmpty() ? Choice {} : choiceAt(chosen, 0);
         };
 

@@ -153,7 +153,7 @@ TEST_F(LoginSettingServers, ProbesEveryServerAndTheButtonComesBackAfterTheTimeOu
     EXPECT_EQ(setting->grid()->rowCount(), 2);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !setting->preferredButton()->isEnabled(); }));
     EXPECT_EQ(setting->preferredButton()->text(), QString::fromUtf8("正在测速..."));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return setting->preferredButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return setting->preferredButton()->isEnabled(); }));
     EXPECT_EQ(setting->preferredButton()->text(), QString::fromUtf8("优选服务器"));
     EXPECT_TRUE(measured(speedOf(setting, "快"))) << qPrintable(speedOf(setting, "快"));
     EXPECT_EQ(speedOf(setting, "静"), QString::fromUtf8("未知"));

@@ -52,7 +52,7 @@ TEST(LoginView, ASecondStartWhileItsLoginRunsIsIgnoredWhicheverWayItComes)
         ASSERT_EQ(recorder.count(pubdef::LOGIN_START), 1);
         way.start(*view);
         EXPECT_EQ(view->accountBox()->currentText(), "trader");
-        ASSERT_TRUE(kxtest::waitUntil([&] { return view.isNull() || !view->isVisible(); }, 20000))
+        ASSERT_TRUE(kxtest::waitUntil([&] { return view.isNull() || !view->isVisible(); }))
             << view->statusText().toStdString();
         kxtest::waitUntil([] { return false; }, 100);
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);

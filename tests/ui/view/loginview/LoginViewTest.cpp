@@ -32,6 +32,7 @@
 #include "kxlib/GbkCodec.h"
 #include "peers/PeerCodec.h"
 #include "platform/LocalServerGuard.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
@@ -90,6 +91,7 @@ int execWithin(LoginView *view, int ms, int timedOut)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, view, [view, timedOut] { view->done(timedOut); });
     guard.start(ms);
+    const kxtest::ModalGuard::Expected modal;
     return view->exec();
 }
 
@@ -145,6 +147,7 @@ TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
 
 TEST(LoginView, AnAccountLoggedInElsewhereHereIsRefusedBeforeAnythingIsSent)
 {
+    const kxtest::ModalGuard::Expected modals;
     platform::LocalServerGuard other;
     ASSERT_TRUE(other.listen("kxclientguarded"));
     LoginRecorder recorder;
@@ -176,16 +179,23 @@ TEST(LoginView, AnAccountTheUserContextRefusesIsReported)
 TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
 {
     {
+        // A countdown of a tenth of a second, pressed before the event loop
+        // ran: it would have ended long before the wait below is over.
+        struct CountdownRestorer
+        {
+            ~CountdownRestorer() { LoginView::setCountdownMs(LoginView::kCountdownMs); }
+        } restorer;
+        LoginView::setCountdownMs(100);
         LoginView view(true, nullptr);
         view.autoLoginCheck()->setChecked(true, false);
         view.show();
-        ASSERT_TRUE(kxtest::waitUntil([&] { return view.loginButton()->text().contains("(1)"); }));
+        ASSERT_TRUE(view.isCountingDown());
         bool handled = false;
         view.slotMousePress(nullptr, handled);
         EXPECT_FALSE(view.isCountingDown());
         EXPECT_EQ(view.loginButton()->text(), QString::fromUtf8("登录"));
         LoginRecorder recorder;
-        kxtest::waitUntil([] { return false; }, 2500);
+        kxtest::waitUntil([] { return false; }, 300);
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
     }
     QPointer<LoginView> view = new LoginView(true, nullptr);
@@ -252,6 +262,7 @@ public:
 
 TEST(LoginView, ServicePagesFollowTheReplyOfGetParams)
 {
+    const kxtest::ModalGuard::Expected modals;
     kxpeer::HttpPeer &web = kxtest::LoginServices::instance().web();
     canvas::popview::WebAllowList allow;
     allow.addOrigin(web.url("/").toString());
@@ -441,7 +452,10 @@ TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
         EXPECT_EQ(execWithin(view, 5000, 7), 0);
         EXPECT_TRUE(closed);
 
-        kxtest::waitUntil([] { return false; }, 1000);
+        // The logout ends, at the latest with the fallback; the login that
+        // waited for it would run then.
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }));
+        kxtest::waitUntil([] { return false; }, 300);
         EXPECT_FALSE(quotes->isLoggingOut());
         EXPECT_EQ(loginsReceivedFor(other), before);
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), -1);
@@ -471,7 +485,7 @@ TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
         QTest::keyClick(view->passwordEdit(), k.key, k.modifiers);
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);
         const QString refused = statusLine(QString::fromUtf8("帐号或密码错误，请重新输入"));
-        EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refused; }, 20000))
+        EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refused; }))
             << view->statusText().toStdString();
         // Whatever else was under way has ended by now.
         kxtest::waitUntil([] { return false; }, 300);
@@ -633,7 +647,7 @@ TEST(LoginView, ALoginForAnotherAccountThatDoesNotWorkLeavesTheFirstAccountsPage
         QTimer::singleShot(50, view.data(), [&] {
             clickAt(view, view->loginButton()->globalRect().center());
             if (c.refused) {
-                EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refusal; }, 20000))
+                EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refusal; }))
                     << view->statusText().toStdString();
                 expectFirstAccounts("refused, the dialog open");
             }
@@ -644,7 +658,7 @@ TEST(LoginView, ALoginForAnotherAccountThatDoesNotWorkLeavesTheFirstAccountsPage
         EXPECT_TRUE(closed);
         auto *quotes = dynamic_cast<ui::manager::KxQuoteDataMgrImp *>(Manager::instance()->quoteDataMgr());
         ASSERT_TRUE(quotes);
-        EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }, 10000));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }));
         expectFirstAccounts("closed");
         EXPECT_EQ(quotes->isWorking(), -1);
         delete view.data();
@@ -681,7 +695,7 @@ TEST(LoginView, RefusedLoginsLeaveTheDialogOpenWithTheReason)
         view->slotLogin(0);
         EXPECT_FALSE(view->controlsEnabled());
         const QString expected = statusLine(QString::fromUtf8(c.reason));
-        ASSERT_TRUE(kxtest::waitUntil([&] { return view->statusText() == expected; }, 20000))
+        ASSERT_TRUE(kxtest::waitUntil([&] { return view->statusText() == expected; }))
             << view->statusText().toStdString();
         EXPECT_EQ(view->progressBar()->value(), 0);
         EXPECT_TRUE(view->controlsEnabled());

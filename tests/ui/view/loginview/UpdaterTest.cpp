@@ -14,6 +14,7 @@
 #include "peers/update/UpdatePeer.h"
 #include "platform/LocalServerGuard.h"
 #include "platform/ProcessControl.h"
+#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "KxUpdaterPaths.h"
@@ -77,7 +78,7 @@ TEST_F(UpdaterTest, TheStartedUpdaterReachesItsServerAndOutlivesItsParent)
     auto parent = std::make_unique<QWidget>();
     ASSERT_TRUE(loginview::startUpdaterFrom(installDir(), "false", parent.get()));
     parent.reset();
-    EXPECT_TRUE(kxtest::waitUntil([&peer] { return !peer.frames().frames().empty(); }, 20000));
+    EXPECT_TRUE(kxtest::waitUntil([&peer] { return !peer.frames().frames().empty(); }));
     // Whatever is still running of it ends with the test.
     for (qint64 pid : platform::findProcessesByExecutable(stageDir() + "/kxupdate"))
         platform::endProcess(pid, 2000, 2000);
@@ -85,6 +86,7 @@ TEST_F(UpdaterTest, TheStartedUpdaterReachesItsServerAndOutlivesItsParent)
 
 TEST_F(UpdaterTest, ARunningUpdaterIsReportedOnTheButtonOnly)
 {
+    const kxtest::ModalGuard::Expected modals;
     install();
     platform::LocalServerGuard running;
     ASSERT_TRUE(running.listen(loginview::singleInstanceName()));
