@@ -28,6 +28,7 @@
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/popview/PopView.h"
+#include "support/ModalGuard.h"
 #include "support/ModalRun.h"
 #include "support/ReleaseFaults.h"
 #include "ui/manager/IMsgReceive.h"
@@ -514,6 +515,7 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
     // closes, taking a canvas of its tree with it. A window made before the
     // editor and the page the editor runs under are released inside it
     // too: code below the editor may run in them.
+    const kxtest::ModalGuard::Expected modals;
     auto *page = new QWidget;
     shown(page);
     auto *older = new QWidget;
