@@ -29,6 +29,7 @@
 #include "QuoteServerChild.h"
 #include "canvas/manager/UserPageFile.h"
 #include "support/SignalWaiter.h"
+#include "support/TempDir.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 
@@ -83,18 +84,6 @@ QStringList changed(const Files &before, const Files &after)
         if (!before.count(file.first))
             names << file.first;
     return names;
-}
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
 }
 
 // One kxterminal on a data folder, with a person's pointer and keys, and
@@ -282,7 +271,7 @@ protected:
     void startThenFillTheDisk(const char *name)
     {
         m_dir = s_root->path() + "/" + name;
-        ASSERT_TRUE(copyFolder(s_session, m_dir));
+        ASSERT_TRUE(kxtest::copyTree(s_session, m_dir));
         m_client = std::make_unique<Client>();
         ASSERT_NO_FATAL_FAILURE(m_client->startLoggedIn(m_dir, *s_server));
         ASSERT_TRUE(m_client->settle());

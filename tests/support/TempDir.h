@@ -27,6 +27,9 @@ private:
 // Writes bytes to a file, creating parent folders; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Copies every file below from (hidden ones too) to the same place below
+// to, making the folders; false when one cannot be copied.
+bool copyTree(const QString &from, const QString &to);
 // The permission bits of a file; 0 when there is none.
 unsigned fileMode(const QString &path);
 

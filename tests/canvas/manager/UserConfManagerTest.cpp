@@ -48,30 +48,6 @@ struct Session
     std::unique_ptr<UserConfManager> conf;
 };
 
-// Lowers the largest file this process may write, as a full disk would,
-// for the life of the object.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 class UserConfManagerTest : public kxtest::TempDirTest
 {
 protected:
@@ -221,11 +197,11 @@ TEST_F(UserConfManagerTest, FailedSaveKeepsThePreviousFileInEitherStore)
         kxtest::LogCapture log;
         {
             const uint32_t limit = static_cast<uint32_t>(previous.size()) + 16;
-            std::unique_ptr<FileSizeLimit> diskFull;
+            std::unique_ptr<kxtest::FileSizeLimit> diskFull;
             if (c.inMemory)
                 client2::kxlib::KxRamFileSystem::instance().setBlockLimit(limit);
             else
-                diskFull = std::make_unique<FileSizeLimit>(limit);
+                diskFull = std::make_unique<kxtest::FileSizeLimit>(limit);
             session.conf->save();
             client2::kxlib::KxRamFileSystem::instance().setBlockLimit(UINT32_MAX);
         }
