@@ -58,7 +58,10 @@ protected:
         return list;
     }
 
-    bool clientEnded() { return m_client.state() == QProcess::NotRunning || m_client.waitForFinished(5000); }
+    bool clientEnded()
+    {
+        return m_client.state() == QProcess::NotRunning || m_client.waitForFinished(kxtest::kEventTimeoutMs);
+    }
 
     kxtest::LogCapture m_log {{kUpdateLoggerName}};
     kxtest::TestUpdateContext m_test;
@@ -219,12 +222,13 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         if (c.clientEnded) {
             // Ended for the install, and started again in its old version.
             ASSERT_TRUE(clientEnded());
-            kxtest::waitUntil([this] { return m_tree->starts().size() >= 2; }, 3000);
+            kxtest::waitUntil([this] { return m_tree->starts().size() >= 2; });
             const QStringList starts = m_tree->starts();
             ASSERT_EQ(starts.size(), 2);
             EXPECT_TRUE(starts[1].endsWith(" OLD"));
         } else {
             EXPECT_EQ(m_client.state(), QProcess::Running);
+            // A look for a start that must not come.
             kxtest::waitUntil([] { return false; }, 100);
             EXPECT_EQ(m_tree->starts().size(), 1);
         }
