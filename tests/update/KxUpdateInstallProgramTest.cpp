@@ -33,7 +33,7 @@ protected:
             m_tree->endStartedClients();
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
     }
 
@@ -43,7 +43,7 @@ protected:
     {
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
         const QString root = dirPath() + "/" + name;
         m_tree = std::make_unique<InstallTree>(root);

@@ -31,7 +31,7 @@ protected:
         m_tree->endStartedClients();
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
     }
 
@@ -127,7 +127,7 @@ TEST_F(UpdateInstallerTest, NothingIsTouchedUnlessTheRunningClientMayBeEnded)
         if (c.running) {
             EXPECT_EQ(m_client.state(), QProcess::Running);
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
     }
 }
@@ -234,7 +234,7 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         }
         m_tree->endStartedClients();
         m_client.kill();
-        m_client.waitForFinished();
+        m_client.waitForFinished(kxtest::kEventTimeoutMs);
         InstallTree::setMode(m_tree->install() + "/bin", 0755);
     }
 }
