@@ -404,7 +404,7 @@ TEST(MyApp, AWindowReleasedUnderThePressItAnnouncesStaysUntilThePressHasBeenDeli
     auto *window = new QWidget;
     window->resize(100, 100);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kxtest::kEventTimeoutMs));
     const QPointer<QWidget> watched(window);
     bool aliveAfterModal = false;
     // As the login dialog stops its countdown on any press; a modal window
@@ -545,7 +545,7 @@ TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
         // place would show it.
         window.setGeometry(QRect(QPoint(90, 70), window.minimumSize()));
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
         if (!beforeTheWindow) {
             kxtest::waitUntil([] { return false; }, 50);
             EXPECT_EQ(notices(window), QStringList());
@@ -576,7 +576,7 @@ TEST(MainWidget, BothClosesSaveTheSameOnce)
         MainWidget window;
         window.initGeometry();
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
         SystemRecorder recorder;
         const int before = saver.saves;
         if (fromWindowManager) {
@@ -685,7 +685,7 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
         MainWidget window;
         window.initGeometry();
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
         order.writes.clear();
         endThe(window, c.end);
         const std::string store = std::to_string(c.secondId);
@@ -794,7 +794,7 @@ TEST(MainWidget, WhatCouldNotBeSavedWhereNobodyCanAnswerIsLoggedAndNotAsked)
         MainWidget window;
         window.initGeometry();
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
         const int saves = others.saves;
         c.end(window);
         if (c.ends)
@@ -883,7 +883,7 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
         MainWidget window;
         window.initGeometry();
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
         SystemRecorder recorder;
         const int saves = saver.saves;
 

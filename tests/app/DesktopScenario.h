@@ -43,6 +43,7 @@
 #include "CanvasFixtures.h"
 #include "InProcessRun.h"
 #include "support/ModalGuard.h"
+#include "support/SignalWaiter.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 #include "ui/manager/Manager.h"
@@ -183,7 +184,7 @@ public:
     // Steps may be added while others run: a step's action may plan the
     // next ones.
     void add(const std::string &what, std::function<bool()> ready, std::function<void()> act,
-             int timeoutMs = 30000)
+             int timeoutMs = kxtest::kEventTimeoutMs)
     {
         m_steps.push_back({what, std::move(ready), std::move(act), timeoutMs});
     }
@@ -207,8 +208,7 @@ public:
             [this, text] {
                 m_input->chord(kKeyControl, 'a');
                 m_input->type(text);
-            },
-            5000);
+            });
     }
 
     X11Input &input() { return *m_input; }

@@ -172,7 +172,8 @@ public:
         QObject::connect(poll, &QTimer::timeout, [this, poll] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *login = qobject_cast<ui::view::loginview::LoginView *>(widget);
-                if (login && login->isVisible() && QTest::qWaitForWindowExposed(login)) {
+                if (login && login->isVisible()
+                    && QTest::qWaitForWindowExposed(login, kxtest::kEventTimeoutMs)) {
                     poll->deleteLater();
                     logIn(login);
                     return;

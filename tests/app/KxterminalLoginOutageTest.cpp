@@ -141,7 +141,7 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
             return login && login->statusText() == QString::fromUtf8("快速登录-网络异常，请检查本地网络")
                 && login->controlsEnabled() && settingsButton() && settingsButton()->isEnabled();
         },
-        [&] { kxtest::clickAt(*input, kxtest::centreOf(*settingsButton())); }, 20000);
+        [&] { kxtest::clickAt(*input, kxtest::centreOf(*settingsButton())); });
     scenario.add(
         "设置 over the start-up dialog",
         [] { return kxtest::activeWindowOf<ui::view::loginview::LoginSetting>() != nullptr; },

@@ -205,7 +205,7 @@ public:
                     && canvas::manager::SectorManager::getInstance().userSectorNames()
                     == std::vector<std::string> {"交易者的"};
             },
-            [this] { messages = std::make_unique<Messages>(); }, 60000);
+            [this] { messages = std::make_unique<Messages>(); });
     }
 
     // 登录 on the status bar, bob typed, then Return, with atReturn run just
@@ -280,7 +280,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         Held held;
         bool carolGuarded = false;
         qint64 returnAt = 0;
-        QString hung; // the dialog's text, when still open 20 s after Return
+        QString hung; // the dialog's text, when still open a wait's bound after Return
     } second;
     const auto fillLogin = [&](const std::string &what, const char *account, const char *password) {
         scenario.add(
@@ -310,15 +310,15 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         [&] {
             if (!input->key(kxtest::kKeyKeypadEnter))
                 ADD_FAILURE() << "no keypad Enter on this display";
-        },
-        60000);
+        });
     // As the user did, Esc if the dialog is still open long after the Return
-    // (the login takes about 3 s here).
+    // (the login takes about 3 s here): after the bound of a wait for an
+    // event, so that only a hung login, not a slow machine, comes to it.
     scenario.add(
-        "carol working, the dialog gone, or 20 s since the Return",
+        "carol working, the dialog gone, or a wait's bound since the Return",
         [=, &second] {
             return (mainActive() && !kxtest::shownWindow<LoginView>() && working())
-                || QDateTime::currentMSecsSinceEpoch() - second.returnAt > 20000;
+                || QDateTime::currentMSecsSinceEpoch() - second.returnAt > kxtest::kEventTimeoutMs;
         },
         [&] {
             if (kxtest::shownWindow<LoginView>()) {
@@ -338,7 +338,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
             second.carolGuarded = platform::isLocalServerRunning("kxclientcarol");
             second.held.stores = kxtest::openFilesNamed("data.dat");
         },
-        30000);
+        // Past the rule above, which decides by then.
+        2 * kxtest::kEventTimeoutMs);
     scenario.add(
         "the dialog gone", [=] { return mainActive() && !kxtest::shownWindow<LoginView>(); }, [] {});
     scenario.then("登录 on the status bar, for trader again",
@@ -352,7 +353,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
                 && canvas::manager::SectorManager::getInstance().userSectorNames()
                 == std::vector<std::string> {"交易者的"};
         },
-        [] {}, 60000);
+        [] {});
 
     struct Round
     {
@@ -395,8 +396,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
                 // The next loading step waits no longer than its answer
                 // takes.
                 setLoadStepTimeout(100);
-            },
-            60000);
+            });
         if (round.timesOut) {
             // The main panel tells the outage in a box over the dialog; both
             // are closed.
@@ -430,8 +430,7 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
                 round.held.traderGuarded = platform::isLocalServerRunning("kxclienttrader");
                 round.held.bobGuarded = platform::isLocalServerRunning("kxclientbob");
                 round.held.stores = kxtest::openFilesNamed("data.dat");
-            },
-            30000);
+            });
     }
     qint64 closedAt = 0;
     scenario.then("a sector made, then Alt+F4", [&] {
@@ -449,7 +448,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
     const QString traderStore = QFileInfo(data + "/users/trader/data.dat").canonicalFilePath();
     {
         SCOPED_TRACE("a keypad Enter while carol's login loaded");
-        EXPECT_EQ(second.hung.toStdString(), "") << "the dialog was still open 20 s after the Return";
+        EXPECT_EQ(second.hung.toStdString(), "")
+            << "the dialog was still open a wait's bound after the Return";
         ASSERT_TRUE(second.ran);
         // One login, carol's, connected and worked, and everything is hers.
         EXPECT_EQ(second.connectedSince, 1);
@@ -533,8 +533,7 @@ TEST_P(KxterminalLoginTrialEnd, ASignalWhileALoginLoadsSavesOnlyForTheAccountWho
         [&] {
             signalledAt = QDateTime::currentMSecsSinceEpoch();
             ::kill(::getpid(), SIGTERM);
-        },
-        60000);
+        });
 
     const int result = desk.scenario.runKxterminal(desk.data);
 

@@ -331,7 +331,7 @@ protected:
     {
         if (m_client && m_client->state() != QProcess::NotRunning) {
             m_client->kill();
-            m_client->waitForFinished(5000);
+            m_client->waitForFinished(kxtest::kEventTimeoutMs);
         }
         std::printf("walker: %s in %lld s, %d clicks, %d restarts, %d outages, %d windows closed by the "
                     "window manager (%d with Alt+F4):\n",
@@ -376,7 +376,7 @@ protected:
         }
         m_client = std::make_unique<QProcess>();
         kxtest::startKxterminal(*m_client, m_data, environment);
-        ASSERT_TRUE(m_client->waitForStarted());
+        ASSERT_TRUE(m_client->waitForStarted(kxtest::kEventTimeoutMs));
         m_windows = std::make_unique<ClientWindows>(m_client->processId());
         ASSERT_TRUE(m_windows->isValid());
         m_scan = std::make_unique<MenuScan>(*m_windows, m_input);

@@ -49,9 +49,9 @@ constexpr std::uint32_t kF5 = 0xffc2;
 // bytes) and far below the log, which cannot take the reason either.
 constexpr rlim_t kFullDisk = 64;
 
-// How long the program may take to show a window or to answer: the
-// instrumented build runs several times slower.
-constexpr int kPatienceMs = 60000;
+// How long the program may take to show a window or to answer: the one
+// bound of a wait for an event.
+constexpr int kPatienceMs = kxtest::kEventTimeoutMs;
 
 // Where the title bar of the main window is empty, from its top left.
 const QPoint kTitle(560, 18);
@@ -100,7 +100,7 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(kPatienceMs);
         }
     }
 
@@ -112,7 +112,7 @@ public:
         m_process.setProcessEnvironment(kxtest::terminalEnvironment(dir));
         m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         m_process.start(KX_TERMINAL_PROGRAM, {dir});
-        ASSERT_TRUE(m_process.waitForStarted());
+        ASSERT_TRUE(m_process.waitForStarted(kPatienceMs));
         m_windows = std::make_unique<ClientWindows>(m_process.processId());
         ASSERT_TRUE(m_windows->isValid());
         ASSERT_TRUE(kxtest::waitUntil([&] { return kxtest::startPageSubscribed(server); }, kPatienceMs))

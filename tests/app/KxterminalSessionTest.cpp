@@ -75,15 +75,15 @@ TEST(Kxterminal, SavesAtTheSessionsRequestWithoutInteractionAndEndsWhenTheSessio
 
         QProcess kxterminal;
         kxtest::startKxterminal(kxterminal, dir, environment);
-        ASSERT_TRUE(kxterminal.waitForStarted());
-        ASSERT_TRUE(kxtest::waitUntil([&] { return kxtest::startPageSubscribed(server); }, 30000))
+        ASSERT_TRUE(kxterminal.waitForStarted(kxtest::kEventTimeoutMs));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return kxtest::startPageSubscribed(server); }))
             << "the start-up page was not subscribed";
         ASSERT_TRUE(session.client().registered) << "kxterminal did not register with the session manager";
 
         // The logout: save, and interaction allowed to whoever asks for it.
         removeUserFiles(dir);
         session.saveYourself(true, SmInteractStyleAny);
-        ASSERT_TRUE(kxtest::waitUntil([&] { return session.client().savesDone == 1; }, 10000))
+        ASSERT_TRUE(kxtest::waitUntil([&] { return session.client().savesDone == 1; }))
             << "kxterminal did not finish its save";
         EXPECT_TRUE(session.client().lastSaveSucceeded);
         EXPECT_EQ(session.client().interactRequests, 0);
@@ -96,19 +96,18 @@ TEST(Kxterminal, SavesAtTheSessionsRequestWithoutInteractionAndEndsWhenTheSessio
             session.shutdownCancelled();
             // Still at work: a checkpoint later is answered too.
             session.saveYourself(false, SmInteractStyleNone);
-            ASSERT_TRUE(kxtest::waitUntil([&] { return session.client().savesDone == 2; }, 10000))
+            ASSERT_TRUE(kxtest::waitUntil([&] { return session.client().savesDone == 2; }))
                 << "kxterminal did not answer a checkpoint after the cancelled logout";
             EXPECT_EQ(session.client().interactRequests, 0);
             EXPECT_EQ(kxterminal.state(), QProcess::Running);
             removeUserFiles(dir);
             ASSERT_EQ(::kill(pid_t(kxterminal.processId()), SIGTERM), 0);
         }
-        const bool ended
-            = kxtest::waitUntil([&] { return kxterminal.state() == QProcess::NotRunning; }, 10000);
+        const bool ended = kxtest::waitUntil([&] { return kxterminal.state() == QProcess::NotRunning; });
         EXPECT_TRUE(ended) << "still running after the end";
         if (!ended) {
             kxterminal.kill();
-            kxterminal.waitForFinished(5000);
+            kxterminal.waitForFinished(kxtest::kEventTimeoutMs);
         }
         EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(kxterminal.exitCode(), 0);
@@ -116,7 +115,7 @@ TEST(Kxterminal, SavesAtTheSessionsRequestWithoutInteractionAndEndsWhenTheSessio
         // The end saved again, and the store was saved and closed.
         EXPECT_TRUE(userFilesSaved(dir));
         EXPECT_GT(kxtest::userStoreRecords(dir), 0);
-        EXPECT_TRUE(kxtest::waitUntil([&] { return server.subscriptions().empty(); }, 10000));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return server.subscriptions().empty(); }));
     }
 }
 

@@ -84,16 +84,14 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
 
     QProcess kxterminal;
     kxtest::startKxterminal(kxterminal, dir.path(), environment);
-    ASSERT_TRUE(kxterminal.waitForStarted());
+    ASSERT_TRUE(kxterminal.waitForStarted(kxtest::kEventTimeoutMs));
 
     // The login dialog comes first, then, after the login, the main window.
     std::vector<Window> shown;
-    const bool mainShown = kxtest::waitUntil(
-        [&] {
-            shown = windowsOf(connection, kxterminal.processId());
-            return !shown.empty() && shown.front().width >= 632 && shown.front().height >= 474;
-        },
-        30000);
+    const bool mainShown = kxtest::waitUntil([&] {
+        shown = windowsOf(connection, kxterminal.processId());
+        return !shown.empty() && shown.front().width >= 632 && shown.front().height >= 474;
+    });
     EXPECT_TRUE(mainShown);
     EXPECT_GE(market.quote().frames().connectionCount(), 1);
     // With the window the start-up page and, the quote connection working,
@@ -105,23 +103,21 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
         }
         return false;
     };
-    EXPECT_TRUE(kxtest::waitUntil([&] { return asked("/soft/client/get_url?") && asked("/soft/get_token?"); },
-                                  10000));
+    EXPECT_TRUE(
+        kxtest::waitUntil([&] { return asked("/soft/client/get_url?") && asked("/soft/get_token?"); }));
     // The start-up page is the index intraday page on SH 000001, its series
     // subscribed from the market.
-    EXPECT_TRUE(kxtest::waitUntil(
-        [&] {
-            for (const auto &open : market.openSubscriptions())
-                if (open.market == "SH" && open.meta == 2 && open.codes == std::vector<std::string> {"000001"})
-                    return true;
-            return false;
-        },
-        15000));
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        for (const auto &open : market.openSubscriptions())
+            if (open.market == "SH" && open.meta == 2 && open.codes == std::vector<std::string> {"000001"})
+                return true;
+        return false;
+    }));
     if (mainShown)
         requestClose(connection, shown.front().id);
     else
         kxterminal.terminate();
-    EXPECT_TRUE(kxterminal.waitForFinished(20000));
+    EXPECT_TRUE(kxterminal.waitForFinished(kxtest::kEventTimeoutMs));
     EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kxterminal.exitCode(), 0);
     EXPECT_EQ(kxtest::releaseFaultsOf(dir.path()), "");

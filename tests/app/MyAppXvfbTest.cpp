@@ -65,7 +65,7 @@ TEST(MyAppXvfbTest, WhatItsHandlersOfRealInputRunInIsNotFreedUnderThem)
         window->setGeometry(100, 100, 200, 150);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, kxtest::kEventTimeoutMs));
         const QPointer<QWidget> watched(window);
         int runs = 0;
         bool aliveAfterModal = false;

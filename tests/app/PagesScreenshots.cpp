@@ -178,7 +178,8 @@ void logInWhenShown()
     QObject::connect(poll, &QTimer::timeout, [poll] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *login = qobject_cast<ui::view::loginview::LoginView *>(widget);
-            if (!login || !login->isVisible() || !QTest::qWaitForWindowExposed(login))
+            if (!login || !login->isVisible()
+                || !QTest::qWaitForWindowExposed(login, kxtest::kEventTimeoutMs))
                 continue;
             poll->deleteLater();
             QTest::mouseClick(login->accountBox(), Qt::LeftButton); // stops the countdown
@@ -200,7 +201,7 @@ void logInWhenShown()
                 mainPoll->deleteLater();
                 QTimer::singleShot(0, [] {
                     QWidget *main = app::MyApp::mainWidget();
-                    QTest::qWaitForWindowExposed(main);
+                    QTest::qWaitForWindowExposed(main, kxtest::kEventTimeoutMs);
                     auto first = GlobalPanel::instance()->currentPage();
                     waitUntil(
                         [&] { return !first->mainChart()->getMainIndex()->getDataSet(0).results.empty(); },

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include "peers/MarketPeer.h"
+#include "support/SignalWaiter.h"
 #include "KxQuoteServerPath.h"
 
 namespace kxtest {
@@ -117,7 +118,7 @@ private:
         m_in = in[1];
         m_out = out[0];
         const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        const QString line = readLine(30000);
+        const QString line = readLine();
         const QRegularExpressionMatch match = listening.match(line);
         if (!match.hasMatch())
             return false;
@@ -154,7 +155,7 @@ private:
     }
 
     // The server's next line; empty when it has none within the time.
-    QString readLine(int timeoutMs = 10000)
+    QString readLine(int timeoutMs = kEventTimeoutMs)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {

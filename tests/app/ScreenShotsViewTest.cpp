@@ -19,6 +19,7 @@
 #include "FixedWindowRects.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/components/MarqueeView.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 
@@ -108,7 +109,7 @@ TEST_F(Overlay, ShowsThePartOfTheGrabUnderItselfLightened)
     ScreenShotsView overlay;
     place(overlay);
     overlay.slotVis(true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay, kxtest::kEventTimeoutMs));
     ASSERT_EQ(grabs, 1);
     const QPoint origin = overlay.mapToGlobal(QPoint(0, 0));
     ASSERT_EQ(origin.y(), 40) << "the platform did not place the overlay";
@@ -166,7 +167,7 @@ TEST_F(Overlay, AClosedOverlayEndsTheCaptureAndOpensAgain)
     place(*overlay);
     canvas::setScreenshotMode(true);
     overlay->slotVis(true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get(), kxtest::kEventTimeoutMs));
     QSignalSpy complete(overlay.get(), &ScreenShotsView::sigComplete);
 
     EXPECT_TRUE(overlay->close());

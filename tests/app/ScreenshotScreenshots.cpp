@@ -17,6 +17,7 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
@@ -96,15 +97,15 @@ int main(int argc, char **argv)
     ChartWindow index(QStringLiteral("SH000001  3287.44  -0.41%"), QColor(70, 200, 110), 2.0);
     index.setGeometry(520, 330, 520, 340);
     index.show();
-    QTest::qWaitForWindowExposed(&quotes);
-    QTest::qWaitForWindowExposed(&index);
+    QTest::qWaitForWindowExposed(&quotes, kxtest::kEventTimeoutMs);
+    QTest::qWaitForWindowExposed(&index, kxtest::kEventTimeoutMs);
     kxtest::ScreenShooter::settle(300);
 
     app::ScreenShotsView overlay(nullptr);
     overlay.setGeometry(utils::availableDesktopRect());
     canvas::setScreenshotMode(true);
     overlay.slotVis(true);
-    QTest::qWaitForWindowExposed(&overlay);
+    QTest::qWaitForWindowExposed(&overlay, kxtest::kEventTimeoutMs);
     const auto marquee = overlay.marquee();
     const QPoint origin = overlay.mapToGlobal(QPoint(0, 0));
 

@@ -80,7 +80,7 @@ protected:
         window.setPalette(palette);
         window.setGeometry(kWindowRect);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
         ASSERT_TRUE(
             kxtest::waitUntil([this] { return window.mapToGlobal(QPoint(0, 0)) == kWindowRect.topLeft(); }));
         QTest::qWait(100);
@@ -116,7 +116,7 @@ TEST_F(Screenshot, TheWindowShowsLightenedInPlaceAndEscEndsTheCapture)
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(canvas::screenshotMode());
     ASSERT_TRUE(overlay->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get(), kxtest::kEventTimeoutMs));
 
     const std::vector<QRect> &snaps = overlay->marquee()->windowRects();
     EXPECT_NE(std::find(snaps.begin(), snaps.end(), kWindowRect), snaps.end());
@@ -156,7 +156,7 @@ TEST_F(Screenshot, ARightClickOnTheWindowSavesIt)
 {
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(overlay->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get(), kxtest::kEventTimeoutMs));
     QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
 
     const QPoint at = kWindowRect.center() - overlay->mapToGlobal(QPoint(0, 0));
@@ -250,11 +250,11 @@ protected:
     void share()
     {
         m_input.click(kWindowRect.topLeft() + QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kxtest::kEventTimeoutMs));
         m_input.chord({kControl, kAlt}, 'q');
         ASSERT_TRUE(kxtest::waitUntil([this] { return overlay->isVisible() && !overlay->isMinimized(); }));
         EXPECT_TRUE(canvas::screenshotMode());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(overlay.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(overlay.get(), kxtest::kEventTimeoutMs));
     }
 
     static constexpr std::uint32_t kControl = 0xffe3;

@@ -28,6 +28,7 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/NoticeView.h"
 #include "peers/HttpPeer.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
@@ -52,7 +53,7 @@ QPointer<LoginView> openLogin(bool atStartup)
     QPointer<LoginView> view = new LoginView(atStartup, nullptr);
     view->setGeometry(QRect(QPoint(60, 60), LoginView::defaultSize()));
     view->show();
-    QTest::qWaitForWindowExposed(view.data());
+    QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs);
     return view;
 }
 
@@ -120,7 +121,7 @@ int main(int argc, char **argv)
         QPointer<ui::view::loginview::LoginSetting> setting = new ui::view::loginview::LoginSetting(&proxy);
         setting->setGeometry(QRect(QPoint(60, 60), ui::view::loginview::LoginSetting::defaultSize()));
         setting->show();
-        QTest::qWaitForWindowExposed(setting.data());
+        QTest::qWaitForWindowExposed(setting.data(), kxtest::kEventTimeoutMs);
         kxtest::ScreenShooter::settle(600);
         shooter->shoot(setting, QStringLiteral("settings-servers.png"));
         setting->slotPageChange(0, 1);
@@ -133,7 +134,7 @@ int main(int argc, char **argv)
         window.initGeometry();
         window.setGeometry(0, 0, 1024, 768);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs);
         // The main panel as the first sector answer and the working quote
         // connection leave it: page 201, the greeting, the quote status.
         canvas::panel::GlobalPanel *panel = canvas::panel::GlobalPanel::instance();
@@ -219,7 +220,7 @@ int main(int argc, char **argv)
             QPointer<canvas::popview::MessageBoxView> box
                 = app::newSaveFailureBox(&window, failures, dir.path());
             box->showAndRaise();
-            QTest::qWaitForWindowExposed(box.data());
+            QTest::qWaitForWindowExposed(box.data(), kxtest::kEventTimeoutMs);
             box->repaint();
             kxtest::ScreenShooter::settle(200);
             shooter->shoot(window.geometry(), QStringLiteral("main-save-failed.png"), nullptr, 0);
@@ -231,7 +232,7 @@ int main(int argc, char **argv)
         window.slotOut();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<canvas::popview::MessageBoxView *>(widget)) {
-                QTest::qWaitForWindowExposed(box);
+                QTest::qWaitForWindowExposed(box, kxtest::kEventTimeoutMs);
                 box->repaint();
             }
         }

@@ -15,6 +15,7 @@
 #include "canvas/popview/PopView.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/popview/TipView.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "KxTestPaths.h"
 
@@ -52,7 +53,7 @@ HostedPanel::HostedPanel(const QSize &size)
     host->canvas()->setContent(panel);
     host->resize(size);
     host->show();
-    if (!QTest::qWaitForWindowExposed(host.get()))
+    if (!QTest::qWaitForWindowExposed(host.get(), kxtest::kEventTimeoutMs))
         ADD_FAILURE() << "the host was not exposed";
 }
 

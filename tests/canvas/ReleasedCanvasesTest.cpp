@@ -31,6 +31,7 @@
 #include "support/ModalGuard.h"
 #include "support/ModalRun.h"
 #include "support/ReleaseFaults.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/MsgCenterBaseData.h"
@@ -226,7 +227,7 @@ private:
 QWidget *shown(QWidget *window)
 {
     window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kxtest::kEventTimeoutMs));
     return window;
 }
 

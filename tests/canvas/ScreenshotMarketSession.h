@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include "peers/MarketPeer.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
@@ -51,6 +52,6 @@ private:
 };
 
 // Runs the event loop until done holds; false after ms.
-bool waitFor(const std::function<bool()> &done, int ms = 10000);
+bool waitFor(const std::function<bool()> &done, int ms = kEventTimeoutMs);
 
 } // namespace kxtest

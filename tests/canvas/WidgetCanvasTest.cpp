@@ -19,6 +19,7 @@
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/skin/ImageManager.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/WindowUtils.h"
 
 namespace {
@@ -60,7 +61,7 @@ protected:
         host->canvas()->setContent(content);
         host->resize(400, 300);
         host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get(), kxtest::kEventTimeoutMs));
     }
     void TearDown() override { WidgetCanvas::setMouseButtonsProvider(nullptr); }
 
@@ -386,7 +387,7 @@ TEST(WidgetCanvasTest, ShowingPaintsTheTreeOnce)
             host.canvas()->setVisible(true);
         host.resize(300, 200);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs));
         EXPECT_EQ(canvas->paints, 1) << "visible before: " << visibleBefore;
         shown[visibleBefore ? 0 : 1] = host.backBuffer()->toImage();
 
@@ -411,7 +412,7 @@ TEST(WidgetCanvasTest, AClosedHostStaysForItsOwnerUnlessItsOpenerLetsItGo)
             canvas::releaseOnClose(host);
         host->resize(200, 100);
         host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host, kxtest::kEventTimeoutMs));
         EXPECT_TRUE(host->close());
         kxtest::processReleases();
         EXPECT_EQ(watched.isNull(), releasedOnClose);
@@ -419,7 +420,7 @@ TEST(WidgetCanvasTest, AClosedHostStaysForItsOwnerUnlessItsOpenerLetsItGo)
             continue;
         EXPECT_FALSE(host->isVisible());
         host->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(host));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host, kxtest::kEventTimeoutMs));
         delete host;
     }
 }
@@ -722,7 +723,7 @@ TEST(EditCanvasTest, AKeyTakenByTheFilterIsStillTypedButTakesNoFocus)
     edit->setId(7);
     EXPECT_EQ(edit->id(), 7);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
     other->setFocus();
     bool take = true;
     QObject::connect(edit, &canvas::EditCanvas::sigPreKeyDown,

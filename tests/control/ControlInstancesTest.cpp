@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "data/KxData.h"
+#include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -34,10 +35,10 @@ ProgramRun run(const QStringList &arguments)
     process.setProcessEnvironment(environment);
     process.start(KX_STORE_AT_EXIT, arguments);
     ProgramRun out;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(kxtest::kEventTimeoutMs)) {
         process.kill();
-        process.waitForFinished();
-        out.errors = "no end within 60 s";
+        process.waitForFinished(kxtest::kEventTimeoutMs);
+        out.errors = QString("no end within %1 s").arg(kxtest::kEventTimeoutMs / 1000);
         return out;
     }
     out.crashed = process.exitStatus() != QProcess::NormalExit;

@@ -176,7 +176,7 @@ TEST(KxThreadPoolTest, AThreadsLastDeletionsAreDeliveredWithWhatTheyHandOn)
         QThread::currentThread()->exit(0);
         first->deleteLater();
     });
-    ASSERT_TRUE(thread.wait(10000));
+    ASSERT_TRUE(thread.wait(kxtest::kEventTimeoutMs));
     EXPECT_EQ(deleted.load(), 3);
 }
 

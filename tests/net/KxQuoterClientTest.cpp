@@ -481,7 +481,7 @@ TEST_F(QuoterKeepAliveTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
 {
     logIn();
     const int ticks = keepAlives() + 20 * kTimeoutMs / kIntervalMs;
-    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= ticks || m_got.closed > 0; }, 120000));
+    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= ticks || m_got.closed > 0; }));
     EXPECT_EQ(m_got.closed, 0);
     EXPECT_EQ(m_peer.frames().connectionCount(), 1);
     EXPECT_EQ(m_peer.frames().openConnections(), 1);
@@ -499,7 +499,7 @@ TEST_F(QuoterKeepAliveTest, SilentServerIsDroppedWithinTheTimeOutAndOneInterval)
     silent.start();
     const int before = keepAlives();
 
-    ASSERT_TRUE(waitUntil([&] { return m_got.closed == 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return m_got.closed == 1; }));
     // The last answer left at most two ticks before the silence began (one
     // more may have been on its way).
     EXPECT_GE(silent.elapsed(), kTimeoutMs - 2 * kIntervalMs);

@@ -210,24 +210,34 @@ TEST_F(ServiceConnectionTest, KeepAliveFrameCarriesTheTimeInLittleEndianOrder)
     EXPECT_TRUE(waitUntil([&] { return m_manager.written() >= 3 * 16; }));
 }
 
+// Counted in the connection's own ticks, so that a slow machine moves
+// nothing: the peer answers each keep-alive with bytes of another kind.
 TEST_F(ServiceConnectionTest, SilentPeerIsDroppedButAnyBytesCountAsLife)
 {
     KxNetTiming timing = fastTiming();
     timing.keepAliveTimeoutMs = 150;
+    const int ticksPerTimeOut = timing.keepAliveTimeoutMs / timing.keepAliveIntervalMs;
+    auto answering = std::make_shared<std::atomic<bool>>(true);
+    m_peer.setFrameHandler([answering](kxpeer::PeerLink &link, const kxpeer::PeerFrame &frame) {
+        if (frame.type == 0x0006 && *answering)
+            link.send(peerFrame(0x7777, "x"));
+    });
+    auto keepAlives = [&] { return int(m_peer.framesOfType(0x0006).size()); };
 
     // A peer that keeps sending something stays connected past the limit.
     connectedConnection(timing);
-    for (int i = 0; i < 12; ++i) {
-        m_peer.send(peerFrame(0x7777, "x"));
-        pause(40);
-    }
+    const int past = keepAlives() + 3 * ticksPerTimeOut;
+    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= past || m_signals.count("close") > 0; }));
     EXPECT_EQ(m_signals.count("close"), 0);
 
-    // Once it falls silent, the first tick past the limit drops it.
+    // Once it falls silent, the first tick past the limit drops it: the
+    // answer on its way, the ticks of the time-out and the tick's rounding.
     kxtest::LogCapture capture;
-    const int keepAlives = int(m_peer.framesOfType(0x0006).size());
-    ASSERT_TRUE(m_signals.waitFor("close", 1, 2000));
-    EXPECT_GT(int(m_peer.framesOfType(0x0006).size()), keepAlives);
+    *answering = false;
+    const int before = keepAlives();
+    ASSERT_TRUE(m_signals.waitFor("close"));
+    EXPECT_GT(keepAlives(), before);
+    EXPECT_LE(keepAlives() - before, ticksPerTimeOut + 2);
     EXPECT_FALSE(capture.matching("lastKeepAliveRecvTime = ").empty());
     EXPECT_TRUE(waitUntil([&] { return m_peer.openConnections() == 0; }));
 }
@@ -256,7 +266,7 @@ TEST_F(ServiceConnectionTest, ThreadHeldUpPastTheTimeOutKeepsAnAnsweringPeer)
     m_manager.stallAtNextAnswer(2 * timing.keepAliveTimeoutMs);
     ASSERT_TRUE(waitUntil([&] { return m_manager.stalls() == 1; }));
     const int afterStall = keepAlives() + 3 * ticksPerTimeOut;
-    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= afterStall || closed(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= afterStall || closed(); }));
     EXPECT_FALSE(closed());
 
     // Silent from here on, and held up once more past the time-out.
@@ -264,7 +274,7 @@ TEST_F(ServiceConnectionTest, ThreadHeldUpPastTheTimeOutKeepsAnAnsweringPeer)
     const int before = keepAlives();
     const ulong stallMs = ulong(2 * timing.keepAliveTimeoutMs);
     QMetaObject::invokeMethod(connection, [stallMs] { QThread::msleep(stallMs); });
-    ASSERT_TRUE(waitUntil(closed, 60000));
+    ASSERT_TRUE(waitUntil(closed));
     // The ticks before the stall, the late one, and those of a time-out.
     EXPECT_LE(keepAlives() - before, 1 + ticksPerTimeOut + 2);
     EXPECT_EQ(m_peer.connectionCount(), 1);
@@ -276,6 +286,7 @@ TEST_F(ServiceConnectionTest, KickoutClosesForGood)
     connection->setAutoReconnect(0);
     connection->kickoutUser();
     ASSERT_TRUE(m_signals.waitFor("close"));
+    // A look for a reconnect that must not come.
     pause(300);
     EXPECT_EQ(m_peer.connectionCount(), 1);
     EXPECT_EQ(m_signals.count("establish"), 1);
@@ -304,7 +315,8 @@ TEST_F(ServiceConnectionTest, BytesWithoutManagerAreDroppedNotBuffered)
     const QByteArray early = peerFrame(0x4001, "early");
     // Only the first half, so a buffered copy would corrupt what follows.
     m_peer.send(early.left(8));
-    pause(100);
+    // Read (and dropped) by the connection's thread before the manager comes.
+    kxtest::drainThreads({m_network.get()});
 
     connection->setManager(&m_manager);
     const QByteArray late = peerFrame(0x4002, "late");

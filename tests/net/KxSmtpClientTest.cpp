@@ -30,7 +30,9 @@ QByteArray dataFile(const char *name)
 
 const char *kUser = "sender@kovex.test";
 const char *kPassword = "secret";
-constexpr int kTimeoutMs = 500;
+// Each wait of the client: one no step of a sound server misses, however
+// slow the machine (the silent server's test sets its own).
+constexpr int kTimeoutMs = kxtest::kEventTimeoutMs;
 
 struct Result
 {
@@ -93,7 +95,7 @@ protected:
     {
         const std::size_t before = m_results.size();
         client->sendMail(mailId, to, subject, body);
-        EXPECT_TRUE(waitUntil([&] { return m_results.size() > before; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return m_results.size() > before; }));
         if (m_results.size() <= before)
             return false;
         EXPECT_EQ(m_results.back().mailId, mailId);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "NetTestSupport.h"
@@ -47,21 +48,22 @@ protected:
         waitUntil([] { return false; }, 50);
     }
 
-    KxSpeedClient *makeClient()
+    KxSpeedClient *makeClient(int timeoutMs = kTimeoutMs)
     {
         m_client.reset(new KxSpeedClient);
         KxNetTiming timing;
-        timing.speedTimeoutMs = kTimeoutMs;
+        timing.speedTimeoutMs = timeoutMs;
         timing.releaseWaitMs = 100;
         m_client->setTiming(timing);
         m_spy.reset(new QSignalSpy(m_client.get(), &KxSpeedClient::sigServerInfo));
         return m_client.get();
     }
 
-    // The one report, after waiting past the time-out for any second one.
+    // The one report, then a look for a second one that must not come, past
+    // the short time-out.
     Report onlyReport()
     {
-        EXPECT_TRUE(kxtest::waitForSignal(*m_spy, 1, 5000));
+        EXPECT_TRUE(kxtest::waitForSignal(*m_spy));
         waitUntil([] { return false; }, kTimeoutMs + 100);
         EXPECT_EQ(m_spy->count(), 1);
         return m_spy->isEmpty() ? Report {} : reportAt(*m_spy, 0);
@@ -77,7 +79,13 @@ TEST_F(SpeedClientTest, AnswerIsReportedOnceWithTheElapsedTime)
     SpeedPeer peer(SpeedPeer::Mode::Answer);
     ASSERT_TRUE(peer.start());
     peer.setAnswer("name1", "name2", "10.1.2.3", 7709);
-    makeClient()->start("127.0.0.1", peer.port(), "quote", 17);
+    // A time-out no answer misses, however slow the machine: the time the
+    // client reports is held against the test's own watch around it.
+    QElapsedTimer watch;
+    watch.start();
+    makeClient(kxtest::kEventTimeoutMs)->start("127.0.0.1", peer.port(), "quote", 17);
+    ASSERT_TRUE(kxtest::waitForSignal(*m_spy));
+    const qint64 took = watch.elapsed();
 
     const Report report = onlyReport();
     EXPECT_EQ(report.text1, "name1");
@@ -85,7 +93,7 @@ TEST_F(SpeedClientTest, AnswerIsReportedOnceWithTheElapsedTime)
     EXPECT_EQ(report.address, "10.1.2.3");
     EXPECT_EQ(report.port, 7709);
     EXPECT_GE(report.elapsed, 0);
-    EXPECT_LT(report.elapsed, kTimeoutMs);
+    EXPECT_LE(report.elapsed, took);
     EXPECT_EQ(report.id, 17);
 
     // One keep-alive asks for the offer; the periodic ones stay off.

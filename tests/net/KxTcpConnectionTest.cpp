@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTcpSocket>
 
 #include "NetTestSupport.h"
@@ -102,11 +103,13 @@ TEST_F(TcpConnectionTest, ReconnectFollowsADropOnlyWithANonNegativeDelay)
         ASSERT_TRUE(connected(establishments + 1));
         m_peer.abortConnection();
         ASSERT_TRUE(m_signals.waitFor("close", closes + 1));
-        const bool again
-            = waitUntil([&] { return m_peer.connectionCount() == before + 2; }, c.reconnects ? 5000 : 300);
-        EXPECT_EQ(again, c.reconnects);
+        const auto again = [&] { return m_peer.connectionCount() == before + 2; };
         if (c.reconnects) {
+            EXPECT_TRUE(waitUntil(again));
             EXPECT_TRUE(connected(establishments + 2));
+        } else {
+            // A look for a reconnect that must not come.
+            EXPECT_FALSE(waitUntil(again, 300));
         }
     }
 }
@@ -125,8 +128,10 @@ TEST_F(TcpConnectionTest, RefusedAttemptsAreRetriedUntilReconnectionIsSwitchedOf
     EXPECT_EQ(m_signals.count("establish"), 0);
 
     connection->setAutoReconnect(-1);
-    // Let the attempt in flight end, then nothing more may follow.
-    waitUntil([] { return false; }, 100);
+    // The setting taken and the attempt in flight ended, its close counted
+    // here; then a look for more, which must not come.
+    kxtest::drainThreads({m_network.get()});
+    QCoreApplication::processEvents();
     const int closes = m_signals.count("close");
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(m_signals.count("close"), closes);
@@ -140,11 +145,12 @@ TEST_F(TcpConnectionTest, KeepAliveIntervalSetterRules)
     connection->setAutoReconnect(0);
     connection->connect("127.0.0.1", m_peer.port());
     ASSERT_TRUE(connected());
-    ASSERT_TRUE(waitUntil([&] { return connection->ticks() >= 3; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return connection->ticks() >= 3; }));
 
-    // Zero or less while connected stops the ticks.
+    // Zero or less while connected stops the ticks: once the setting is
+    // taken, a look for more, which must not come.
     connection->setKeepAliveTimeout(-1);
-    waitUntil([] { return false; }, 60);
+    kxtest::drainThreads({m_network.get()});
     const int stopped = connection->ticks();
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(connection->ticks(), stopped);
@@ -152,7 +158,7 @@ TEST_F(TcpConnectionTest, KeepAliveIntervalSetterRules)
     // The next connection starts them again with the unchanged interval.
     m_peer.abortConnection();
     ASSERT_TRUE(connected(2));
-    EXPECT_TRUE(waitUntil([&] { return connection->ticks() >= stopped + 3; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return connection->ticks() >= stopped + 3; }));
 }
 
 TEST_F(TcpConnectionTest, WritesWhileUnconnectedAreDropped)
@@ -169,6 +175,9 @@ TEST_F(TcpConnectionTest, WritesWhileUnconnectedAreDropped)
     m_peer.closeConnection();
     ASSERT_TRUE(m_signals.waitFor("close"));
     connection->write("late", 4);
+    // Written (or not) in the connection's thread; then a look for the bytes
+    // at the peer, which must not come.
+    kxtest::drainThreads({m_network.get()});
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(m_peer.received(), frame);
     const std::string line
@@ -207,6 +216,9 @@ TEST_F(TcpConnectionTest, ConnectWhileConnectedOnlyRedirectsLaterReconnects)
     connection->connect("127.0.0.1", m_peer.port());
     ASSERT_TRUE(connected());
     connection->connect("127.0.0.1", second.port());
+    // Taken in the connection's thread; then a look for a connection to the
+    // second peer, which must not come.
+    kxtest::drainThreads({m_network.get()});
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(connection->peerPort(), m_peer.port());
     EXPECT_EQ(second.connectionCount(), 0);

@@ -41,7 +41,7 @@ private:
 
 // Deletes an object in its own thread (as the owners do) and waits until it
 // is gone.
-inline bool destroyLater(QObject *object, int timeoutMs = 5000)
+inline bool destroyLater(QObject *object, int timeoutMs = kEventTimeoutMs)
 {
     auto gone = std::make_shared<std::atomic<bool>>(false);
     QObject::connect(object, &QObject::destroyed, [gone] { *gone = true; });
@@ -64,7 +64,7 @@ public:
         auto found = m_counts.find(name);
         return found == m_counts.end() ? 0 : found->second;
     }
-    bool waitFor(const std::string &name, int atLeast = 1, int timeoutMs = 5000) const
+    bool waitFor(const std::string &name, int atLeast = 1, int timeoutMs = kEventTimeoutMs) const
     {
         return waitUntil([this, &name, atLeast] { return count(name) >= atLeast; }, timeoutMs);
     }

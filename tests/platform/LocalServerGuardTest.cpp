@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/SignalWaiter.h"
+
 namespace {
 
 // Every test gets a runtime directory of its own, so nothing lands in the
@@ -171,8 +173,8 @@ TEST_F(LocalServerGuardTest, OtherProcessIsSeenAndItsLeftoverSocketIsCleaned)
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     holder.start(QStringLiteral(KX_LOCAL_SERVER_HOLDER), {name});
-    ASSERT_TRUE(holder.waitForStarted(5000));
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_TRUE(holder.waitForStarted(kxtest::kEventTimeoutMs));
+    ASSERT_TRUE(holder.waitForReadyRead(kxtest::kEventTimeoutMs));
     ASSERT_EQ(holder.readLine().trimmed(), QByteArray("listening"));
 
     EXPECT_TRUE(platform::isLocalServerRunning(name));
@@ -182,14 +184,18 @@ TEST_F(LocalServerGuardTest, OtherProcessIsSeenAndItsLeftoverSocketIsCleaned)
 
     // Killed, the holder leaves its socket file behind.
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(kxtest::kEventTimeoutMs));
     const QString path = platform::localServerPath(name);
     EXPECT_TRUE(QFileInfo::exists(path));
 
+    // Refused at once, not after the question's wait: given one that no
+    // machine takes, the answer comes well within it.
+    platform::setLocalServerWaitMs(kxtest::kEventTimeoutMs);
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(platform::isLocalServerRunning(name));
-    EXPECT_LT(timer.elapsed(), 300);
+    EXPECT_LT(timer.elapsed(), kxtest::kEventTimeoutMs);
+    platform::setLocalServerWaitMs(300);
 
     EXPECT_TRUE(platform::startLocalServer(name));
     EXPECT_TRUE(platform::isLocalServerRunning(name));

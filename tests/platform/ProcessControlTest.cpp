@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -25,7 +26,8 @@ protected:
     static bool startAndWait(QProcess &process, const QString &program, const QStringList &arguments = {})
     {
         process.start(program, arguments);
-        return process.waitForStarted(5000) && process.waitForReadyRead(5000);
+        return process.waitForStarted(kxtest::kEventTimeoutMs)
+            && process.waitForReadyRead(kxtest::kEventTimeoutMs);
     }
 };
 
@@ -43,14 +45,14 @@ TEST_F(ProcessControlTest, FindsTheProgramByItsExecutableAndEndsItPolitely)
     EXPECT_TRUE(ok);
     EXPECT_TRUE(platform::findProcessesByExecutable(filePath("missing")).empty());
 
-    EXPECT_TRUE(platform::endProcess(running.processId(), 5000, 5000));
-    ASSERT_TRUE(running.waitForFinished(5000));
+    EXPECT_TRUE(platform::endProcess(running.processId(), kxtest::kEventTimeoutMs, kxtest::kEventTimeoutMs));
+    ASSERT_TRUE(running.waitForFinished(kxtest::kEventTimeoutMs));
     EXPECT_EQ(running.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(platform::findProcessesByExecutable(client).empty());
     // The other program was left alone.
     EXPECT_EQ(elsewhere.state(), QProcess::Running);
     elsewhere.kill();
-    elsewhere.waitForFinished();
+    elsewhere.waitForFinished(kxtest::kEventTimeoutMs);
 }
 
 TEST_F(ProcessControlTest, ProgramThatIgnoresTheRequestIsKilled)
@@ -60,9 +62,11 @@ TEST_F(ProcessControlTest, ProgramThatIgnoresTheRequestIsKilled)
     ASSERT_TRUE(startAndWait(stubborn, client, {"--ignore-term"}));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(platform::endProcess(stubborn.processId(), 200, 5000));
+    // The polite wait is the point here, and short: the program is killed
+    // once it is over, not before.
+    EXPECT_TRUE(platform::endProcess(stubborn.processId(), 200, kxtest::kEventTimeoutMs));
     EXPECT_GE(timer.elapsed(), 200);
-    ASSERT_TRUE(stubborn.waitForFinished(5000));
+    ASSERT_TRUE(stubborn.waitForFinished(kxtest::kEventTimeoutMs));
     EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);
     EXPECT_FALSE(platform::isProcessAlive(stubborn.processId()));
 }
@@ -77,7 +81,7 @@ TEST_F(ProcessControlTest, ProgramReplacedOnDiskIsStillFound)
               0);
     EXPECT_EQ(platform::findProcessesByExecutable(client), std::vector<qint64>({running.processId()}));
     running.kill();
-    running.waitForFinished();
+    running.waitForFinished(kxtest::kEventTimeoutMs);
 }
 
 TEST_F(ProcessControlTest, DetachedStartReportsWhetherTheProgramRuns)
@@ -88,7 +92,7 @@ TEST_F(ProcessControlTest, DetachedStartReportsWhetherTheProgramRuns)
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(platform::isProcessAlive(pid));
     EXPECT_EQ(platform::findProcessesByExecutable(client), std::vector<qint64>({pid}));
-    EXPECT_TRUE(platform::endProcess(pid, 5000, 5000));
+    EXPECT_TRUE(platform::endProcess(pid, kxtest::kEventTimeoutMs, kxtest::kEventTimeoutMs));
     EXPECT_FALSE(platform::isProcessAlive(pid));
 
     ASSERT_TRUE(kxtest::writeFile(filePath("text"), "not a program"));

@@ -40,10 +40,11 @@ WindowManager::~WindowManager()
 {
     if (!m_process)
         return;
+    // A grace for the polite end, then the kill, whose end is waited for.
     m_process->terminate();
     if (!m_process->waitForFinished(5000))
         m_process->kill();
-    m_process->waitForFinished(5000);
+    m_process->waitForFinished(kEventTimeoutMs);
 }
 
 bool WindowManager::start(int timeoutMs)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "support/SignalWaiter.h"
+
 class QProcess;
 struct xcb_connection_t;
 
@@ -20,13 +22,13 @@ public:
     WindowManager &operator=(const WindowManager &) = delete;
 
     // True once it manages the screen.
-    bool start(int timeoutMs = 10000);
+    bool start(int timeoutMs = kEventTimeoutMs);
 
     // Asks the window manager that runs to close a window of a program, as
     // a task bar asks it (_NET_CLOSE_WINDOW), once it manages the window:
     // the program gets the manager's WM_DELETE_WINDOW, as when the user
     // closes it. False when the manager did not take the window in time.
-    static bool close(std::uint32_t window, int timeoutMs = 5000);
+    static bool close(std::uint32_t window, int timeoutMs = kEventTimeoutMs);
 
 private:
     bool startOn(xcb_connection_t *connection, int timeoutMs);

@@ -84,7 +84,7 @@ public:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(install());
         process.start(clientPath(), QStringList());
-        return process.waitForStarted(5000) && process.waitForReadyRead(5000);
+        return process.waitForStarted(kEventTimeoutMs) && process.waitForReadyRead(kEventTimeoutMs);
     }
 
     // "started <pid> <tag>" lines of the dummy log.
@@ -103,7 +103,7 @@ public:
             pids.push_back(line.section(' ', 1, 1).toLongLong());
         for (const qint64 pid : pids) {
             if (platform::isProcessAlive(pid))
-                platform::endProcess(pid, 2000, 2000);
+                platform::endProcess(pid, 2000, kEventTimeoutMs);
         }
     }
 

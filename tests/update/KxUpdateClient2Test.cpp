@@ -49,7 +49,7 @@ protected:
     }
     KxEndpoint deadEndpoint() const { return {QStringLiteral("127.0.0.1"), kxtest::closedPort(), QString()}; }
 
-    bool waitFinished(int timeoutMs = 10000)
+    bool waitFinished(int timeoutMs = kxtest::kEventTimeoutMs)
     {
         return kxtest::waitUntil([this] { return m_test.finished(); }, timeoutMs);
     }

@@ -33,7 +33,7 @@ protected:
             m_tree->endStartedClients();
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
     }
 
@@ -43,7 +43,7 @@ protected:
     {
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
         const QString root = dirPath() + "/" + name;
         m_tree = std::make_unique<InstallTree>(root);
@@ -75,7 +75,10 @@ protected:
         return requests.empty() ? std::vector<UpdatePeer::Asked>() : requests.back();
     }
 
-    bool clientEnded() { return m_client.state() == QProcess::NotRunning || m_client.waitForFinished(10000); }
+    bool clientEnded()
+    {
+        return m_client.state() == QProcess::NotRunning || m_client.waitForFinished(kxtest::kEventTimeoutMs);
+    }
 
     UpdatePeer m_peer;
     std::unique_ptr<InstallTree> m_tree;
@@ -181,18 +184,17 @@ TEST_F(KxUpdateInstallProgramTest, ServerFaultsLeaveTheInstallationAsItWas)
 TEST_F(KxUpdateInstallProgramTest, UpdaterKilledBetweenTwoFilesIsUndoneAtTheNextStart)
 {
     prepare("killed");
-    // A pause between two files, long enough to be caught in it.
-    m_run->environment().insert("KX_UPDATE_INSTALL_STEP_MS", "60000");
+    // A pause between two files, long enough to be caught in it: far longer
+    // than the wait for it.
+    m_run->environment().insert("KX_UPDATE_INSTALL_STEP_MS", QString::number(10 * kxtest::kEventTimeoutMs));
     m_run->start(m_run->arguments("false", InstallTree::kClient));
     const QString journal = m_tree->backup() + "/journal";
-    ASSERT_TRUE(kxtest::waitUntil(
-        [this, &journal] {
-            return QFileInfo::exists(journal)
-                && kxtest::readFile(m_tree->install() + "/bin/a.dll") == m_tree->newFiles().at("bin/a.dll");
-        },
-        20000));
+    ASSERT_TRUE(kxtest::waitUntil([this, &journal] {
+        return QFileInfo::exists(journal)
+            && kxtest::readFile(m_tree->install() + "/bin/a.dll") == m_tree->newFiles().at("bin/a.dll");
+    }));
     m_run->process().kill();
-    m_run->process().waitForFinished();
+    m_run->process().waitForFinished(kxtest::kEventTimeoutMs);
     ASSERT_TRUE(clientEnded());
     // Half done: the library is new, the program still old.
     EXPECT_EQ(kxtest::readFile(m_tree->clientPath()), m_tree->oldFiles().at(InstallTree::kClient));

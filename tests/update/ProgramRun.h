@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 
 namespace kxtest {
@@ -36,7 +37,7 @@ public:
         m_environment.insert("KX_UPDATE_SETTLE_MS", "0");
         m_environment.insert("KX_UPDATE_START_CHECK_MS", "300");
         m_environment.insert("KX_UPDATE_END_WAIT_MS", "3000");
-        m_environment.insert("KX_UPDATE_KILL_WAIT_MS", "3000");
+        m_environment.insert("KX_UPDATE_KILL_WAIT_MS", QString::number(kEventTimeoutMs));
     }
 
     // The updater's logger as the installation sets it up, into a plain file
@@ -74,18 +75,18 @@ public:
     }
 
     // Runs to the end; the exit code, or -1 when it did not end normally.
-    int run(const QStringList &arguments, int timeoutMs = 30000)
+    int run(const QStringList &arguments, int timeoutMs = kEventTimeoutMs)
     {
         start(arguments);
         return wait(timeoutMs);
     }
 
-    int wait(int timeoutMs = 30000)
+    int wait(int timeoutMs = kEventTimeoutMs)
     {
         const bool finished = m_process.waitForFinished(timeoutMs);
         if (!finished) {
             m_process.kill();
-            m_process.waitForFinished();
+            m_process.waitForFinished(kEventTimeoutMs);
         }
         m_errors = m_process.readAllStandardError();
         std::fwrite(m_errors.constData(), 1, static_cast<std::size_t>(m_errors.size()), stderr);

@@ -31,7 +31,7 @@ protected:
         m_tree->endStartedClients();
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
     }
 
@@ -58,7 +58,10 @@ protected:
         return list;
     }
 
-    bool clientEnded() { return m_client.state() == QProcess::NotRunning || m_client.waitForFinished(5000); }
+    bool clientEnded()
+    {
+        return m_client.state() == QProcess::NotRunning || m_client.waitForFinished(kxtest::kEventTimeoutMs);
+    }
 
     kxtest::LogCapture m_log {{kUpdateLoggerName}};
     kxtest::TestUpdateContext m_test;
@@ -124,7 +127,7 @@ TEST_F(UpdateInstallerTest, NothingIsTouchedUnlessTheRunningClientMayBeEnded)
         if (c.running) {
             EXPECT_EQ(m_client.state(), QProcess::Running);
             m_client.kill();
-            m_client.waitForFinished();
+            m_client.waitForFinished(kxtest::kEventTimeoutMs);
         }
     }
 }
@@ -219,18 +222,19 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         if (c.clientEnded) {
             // Ended for the install, and started again in its old version.
             ASSERT_TRUE(clientEnded());
-            kxtest::waitUntil([this] { return m_tree->starts().size() >= 2; }, 3000);
+            kxtest::waitUntil([this] { return m_tree->starts().size() >= 2; });
             const QStringList starts = m_tree->starts();
             ASSERT_EQ(starts.size(), 2);
             EXPECT_TRUE(starts[1].endsWith(" OLD"));
         } else {
             EXPECT_EQ(m_client.state(), QProcess::Running);
+            // A look for a start that must not come.
             kxtest::waitUntil([] { return false; }, 100);
             EXPECT_EQ(m_tree->starts().size(), 1);
         }
         m_tree->endStartedClients();
         m_client.kill();
-        m_client.waitForFinished();
+        m_client.waitForFinished(kxtest::kEventTimeoutMs);
         InstallTree::setMode(m_tree->install() + "/bin", 0755);
     }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include "support/SignalWaiter.h"
 #include "support/TempDir.h"
 #include "update/IUpdatePrompter.h"
 #include "update/UpdateContext.h"
@@ -42,7 +43,8 @@ struct TestUpdateContext
         auto &settings = context->settings;
         settings.reconnectDelayMs = 10;
         settings.politeEndWaitMs = 2000;
-        settings.forcedEndWaitMs = 2000;
+        // A killed program ends: the wait after the kill is one for an event.
+        settings.forcedEndWaitMs = kEventTimeoutMs;
         settings.settleMs = 0;
         settings.startCheckMs = 200;
         settings.netTiming.keepAliveIntervalMs = 50;

@@ -31,6 +31,7 @@
 #include "control/quotecommander/QuoteInitData.h"
 #include "kxlib/GbkCodec.h"
 #include "peers/MarketPeer.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "support/ScreenShooter.h"
 #include "KxTestPaths.h"
@@ -183,7 +184,7 @@ int main(int argc, char **argv)
     host.canvas()->setContent(panel);
     host.setGeometry(40, 40, 1024, 640);
     host.show();
-    if (!QTest::qWaitForWindowExposed(&host))
+    if (!QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs))
         shooter.fail(QStringLiteral("the window was not shown"));
     panel->layout();
     panel->setGeometry(QRect(QPoint(0, 0), host.size()));
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
     plate.layout();
     plate.setGeometry(QRect(QPoint(80, 60), plate.preferredSize()));
     plate.show();
-    if (!QTest::qWaitForWindowExposed(&plate))
+    if (!QTest::qWaitForWindowExposed(&plate, kxtest::kEventTimeoutMs))
         shooter.fail(QStringLiteral("the editor was not shown"));
     const std::vector<kxpeer::SyntheticSector> &tree = peer.market().sectors("BK");
     auto checkOnly = [&](const std::vector<std::string> &codes) {

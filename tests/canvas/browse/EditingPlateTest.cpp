@@ -29,6 +29,7 @@
 #include "canvas/popview/TreeView.h"
 #include "kxlib/GbkCodec.h"
 #include "support/ModalGuard.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ protected:
     {
         if (!m_plate->isVisible()) {
             m_plate->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_plate.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_plate.get(), kxtest::kEventTimeoutMs));
         }
         const auto pressed = m_plate->button(buttonId);
         ASSERT_TRUE(pressed);

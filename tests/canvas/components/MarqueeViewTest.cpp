@@ -30,6 +30,7 @@
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
 #include "support/FileSizeLimit.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 
@@ -71,7 +72,7 @@ protected:
         host.canvas()->setContent(magnifier);
         host.resize(MagnifierView::sampleSize() * 3 + QSize(0, MagnifierView::textHeight()));
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs));
         host.getBackDC()->fill(Qt::black);
         host.canvas()->setVisible(true);
     }
@@ -186,7 +187,7 @@ protected:
 
         host.resize(400, 300);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs));
         origin = host.mapToGlobal(QPoint(0, 0));
         desktop = desktopPicture(origin, host.size());
         marquee->setFontId(15);

@@ -36,6 +36,7 @@
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/popview/SelectView.h"
+#include "support/SignalWaiter.h"
 #include "support/WindowManager.h"
 
 namespace {
@@ -69,7 +70,7 @@ struct ShownChart
         hosted.place(window, QRect(0, 0, 900, 560));
         window->setVisible(true);
         hosted.host->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
         hosted.host->repaint();
     }
 
@@ -89,7 +90,7 @@ struct ShownChart
         input.release(3);
         MenuView *menu = nullptr;
         waitUntil([&] { return (menu = kxtest::shownWindow<MenuView>()) != nullptr; });
-        if (menu && !QTest::qWaitForWindowExposed(menu))
+        if (menu && !QTest::qWaitForWindowExposed(menu, kxtest::kEventTimeoutMs))
             return nullptr;
         return menu;
     }
@@ -214,7 +215,7 @@ struct MenuWithChooser
         : hosted(QSize(600, 420))
     {
         hosted.host->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
         DesktopEnvironment::input().moveTo(hosted.host->mapToGlobal(QPoint(80, 60)));
         menu = new MenuView(hosted.host.get());
         menu->setReleasedOnClose(true);
@@ -234,7 +235,7 @@ struct MenuWithChooser
         menu->setNotifyTarget(std::make_shared<canvas::SelectHelper>());
         menu->createItems(hosted.host.get());
         menu->showAndRaise();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu.data(), kxtest::kEventTimeoutMs));
     }
     ~MenuWithChooser() { delete menu.data(); }
 
@@ -243,7 +244,7 @@ struct MenuWithChooser
         clickAsAHand(*menu->itemPanel()->children().back());
         waitUntil([this] { return menu->selectView() != nullptr; });
         canvas::popview::SelectView *chooser = menu->selectView();
-        return chooser && QTest::qWaitForWindowExposed(chooser) ? chooser : nullptr;
+        return chooser && QTest::qWaitForWindowExposed(chooser, kxtest::kEventTimeoutMs) ? chooser : nullptr;
     }
 
     kxtest::HostedPanel hosted;
@@ -261,7 +262,7 @@ struct ShownBeamChart
         hosted.place(view, QRect(0, 0, 600, 420));
         view->setVisible(true);
         hosted.host->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
     }
 
     // Right press and release on the chart; the menu it opened.
@@ -274,7 +275,7 @@ struct ShownBeamChart
         input.release(3);
         MenuView *menu = nullptr;
         waitUntil([&] { return (menu = kxtest::shownWindow<MenuView>()) != nullptr; });
-        return menu && QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
+        return menu && QTest::qWaitForWindowExposed(menu, kxtest::kEventTimeoutMs) ? menu : nullptr;
     }
 
     kxtest::HostedPanel hosted;
@@ -325,7 +326,9 @@ TEST(ChartMenuXvfbTest, APopUpClosedByTheWindowManagerGoes)
              clickAsAHand(*chooser->scrollPanel()->content()->cells().at(0).at(0).canvas);
              waitUntil([chooser] { return chooser->nestedView() != nullptr; });
              canvas::popview::SelectView *nested = chooser->nestedView();
-             return OpenedPopUp {menu, nested && QTest::qWaitForWindowExposed(nested) ? nested : nullptr};
+             return OpenedPopUp {
+                 menu,
+                 nested && QTest::qWaitForWindowExposed(nested, kxtest::kEventTimeoutMs) ? nested : nullptr};
          }},
     };
     for (const ManagerCloseCase &c : cases) {

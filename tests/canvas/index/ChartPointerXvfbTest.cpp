@@ -67,7 +67,7 @@ struct ShownPane
             pane->setDrawer(std::make_shared<TenPixelDrawer>(pane.get()));
         hosted.host->show();
         hosted.host->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
     }
 
     QWindow *window() const { return hosted.host->windowHandle(); }
@@ -108,14 +108,16 @@ TEST(ChartPointerXvfbTest, RightClickOpensTheMenuAndAClickChoosesAnEntry)
     QTest::mouseRelease(shown.window(), Qt::RightButton, Qt::NoModifier, click);
 
     canvas::popview::MenuView *menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *m = qobject_cast<canvas::popview::MenuView *>(w))
-                if (m->isVisible())
-                    menu = m;
-        return menu != nullptr;
-    }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<canvas::popview::MenuView *>(w))
+                    if (m->isVisible())
+                        menu = m;
+            return menu != nullptr;
+        },
+        kxtest::kEventTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, kxtest::kEventTimeoutMs));
     EXPECT_TRUE(
         menu->geometry().adjusted(-100, -100, 100, 100).contains(shown.hosted.host->mapToGlobal(click)))
         << "opened at the pointer";
@@ -150,12 +152,12 @@ TEST(ChartPointerXvfbTest, SplitterStripDraggedWithThePointerReportsTheDistance)
     kxtest::HostedPanel hosted(QSize(400, 300));
     hosted.host->show();
     hosted.host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
     auto *strip = new canvas::index::SpliterBar(hosted.host.get());
     const QRect gap(hosted.host->mapToGlobal(QPoint(200, 20)), QSize(6, 240));
     strip->attach(gap);
     strip->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip, kxtest::kEventTimeoutMs));
     const QPointer<canvas::index::SpliterBar> open(strip);
     QSignalSpy moved(strip, &canvas::index::SpliterBar::sigPosChange);
 

@@ -22,6 +22,7 @@
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/manager/UserConfManager.h"
 #include "kxlib/TimeHelpers.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/Formatting.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST(ParamWizardTest, ShippedMacdRowsReportTheirValuesInRowOrder)
     Reports reports(view);
     // Shown, as exec() shows it: the rows are laid out and report typing.
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs));
     const auto spins = rowsOf<components::EditSpinCanvas>(view);
     ASSERT_EQ(spins.size(), 3u);
     for (std::size_t i = 0; i < spins.size(); ++i) {

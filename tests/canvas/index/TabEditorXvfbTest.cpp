@@ -17,6 +17,7 @@
 #include "canvas/manager/UserSectorSaver.h"
 #include "canvas/index/ImageBar.h"
 #include "canvas/popview/PopView.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_P(TabEditorXvfbTest, ANameRefusedInABoxLeavesTheEditorToItsKeyHandler)
 {
     kxtest::HostedPanel hosted(QSize(600, 200));
     hosted.host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
     auto bar = std::make_shared<canvas::index::ImageBar>();
     bar->addTextItem(QStringLiteral("自选1"), 1, true);
     bar->addTextItem(QStringLiteral("自选2"), 2, true);

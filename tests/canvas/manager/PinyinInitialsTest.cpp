@@ -12,6 +12,7 @@
 #include "canvas/manager/PinyinRanges.h"
 #include "canvas/manager/PinyinTableData.h"
 #include "kxlib/GbkCodec.h"
+#include "support/SignalWaiter.h"
 
 using canvas::manager::findInKeys;
 using canvas::manager::initialsOfCharacter;
@@ -159,7 +160,7 @@ TEST(PinyinInitialsTest, EveryGbkHanCharacterHasItsMandarinInitial)
     QProcess bzip2;
     bzip2.start(QStringLiteral("bzip2"),
                 {QStringLiteral("-dc"), QStringLiteral("/usr/share/unicode/Unihan_Readings.txt.bz2")});
-    ASSERT_TRUE(bzip2.waitForFinished(120000));
+    ASSERT_TRUE(bzip2.waitForFinished(kxtest::kEventTimeoutMs));
     std::map<uint, char> mandarin;
     QByteArray version;
     for (const QByteArray &line : bzip2.readAllStandardOutput().split('\n')) {

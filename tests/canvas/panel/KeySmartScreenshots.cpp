@@ -14,6 +14,7 @@
 #include "canvas/WidgetCanvas.h"
 #include "canvas/panel/KeySmartMgr.h"
 #include "peers/SyntheticMarket.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
 #include "support/ScreenShooter.h"
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
     host.canvas()->setContent(panel);
     host.setGeometry(40, 40, 760, 620);
     host.show();
-    if (!QTest::qWaitForWindowExposed(&host))
+    if (!QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs))
         shooter.fail(QStringLiteral("the page was not shown"));
 
     MarketQuotes quotes;

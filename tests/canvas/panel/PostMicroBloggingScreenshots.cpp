@@ -23,6 +23,7 @@
 #include "canvas/panel/PostMicroBlogging.h"
 #include "canvas/popview/ThumbnailsView.h"
 #include "control/KxController.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/KxBlogDataMgr.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
@@ -51,7 +52,7 @@ int main(int argc, char **argv)
     host.canvas()->setContent(panel);
     host.setGeometry(40, 40, 760, 700);
     host.show();
-    if (!QTest::qWaitForWindowExposed(&host))
+    if (!QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs))
         shooter.fail(QStringLiteral("the page was not shown"));
 
     // Never started: the post waits for a connection that does not come.

@@ -30,7 +30,7 @@ protected:
         BubbleView::setStepInterval(1000000); // steps only when the test asks
         m_window.setGeometry(100, 100, 600, 400);
         m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window, kxtest::kEventTimeoutMs));
     }
     void TearDown() override { BubbleView::setStepInterval(BubbleView::kStepMs); }
 

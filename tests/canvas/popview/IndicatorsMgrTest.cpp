@@ -15,6 +15,7 @@
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/panel/SimpleIndicators.h"
 #include "canvas/skin/ImageManager.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ protected:
                          [this](std::string id) { added.push_back(id); });
         view->resize(286, 592);
         view->showAndRaise();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs));
     }
     void TearDown() override { delete view.data(); }
 

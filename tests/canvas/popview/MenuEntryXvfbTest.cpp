@@ -24,6 +24,7 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/ReNameView.h"
 #include "canvas/popview/SelectView.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ struct MenuOverHost
         : hosted(QSize(600, 420))
     {
         hosted.host->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
         DesktopEnvironment::input().moveTo(hosted.host->mapToGlobal(QPoint(80, 60)));
         menu = new MenuView(hosted.host.get());
         // As the lists' menus are.
@@ -68,7 +69,7 @@ struct MenuOverHost
     {
         menu->createItems(hosted.host.get());
         menu->showAndRaise();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu.data(), kxtest::kEventTimeoutMs));
     }
 
     // Hovers the canvas, then clicks it, as a hand does.
@@ -192,7 +193,7 @@ TEST_P(ChooserLeafXvfbTest, ALeafRunningABoxActsOnceTheChooserAndItsMenuHaveGone
     ASSERT_TRUE(entry);
     MenuOverHost::click(*entry);
     ASSERT_TRUE(waitUntil([&] { return (view = shown.menu ? shown.menu->selectView() : nullptr) != nullptr; }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs));
     const auto &cells = view->scrollPanel()->content()->cells();
     ASSERT_EQ(2u, cells.size());
     const canvas::CanvasPtr second = cells.at(1).at(0).canvas;

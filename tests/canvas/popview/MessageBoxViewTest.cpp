@@ -16,6 +16,7 @@
 #include "canvas/popview/GetRefRect.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "support/ModalGuard.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(MessageBoxViewTest, OkAndCancelAre40PixelsApartAroundTheCentre)
     box->setButtons(0x19);
     box->createUi();
     box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, kxtest::kEventTimeoutMs));
     const auto ok = findButton(box, "确定");
     const auto cancel = findButton(box, "取消");
     const int centre = box->contentPanel()->geometry().center().x();
@@ -214,7 +215,7 @@ TEST(MessageBoxViewTest, CentredOnItsParent)
     QWidget window;
     window.setGeometry(100, 100, 600, 400);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
     QPointer<MessageBoxView> box = new MessageBoxView(&window, QString::fromUtf8("提示"));
     box->setButtons(1);
     box->createUi();

@@ -14,6 +14,7 @@
 #include "LoggedInUser.h"
 #include "canvas/EditSpinCanvas.h"
 #include "canvas/button/CheckButton.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(ParamViewTest, ItemsBecomeSpinsChecksOrLabels)
     ASSERT_TRUE(view);
     Reports reports(view);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs));
     const auto spins = rowsOf<components::EditSpinCanvas>(view);
     ASSERT_EQ(spins.size(), 2u);
     EXPECT_EQ(spins[0]->maximum(), 9999);

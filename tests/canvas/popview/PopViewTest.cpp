@@ -17,6 +17,7 @@
 #include "canvas/button/Button.h"
 #include "canvas/manager/DataManager.h"
 #include "support/ModalGuard.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(PopViewTest, ContentHostFillsTheWindowLessTheMargins)
     EXPECT_NE(canvas::manager::DataManager::existingInstance(), nullptr);
     view->resize(400, 300);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kxtest::kEventTimeoutMs));
     EXPECT_EQ(view->widgetCanvas()->geometry(), QRect(3, 3, 395, 294));
     EXPECT_EQ(view->titleHeight(), 30);
     // The skin's transparent corners are cut away.
@@ -84,7 +85,7 @@ TEST(PopViewTest, MovedByItsTitleBarAndResizedFromItsCornerNeverBelowItsMinimum)
     view->setGeometry(100, 100, 300, 200);
     view->setMinimumSize(200, 150);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kxtest::kEventTimeoutMs));
 
     // The bar is in the host at (3, 3).
     QWidget *host = view->widgetCanvas();
@@ -229,7 +230,7 @@ TEST(PopViewTest, AnOpenChildDimsItsParentUntilItIsGone)
     PopView view;
     view.resize(100, 80);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kxtest::kEventTimeoutMs));
     const QPoint margin(50, 78);
     const QColor plain = view.grab().toImage().pixelColor(margin);
     ASSERT_GT(plain.red() + plain.green() + plain.blue(), 30);

@@ -24,6 +24,7 @@
 #include "canvas/index/ParamWizard.h"
 #include "canvas/manager/IndexDefManager.h"
 #include "canvas/popview/PopView.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_P(RefusedFieldXvfbTest, OkOverARefusedValueKeepsThePopUpOpenWithTheFieldSho
     const auto index = indexOf(desc);
     kxtest::HostedPanel hosted(QSize(600, 420));
     hosted.host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(hosted.host.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hosted.host.get(), kxtest::kEventTimeoutMs));
     QPointer<PopView> wizard = canvas::index::createParamWizard(hosted.host.get(), {index}, desc.id);
     ASSERT_TRUE(wizard);
     std::vector<std::vector<double>> reported;

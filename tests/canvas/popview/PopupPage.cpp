@@ -10,6 +10,7 @@
 #include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
 #include "kxlib/RamFiles.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
@@ -24,7 +25,7 @@ PopupPage::PopupPage(ScreenShooter &shooter)
     host.canvas()->setContent(panel);
     host.setGeometry(40, 40, 760, 620);
     host.show();
-    if (!QTest::qWaitForWindowExposed(&host))
+    if (!QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs))
         shooter.fail(QStringLiteral("the page was not shown"));
 }
 

@@ -24,6 +24,7 @@
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
 #include "peers/HttpPeer.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
 #include "support/ScreenShooter.h"
@@ -53,7 +54,7 @@ struct Page
         host.canvas()->setContent(panel);
         host.setGeometry(40, 40, 760, 520);
         host.show();
-        if (!QTest::qWaitForWindowExposed(&host))
+        if (!QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs))
             shooter.fail(QStringLiteral("the page was not shown"));
     }
 

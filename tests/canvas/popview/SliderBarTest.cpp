@@ -1,6 +1,7 @@
 // The slider handle: what a drag reports, measured from the press or the
 // last recentring.
 #include "canvas/popview/SliderBar.h"
+#include "support/SignalWaiter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         slider->initConnections();
         slider->moveCenterTo(QPoint(200, 50));
         panel.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kxtest::kEventTimeoutMs));
     }
 
     // A mouse event at a global x on the handle's row.

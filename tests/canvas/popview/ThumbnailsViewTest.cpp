@@ -10,6 +10,7 @@
 
 #include "CanvasFixtures.h"
 #include "canvas/button/Button.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(ThumbnailsViewTest, ClosedItIsKeptAndShownAgainWithAnotherPicture)
     QWidget dialog;
     dialog.setGeometry(100, 80, 500, 400);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kxtest::kEventTimeoutMs));
     QPointer<ThumbnailsView> view = new ThumbnailsView(&dialog);
     view->buildUi();
 

@@ -14,6 +14,7 @@
 #include "canvas/button/CheckButton.h"
 #include "canvas/button/TxtCanvas.h"
 #include "canvas/skin/DrawingUtils.h"
+#include "support/SignalWaiter.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(TipViewTest, ShowAtPlacesTheTipAndClosingDeletesIt)
     const QSize size = tip->setTip(QString::fromUtf8("提示!"), QString::fromUtf8("第一行\r\n第二行"));
     tip->showAt(QRect(QPoint(100, 80), size));
     tip->showAndRaise();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, kxtest::kEventTimeoutMs));
     EXPECT_EQ(tip->geometry(), QRect(QPoint(100, 80), size));
     // Framed skin with transparent corners: masked.
     EXPECT_FALSE(tip->mask().contains(QPoint(0, 0)));
@@ -83,7 +84,7 @@ protected:
         notice->layout();
         notice->showAt(QRect(200, 150, 320, 220));
         notice->showAndRaise();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(notice, kxtest::kEventTimeoutMs));
     }
     void TearDown() override
     {

@@ -14,6 +14,7 @@
 #include "control/quotecommander/QuoteCommander.h"
 #include "control/quotecommander/QuoteCommanderTiming.h"
 #include "kxlib/MonitorMsg.h"
+#include "support/SignalWaiter.h"
 
 namespace kxtest {
 
@@ -43,7 +44,7 @@ public:
     // (numbers: the sequence numbers), RealTime (numbers: the kind, then the
     // sequence numbers), MetaComplete (numbers: the sequence numbers).
     int count(const std::string &name) const;
-    bool waitFor(const std::string &name, int atLeast = 1, int timeoutMs = 5000) const;
+    bool waitFor(const std::string &name, int atLeast = 1, int timeoutMs = kEventTimeoutMs) const;
     // The names in order, leaving out those given.
     std::vector<std::string> names(const std::vector<std::string> &without = {}) const;
     // Milliseconds from hook to the emission of every event of that name.

@@ -53,7 +53,7 @@ TEST(QuoteCommanderDataDefTest, DamagedDefinitionsEndTheLoginAtOnce)
         CommanderHarness h(CommanderHarness::shortTiming(), CommanderHarness::Definitions::AsInstalled);
         for (int attempt = 0; attempt < 2; ++attempt) {
             h.login(listener.port());
-            ASSERT_TRUE(h.events().waitFor("Logouted", attempt + 1, 1000))
+            ASSERT_TRUE(h.events().waitFor("Logouted", attempt + 1))
                 << testing::PrintToString(h.events().names());
         }
         // Nothing follows: no connection, no reconnect, no time-out.

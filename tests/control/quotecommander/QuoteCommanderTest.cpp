@@ -493,8 +493,9 @@ TEST_F(QuoteCommanderTest, UnreachableServerUsesTheBudgetWithGrowingDelays)
     timing.reconnectDelayMs = 40;
     timing.reconnectDelayMaxMs = 1000;
     CommanderHarness &h = harness(timing);
+    kxtest::LogCapture capture({"KxStdFile"});
     h.login(port);
-    ASSERT_TRUE(h.events().waitFor("Logouted", 1, 10000));
+    ASSERT_TRUE(h.events().waitFor("Logouted"));
     const auto logouts = h.events().entriesNamed("Logouted");
     EXPECT_EQ(logouts[0].numbers, std::vector<qint64> {1004});
     EXPECT_EQ(h.state(), quote::LOGOUTED);
@@ -504,15 +505,19 @@ TEST_F(QuoteCommanderTest, UnreachableServerUsesTheBudgetWithGrowingDelays)
     EXPECT_EQ(h.events().count("Connecting"), 6) << testing::PrintToString(h.events().names());
     const std::vector<qint64> attempts = h.events().times("Disconnected");
     ASSERT_EQ(attempts.size(), 6u);
-    // The first reconnect goes out at once, then after 40, 80, 160 and 320 ms.
-    const qint64 planned[] = {0, 40, 80, 160, 320};
+    // The first reconnect goes out at once, then after 40, 80, 160 and 320
+    // ms. That the pauses grow is read from the plan the commander logs for
+    // each one it waits, not from the clock, which a busy machine stretches;
+    // the clock only shows that no pause is cut short.
+    const std::vector<qint64> planned {0, 40, 80, 160, 320};
+    std::vector<qint64> logged {0};
+    const std::string announced = "Reconnect to 127.0.0.1:" + std::to_string(port) + " in ";
+    for (const kxtest::CapturedEvent &event : capture.matching(announced))
+        logged.push_back(std::stoll(event.message.substr(announced.size())));
+    EXPECT_EQ(logged, planned);
     for (std::size_t i = 1; i < attempts.size(); ++i) {
         SCOPED_TRACE(i);
-        const qint64 gap = attempts[i] - attempts[i - 1];
-        EXPECT_GE(gap, planned[i - 1] * 9 / 10);
-        if (i >= 2) {
-            EXPECT_GT(gap, attempts[i - 1] - attempts[i - 2]);
-        }
+        EXPECT_GE(attempts[i] - attempts[i - 1], planned[i - 1] * 9 / 10);
     }
 }
 
@@ -726,7 +731,7 @@ TEST_F(QuoteCommanderTest, StatisticsReportRepeatsAtItsInterval)
             n += event.level == log4cxx::Level::INFO_INT && event.message.empty() ? 1 : 0;
         return n;
     };
-    EXPECT_TRUE(waitUntil([&] { return reports() >= 3; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return reports() >= 3; }));
 }
 
 TEST(QuoteCommanderSequenceTest, NumbersStartAtTwoAndNeverRepeatAcrossThreads)

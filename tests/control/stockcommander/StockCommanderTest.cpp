@@ -192,7 +192,7 @@ protected:
         return KxPackagePtr();
     }
 
-    bool waitForRequest(int requestId, PeerRequest &out, int timeoutMs = 5000)
+    bool waitForRequest(int requestId, PeerRequest &out, int timeoutMs = kxtest::kEventTimeoutMs)
     {
         return kxtest::waitUntil(
             [&] {

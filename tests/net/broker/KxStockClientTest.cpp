@@ -132,7 +132,7 @@ protected:
     }
 
     // The next request of a command the peer records.
-    bool waitForRequest(int command, PeerRequest &request, int timeoutMs = 5000)
+    bool waitForRequest(int command, PeerRequest &request, int timeoutMs = kxtest::kEventTimeoutMs)
     {
         const bool arrived
             = kxtest::waitUntil([&] { return !m_peer.requestsOf(command).empty(); }, timeoutMs);

@@ -97,7 +97,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption("port", "Server port (default 9610).", "port", "9610");
     const QCommandLineOption userOption("user", "Account (default trader).", "user", "trader");
     const QCommandLineOption passwordOption("password", "Password (default secret).", "password", "secret");
-    const QCommandLineOption secondsOption("seconds", "Seconds to watch pushes (default 3).", "seconds", "3");
+    const QCommandLineOption secondsOption(
+        "seconds", "Seconds to watch pushes once the answers are in (default 3).", "seconds", "3");
     const QCommandLineOption timeoutOption(
         "timeout", "Seconds to wait for the login and the answers (default 30).", "seconds", "30");
     options.addOption(hostOption);
@@ -255,20 +256,24 @@ int main(int argc, char *argv[])
             pending.insert(volumeSeq);
             std::printf("asked for the day bars of SH %s on the last %d trade days and its prices today\n",
                         stockCode.c_str(), kDayBarDays);
-            QTimer::singleShot(int(watchSeconds * 1000), &app, [&] {
-                const std::vector<client2::data::TStocklyDataItem<double>> points
-                    = storedSeries(intradayParam);
-                std::printf("%d real-time updates received\n", pushes);
-                printToday();
-                if (!points.empty())
-                    std::printf("store: %s of SH %s today (%zu when the answer came), the last "
-                                "%s %.2f\n",
-                                pointsText(points.size()).c_str(), intradayParam.codes.back().c_str(),
-                                historyPoints, timeText(points.back().time).c_str(), points.back().value);
-                finish(pending.empty() ? 0 : 1);
-            });
         });
+    // The pushes are watched once every answer is in: answers slow to come
+    // (a busy machine) have the time-out, and do not shorten the watch.
+    auto watch = [&] {
+        QTimer::singleShot(int(watchSeconds * 1000), &app, [&] {
+            const std::vector<client2::data::TStocklyDataItem<double>> points = storedSeries(intradayParam);
+            std::printf("%d real-time updates received\n", pushes);
+            printToday();
+            if (!points.empty())
+                std::printf("store: %s of SH %s today (%zu when the answer came), the last "
+                            "%s %.2f\n",
+                            pointsText(points.size()).c_str(), intradayParam.codes.back().c_str(),
+                            historyPoints, timeText(points.back().time).c_str(), points.back().value);
+            finish(0);
+        });
+    };
     QObject::connect(commander, &QuoteCommander::sigHistory, &app, [&](std::set<qint32> seqs) {
+        const bool waiting = !pending.empty();
         for (const qint32 seq : seqs) {
             pending.erase(seq);
             const auto dayBar = dayBarSeqs.find(seq);
@@ -325,6 +330,8 @@ int main(int argc, char *argv[])
                 std::printf("history answer for request %d\n", seq);
             }
         }
+        if (waiting && pending.empty())
+            watch();
     });
     QObject::connect(commander, &QuoteCommander::sigRealTime, &app,
                      [&](QSharedPointer<KxRealTimeDataBase> data) {

@@ -26,8 +26,12 @@ TEST(QuoteServerDayTest, CheckSeesTodaysMarketAtUtc8AndPrintsItsValues)
     const QString today = expected.toString("yyyy-MM-dd");
     EXPECT_TRUE(server.output().contains("trade day " + today)) << qPrintable(server.output());
 
-    ServerProcess check(KX_QUOTE_CHECK, {"--port", QString::number(server.port()), "--seconds", "0.5"});
-    ASSERT_TRUE(check.waitFinished(30000));
+    // The check's waits for the login and the answers are those of a test;
+    // its own time-out ends it at the latest.
+    ServerProcess check(KX_QUOTE_CHECK,
+                        {"--port", QString::number(server.port()), "--seconds", "0.5", "--timeout",
+                         QString::number(kxtest::kEventTimeoutMs / 1000)});
+    ASSERT_TRUE(check.waitFinished(2 * kxtest::kEventTimeoutMs));
     const QString output = check.output();
     ASSERT_EQ(check.exitCode(), 0) << qPrintable(output) << qPrintable(check.errors());
     EXPECT_TRUE(output.contains("trade day " + today)) << qPrintable(output);

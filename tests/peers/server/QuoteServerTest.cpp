@@ -153,7 +153,9 @@ TEST(QuoteServerTest, IntradaySubscriptionGetsTheDaySoFarThenNewerPushes)
 // in the order it was sent.
 TEST(QuoteServerTest, DelayedServerAnswersAfterItsDelayInOrder)
 {
-    ServerProcess server(KX_QUOTE_SERVER, ServerProcess::serverArguments({"--delay-ms", "250"}));
+    constexpr int kDelayMs = 250;
+    ServerProcess server(KX_QUOTE_SERVER,
+                         ServerProcess::serverArguments({"--delay-ms", QString::number(kDelayMs)}));
     ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
     QuoteWireClient client;
     ASSERT_TRUE(client.connectTo(server.port()));
@@ -161,15 +163,22 @@ TEST(QuoteServerTest, DelayedServerAnswersAfterItsDelayInOrder)
     waited.start();
     client.login();
     ASSERT_TRUE(waitUntil([&] { return !client.packagesOfType(0x1001).empty(); }));
-    EXPECT_GE(waited.elapsed(), 250);
+    // One answer's wait: a delay and whatever the machine added to it.
+    const qint64 one = waited.elapsed();
+    EXPECT_GE(one, kDelayMs);
     const qint32 today = tradeDayAtUtc8();
     waited.restart();
     for (qint32 seq = 1; seq <= 3; ++seq)
         client.requestStockly("SH", "60000" + QByteArray::number(seq), 1, 1, today, today + 86399, false, seq);
+    ASSERT_TRUE(waitUntil([&] { return !client.histories().empty(); }));
+    const qint64 first = waited.elapsed();
     ASSERT_TRUE(waitUntil([&] { return client.histories().size() == 3; }));
-    // The three answers travel together: one delay, not three.
-    EXPECT_GE(waited.elapsed(), 250);
-    EXPECT_LT(waited.elapsed(), 3 * 250);
+    const qint64 last = waited.elapsed();
+    // The three answers travel together: one delay, not three. Measured
+    // against the one answer's wait, not against the clock: answers one
+    // delay apart would bring the last two delays after the first.
+    EXPECT_GE(first, kDelayMs);
+    EXPECT_LT(last - first, one);
     const auto histories = client.histories();
     for (qint32 seq = 1; seq <= 3; ++seq)
         EXPECT_EQ(histories[std::size_t(seq - 1)].seq, seq);
@@ -323,7 +332,7 @@ public:
     bool login(quint16 port)
     {
         m_commander->asyncLoginQuoter("127.0.0.1", port, "trader", "secret", 0x01000000);
-        return waitUntil([this] { return !m_init.isNull(); }, 20000);
+        return waitUntil([this] { return !m_init.isNull(); });
     }
 
     QuoteCommander *commander() const { return m_commander; }
@@ -450,12 +459,10 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
     }));
     // The clock stands at 14:59:59 after the close.
     const qint32 last = kxpeer::MarketClock::sessionTime(today, kxpeer::PricePath::kLastSecond);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto ticks = client.ticksOf(priceSeq);
-            return !ticks.empty() && ticks.back().time == last;
-        },
-        20000));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ticks = client.ticksOf(priceSeq);
+        return !ticks.empty() && ticks.back().time == last;
+    }));
     ASSERT_FALSE(client.ticksOf(priceSeq).empty());
 
     // The last three day bars, as the store holds them.
@@ -497,16 +504,14 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
     // stored a moment apart: both are read once they reach the close.
     std::vector<client2::data::TStocklyDataItem<double>> storedPrices;
     std::vector<client2::data::TStocklyDataItem<int>> storedVolumes;
-    waitUntil(
-        [&] {
-            storedPrices.clear();
-            storedVolumes.clear();
-            client.store().requestData(prices, storedPrices);
-            client.store().requestData(volumes, storedVolumes);
-            return !storedPrices.empty() && !storedVolumes.empty() && storedPrices.back().time == last
-                && storedVolumes.back().time == last;
-        },
-        20000);
+    waitUntil([&] {
+        storedPrices.clear();
+        storedVolumes.clear();
+        client.store().requestData(prices, storedPrices);
+        client.store().requestData(volumes, storedVolumes);
+        return !storedPrices.empty() && !storedVolumes.empty() && storedPrices.back().time == last
+            && storedVolumes.back().time == last;
+    });
     ASSERT_EQ(storedPrices.size(), std::size_t(kxpeer::DayTape::kMinutes));
     ASSERT_EQ(storedVolumes.size(), storedPrices.size());
     const kxpeer::DayTape tape = path.tape(at);
@@ -547,8 +552,7 @@ TEST(QuoteServerTest, ProjectStoreHoldsOneStoryForAStock)
                 volume);
             return close.size() == 1 && volume.size() == 1 && volume[0].second == storedVolumes.back().value
                 && std::fabs(close[0].second - storedPrices.back().value) < 1e-9;
-        },
-        20000);
+        });
     ASSERT_EQ(close.size(), 1u);
     ASSERT_EQ(volume.size(), 1u);
     EXPECT_NEARLY(storedPrices.back().value, close[0].second);
@@ -624,14 +628,13 @@ TEST(QuoteServerTest, ProjectStoreHoldsWhatAFreshRequestAnswers)
             wall += wallSteps[round % 6];
             peer.pushRound();
         }
-        ASSERT_TRUE(waitUntil(
-            [&] {
+        ASSERT_TRUE(
+            waitUntil([&] {
                 return std::all_of(seqs.begin(), seqs.end(), [&](qint32 seq) {
                     const auto ticks = client.ticksOf(seq);
                     return seq == seqs[1] || (!ticks.empty() && ticks.back().time == close);
                 });
-            },
-            20000));
+            }));
 
         QuoteWireClient fresh;
         ASSERT_TRUE(loggedIn(fresh, peer.port()));
@@ -651,24 +654,22 @@ TEST(QuoteServerTest, ProjectStoreHoldsWhatAFreshRequestAnswers)
             const client2::data::RequestParam param("SH", code, 1, field, today, today + 86399);
             std::map<qint32, double> stored;
             // The last pushes may still be on their way into the store.
-            waitUntil(
-                [&] {
-                    stored.clear();
-                    if (field == 2) {
-                        std::vector<client2::data::TStocklyDataItem<int>> points;
-                        client.store().requestData(param, points);
-                        for (const auto &point : points)
-                            stored[point.time / 60] = point.value;
-                    } else {
-                        std::vector<client2::data::TStocklyDataItem<double>> points;
-                        client.store().requestData(param, points);
-                        for (const auto &point : points)
-                            stored[point.time / 60] = point.value;
-                    }
-                    return stored.size() == answered.size()
-                        && std::fabs(stored.rbegin()->second - answered.rbegin()->second) < 1e-6;
-                },
-                10000);
+            waitUntil([&] {
+                stored.clear();
+                if (field == 2) {
+                    std::vector<client2::data::TStocklyDataItem<int>> points;
+                    client.store().requestData(param, points);
+                    for (const auto &point : points)
+                        stored[point.time / 60] = point.value;
+                } else {
+                    std::vector<client2::data::TStocklyDataItem<double>> points;
+                    client.store().requestData(param, points);
+                    for (const auto &point : points)
+                        stored[point.time / 60] = point.value;
+                }
+                return stored.size() == answered.size()
+                    && std::fabs(stored.rbegin()->second - answered.rbegin()->second) < 1e-6;
+            });
             ASSERT_EQ(stored.size(), answered.size());
             for (const auto &minute : answered) {
                 ASSERT_EQ(stored.count(minute.first), 1u);
@@ -698,40 +699,38 @@ TEST(QuoteServerTest, ProjectStoreHoldsWhatAFreshRequestAnswers)
 TEST(QuoteServerTest, OneClientsLongAnswerHoldsUpNoOtherClient)
 {
     ServerProcess server(KX_QUOTE_SERVER, ServerProcess::serverArguments({"--stocks", "5000", "--push-ms", "0"}));
-    ASSERT_TRUE(server.waitListening(30000)) << qPrintable(server.errors());
+    ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
     QuoteWireClient slow;
     QuoteWireClient quick;
     ASSERT_TRUE(loggedIn(slow, server.port()));
     ASSERT_TRUE(loggedIn(quick, server.port()));
     const qint32 today = tradeDayAtUtc8();
     qint32 seq = 0;
-    // A stock's series and day bars, timed.
+    // A stock's series and day bars; true once both are answered.
     const auto ask = [&] {
-        QElapsedTimer timer;
-        timer.start();
         const std::size_t before = quick.histories().size();
         quick.requestStockly("SZ", "000011", 1, 1, today, today + 86399, false, ++seq);
         quick.requestDaily(0x3002, "SH", {"600011", "600012"}, 10001, 4, today, false, ++seq);
-        if (!waitUntil([&] { return quick.histories().size() == before + 2; }, 30000))
-            return qint64(-1);
-        return timer.elapsed();
+        return waitUntil([&] { return quick.histories().size() == before + 2; });
     };
-    qint64 usual = 0;
     for (int i = 0; i < 3; ++i)
-        usual = std::max(usual, ask());
-    ASSERT_GE(usual, 0);
+        ASSERT_TRUE(ask()) << i;
 
     // Three years of the SH index's day bars: every member's minutes of every
     // day not summed yet.
     slow.requestStockly("SH", "000001", 10001, 4, 0, today + 86399, false, 1);
+    // A head start for the long request; the later rounds go out once it
+    // has surely arrived.
     waitUntil([] { return false; }, 100);
+    // Told by the order of events, not by the time they took: every round
+    // of the quick client is answered while the long answer is still being
+    // summed. Answered one client at a time, the quick client would hear
+    // only after the long answer.
     for (int i = 0; i < 3; ++i) {
-        const qint64 took = ask();
         SCOPED_TRACE(i);
-        ASSERT_GE(took, 0);
-        EXPECT_LT(took, usual + 1500);
+        ASSERT_TRUE(ask());
+        EXPECT_TRUE(slow.histories().empty()) << "the quick answers waited for the long one";
     }
-    EXPECT_TRUE(slow.histories().empty()) << "the long answer was not long: nothing shown";
 }
 
 // A logged-in session that asks for nothing hears only the answers to its
@@ -767,7 +766,7 @@ TEST(QuoteServerTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
     connection->write(login.constData(), login.size());
     EXPECT_TRUE(waitUntil([&] { return received(0x1001) == 1; }));
     const int answers = 20 * timing.keepAliveTimeoutMs / timing.keepAliveIntervalMs;
-    EXPECT_TRUE(waitUntil([&] { return received(0x1006) >= answers || events.count("close") > 0; }, 120000));
+    EXPECT_TRUE(waitUntil([&] { return received(0x1006) >= answers || events.count("close") > 0; }));
     EXPECT_EQ(events.count("close"), 0);
     EXPECT_EQ(events.count("establish"), 1);
 
@@ -810,7 +809,7 @@ TEST(QuoteServerTest, DamagedDefinitionsAreRefusedAtStartUp)
 
         ServerProcess check(KX_QUOTE_CHECK,
                             {"--port", QString::number(running.port()), "--timeout", "60", dataDir.path()});
-        ASSERT_TRUE(check.waitFinished(10000));
+        ASSERT_TRUE(check.waitFinished());
         EXPECT_EQ(check.exitCode(), 1);
         EXPECT_TRUE(
             check.output().contains("logged out with code 1008: data definitions missing or unreadable"))

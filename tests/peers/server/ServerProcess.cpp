@@ -23,10 +23,11 @@ ServerProcess::ServerProcess(const QString &program, const QStringList &argument
 ServerProcess::~ServerProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {
+        // A grace for the polite end, then the kill, whose end is waited for.
         m_process.terminate();
         if (!m_process.waitForFinished(5000))
             m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(kEventTimeoutMs);
     }
 }
 

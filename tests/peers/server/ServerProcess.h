@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/SignalWaiter.h"
+
 namespace kxtest {
 
 // A local quote program run by a test: kx-quote-server on a free port, or
@@ -20,10 +22,10 @@ public:
     ServerProcess &operator=(const ServerProcess &) = delete;
 
     // Until the server says where it listens; false when it ends or the time is up.
-    bool waitListening(int timeoutMs = 10000);
+    bool waitListening(int timeoutMs = kEventTimeoutMs);
     quint16 port() const { return m_port; }
     // Until the program has ended.
-    bool waitFinished(int timeoutMs = 10000);
+    bool waitFinished(int timeoutMs = kEventTimeoutMs);
     int exitCode() const { return m_process.exitCode(); }
     QString output();
     QString errors();

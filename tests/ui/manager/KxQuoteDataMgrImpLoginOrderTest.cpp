@@ -134,11 +134,12 @@ TEST_F(LoginOrderTest, ASessionEndedHereTellsNothingButItsEndEvenIfItWorksLate)
         // Events only until the probe's choice hands the login over.
         QElapsedTimer clock;
         clock.start();
-        while (handed.isEmpty() && clock.elapsed() < 10000)
+        while (handed.isEmpty() && clock.elapsed() < kxtest::kEventTimeoutMs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ASSERT_EQ(handed.count(), 1);
         // Then none: the end below comes before the login's queued signals.
-        while (!worked && clock.elapsed() < 20000)
+        clock.restart();
+        while (!worked && clock.elapsed() < kxtest::kEventTimeoutMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(worked);
         ASSERT_FALSE(seen(serial, pubdef::QUOTE_WORKING));

@@ -41,7 +41,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_results;
     }
-    bool waitFor(std::size_t n, int timeoutMs = 5000) const
+    bool waitFor(std::size_t n, int timeoutMs = kxtest::kEventTimeoutMs) const
     {
         return kxtest::waitUntil([&] { return results().size() >= n; }, timeoutMs);
     }
@@ -54,7 +54,9 @@ private:
 class SmtpMgrTest : public testing::Test
 {
 protected:
-    void SetUp() override { m_mgr.setTimeoutMs(500); }
+    // Each wait of the clients: one no step of a sound server misses, however
+    // slow the machine.
+    void SetUp() override { m_mgr.setTimeoutMs(kxtest::kEventTimeoutMs); }
 
     SmtpPeer &startPeer(const SmtpPeer::Script &script = SmtpPeer::Script())
     {
@@ -123,16 +125,20 @@ TEST_F(SmtpMgrTest, AMailWithoutReceiverIsRefusedAndTakesNoId)
 
 TEST_F(SmtpMgrTest, TheLogonRunsOutsideTheCallersThread)
 {
-    // A server that never answers EHLO holds the logon for the whole time-out.
+    // A server that never answers EHLO holds the logon for the whole
+    // time-out, one that no call takes however slow the machine.
     SmtpPeer::Script script;
     script.silentVerb = "EHLO";
     startPeer(script);
-    m_mgr.setTimeoutMs(1000);
     SmtpRecorder receiver;
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(send("friend@kovex.test", &receiver), 0);
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), kxtest::kEventTimeoutMs);
+    // And by the order of events: the call is back while the logon is held.
+    EXPECT_TRUE(receiver.results().empty()) << "the call waited for the logon";
+    // The server gone, the held logon fails at once.
+    m_peer.reset();
     ASSERT_TRUE(receiver.waitFor(1));
     EXPECT_FALSE(receiver.results()[0].ok);
 }

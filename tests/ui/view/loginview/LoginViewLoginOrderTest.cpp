@@ -46,7 +46,7 @@ TEST(LoginView, ASecondStartWhileItsLoginRunsIsIgnoredWhicheverWayItComes)
         SCOPED_TRACE(way.what);
         QPointer<LoginView> view = openDialog("trader", "secret", true);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs));
         LoginRecorder recorder;
         view->slotLogin(0);
         ASSERT_EQ(recorder.count(pubdef::LOGIN_START), 1);

@@ -478,7 +478,7 @@ TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
         SCOPED_TRACE(k.what);
         QPointer<LoginView> view = openDialog("trader", "wrong", true);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs));
         view->activateWindow();
         view->passwordEdit()->setFocus();
         LoginRecorder recorder;
