@@ -118,10 +118,14 @@ bool WindowManager::close(std::uint32_t window, int timeoutMs)
         request.data.data32[0] = XCB_CURRENT_TIME;
         request.data.data32[1] = 2; // from a pager or task bar
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&request));
-        xcb_flush(connection);
+        // Checked, so that the server has delivered the request before the
+        // connection goes: one that ends right after a flush may have its
+        // last requests dropped unread.
+        std::free(xcb_request_check(
+            connection, xcb_send_event_checked(connection, 0, root,
+                                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
+                                                   | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                                               reinterpret_cast<const char *>(&request))));
     }
     xcb_disconnect(connection);
     return taken;

@@ -340,17 +340,9 @@ TEST(ChartMenuXvfbTest, APopUpClosedByTheWindowManagerGoes)
         QTest::qWait(30);
         ASSERT_TRUE(opened.popUp->isVisible());
         const auto id = static_cast<std::uint32_t>(opened.popUp->winId());
-        // openbox now and then lets a close request pass without a word (seen
-        // under Xvfb, about one in five, the pop-up shown and active): it is
-        // asked for again, as a user clicks again.
-        bool closed = false;
-        for (int ask = 0; ask < 5 && !closed; ++ask) {
-            const bool asked = kxtest::WindowManager::close(id);
-            closed
-                = waitUntil([&opened] { return opened.popUp.isNull() || !opened.popUp->isVisible(); }, 2000);
-            ASSERT_TRUE(asked || closed) << "the window manager did not take the pop-up";
-        }
-        ASSERT_TRUE(closed) << "the window manager's close never came";
+        ASSERT_TRUE(kxtest::WindowManager::close(id)) << "the window manager did not take the pop-up";
+        ASSERT_TRUE(waitUntil([&opened] { return opened.popUp.isNull() || !opened.popUp->isVisible(); }))
+            << "the window manager's close never came";
         EXPECT_TRUE(waitUntil([&opened] { return opened.popUp.isNull(); })) << "closed, hidden, but kept";
     }
 }
