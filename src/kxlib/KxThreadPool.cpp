@@ -110,5 +110,17 @@ void endThreadInOrder(QThread *thread)
     QObject::connect(thread, &QThread::finished, thread, &endInOrder, Qt::DirectConnection);
 }
 
+void deleteInItsThread(QObject *object)
+{
+    if (!object)
+        return;
+    QThread *thread = object->thread();
+    if (thread && thread->isFinished()) {
+        delete object;
+        return;
+    }
+    object->deleteLater();
+}
+
 } // namespace kxlib
 } // namespace client2

@@ -52,5 +52,10 @@ private:
 // before they start.
 void endThreadInOrder(QThread *thread);
 
+// Deletes the object in its own thread, as deleteLater does; one whose thread
+// has ended is deleted here and now, since nothing would ever deliver its
+// deletion there.
+void deleteInItsThread(QObject *object);
+
 } // namespace kxlib
 } // namespace client2

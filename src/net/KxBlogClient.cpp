@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "kxlib/LogWriter.h"
+#include "kxlib/KxThreadPool.h"
 #include "net/BlogFrames.h"
 #include "net/KxNetMetaTypes.h"
 #include "net/KxServiceConnection.h"
@@ -39,7 +40,7 @@ KxBlogClient::~KxBlogClient()
     // object, so the traffic watch it counts into can go.
     releaseServiceConnection(this, m_connection);
     if (m_trafficWatch) {
-        m_trafficWatch->deleteLater();
+        kxlib::deleteInItsThread(m_trafficWatch);
         m_trafficWatch = nullptr;
     }
 }

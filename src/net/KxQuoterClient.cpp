@@ -7,6 +7,7 @@
 #include "cipher/AESCrypt.h"
 #include "cipher/SHA1.h"
 #include "kxlib/GbkCodec.h"
+#include "kxlib/KxThreadPool.h"
 #include "kxlib/LogWriter.h"
 #include "kxlib/ZlibHelpers.h"
 #include "net/KxNetMetaTypes.h"
@@ -54,7 +55,7 @@ KxQuoterClient::~KxQuoterClient()
     // Detach first: afterwards no frame reaches this object.
     releaseServiceConnection(this, m_connection);
     if (m_trafficWatch) {
-        m_trafficWatch->deleteLater();
+        kxlib::deleteInItsThread(m_trafficWatch);
         m_trafficWatch = nullptr;
     }
 }

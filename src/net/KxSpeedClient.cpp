@@ -61,8 +61,8 @@ void KxSpeedClient::start(QString host, quint16 port, QString serviceName, int i
     m_id = id;
     if (m_connection)
         return;
-    if (!s_networkdThread) {
-        // Without a network thread the connection could never run.
+    if (!s_networkdThread || s_networkdThread->isFinished()) {
+        // Without a running network thread the connection could never run.
         kxlib::kStdFileLog.info(boost::format("Speed client <0x%1$X> has no network thread")
                                 % kxlib::objectId(this));
         stop();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "kxlib/LogWriter.h"
+#include "kxlib/KxThreadPool.h"
 
 namespace client2 {
 namespace net {
@@ -41,11 +42,11 @@ KxTcpConnection::~KxTcpConnection()
     // so hand socket and timer to their own thread for deletion.
     if (m_socket) {
         QObject::disconnect(m_socket, nullptr, this, nullptr);
-        m_socket->deleteLater();
+        kxlib::deleteInItsThread(m_socket);
         m_socket = nullptr;
     }
     if (m_timer) {
-        m_timer->deleteLater();
+        kxlib::deleteInItsThread(m_timer);
         m_timer = nullptr;
     }
     kxlib::kStdFileLog.debug(boost::format("Release tcp object <0x%1$X>") % kxlib::objectId(this));

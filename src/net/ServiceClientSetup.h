@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 
+#include "kxlib/KxThreadPool.h"
 #include "net/KxNetTiming.h"
 #include "net/KxServiceConnection.h"
 #include "net/KxTrafficWatch.h"
@@ -54,7 +55,7 @@ inline void releaseServiceConnection(QObject *client, KxServiceConnection *&conn
         return;
     connection->setManager(nullptr);
     QObject::disconnect(connection, nullptr, client, nullptr);
-    connection->deleteLater();
+    kxlib::deleteInItsThread(connection);
     connection = nullptr;
 }
 

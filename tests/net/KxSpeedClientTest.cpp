@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include "NetTestSupport.h"
 #include "peers/FramePeer.h"
@@ -160,6 +161,44 @@ TEST_F(SpeedClientTest, StopBeforeStartReportsTheFailure)
     client->stop();
     ASSERT_EQ(m_spy->count(), 1);
     EXPECT_EQ(reportAt(*m_spy, 0).address, "0.0.0.0");
+}
+
+// The network thread ends before the speed clients do, as at the program's
+// end while a probe is still out. A client that goes afterwards frees its
+// connection and socket at once, since no deletion handed to the ended
+// thread would ever be delivered: the peer sees the connection close. A
+// client started afterwards reports the failure at once and connects
+// nowhere.
+TEST(SpeedClientAfterItsThreadTest, AnEndedNetworkThreadHoldsNothingBack)
+{
+    SpeedPeer peer(SpeedPeer::Mode::Silent);
+    ASSERT_TRUE(peer.start());
+    QThread network;
+    client2::kxlib::endThreadInOrder(&network);
+    network.start();
+    KxSpeedClient::setNetworkThread(&network);
+    KxNetTiming timing;
+    timing.speedTimeoutMs = kxtest::kEventTimeoutMs;
+    auto probing = std::make_unique<KxSpeedClient>();
+    probing->setTiming(timing);
+    probing->start("127.0.0.1", peer.port(), "quote", 1);
+    ASSERT_TRUE(waitUntil([&] { return peer.frames().openConnections() == 1; }));
+
+    network.quit();
+    ASSERT_TRUE(network.wait(kxtest::kEventTimeoutMs));
+    probing.reset();
+    EXPECT_TRUE(waitUntil([&] { return peer.frames().openConnections() == 0; }))
+        << "the connection outlived its client";
+
+    KxSpeedClient late;
+    late.setTiming(timing);
+    QSignalSpy spy(&late, &KxSpeedClient::sigServerInfo);
+    late.start("127.0.0.1", peer.port(), "quote", 2);
+    ASSERT_EQ(spy.count(), 1) << "no report from the start itself";
+    EXPECT_EQ(reportAt(spy, 0).elapsed, -1);
+    EXPECT_EQ(reportAt(spy, 0).id, 2);
+    KxSpeedClient::setNetworkThread(nullptr);
+    EXPECT_EQ(peer.frames().connectionCount(), 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "kxlib/GbkCodec.h"
+#include "kxlib/KxThreadPool.h"
 #include "net/KxServiceConnection.h"
 #include "net/KxTrafficWatch.h"
 #include "net/broker/SecretMask.h"
@@ -83,7 +84,7 @@ KxStockClient::~KxStockClient()
     // count into the traffic watch.
     releaseServiceConnection(this, m_connection);
     if (m_trafficWatch) {
-        m_trafficWatch->deleteLater();
+        kxlib::deleteInItsThread(m_trafficWatch);
         m_trafficWatch = nullptr;
     }
     QMutexLocker locker(&m_sessionLock);
