@@ -84,7 +84,9 @@ TEST_F(UpdateInstallerTest, ClientIsEndedFilesReplacedAndClientStartedAgain)
         EXPECT_TRUE(m_tree->isWhollyNew());
         EXPECT_FALSE(QFileInfo::exists(m_tree->temp()));
         EXPECT_FALSE(QFileInfo::exists(m_tree->backup()));
-        // Started by the user (OLD), then by the updater (NEW).
+        // Started by the user (OLD), then by the updater (NEW), which logs
+        // its start in its own time.
+        ASSERT_TRUE(kxtest::waitUntil([this] { return m_tree->starts().size() >= 2; }));
         const QStringList starts = m_tree->starts();
         ASSERT_EQ(starts.size(), 2);
         EXPECT_TRUE(starts[1].endsWith(" NEW"));
