@@ -32,6 +32,51 @@ bool managed(xcb_connection_t *connection)
     return found;
 }
 
+xcb_atom_t intern(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// A manager sets WM_STATE on each window it has taken.
+bool taken(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t state)
+{
+    xcb_get_property_reply_t *property
+        = xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, state, state, 0, 2), nullptr);
+    const bool found = property && xcb_get_property_value_length(property) > 0;
+    std::free(property);
+    return found;
+}
+
+// openbox names itself on the root window early in its start, before it
+// takes windows, and a window mapped meanwhile may never be taken: a slow
+// machine's first test window stayed unmapped for good. A window of our own,
+// mapped again now and then until the manager has taken it, tells when it
+// takes them.
+bool takesWindows(xcb_connection_t *connection, const QElapsedTimer &elapsed, int timeoutMs)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t state = intern(connection, "WM_STATE");
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    bool found = false;
+    while (!found && !elapsed.hasExpired(timeoutMs)) {
+        xcb_map_window(connection, probe);
+        QElapsedTimer round;
+        round.start();
+        while (!(found = taken(connection, probe, state)) && !round.hasExpired(500)
+               && !elapsed.hasExpired(timeoutMs))
+            QThread::msleep(20);
+    }
+    // Gone before the tests' windows come, with a round trip.
+    std::free(xcb_request_check(connection, xcb_destroy_window_checked(connection, probe)));
+    return found;
+}
+
 } // namespace
 
 WindowManager::WindowManager() = default;
@@ -74,7 +119,7 @@ bool WindowManager::startOn(xcb_connection_t *connection, int timeoutMs)
             return false;
         QThread::msleep(20);
     }
-    return true;
+    return takesWindows(connection, elapsed, timeoutMs);
 }
 
 bool WindowManager::close(std::uint32_t window, int timeoutMs)
@@ -84,32 +129,17 @@ bool WindowManager::close(std::uint32_t window, int timeoutMs)
         xcb_disconnect(connection);
         return false;
     }
-    const auto intern = [connection](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return atom;
-    };
-    // A manager sets WM_STATE on each window it has taken; a request about
-    // one it has not taken yet is lost.
-    const xcb_atom_t state = intern("WM_STATE");
-    const auto managedWindow = [connection, window, state] {
-        xcb_get_property_reply_t *property = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, state, state, 0, 2), nullptr);
-        const bool found = property && xcb_get_property_value_length(property) > 0;
-        std::free(property);
-        return found;
-    };
+    // A request about a window the manager has not taken yet is lost.
+    const xcb_atom_t state = intern(connection, "WM_STATE");
     QElapsedTimer elapsed;
     elapsed.start();
-    bool taken = managedWindow();
-    while (!taken && !elapsed.hasExpired(timeoutMs)) {
+    bool isTaken = taken(connection, window, state);
+    while (!isTaken && !elapsed.hasExpired(timeoutMs)) {
         QThread::msleep(20);
-        taken = managedWindow();
+        isTaken = taken(connection, window, state);
     }
-    const xcb_atom_t atom = intern("_NET_CLOSE_WINDOW");
-    if (taken && atom != XCB_ATOM_NONE) {
+    const xcb_atom_t atom = intern(connection, "_NET_CLOSE_WINDOW");
+    if (isTaken && atom != XCB_ATOM_NONE) {
         xcb_client_message_event_t request {};
         request.response_type = XCB_CLIENT_MESSAGE;
         request.format = 32;
@@ -128,7 +158,7 @@ bool WindowManager::close(std::uint32_t window, int timeoutMs)
                                                reinterpret_cast<const char *>(&request))));
     }
     xcb_disconnect(connection);
-    return taken;
+    return isTaken;
 }
 
 } // namespace kxtest
