@@ -128,13 +128,14 @@ TEST_F(TcpConnectionTest, RefusedAttemptsAreRetriedUntilReconnectionIsSwitchedOf
     EXPECT_EQ(m_signals.count("establish"), 0);
 
     connection->setAutoReconnect(-1);
-    // The setting taken and the attempt in flight ended, its close counted
-    // here; then a look for more, which must not come.
+    // The setting taken; an attempt already under way when it came may still
+    // end with its close, however late, but none starts after it: a look for
+    // the retries, which at no delay would come by the dozen.
     kxtest::drainThreads({m_network.get()});
     QCoreApplication::processEvents();
     const int closes = m_signals.count("close");
     waitUntil([] { return false; }, 200);
-    EXPECT_EQ(m_signals.count("close"), closes);
+    EXPECT_LE(m_signals.count("close") - closes, 1);
 }
 
 TEST_F(TcpConnectionTest, KeepAliveIntervalSetterRules)
