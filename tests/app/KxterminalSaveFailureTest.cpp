@@ -108,6 +108,17 @@ public:
     // active, the pages opened by F5, F4 and F3.
     void startLoggedIn(const QString &dir, kxtest::QuoteServer &server)
     {
+        ASSERT_NO_FATAL_FAILURE(start(dir, server));
+        ASSERT_TRUE(activate(m_main, m_main.rect.topLeft() + kTitle));
+        for (const std::uint32_t key : {kF5, kF4, kF3}) {
+            m_input.key(key);
+            ASSERT_TRUE(settle());
+        }
+    }
+
+    // Started and logged in, its main window shown; nothing touched.
+    void start(const QString &dir, kxtest::QuoteServer &server)
+    {
         ASSERT_TRUE(m_input.isValid()) << "the X server has no XTEST";
         m_process.setProcessEnvironment(kxtest::terminalEnvironment(dir));
         m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -126,11 +137,6 @@ public:
             },
             kPatienceMs))
             << "the main window did not show";
-        ASSERT_TRUE(activate(m_main, m_main.rect.topLeft() + kTitle));
-        for (const std::uint32_t key : {kF5, kF4, kF3}) {
-            m_input.key(key);
-            ASSERT_TRUE(settle());
-        }
     }
 
     // The window made the active one, by a click on it when it is not.
@@ -212,6 +218,7 @@ public:
     bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
     const QByteArray &errors() const { return m_errors; }
     kxtest::X11Input &input() { return m_input; }
+    ClientWindows &windows() { return *m_windows; }
 
 private:
     kxtest::X11Input m_input;
@@ -365,6 +372,50 @@ TEST_F(KxterminalSaveFailureTest, ARetryAfterRoomWasMadeSaves)
         EXPECT_TRUE(canvas::manager::readUserPages(m_dir + "/" + file, pages)) << file.toStdString();
         EXPECT_FALSE(pages.empty()) << file.toStdString();
     }
+}
+
+// A quote store that cannot be opened is told at the start, before the main
+// window shows (it waits for the first data). The notice stays over the main
+// window once that shows, with the keys, and its 确定 closes it.
+TEST_F(KxterminalSaveFailureTest, TheStoreNoticeAtTheStartStaysOverTheMainWindow)
+{
+    m_dir = s_root->path() + "/store-closed";
+    ASSERT_TRUE(kxtest::copyTree(s_session, m_dir));
+    const QString store = kxtest::findFile(m_dir + "/users", "data.dat");
+    ASSERT_FALSE(store.isEmpty());
+    // A folder where the store's file should be: SQLite cannot open it.
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkdir(store));
+    m_client = std::make_unique<Client>();
+    ASSERT_NO_FATAL_FAILURE(m_client->start(m_dir, *s_server));
+    ClientWindows &windows = m_client->windows();
+    const std::uint32_t main = m_client->mainWindow().id;
+    Shown notice;
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] {
+            for (const Shown &window : windows.shown())
+                if (window.id != main)
+                    notice = window;
+            return notice.id != 0;
+        },
+        kPatienceMs))
+        << "no notice shown";
+    // Whatever the program and the window manager still had to do is done.
+    ASSERT_TRUE(m_client->settle());
+    ASSERT_TRUE(windows.pingManager(kPatienceMs));
+    ASSERT_TRUE(m_client->settle());
+    ASSERT_TRUE(windows.pingManager(kPatienceMs));
+    std::vector<std::uint32_t> stack;
+    for (const Shown &window : windows.shown())
+        stack.push_back(window.id);
+    EXPECT_EQ(stack, (std::vector<std::uint32_t> {main, notice.id})) << "from the bottom up";
+    EXPECT_EQ(windows.activeWindow(), notice.id);
+    // The screen shows the notice there, with its one button.
+    const std::vector<QRect> captions = kxtest::MenuScan::captions(windows.grab(notice.rect));
+    ASSERT_EQ(captions.size(), 1u);
+    m_client->input().click(notice.rect.topLeft() + captions[0].center());
+    EXPECT_TRUE(kxtest::waitUntil([&] { return windows.shown().size() == 1; }, kPatienceMs))
+        << "the notice did not close";
 }
 
 // SIGTERM (the updater's, a desktop's shutdown) where nobody may be there to

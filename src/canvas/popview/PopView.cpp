@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include "canvas/BarCanvas.h"
 #include "canvas/GlobalCanvasView.h"
@@ -51,6 +54,70 @@ QRect edges(int width)
 
 } // namespace
 
+// A pop-up is a window of its own, so the window manager stacks it by the
+// order the windows came up in: an owner window shown after it (the main
+// window, which waits for the first data before it shows, or one brought
+// back from the tray) would cover it, a modal box included, and nobody could
+// see or answer it. Each time the owner window is shown, the pop-up still
+// shown comes back on top of it and takes the keys back.
+class OwnerShowWatch final : public QObject
+{
+public:
+    explicit OwnerShowWatch(PopView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+    }
+
+    void watch(QWidget *owner)
+    {
+        if (owner == m_owner)
+            return;
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+        m_owner = owner;
+        if (owner)
+            owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The owner's show event comes before the window manager has taken
+        // its window: the pop-up comes back once the owner is on the screen,
+        // and after the window manager has given the owner the keys.
+        if (watched == m_owner && event->type() == QEvent::Show && !event->spontaneous()) {
+            QWindow *window = m_owner->windowHandle();
+            if (window && window != m_ownerWindow) {
+                if (m_ownerWindow)
+                    m_ownerWindow->removeEventFilter(this);
+                m_ownerWindow = window;
+                window->installEventFilter(this);
+            }
+            m_waitsForExposure = true;
+        } else if (watched == m_ownerWindow && event->type() == QEvent::Expose && m_waitsForExposure
+                   && m_ownerWindow->isExposed()) {
+            m_waitsForExposure = false;
+            PopView *view = m_view;
+            QTimer::singleShot(0, view, [view] {
+                if (!view->isVisible())
+                    return;
+                view->raise();
+                // A pop-up that never takes the keys (a bubble) is only raised.
+                if (!view->testAttribute(Qt::WA_ShowWithoutActivating))
+                    view->activateWindow();
+            });
+        }
+        return false;
+    }
+
+private:
+    PopView *m_view;
+    QPointer<QWidget> m_owner;
+    QPointer<QWindow> m_ownerWindow;
+    bool m_waitsForExposure = false;
+};
+
 void PopView::setDefaultParamsLookup(DefaultParamsLookup lookup)
 {
     installedLookup() = std::move(lookup);
@@ -83,6 +150,15 @@ PopView::~PopView()
 int PopView::titleHeight()
 {
     return static_cast<int>(kTitleHeight * manager::FontManager::instance().yFactor(fontId()));
+}
+
+void PopView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!m_ownerWatch)
+        m_ownerWatch = new OwnerShowWatch(this);
+    m_ownerWatch->watch(owner);
 }
 
 void PopView::showAndRaise()

@@ -24,6 +24,8 @@ class Button;
 
 namespace popview {
 
+class OwnerShowWatch;
+
 // A skin picture, its nine-slice border and the alpha of the pixels the
 // window mask cuts away (negative: no mask).
 struct PopSkin
@@ -160,6 +162,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Watches the owner window from the first show on (see OwnerShowWatch).
+    void showEvent(QShowEvent *event) override;
 
     // The skin of the base: the title picture over the whole window and the
     // body below the title (border 27), or the body alone.
@@ -197,6 +201,7 @@ protected:
 
 private:
     WidgetCanvas *m_widgetCanvas = nullptr;
+    OwnerShowWatch *m_ownerWatch = nullptr;
     QPixmap m_backPixmap;
     QRect m_margins;
     int m_dragZone = -1;

@@ -3,15 +3,18 @@
 // open with that field focused and its text selected, and reports nothing
 // of it; with a value in range typed there, 确定 accepts. The parameter
 // wizard of an indicator, as a chart runs it, for a value row and for the
-// trade block's fee.
+// trade block's fee. A pop-up up before its owner window shows, or while it
+// is hidden (in the tray), stays over it and keeps the keys once it shows.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include "CanvasFixtures.h"
@@ -23,6 +26,7 @@
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/ParamWizard.h"
 #include "canvas/manager/IndexDefManager.h"
+#include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/PopView.h"
 #include "support/SignalWaiter.h"
 
@@ -159,5 +163,47 @@ INSTANTIATE_TEST_SUITE_P(Fields, RefusedFieldXvfbTest,
                          [](const testing::TestParamInfo<Field> &info) {
                              return std::string(info.param.name);
                          });
+
+// The main window shows once the first data has come, and comes back from
+// the tray: a box it owns, asked for before (the store's notice at the
+// start) or while it was away, must not end up under it.
+TEST(PopViewOwnerXvfbTest, APopUpStaysOverItsOwnerWindowWhenThatShows)
+{
+    const QColor ownerColour(255, 0, 255);
+    QWidget owner;
+    owner.setGeometry(100, 100, 700, 500);
+    owner.setAutoFillBackground(true);
+    QPalette palette = owner.palette();
+    palette.setColor(QPalette::Window, ownerColour);
+    owner.setPalette(palette);
+    QPointer<canvas::popview::MessageBoxView> box
+        = new canvas::popview::MessageBoxView(&owner, QString::fromUtf8("本地行情数据文件无法打开"));
+    box->setButtons(canvas::popview::MessageBoxView::ButtonOk);
+    box->createUi();
+    box->move(owner.geometry().center() - box->rect().center());
+    box->showAndRaise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data(), kxtest::kEventTimeoutMs));
+
+    // What the screen shows at points well inside the box: none of them the
+    // owner's colour once the box is on top.
+    const auto boxOnTop = [&] {
+        const QRect area = box->frameGeometry().adjusted(12, 12, -12, -12);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint &point : {area.center(), area.topLeft(), area.topRight(), area.bottomLeft(),
+                                    area.bottomRight()})
+            if (QColor(screen.pixel(point)) == ownerColour)
+                return false;
+        return QApplication::activeWindow() == box.data();
+    };
+    for (const char *showing : {"the owner shown for the first time", "the owner back from the tray"}) {
+        SCOPED_TRACE(showing);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kxtest::kEventTimeoutMs));
+        EXPECT_TRUE(waitUntil(boxOnTop)) << "the owner window covers the box";
+        owner.hide();
+        ASSERT_TRUE(waitUntil([&] { return !owner.isVisible(); }));
+    }
+    delete box.data();
+}
 
 } // namespace
