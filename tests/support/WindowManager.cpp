@@ -124,6 +124,16 @@ bool WindowManager::startOn(xcb_connection_t *connection, int timeoutMs)
 
 bool WindowManager::close(std::uint32_t window, int timeoutMs)
 {
+    return askAbout(window, "_NET_CLOSE_WINDOW", timeoutMs);
+}
+
+bool WindowManager::activate(std::uint32_t window, int timeoutMs)
+{
+    return askAbout(window, "_NET_ACTIVE_WINDOW", timeoutMs);
+}
+
+bool WindowManager::askAbout(std::uint32_t window, const char *request, int timeoutMs)
+{
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
@@ -138,15 +148,18 @@ bool WindowManager::close(std::uint32_t window, int timeoutMs)
         QThread::msleep(20);
         isTaken = taken(connection, window, state);
     }
-    const xcb_atom_t atom = intern(connection, "_NET_CLOSE_WINDOW");
+    const xcb_atom_t atom = intern(connection, request);
     if (isTaken && atom != XCB_ATOM_NONE) {
-        xcb_client_message_event_t request {};
-        request.response_type = XCB_CLIENT_MESSAGE;
-        request.format = 32;
-        request.window = window;
-        request.type = atom;
-        request.data.data32[0] = XCB_CURRENT_TIME;
-        request.data.data32[1] = 2; // from a pager or task bar
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom;
+        // The two requests differ here: _NET_CLOSE_WINDOW has the time
+        // first, _NET_ACTIVE_WINDOW the source; both are from a task bar.
+        const bool closes = std::strcmp(request, "_NET_CLOSE_WINDOW") == 0;
+        message.data.data32[0] = closes ? XCB_CURRENT_TIME : 2;
+        message.data.data32[1] = closes ? 2 : XCB_CURRENT_TIME;
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         // Checked, so that the server has delivered the request before the
         // connection goes: one that ends right after a flush may have its
@@ -155,7 +168,7 @@ bool WindowManager::close(std::uint32_t window, int timeoutMs)
             connection, xcb_send_event_checked(connection, 0, root,
                                                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
                                                    | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                                               reinterpret_cast<const char *>(&request))));
+                                               reinterpret_cast<const char *>(&message))));
     }
     xcb_disconnect(connection);
     return isTaken;

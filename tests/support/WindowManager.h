@@ -29,8 +29,13 @@ public:
     // the program gets the manager's WM_DELETE_WINDOW, as when the user
     // closes it. False when the manager did not take the window in time.
     static bool close(std::uint32_t window, int timeoutMs = kEventTimeoutMs);
+    // Asks it to bring a window back and make it active, as a task bar's
+    // button does for a minimised window (_NET_ACTIVE_WINDOW).
+    static bool activate(std::uint32_t window, int timeoutMs = kEventTimeoutMs);
 
 private:
+    // A task bar's request about a window the manager manages.
+    static bool askAbout(std::uint32_t window, const char *request, int timeoutMs);
     bool startOn(xcb_connection_t *connection, int timeoutMs);
 
     std::unique_ptr<QProcess> m_process;

@@ -57,9 +57,10 @@ QRect edges(int width)
 // A pop-up is a window of its own, so the window manager stacks it by the
 // order the windows came up in: an owner window shown after it (the main
 // window, which waits for the first data before it shows, or one brought
-// back from the tray) would cover it, a modal box included, and nobody could
-// see or answer it. Each time the owner window is shown, the pop-up still
-// shown comes back on top of it and takes the keys back.
+// back from the tray or by the task bar once minimised) would cover it, a
+// modal box included, and nobody could see or answer it. Each time the owner
+// window is shown, the pop-up still shown comes back on top of it and takes
+// the keys back.
 class OwnerShowWatch final : public QObject
 {
 public:
@@ -86,7 +87,7 @@ protected:
         // The owner's show event comes before the window manager has taken
         // its window: the pop-up comes back once the owner is on the screen,
         // and after the window manager has given the owner the keys.
-        if (watched == m_owner && event->type() == QEvent::Show && !event->spontaneous()) {
+        if (watched == m_owner && event->type() == QEvent::Show) {
             QWindow *window = m_owner->windowHandle();
             if (window && window != m_ownerWindow) {
                 if (m_ownerWindow)

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "CanvasFixtures.h"
 #include "DesktopInput.h"
@@ -29,6 +30,7 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/PopView.h"
 #include "support/SignalWaiter.h"
+#include "support/WindowManager.h"
 
 namespace {
 
@@ -164,9 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, RefusedFieldXvfbTest,
                              return std::string(info.param.name);
                          });
 
-// The main window shows once the first data has come, and comes back from
-// the tray: a box it owns, asked for before (the store's notice at the
-// start) or while it was away, must not end up under it.
+// The main window shows once the first data has come, comes back from the
+// tray, and is brought back by the task bar once minimised: a box it owns,
+// asked for before (the store's notice at the start) or while it was away,
+// must not end up under it.
 TEST(PopViewOwnerXvfbTest, APopUpStaysOverItsOwnerWindowWhenThatShows)
 {
     const QColor ownerColour(255, 0, 255);
@@ -195,13 +198,28 @@ TEST(PopViewOwnerXvfbTest, APopUpStaysOverItsOwnerWindowWhenThatShows)
                 return false;
         return QApplication::activeWindow() == box.data();
     };
-    for (const char *showing : {"the owner shown for the first time", "the owner back from the tray"}) {
-        SCOPED_TRACE(showing);
-        owner.show();
+    const auto expectBoxOnTop = [&] {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kxtest::kEventTimeoutMs));
         EXPECT_TRUE(waitUntil(boxOnTop)) << "the owner window covers the box";
+    };
+    {
+        SCOPED_TRACE("the owner shown for the first time");
+        owner.show();
+        expectBoxOnTop();
+    }
+    {
+        SCOPED_TRACE("the owner back from the tray");
         owner.hide();
         ASSERT_TRUE(waitUntil([&] { return !owner.isVisible(); }));
+        owner.show();
+        expectBoxOnTop();
+    }
+    {
+        SCOPED_TRACE("the owner minimised, then brought back by the task bar");
+        owner.showMinimized();
+        ASSERT_TRUE(waitUntil([&] { return !owner.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(kxtest::WindowManager::activate(std::uint32_t(owner.winId())));
+        expectBoxOnTop();
     }
     delete box.data();
 }
