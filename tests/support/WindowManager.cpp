@@ -124,15 +124,18 @@ bool WindowManager::startOn(xcb_connection_t *connection, int timeoutMs)
 
 bool WindowManager::close(std::uint32_t window, int timeoutMs)
 {
-    return askAbout(window, "_NET_CLOSE_WINDOW", timeoutMs);
+    // The time, then the source: a pager or task bar.
+    return askAbout(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2}, timeoutMs);
 }
 
 bool WindowManager::activate(std::uint32_t window, int timeoutMs)
 {
-    return askAbout(window, "_NET_ACTIVE_WINDOW", timeoutMs);
+    // The source (a pager or task bar), then the time.
+    return askAbout(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME}, timeoutMs);
 }
 
-bool WindowManager::askAbout(std::uint32_t window, const char *request, int timeoutMs)
+bool WindowManager::askAbout(std::uint32_t window, const char *request, std::array<std::uint32_t, 2> data,
+                             int timeoutMs)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -155,11 +158,8 @@ bool WindowManager::askAbout(std::uint32_t window, const char *request, int time
         message.format = 32;
         message.window = window;
         message.type = atom;
-        // The two requests differ here: _NET_CLOSE_WINDOW has the time
-        // first, _NET_ACTIVE_WINDOW the source; both are from a task bar.
-        const bool closes = std::strcmp(request, "_NET_CLOSE_WINDOW") == 0;
-        message.data.data32[0] = closes ? XCB_CURRENT_TIME : 2;
-        message.data.data32[1] = closes ? 2 : XCB_CURRENT_TIME;
+        message.data.data32[0] = data[0];
+        message.data.data32[1] = data[1];
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         // Checked, so that the server has delivered the request before the
         // connection goes: one that ends right after a flush may have its

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -34,8 +35,10 @@ public:
     static bool activate(std::uint32_t window, int timeoutMs = kEventTimeoutMs);
 
 private:
-    // A task bar's request about a window the manager manages.
-    static bool askAbout(std::uint32_t window, const char *request, int timeoutMs);
+    // A task bar's request about a window the manager manages, with its
+    // first two data words.
+    static bool askAbout(std::uint32_t window, const char *request, std::array<std::uint32_t, 2> data,
+                         int timeoutMs);
     bool startOn(xcb_connection_t *connection, int timeoutMs);
 
     std::unique_ptr<QProcess> m_process;
