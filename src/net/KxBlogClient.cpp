@@ -4,8 +4,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include "kxlib/LogWriter.h"
 #include "kxlib/KxThreadPool.h"
+#include "kxlib/LogWriter.h"
 #include "net/BlogFrames.h"
 #include "net/KxNetMetaTypes.h"
 #include "net/KxServiceConnection.h"

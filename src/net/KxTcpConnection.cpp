@@ -8,8 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "kxlib/LogWriter.h"
 #include "kxlib/KxThreadPool.h"
+#include "kxlib/LogWriter.h"
 
 namespace client2 {
 namespace net {
