@@ -151,7 +151,9 @@ public:
         m_framesAtTick = frames;
         ++m_ticks;
         const bool wasConnected = socketState() == QAbstractSocket::ConnectedState;
+        m_inTick = true;
         KxServiceConnection::keepAlive(alive);
+        m_inTick = false;
         if (wasConnected && socketState() != QAbstractSocket::ConnectedState) {
             ++m_drops;
             m_lastDropUnheard = m_unheard.load();
@@ -168,7 +170,7 @@ public:
     int lastDropUnheard() const { return m_lastDropUnheard; }
     int dropsOfAHeardPeer() const { return m_dropsOfAHeardPeer; }
     // Closes for any other reason (the peer's, an error).
-    int otherCloses() const { return m_closes - m_drops; }
+    int otherCloses() const { return m_otherCloses; }
 
 protected:
     void handleConnect() override
@@ -181,7 +183,8 @@ protected:
     }
     void handleDisconnect() override
     {
-        ++m_closes;
+        if (!m_inTick)
+            ++m_otherCloses;
         KxServiceConnection::handleDisconnect();
     }
 
@@ -189,12 +192,13 @@ private:
     const RecordingManager &m_heard;
     const QByteArray m_greeting;
     std::size_t m_framesAtTick = 0;
+    bool m_inTick = false;
     std::atomic<int> m_ticks {0};
     std::atomic<int> m_unheard {0};
     std::atomic<int> m_drops {0};
     std::atomic<int> m_lastDropUnheard {-1};
     std::atomic<int> m_dropsOfAHeardPeer {0};
-    std::atomic<int> m_closes {0};
+    std::atomic<int> m_otherCloses {0};
 };
 
 } // namespace kxtest
