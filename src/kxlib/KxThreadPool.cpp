@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
 
 #include "cipher/ThreadState.h"
@@ -115,11 +116,35 @@ void deleteInItsThread(QObject *object)
     if (!object)
         return;
     QThread *thread = object->thread();
-    if (thread && thread->isFinished()) {
+    if (!thread) {
+        // No thread would ever deliver a deletion to it.
         delete object;
         return;
     }
+    if (thread == QThread::currentThread()) {
+        if (thread->isFinished())
+            delete object;
+        else
+            object->deleteLater();
+        return;
+    }
+    // isFinished() already holds while the thread runs its last deletions,
+    // which may still use the object: it is deleted here only once the thread
+    // has really ended.
+    if (thread->isFinished()) {
+        thread->wait();
+        delete object;
+        return;
+    }
+    QPointer<QObject> guard(object);
     object->deleteLater();
+    // The thread may have ended between the check and the post, after its
+    // last round of deletions: then nothing delivers this one. Once it has
+    // ended, whatever it did not delete is deleted here.
+    if (thread->isFinished()) {
+        thread->wait();
+        delete guard.data();
+    }
 }
 
 } // namespace kxlib

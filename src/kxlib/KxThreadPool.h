@@ -53,8 +53,9 @@ private:
 void endThreadInOrder(QThread *thread);
 
 // Deletes the object in its own thread, as deleteLater does; one whose thread
-// has ended is deleted here and now, since nothing would ever deliver its
-// deletion there.
+// has ended is deleted here, since nothing would ever deliver its deletion
+// there. Called from outside a thread that is ending, it waits for the thread
+// first, so nothing is freed under the thread's last deletions.
 void deleteInItsThread(QObject *object);
 
 } // namespace kxlib

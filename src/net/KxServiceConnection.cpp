@@ -67,22 +67,26 @@ void KxServiceConnection::keepAlive(bool alive)
     if (alive) {
         m_lastKeepAliveRecvTime = now;
         m_silenceMs = 0;
+        m_lateExcused = false;
         m_sinceLastCount.start();
         return;
     }
-    bool late = false;
+    bool excused = false;
     if (m_sinceLastCount.isValid()) {
         // A tick more than two intervals after the one before was held up
-        // (a busy machine, one that slept): nothing was sent meanwhile, so
-        // the peer had nothing to answer. The stall counts as one interval;
-        // the peer gets this tick's keep-alive and a fresh interval to
-        // answer it, not a verdict.
+        // (the thread was busy between events): nothing was sent meanwhile,
+        // so the peer had nothing to answer. Such a tick counts the stall as
+        // one interval and asks again instead of judging. Only one in a row
+        // is excused: a thread whose ticks all come late still judges every
+        // other one on the whole silence, so a silent peer is dropped within
+        // the time-out and one interval of listening.
         const qint64 sinceTick = m_sinceLastTick.isValid() ? m_sinceLastTick.restart() : 0;
         const qint64 silent = m_sinceLastCount.restart();
-        late = sinceTick > 2 * qint64(keepAliveInterval());
-        m_silenceMs += late ? std::min<qint64>(silent, keepAliveInterval()) : silent;
+        excused = sinceTick > 2 * qint64(keepAliveInterval()) && !m_lateExcused;
+        m_lateExcused = excused;
+        m_silenceMs += excused ? std::min<qint64>(silent, keepAliveInterval()) : silent;
     }
-    if (m_sinceLastCount.isValid() && (late || m_silenceMs <= keepAliveTimeout())) {
+    if (m_sinceLastCount.isValid() && (excused || m_silenceMs <= keepAliveTimeout())) {
         const std::vector<unsigned char> frame = keepAliveFrame(static_cast<quint32>(now));
         write(reinterpret_cast<const char *>(frame.data()), qint64(frame.size()));
         return;

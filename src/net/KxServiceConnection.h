@@ -58,9 +58,11 @@ private:
     // Silence is measured on a monotonic clock; the wall-clock time above is
     // what the log line shows. Only the time this connection could listen
     // counts: a tick that comes long after the one before (the thread was
-    // held up, the machine slept) counts as one interval and judges nothing,
-    // so the peer is judged on what it was asked, not on a stall of ours.
+    // held up) counts as one interval and judges nothing, so the peer is
+    // judged on what it was asked, not on a stall of ours; the next tick
+    // judges even when it is late too.
     qint64 m_silenceMs = 0;
+    bool m_lateExcused = false; // the last tick was a late one excused
     QElapsedTimer m_sinceLastCount; // since the last receipt or tick
     QElapsedTimer m_sinceLastTick; // since the last tick or the connection
     IKxNetManager *m_manager = nullptr;

@@ -341,6 +341,15 @@ void KxTcpConnection::doRead()
 
 void KxTcpConnection::doKeepAlive()
 {
+    // A close asked for before this tick and still not done waits for unsent
+    // data to drain, which a peer that reads nothing never lets happen: it is
+    // forced now, and the reconnect follows as after any drop.
+    if (socketState() == QAbstractSocket::ClosingState) {
+        kxlib::kStdFileLog.info(boost::format("Tcp object <0x%1$X> close not done by the next tick, aborted")
+                                % kxlib::objectId(this));
+        doForceConnectionStop();
+        return;
+    }
     keepAlive(false);
 }
 

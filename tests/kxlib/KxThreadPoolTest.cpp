@@ -7,8 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <QThread>
 
@@ -157,6 +162,81 @@ private:
     std::atomic<int> &m_deleted;
     QObject *m_next;
 };
+
+// The scheduler's state letter of a thread of this process: 'S' while it
+// sleeps in a wait.
+char threadState(long tid)
+{
+    QFile stat(QString("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end < 0 || end + 2 >= line.size() ? '?' : line.at(end + 2);
+}
+
+// Notes whether it was freed while its thread's last handlers still used it.
+class InUse : public QObject
+{
+public:
+    InUse(std::atomic<bool> &handlersDone, std::atomic<bool> &freed, std::atomic<bool> &freedInUse)
+        : m_handlersDone(handlersDone)
+        , m_freed(freed)
+        , m_freedInUse(freedInUse)
+    {
+    }
+    ~InUse() override
+    {
+        m_freedInUse = !m_handlersDone;
+        m_freed = true;
+    }
+
+private:
+    std::atomic<bool> &m_handlersDone;
+    std::atomic<bool> &m_freed;
+    std::atomic<bool> &m_freedInUse;
+};
+
+// isFinished() holds while an ending thread still runs its last handlers; a
+// deletion from another thread then waits for the thread to end. The ending
+// thread's handler holds on until the object is freed under it or the
+// deleting thread sleeps in its wait, whichever comes.
+TEST(KxThreadPoolTest, AnEndingThreadsObjectIsNotFreedUnderItsLastHandlers)
+{
+    QThread thread;
+    client2::kxlib::endThreadInOrder(&thread);
+    std::atomic<bool> handlersDone {false};
+    std::atomic<bool> freed {false};
+    std::atomic<bool> freedInUse {false};
+    std::atomic<bool> ending {false};
+    std::atomic<long> deleter {0};
+    auto *object = new InUse(handlersDone, freed, freedInUse);
+    object->moveToThread(&thread);
+    QObject::connect(
+        &thread, &QThread::finished, &thread,
+        [&] {
+            ending = true;
+            QElapsedTimer bound;
+            bound.start();
+            while (bound.elapsed() < kxtest::kEventTimeoutMs) {
+                const long tid = deleter.load();
+                if (freed || (tid && threadState(tid) == 'S'))
+                    break;
+                QThread::yieldCurrentThread();
+            }
+            handlersDone = true;
+        },
+        Qt::DirectConnection);
+    thread.start();
+    thread.quit();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return ending.load(); }));
+    ASSERT_TRUE(thread.isFinished());
+    deleter = long(syscall(SYS_gettid));
+    client2::kxlib::deleteInItsThread(object);
+    EXPECT_TRUE(freed.load());
+    EXPECT_FALSE(freedInUse.load());
+    EXPECT_TRUE(thread.wait(kxtest::kEventTimeoutMs));
+}
 
 // Deleted as its thread ends (handed over while the thread's loop stops),
 // a chain of owners is deleted to its end before wait() returns.

@@ -449,7 +449,7 @@ TEST_F(QuoterClientTest, MarketStatusNeedsTheDataDefinitions)
     EXPECT_EQ(m_got.marketStatus[0], std::make_tuple(QString("SZ"), qint32(2), qint32(5)));
 }
 
-// Keep-alives ten to a time-out, so that many time-outs pass quickly; the
+// Keep-alives ten to a time-out, so that a time-out passes quickly; the
 // verdicts count the client's ticks, not the wall clock's seconds.
 class QuoterKeepAliveTest : public QuoterClientTest
 {
@@ -465,21 +465,31 @@ protected:
         return timing;
     }
 
-    void logIn()
-    {
-        connectClient();
-        m_client->login("user", "pw", 1);
-        ASSERT_TRUE(waitUntil([&] { return m_got.loginSuccess == 1; }));
-    }
-
     int keepAlives() const { return int(m_peer.frames().framesOfType(0x0006).size()); }
 };
 
-// Nothing is pushed to the session: the answers to its keep-alives are all
-// it hears, and they keep it.
-TEST_F(QuoterKeepAliveTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
+// The same ticks with the one default bound as the time-out: only a stall of
+// the peer as long as any failed wait could drop the session. That answers
+// keep a connection past its time-out is the service connection's own test,
+// counted in its ticks.
+class QuoterQuietSessionTest : public QuoterKeepAliveTest
 {
-    logIn();
+protected:
+    KxNetTiming timing() const override
+    {
+        KxNetTiming timing = QuoterKeepAliveTest::timing();
+        timing.keepAliveTimeoutMs = kxtest::kEventTimeoutMs;
+        return timing;
+    }
+};
+
+// Nothing is pushed to the session: the answers to its keep-alives are all
+// it hears, and nothing closes it.
+TEST_F(QuoterQuietSessionTest, QuietLoggedInSessionStaysConnectedForTwoHundredTicks)
+{
+    connectClient();
+    m_client->login("user", "pw", 1);
+    ASSERT_TRUE(waitUntil([&] { return m_got.loginSuccess == 1; }));
     const int ticks = keepAlives() + 20 * kTimeoutMs / kIntervalMs;
     ASSERT_TRUE(waitUntil([&] { return keepAlives() >= ticks || m_got.closed > 0; }));
     EXPECT_EQ(m_got.closed, 0);
@@ -487,26 +497,25 @@ TEST_F(QuoterKeepAliveTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
     EXPECT_EQ(m_peer.frames().openConnections(), 1);
 }
 
-// A server that stops answering is dropped no earlier than its time-out and
-// no later than one tick past it.
+// A server that answers nothing (the quote peer answers no keep-alive before
+// a login) is dropped no earlier than its time-out and within one tick past
+// it. Counted in the client's own ticks, so a slow machine cannot move it:
+// every keep-alive it sent before its graceful close has reached the peer
+// once the peer sees the close.
 TEST_F(QuoterKeepAliveTest, SilentServerIsDroppedWithinTheTimeOutAndOneInterval)
 {
-    logIn();
-    const int answered = keepAlives() + 2;
-    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= answered; }));
     m_peer.setSilent(true);
     QElapsedTimer silent;
     silent.start();
-    const int before = keepAlives();
+    connectClient();
 
     ASSERT_TRUE(waitUntil([&] { return m_got.closed == 1; }));
-    // The last answer left at most two ticks before the silence began (one
-    // more may have been on its way).
-    EXPECT_GE(silent.elapsed(), kTimeoutMs - 2 * kIntervalMs);
-    // Counted in the client's own ticks, so a slow machine cannot move it:
-    // the one on its way, those of the time-out, and the tick's rounding.
-    EXPECT_LE(keepAlives() - before, kTimeoutMs / kIntervalMs + 2);
-    EXPECT_TRUE(waitUntil([&] { return m_peer.frames().openConnections() == 0; }));
+    EXPECT_GE(silent.elapsed(), kTimeoutMs);
+    ASSERT_TRUE(waitUntil([&] { return m_peer.frames().openConnections() == 0; }));
+    // The ticks of the time-out, the tick's rounding and one late tick
+    // excused; the tick that drops sends nothing.
+    EXPECT_LE(keepAlives(), kTimeoutMs / kIntervalMs + 2);
+    EXPECT_EQ(m_peer.frames().connectionCount(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <QTimer>
 
 #include "NetTestSupport.h"
 #include "peers/FramePeer.h"
@@ -90,9 +91,9 @@ protected:
         }
     }
 
-    KxServiceConnection *make(const KxNetTiming &timing = fastTiming(), bool withManager = true)
+    kxtest::TickCountingConnection *make(const KxNetTiming &timing = fastTiming(), bool withManager = true)
     {
-        m_connection = new KxServiceConnection;
+        m_connection = new kxtest::TickCountingConnection(m_manager);
         m_connection->setTiming(timing);
         if (withManager)
             m_connection->setManager(&m_manager);
@@ -102,9 +103,9 @@ protected:
         return m_connection;
     }
 
-    KxServiceConnection *connectedConnection(const KxNetTiming &timing = fastTiming())
+    kxtest::TickCountingConnection *connectedConnection(const KxNetTiming &timing = fastTiming())
     {
-        KxServiceConnection *connection = make(timing);
+        kxtest::TickCountingConnection *connection = make(timing);
         connection->connect("127.0.0.1", m_peer.port());
         EXPECT_TRUE(m_signals.waitFor("establish"));
         EXPECT_TRUE(waitUntil([&] { return m_peer.openConnections() == 1; }));
@@ -115,7 +116,7 @@ protected:
     FramePeer m_peer;
     kxtest::SignalCounter m_signals;
     StallingManager m_manager;
-    KxServiceConnection *m_connection = nullptr;
+    kxtest::TickCountingConnection *m_connection = nullptr;
 };
 
 TEST_F(ServiceConnectionTest, CoalescedAndSplitFramesArriveWholeAndInOrder)
@@ -211,7 +212,9 @@ TEST_F(ServiceConnectionTest, KeepAliveFrameCarriesTheTimeInLittleEndianOrder)
 }
 
 // Counted in the connection's own ticks, so that a slow machine moves
-// nothing: the peer answers each keep-alive with bytes of another kind.
+// nothing: the peer answers each keep-alive with bytes of another kind. A
+// stall of the peer's thread past the time-out may drop it (and the
+// reconnect follows), but only after a tick that heard nothing.
 TEST_F(ServiceConnectionTest, SilentPeerIsDroppedButAnyBytesCountAsLife)
 {
     KxNetTiming timing = fastTiming();
@@ -222,24 +225,24 @@ TEST_F(ServiceConnectionTest, SilentPeerIsDroppedButAnyBytesCountAsLife)
         if (frame.type == 0x0006 && *answering)
             link.send(peerFrame(0x7777, "x"));
     });
-    auto keepAlives = [&] { return int(m_peer.framesOfType(0x0006).size()); };
 
     // A peer that keeps sending something stays connected past the limit.
-    connectedConnection(timing);
-    const int past = keepAlives() + 3 * ticksPerTimeOut;
-    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= past || m_signals.count("close") > 0; }));
-    EXPECT_EQ(m_signals.count("close"), 0);
+    kxtest::TickCountingConnection *connection = connectedConnection(timing);
+    connection->setAutoReconnect(0);
+    const int past = connection->ticks() + 3 * ticksPerTimeOut;
+    ASSERT_TRUE(waitUntil([&] { return connection->ticks() >= past || connection->dropsOfAHeardPeer() > 0; }));
+    EXPECT_EQ(connection->dropsOfAHeardPeer(), 0);
 
     // Once it falls silent, the first tick past the limit drops it: the
-    // answer on its way, the ticks of the time-out and the tick's rounding.
+    // ticks of the time-out, the tick's rounding and one late tick excused.
     kxtest::LogCapture capture;
     *answering = false;
-    const int before = keepAlives();
-    ASSERT_TRUE(m_signals.waitFor("close"));
-    EXPECT_GT(keepAlives(), before);
-    EXPECT_LE(keepAlives() - before, ticksPerTimeOut + 2);
+    const int drops = connection->drops();
+    ASSERT_TRUE(waitUntil([&] { return connection->drops() > drops; }));
+    EXPECT_GE(connection->lastDropUnheard(), 1);
+    EXPECT_LE(connection->lastDropUnheard(), ticksPerTimeOut + 2);
     EXPECT_FALSE(capture.matching("lastKeepAliveRecvTime = ").empty());
-    EXPECT_TRUE(waitUntil([&] { return m_peer.openConnections() == 0; }));
+    EXPECT_EQ(connection->dropsOfAHeardPeer(), 0);
 }
 
 // A connection whose thread was held up past the time-out sent nothing
@@ -258,26 +261,97 @@ TEST_F(ServiceConnectionTest, ThreadHeldUpPastTheTimeOutKeepsAnAnsweringPeer)
         if (frame.type == 0x0006 && answering)
             link.send(peerFrame(0x1006, frame.payload));
     });
-    KxServiceConnection *connection = connectedConnection(timing);
-    auto keepAlives = [&] { return int(m_peer.framesOfType(0x0006).size()); };
-    auto closed = [&] { return m_signals.count("close") > 0; };
+    kxtest::TickCountingConnection *connection = connectedConnection(timing);
+    connection->setAutoReconnect(0);
     ASSERT_TRUE(waitUntil([&] { return m_manager.answers() >= 2; }));
 
     m_manager.stallAtNextAnswer(2 * timing.keepAliveTimeoutMs);
     ASSERT_TRUE(waitUntil([&] { return m_manager.stalls() == 1; }));
-    const int afterStall = keepAlives() + 3 * ticksPerTimeOut;
-    ASSERT_TRUE(waitUntil([&] { return keepAlives() >= afterStall || closed(); }));
-    EXPECT_FALSE(closed());
+    const int afterStall = connection->ticks() + 3 * ticksPerTimeOut;
+    ASSERT_TRUE(
+        waitUntil([&] { return connection->ticks() >= afterStall || connection->dropsOfAHeardPeer() > 0; }));
+    EXPECT_EQ(connection->dropsOfAHeardPeer(), 0);
 
     // Silent from here on, and held up once more past the time-out.
     answering = false;
-    const int before = keepAlives();
+    const int drops = connection->drops();
     const ulong stallMs = ulong(2 * timing.keepAliveTimeoutMs);
     QMetaObject::invokeMethod(connection, [stallMs] { QThread::msleep(stallMs); });
-    ASSERT_TRUE(waitUntil(closed));
-    // The ticks before the stall, the late one, and those of a time-out.
-    EXPECT_LE(keepAlives() - before, 1 + ticksPerTimeOut + 2);
-    EXPECT_EQ(m_peer.connectionCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return connection->drops() > drops; }));
+    EXPECT_LE(connection->lastDropUnheard(), ticksPerTimeOut + 2);
+    EXPECT_EQ(connection->dropsOfAHeardPeer(), 0);
+}
+
+// A thread busy between its events makes every tick late. Only one late
+// tick in a row is excused, so a silent peer is still dropped within the
+// ticks of the time-out (and would be kept for ever if every late tick were).
+TEST_F(ServiceConnectionTest, SilentPeerIsDroppedWhenEveryTickComesLate)
+{
+    KxNetTiming timing = fastTiming();
+    timing.keepAliveIntervalMs = 20;
+    timing.keepAliveTimeoutMs = 10 * timing.keepAliveIntervalMs;
+    const int ticksPerTimeOut = timing.keepAliveTimeoutMs / timing.keepAliveIntervalMs;
+    m_peer.setSilent(true);
+    kxtest::TickCountingConnection *connection = make(timing);
+    // Busy for three intervals at a time, so every tick comes past two.
+    auto busy = std::make_shared<std::atomic<bool>>(true);
+    QTimer *hog = nullptr;
+    const ulong busyMs = ulong(3 * timing.keepAliveIntervalMs);
+    QMetaObject::invokeMethod(
+        connection,
+        [&hog, busy, busyMs] {
+            hog = new QTimer;
+            QObject::connect(hog, &QTimer::timeout, [busy, busyMs] {
+                if (*busy)
+                    QThread::msleep(busyMs);
+            });
+            hog->start(1);
+        },
+        Qt::BlockingQueuedConnection);
+    connection->connect("127.0.0.1", m_peer.port());
+
+    const bool judged
+        = waitUntil([&] { return connection->drops() > 0 || connection->unheard() > ticksPerTimeOut + 2; });
+    *busy = false;
+    QMetaObject::invokeMethod(connection, [hog] { delete hog; }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(connection->drops(), 1);
+    EXPECT_LE(connection->lastDropUnheard(), ticksPerTimeOut + 2);
+}
+
+// A peer that stops reading keeps the connection's unsent data from
+// draining, so the silence verdict's graceful close never ends by itself:
+// the next tick forces it, and the reconnect follows.
+TEST_F(ServiceConnectionTest, PeerThatReadsNothingIsStillDroppedAndReconnected)
+{
+    KxNetTiming timing = fastTiming();
+    timing.keepAliveIntervalMs = 20;
+    timing.keepAliveTimeoutMs = 10 * timing.keepAliveIntervalMs;
+    m_peer.setFrameHandler([](kxpeer::PeerLink &link, const kxpeer::PeerFrame &frame) {
+        if (frame.type == 0x0006)
+            link.send(peerFrame(0x1006, frame.payload));
+    });
+    kxtest::LogCapture capture;
+    kxtest::TickCountingConnection *connection = connectedConnection(timing);
+    connection->setAutoReconnect(0);
+    // Done in the connection's thread, so no verdict comes between: the peer
+    // stops reading (and so answering), then more is written than both
+    // sides' socket buffers hold.
+    QMetaObject::invokeMethod(
+        connection,
+        [&] {
+            m_peer.stopReading();
+            const QByteArray block(64 << 20, 'z');
+            connection->write(block.constData(), block.size());
+        },
+        Qt::BlockingQueuedConnection);
+
+    ASSERT_TRUE(m_signals.waitFor("close"));
+    EXPECT_EQ(connection->drops(), 1);
+    EXPECT_FALSE(capture.matching("close not done by the next tick, aborted").empty());
+    EXPECT_TRUE(m_signals.waitFor("establish", 2));
+    // The hung connection notices nothing; the new one is open.
+    EXPECT_TRUE(waitUntil([&] { return m_peer.connectionCount() == 2 && m_peer.isOpen(2); }));
 }
 
 TEST_F(ServiceConnectionTest, KickoutClosesForGood)

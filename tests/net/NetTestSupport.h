@@ -11,6 +11,7 @@
 
 #include "kxlib/KxThreadPool.h"
 #include "net/IKxNetManager.h"
+#include "net/KxServiceConnection.h"
 #include "support/SignalWaiter.h"
 
 namespace kxtest {
@@ -97,6 +98,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_frames;
     }
+    std::size_t frameCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size();
+    }
     qint64 written() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -113,6 +119,86 @@ private:
     std::vector<std::vector<unsigned char>> m_frames;
     qint64 m_written = 0;
     qint64 m_read = 0;
+};
+
+// A service connection that counts its keep-alive ticks in its own thread,
+// and for each tick how many ticks in a row, this one included, came with no
+// frame heard from the peer (as its manager was handed them) since the tick
+// before. The keep-alive verdicts are told in these ticks, so neither a slow
+// client nor a slow peer moves them:
+// - a peer heard since the tick before is never dropped, however late the
+//   tick (a stalled peer may be dropped, but only after a tick heard nothing);
+// - a silent peer is dropped within the ticks of the time-out and two more
+//   (the tick's rounding, and one late tick excused).
+// Optionally writes a greeting (a login) on every connection it makes.
+class TickCountingConnection : public client2::net::KxServiceConnection
+{
+public:
+    explicit TickCountingConnection(const RecordingManager &heard, QByteArray greeting = QByteArray())
+        : m_heard(heard)
+        , m_greeting(std::move(greeting))
+    {
+    }
+
+    void keepAlive(bool alive) override
+    {
+        if (alive) {
+            KxServiceConnection::keepAlive(alive);
+            return;
+        }
+        const std::size_t frames = m_heard.frameCount();
+        m_unheard = frames != m_framesAtTick ? 0 : m_unheard + 1;
+        m_framesAtTick = frames;
+        ++m_ticks;
+        const bool wasConnected = socketState() == QAbstractSocket::ConnectedState;
+        m_inTick = true;
+        KxServiceConnection::keepAlive(alive);
+        m_inTick = false;
+        if (wasConnected && socketState() != QAbstractSocket::ConnectedState) {
+            ++m_drops;
+            m_lastDropUnheard = m_unheard.load();
+            if (m_unheard == 0)
+                ++m_dropsOfAHeardPeer;
+        }
+    }
+
+    int ticks() const { return m_ticks; }
+    // Ticks since a frame was last heard, at the last tick.
+    int unheard() const { return m_unheard; }
+    // Drops made by the keep-alive verdict.
+    int drops() const { return m_drops; }
+    int lastDropUnheard() const { return m_lastDropUnheard; }
+    int dropsOfAHeardPeer() const { return m_dropsOfAHeardPeer; }
+    // Closes for any other reason (the peer's, an error).
+    int otherCloses() const { return m_otherCloses; }
+
+protected:
+    void handleConnect() override
+    {
+        m_framesAtTick = m_heard.frameCount();
+        m_unheard = 0;
+        KxServiceConnection::handleConnect();
+        if (!m_greeting.isEmpty())
+            write(m_greeting.constData(), m_greeting.size());
+    }
+    void handleDisconnect() override
+    {
+        if (!m_inTick)
+            ++m_otherCloses;
+        KxServiceConnection::handleDisconnect();
+    }
+
+private:
+    const RecordingManager &m_heard;
+    const QByteArray m_greeting;
+    std::size_t m_framesAtTick = 0;
+    bool m_inTick = false;
+    std::atomic<int> m_ticks {0};
+    std::atomic<int> m_unheard {0};
+    std::atomic<int> m_drops {0};
+    std::atomic<int> m_lastDropUnheard {-1};
+    std::atomic<int> m_dropsOfAHeardPeer {0};
+    std::atomic<int> m_otherCloses {0};
 };
 
 } // namespace kxtest

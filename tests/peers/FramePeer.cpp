@@ -72,6 +72,7 @@ public:
         QTcpSocket *socket;
         int index;
         QByteArray buffer;
+        bool reading = true;
     };
 
     QTcpServer *server = nullptr;
@@ -144,7 +145,7 @@ public:
             if (candidate.socket == socket)
                 connection = &candidate;
         }
-        if (!connection)
+        if (!connection || !connection->reading)
             return;
         const QByteArray bytes = socket->readAll();
         const int index = connection->index;
@@ -321,6 +322,18 @@ void FramePeer::closeConnection()
     runInPeer([this] {
         if (auto *connection = m_worker->newest())
             connection->socket->disconnectFromHost();
+    });
+}
+
+void FramePeer::stopReading()
+{
+    runInPeer([this] {
+        if (Worker::Connection *connection = m_worker->newest()) {
+            connection->reading = false;
+            // A full read buffer turns the socket's reading off; what the
+            // socket holds is never taken, so it stays full.
+            connection->socket->setReadBufferSize(1);
+        }
     });
 }
 

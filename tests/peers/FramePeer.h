@@ -93,6 +93,9 @@ public:
     void sendTo(int connection, const QByteArray &bytes);
     void closeConnection();
     void abortConnection();
+    // The newest connection reads nothing more, as a hung peer: its receive
+    // window fills and stays shut, and its frames are no longer answered.
+    void stopReading();
     // Stops accepting: later connection attempts are refused.
     void stopListening();
 

@@ -241,6 +241,11 @@ void MarketPeer::onPackage(PeerLink &link, quint16 type, const QByteArray &plain
     m_lanes->post(connection, [this, connection, type, plain] { onSessionPackage(connection, type, plain); });
 }
 
+bool MarketPeer::drainRequests(int boundMs)
+{
+    return m_lanes->drain(std::chrono::milliseconds(boundMs));
+}
+
 void MarketPeer::onSessionPackage(int connection, quint16 type, const QByteArray &plain)
 {
     if (type == kMonitor) {

@@ -146,6 +146,11 @@ public:
     // While set, the server sends nothing: no answer to a login, a request
     // or a keep-alive, no push and no status; what arrives is still recorded.
     void setSilent(bool silent);
+    // Waits until every session request received so far has been answered
+    // (at most the bound); false when the bound passed first. Session
+    // requests are answered on threads of their own, so an answer of the
+    // reading thread (a keep-alive's) can overtake them.
+    bool drainRequests(int boundMs);
 
     // To every client logged in.
     void pushMarketStatus(const std::string &market, qint32 day, qint32 status);

@@ -320,12 +320,18 @@ TEST_F(MarketPeerTest, SpeedTestsAreAnsweredWithTheServersOwnAddress)
     ASSERT_TRUE(client.connectTo(m_peer->port()));
     client.login();
     ASSERT_TRUE(kxtest::waitUntil([&] { return !client.packagesOfType(0x1001).empty(); }));
-    // Frames are handled in their order: once the keep-alive's answer is
-    // in, the address request before it has had its turn.
+    // Frames are read in their order: once the keep-alive's answer is in,
+    // the address request before it has been handed to the session's
+    // requests. Those are answered on another thread, so they are drained
+    // first; a second keep-alive's answer then comes after anything they
+    // sent.
     client.send(0x0024, request);
     client.send(0x0006, QByteArray::fromHex("04030201"));
     ASSERT_TRUE(kxtest::waitUntil([&] { return !client.packagesOfType(0x1006).empty(); }));
     EXPECT_EQ(client.packagesOfType(0x1006).front().plain, QByteArray::fromHex("01020304"));
+    ASSERT_TRUE(m_peer->drainRequests(kxtest::kEventTimeoutMs));
+    client.send(0x0006, QByteArray::fromHex("08070605"));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return client.packagesOfType(0x1006).size() == 2; }));
     EXPECT_TRUE(client.packagesOfType(0x1043).empty());
     EXPECT_TRUE(client.packagesOfType(0x1039).empty());
 }

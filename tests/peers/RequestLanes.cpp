@@ -56,6 +56,12 @@ void RequestLanes::post(int lane, Job job)
     reap(done);
 }
 
+bool RequestLanes::drain(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_idle.wait_for(lock, bound, [this] { return m_lanes.empty() || m_stopping; });
+}
+
 void RequestLanes::reap(std::vector<std::thread> &done)
 {
     // Those threads have left their loop: joining them takes no time.
@@ -75,6 +81,7 @@ void RequestLanes::run(int lane)
             m_lanes.erase(lane);
             if (!m_stopping)
                 m_finished.push_back(std::this_thread::get_id());
+            m_idle.notify_all();
             return;
         }
         Job job = std::move(queue.jobs.front());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -25,6 +27,9 @@ public:
     RequestLanes &operator=(const RequestLanes &) = delete;
 
     void post(int lane, Job job);
+    // Waits until every job posted so far has run (at most the bound);
+    // false when the bound passed first.
+    bool drain(std::chrono::milliseconds bound);
     // As the destructor; later posts are dropped.
     void stop();
 
@@ -39,6 +44,7 @@ private:
     void reap(std::vector<std::thread> &done);
 
     std::mutex m_mutex; // guards everything below
+    std::condition_variable m_idle; // a lane ran dry
     std::map<int, Lane> m_lanes;
     std::map<std::thread::id, std::thread> m_threads;
     std::vector<std::thread::id> m_finished;

@@ -735,7 +735,10 @@ TEST(QuoteServerTest, OneClientsLongAnswerHoldsUpNoOtherClient)
 
 // A logged-in session that asks for nothing hears only the answers to its
 // keep-alives; the project's connection stays for twenty of its time-outs
-// (ten ticks each, counted by the answers, not by the wall clock).
+// (ten ticks each, counted in the connection's own ticks, not by the wall
+// clock). A stall of the server's process past the time-out may drop the
+// connection, but only after a tick that heard nothing; it then reconnects
+// and logs in again, and the count goes on.
 TEST(QuoteServerTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
 {
     ServerProcess server(KX_QUOTE_SERVER, ServerProcess::serverArguments({}));
@@ -747,12 +750,11 @@ TEST(QuoteServerTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
     kxtest::RunningThread network("network");
     kxtest::RecordingManager manager;
     kxtest::SignalCounter events;
-    auto *connection = new client2::net::KxServiceConnection;
+    auto *connection = new kxtest::TickCountingConnection(manager, QuoteWireClient::loginFrame());
     connection->setTiming(timing);
     connection->setManager(&manager);
     connection->start(network.get());
     events.hook(connection, &client2::net::KxTcpConnection::sigConnectionEstablish, "establish");
-    events.hook(connection, &client2::net::KxTcpConnection::sigConnectionClose, "close");
     const auto received = [&manager](quint16 type) {
         int count = 0;
         for (const std::vector<unsigned char> &frame : manager.frames())
@@ -760,15 +762,20 @@ TEST(QuoteServerTest, QuietLoggedInSessionStaysConnectedForTwentyTimeOuts)
         return count;
     };
 
+    connection->setAutoReconnect(0);
     connection->connect("127.0.0.1", server.port());
     ASSERT_TRUE(events.waitFor("establish"));
-    const QByteArray login = QuoteWireClient::loginFrame();
-    connection->write(login.constData(), login.size());
-    EXPECT_TRUE(waitUntil([&] { return received(0x1001) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return received(0x1001) >= 1; }));
     const int answers = 20 * timing.keepAliveTimeoutMs / timing.keepAliveIntervalMs;
-    EXPECT_TRUE(waitUntil([&] { return received(0x1006) >= answers || events.count("close") > 0; }));
-    EXPECT_EQ(events.count("close"), 0);
-    EXPECT_EQ(events.count("establish"), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return received(0x1006) >= answers || connection->dropsOfAHeardPeer() > 0
+            || connection->otherCloses() > 0;
+    }));
+    kxtest::drainThreads({network.get()});
+    EXPECT_GE(received(0x1006), answers);
+    EXPECT_EQ(connection->dropsOfAHeardPeer(), 0);
+    // The server never closes a quiet session itself.
+    EXPECT_EQ(connection->otherCloses(), 0);
 
     connection->setManager(nullptr);
     EXPECT_TRUE(kxtest::destroyLater(connection));
