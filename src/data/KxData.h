@@ -150,7 +150,9 @@ public:
     // error, when the store did not take them all: a write or the commit
     // failed, or the store could not be opened or written at its last init
     // (storeFailure says why). A store closed on purpose, or never asked
-    // for, takes nothing, and that is no failure.
+    // for, takes nothing, and that is no failure. A store found damaged
+    // meanwhile is made anew and takes everything the caches hold: no
+    // failure either.
     bool saveToDisk() override;
     void clearDiskDB() override;
     void clearKeyFrameData() override;
