@@ -726,6 +726,50 @@ TEST_F(KxDiskTest, ADamagedStoreIsMovedAsideAndMadeAnew)
     }
 }
 
+// Whatever statement meets the damage first, the store is made anew: a
+// read, a write, a delete, a clear, a table's init.
+TEST_F(KxDiskTest, EveryStatementThatMeetsDamageMakesTheStoreAnew)
+{
+    const std::string path = dir() + "data.dat";
+    struct Operation
+    {
+        const char *name;
+        std::function<void(KxDisk &)> run;
+        // Reads only the first page, which overwritten pages spare: it
+        // meets no damage of theirs.
+        bool firstPageOnly;
+    };
+    const Operation operations[] = {
+        {"a read", [](KxDisk &disk) { Bytes out; disk.getData("t_daily_int", "k1", out); }, false},
+        {"a write", [](KxDisk &disk) { disk.saveData("t_daily_int", "k1", {5}); }, false},
+        {"a delete", [](KxDisk &disk) { disk.deleteData("t_daily_int", "k1"); }, false},
+        {"a clear", [](KxDisk &disk) { disk.clearTable("t_daily_int"); }, false},
+        {"a new table's init", [](KxDisk &disk) { disk.initTable("t_extra"); }, true},
+    };
+    for (const storetest::DamageCase &damage : storetest::kDamages) {
+        for (const Operation &operation : operations) {
+            if (damage.damage == storetest::Damage::PagesOverwritten && operation.firstPageOnly)
+                continue;
+            SCOPED_TRACE(std::string(damage.name) + ", " + operation.name);
+            std::filesystem::remove(path);
+            KxDisk disk;
+            disk.init(dir(), "data.dat", tableNames());
+            for (int i = 0; i < 200; ++i)
+                ASSERT_TRUE(disk.saveData(tableNames()[i % 12], "k" + std::to_string(i), Bytes(300, 1)));
+            ASSERT_TRUE(storetest::damageStore(path, damage.damage));
+            testing::internal::CaptureStdout();
+            operation.run(disk);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(disk.renewals(), 1u);
+            EXPECT_TRUE(disk.isWorking());
+            EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+            EXPECT_TRUE(disk.saveData("t_stockly_int", "after", {6}));
+            EXPECT_EQ(queryText(path, "pragma integrity_check"), "ok");
+            EXPECT_EQ(queryText(path, "select hex(f_value) from t_stockly_int"), "06");
+        }
+    }
+}
+
 TEST_F(KxDiskTest, ReopeningWhileAnotherThreadWrites)
 {
     KxDisk disk;
