@@ -101,10 +101,21 @@ template<typename T> void KxData::addCaches()
 bool KxData::init(const std::string &dir, std::string *previousFailure)
 {
     // Moved without a save, the store would hand what the caches took for
-    // the account before to the next one's file at its first save.
-    const bool moving = !dir.empty() && m_disk->isWorking() && m_disk->path() != dir + kStoreFile;
-    if (moving && !saveToDisk() && previousFailure)
-        *previousFailure = m_disk->lastFailure();
+    // the account before to the next one's file at its first save. What the
+    // store before does not take (a failed save, or a store that never
+    // opened) is its all the same: the caches forget it, and the server
+    // sends it again when asked.
+    const bool moving = !dir.empty() && !m_storeDir.empty() && m_storeDir != dir;
+    if (!dir.empty())
+        m_storeDir = dir;
+    if (moving) {
+        const bool open = m_disk->isWorking();
+        if (!open || !saveToDisk()) {
+            if (open && previousFailure)
+                *previousFailure = m_disk->lastFailure();
+            forEachCache([](ICache &cache) { cache.dropUnsaved(); });
+        }
+    }
     // The store switches file and tables under its own lock, so a cache
     // saving from another thread sees either the old store or the new one.
     try {
@@ -217,7 +228,14 @@ bool KxData::saveToDisk()
     // Every cache gets its pass, whatever the one before came to: a failed
     // table need not cost the others their rows.
     bool saved = true;
+    const std::uint64_t renewals = m_disk->renewals();
     forEachCache([&saved](ICache &cache) { saved = cache.saveToDisk() && saved; });
+    // A store found damaged meanwhile was made anew, without what the passes
+    // before had written into it: every cache writes all it has again, once.
+    if (m_disk->renewals() != renewals && m_disk->isWorking()) {
+        saved = true;
+        forEachCache([&saved](ICache &cache) { saved = cache.saveToDisk() && saved; });
+    }
     if (m_disk->failedToOpen())
         saved = false;
     if (!saved) {

@@ -150,7 +150,9 @@ public:
     // error, when the store did not take them all: a write or the commit
     // failed, or the store could not be opened or written at its last init
     // (storeFailure says why). A store closed on purpose, or never asked
-    // for, takes nothing, and that is no failure.
+    // for, takes nothing, and that is no failure. A store found damaged
+    // meanwhile is made anew and takes everything the caches hold: no
+    // failure either.
     bool saveToDisk() override;
     void clearDiskDB() override;
     void clearKeyFrameData() override;
@@ -159,9 +161,10 @@ public:
     // tables and, the first time, creates the caches. A later call re-opens
     // the store under the new directory and keeps the caches and their
     // data; what they took since the last save is first saved into the
-    // store open before, whose quotes they are (when that save fails, its
-    // reason goes to *previousFailure, and the changes stay unsaved for the
-    // new store). A directory that cannot be created, a file that cannot be
+    // store open before, whose quotes they are. What that store does not
+    // take (a failed save, whose reason goes to *previousFailure, or a
+    // store that could not open) is dropped from the caches, never written
+    // into the new store. A directory that cannot be created, a file that cannot be
     // opened or written, or tables that cannot be made are logged and leave
     // the store closed; the caches then work from memory, and a later call
     // tries again. Whether the store is open for writing.
@@ -205,6 +208,8 @@ private:
 
     std::unique_ptr<KxDataHelper> m_helper;
     std::unique_ptr<KxDisk> m_disk;
+    // The folder the store was last asked to open in, whether it opened.
+    std::string m_storeDir;
     std::map<CacheKey, std::unique_ptr<ICache>> m_caches;
     // The same caches by [intraday][value type slot], for the typed calls.
     ICache *m_typed[2][6] = {};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "data/KxDataHelper.h"
+#include "data/DamagedStore.h"
 #include "data/StoreFixture.h"
 #include "data/cache/TStocklyEntry.h"
 #include "data/disk/KxDisk.h"
@@ -163,17 +164,33 @@ TEST_F(KxDataTest, AfterClosingDataIsAnsweredFromMemoryAndNothingIsSaved)
 // Another folder (another account's) takes the store: what the caches took
 // since the last save goes first into the store before, whose quotes they
 // are; the new store takes only what comes after, and the caches keep
-// their data. A store before that refuses the save says why, and the
-// changes stay unsaved for the next one.
+// their data. What the store before does not take (a refused save, which
+// says why, or a store that never opened) is dropped from the caches,
+// never written into the new store; the server sends it again.
 TEST_F(KxDataTest, ASecondInitSavesIntoTheStoreBeforeThenReopensAndKeepsTheCaches)
 {
     const std::string userDir = dirWithSlash() + "users/alice/";
     const std::string userStore = userDir + "data.dat";
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "the store before refuses" : "the store before takes them");
-        m_data = openStore(dirWithSlash());
-        ASSERT_TRUE(execute(storePath(), "delete from t_daily_int"));
-        if (refused)
+    const std::string closedDir = dirWithSlash() + "closed/";
+    enum Before { Takes, Refuses, NeverOpened };
+    const std::pair<Before, const char *> cases[] = {
+        {Takes, "the store before takes them"},
+        {Refuses, "the store before refuses"},
+        {NeverOpened, "the store before never opened"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.second);
+        const Before before = c.first;
+        if (before == NeverOpened) {
+            // A folder where its file should be: SQLite cannot open it.
+            std::filesystem::create_directories(closedDir + "data.dat");
+            m_data = openStore(closedDir);
+            ASSERT_FALSE(m_data->getDisk()->isWorking());
+        } else {
+            m_data = openStore(dirWithSlash());
+            ASSERT_TRUE(execute(storePath(), "delete from t_daily_int"));
+        }
+        if (before == Refuses)
             ASSERT_TRUE(execute(storePath(),
                                 "create trigger refuse before insert on t_daily_int "
                                 "begin select raise(abort, 'refused'); end"));
@@ -182,22 +199,28 @@ TEST_F(KxDataTest, ASecondInitSavesIntoTheStoreBeforeThenReopensAndKeepsTheCache
         EXPECT_TRUE(m_data->init(userDir, &previousFailure));
         EXPECT_EQ(m_data->getDisk()->path(), userStore);
         EXPECT_EQ(tableNames(userStore).size(), 12u);
-        EXPECT_EQ(points(*m_data, minute(1, 86399)).size(), 2u);
-        // The other caches' rows are saved whatever one table did.
-        EXPECT_EQ(storedKeys(storePath(), "t_stockly_double").size(), 1u);
-        EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), refused ? 0u : 1u);
-        if (refused)
+        // The other caches' rows are saved whatever one table did, and
+        // stay in memory.
+        EXPECT_EQ(points(*m_data, minute(1, 86399)).size(), before == NeverOpened ? 0u : 2u);
+        if (before != NeverOpened) {
+            EXPECT_EQ(storedKeys(storePath(), "t_stockly_double").size(), 1u);
+            EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), before == Takes ? 1u : 0u);
+        }
+        // What the store before did not take is gone from memory too.
+        EXPECT_EQ(rows(*m_data, dayBars(kYesterday)).size(), before == Takes ? 2u : 0u);
+        if (before == Refuses)
             EXPECT_NE(previousFailure.find("refused"), std::string::npos) << previousFailure;
         else
             EXPECT_EQ(previousFailure, "");
 
         EXPECT_TRUE(m_data->saveToDisk());
-        EXPECT_EQ(storedKeys(userStore, "t_daily_int").size(), refused ? 1u : 0u);
+        EXPECT_TRUE(storedKeys(userStore, "t_daily_int").empty());
         EXPECT_TRUE(storedKeys(userStore, "t_stockly_double").empty());
         m_data->onHistoryData(dayBars(kTwoDaysAgo), Values {{"600000", 7}});
         EXPECT_TRUE(m_data->saveToDisk());
-        EXPECT_EQ(storedKeys(userStore, "t_daily_int").size(), refused ? 2u : 1u);
-        EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), refused ? 0u : 1u);
+        EXPECT_EQ(storedKeys(userStore, "t_daily_int").size(), 1u);
+        if (before != NeverOpened)
+            EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), before == Takes ? 1u : 0u);
 
         // The same folder again (the day's reload) keeps the store open.
         EXPECT_TRUE(m_data->init(userDir));
@@ -205,6 +228,58 @@ TEST_F(KxDataTest, ASecondInitSavesIntoTheStoreBeforeThenReopensAndKeepsTheCache
         m_data.reset();
         ASSERT_TRUE(std::filesystem::remove_all(userDir) > 0);
         execute(storePath(), "drop trigger if exists refuse");
+    }
+}
+
+// A store found damaged, at its open (a damaged file from an earlier run)
+// or at a save (damaged while open), is made anew and takes every quote of
+// the session, those saved into the damaged file before among them: the
+// save says it worked, with no failure to tell; the damaged file is kept
+// aside.
+TEST_F(KxDataTest, ADamagedStoreIsMadeAnewAndTakesTheSessionsQuotes)
+{
+    for (const DamageCase &damage : kDamages) {
+        for (const bool whileOpen : {false, true}) {
+            SCOPED_TRACE(std::string(damage.name) + (whileOpen ? ", while open" : ", at the open"));
+            m_data.reset();
+            std::filesystem::remove(storePath());
+            std::filesystem::remove(storePath() + ".damaged");
+            m_data = openStore(dirWithSlash());
+            feed(*m_data);
+            ASSERT_TRUE(m_data->saveToDisk());
+            if (whileOpen)
+                m_data->onHistoryData(dayBars(kTwoDaysAgo), Values {{"600000", 7}});
+            else
+                m_data.reset();
+            ASSERT_TRUE(damageStore(storePath(), damage.damage));
+            kxtest::LogCapture log({"KxStdFile"});
+            testing::internal::CaptureStdout();
+            if (whileOpen) {
+                // A change of an entry in memory: no read meets the damage
+                // before the save's first write does.
+                m_data->onHistoryData(dayBars(kYesterday), Values {{"600000", 300}});
+            } else {
+                m_data = openStore(dirWithSlash());
+                EXPECT_TRUE(m_data->getDisk()->isWorking());
+                feed(*m_data);
+                m_data->onHistoryData(dayBars(kTwoDaysAgo), Values {{"600000", 7}});
+            }
+            EXPECT_TRUE(m_data->saveToDisk());
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(m_data->storeFailure(), "");
+            EXPECT_FALSE(m_data->getDisk()->failedToOpen());
+            EXPECT_EQ(m_data->getDisk()->renewals(), 1u);
+            EXPECT_TRUE(log.matching("Quotes not saved").empty());
+            EXPECT_FALSE(log.matching("moved aside as " + storePath() + ".damaged").empty());
+            EXPECT_TRUE(std::filesystem::exists(storePath() + ".damaged"));
+            EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), 2u);
+            EXPECT_EQ(storedKeys(storePath(), "t_stockly_double").size(), 1u);
+            // What the new store holds is what the session has.
+            m_data.reset();
+            m_data = openStore(dirWithSlash());
+            EXPECT_EQ(points(*m_data, minute(1, 86399)).size(), 2u);
+            EXPECT_EQ(rows(*m_data, dayBars(kTwoDaysAgo)).size(), 1u);
+        }
     }
 }
 

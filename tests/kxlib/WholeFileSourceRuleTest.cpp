@@ -171,6 +171,8 @@ const Exception kExceptions[] = {
     {"kxlib/WholeFile.cpp", "", "the one writer itself"},
     {"data/disk/KxDisk.cpp", "sqlite3_open",
      "the quote store: SQLite keeps its database whole with its own journal, row by row"},
+    {"data/disk/KxDisk.cpp", "fs::rename",
+     "the quote store: a damaged database is moved aside whole, its journal with it"},
     {"update/TempFileStore.cpp", "m_stream->open",
      "the download stream: pieces are appended to a file a later run resumes, its digest checked before "
      "the install"},

@@ -132,6 +132,10 @@ public:
     // or the commit (it logs why and keeps the reason); the entries then stay
     // unsaved for the next pass. A closed store takes nothing: true.
     virtual bool saveToDisk() = 0;
+    // Forgets the entries whose changes the store has not taken, when the
+    // store they belong to is left behind (another account's): no other
+    // store may get them. The server sends them again when asked.
+    virtual void dropUnsaved() { }
     virtual void clearDiskDB() = 0;
     virtual void clearKeyFrameData();
 

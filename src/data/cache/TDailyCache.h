@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,7 @@ public:
     // Writes the entries whose record changed, except the current day's
     // real-time entries and reference lists.
     bool saveToDisk() override;
+    void dropUnsaved() override;
     void clearDiskDB() override;
 
     TDailyKey keyFromRequest(const RequestParam &param) const;
@@ -107,6 +109,9 @@ private:
     std::map<TDailyKey, Entry> m_entries;
     std::map<TDailyKey, KeyFrame> m_keyFrames;
     std::string m_tableName;
+    // The store's renewals() when the digests were last good: a store made
+    // anew after damage holds none of the records they stand for.
+    std::uint64_t m_storeRenewals = 0;
     // Keys the store was asked for since the last clear.
     std::set<TDailyKey> m_triedKeys;
 };
@@ -380,6 +385,12 @@ template<typename T> bool TDailyCache<T>::saveToDisk()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!disk || !disk->isWorking())
         return true;
+    const std::uint64_t renewals = disk->renewals();
+    if (renewals != m_storeRenewals) {
+        for (auto &keyed : m_entries)
+            keyed.second.digest.clear();
+        m_storeRenewals = renewals;
+    }
     // The pass's transaction begins with its first write: a cache with
     // nothing changed costs the store nothing. An entry counts as saved only
     // once the pass is committed: a pass that fails leaves the store's rows
@@ -414,6 +425,25 @@ template<typename T> bool TDailyCache<T>::saveToDisk()
     for (auto &saved : written)
         saved.first->digest = std::move(saved.second);
     return true;
+}
+
+template<typename T> void TDailyCache<T>::dropUnsaved()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    RecordBytes bytes;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        const TDailyKey &key = it->first;
+        // What a save skips is never stored: nothing to drop.
+        bool unsaved = false;
+        if (!it->second.isRealTime
+            && !(isReferenceList(key.metaId) && helper->isRealTime(key.market, key.date))) {
+            bytes.clear();
+            std::int32_t pos = 0;
+            it->second.encode(bytes, pos);
+            unsaved = digestOf(bytes) != it->second.digest;
+        }
+        it = unsaved ? m_entries.erase(it) : std::next(it);
+    }
 }
 
 template<typename T> void TDailyCache<T>::clearDiskDB()

@@ -75,6 +75,7 @@ public:
     void onChecksum(const RequestParam &param, const std::string &checksum) override;
     // Writes the entries whose record changed, except today's real-time ones.
     bool saveToDisk() override;
+    void dropUnsaved() override;
     void clearDiskDB() override;
 
     // Real-time metas are keyed per trading day (the day start of the later
@@ -133,6 +134,9 @@ private:
     mutable std::recursive_mutex m_mutex;
     std::map<TStocklyKey, Entry, TStocklyKeyOrder> m_entries;
     std::string m_tableName;
+    // The store's renewals() when the digests were last good: a store made
+    // anew after damage holds none of the records they stand for.
+    std::uint64_t m_storeRenewals = 0;
     // Keys the store was asked for since the last clear.
     std::set<TStocklyKey> m_triedKeys;
 };
@@ -606,6 +610,12 @@ template<typename T> bool TStocklyCache<T>::saveToDisk()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!disk || !disk->isWorking())
         return true;
+    const std::uint64_t renewals = disk->renewals();
+    if (renewals != m_storeRenewals) {
+        for (auto &keyed : m_entries)
+            keyed.second.digest.clear();
+        m_storeRenewals = renewals;
+    }
     // The pass's transaction begins with its first write: a cache with
     // nothing changed costs the store nothing. An entry counts as saved only
     // once the pass is committed: a pass that fails leaves the store's rows
@@ -637,6 +647,23 @@ template<typename T> bool TStocklyCache<T>::saveToDisk()
     for (auto &saved : written)
         saved.first->digest = std::move(saved.second);
     return true;
+}
+
+template<typename T> void TStocklyCache<T>::dropUnsaved()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    RecordBytes bytes;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        // Today's real-time series are never stored: nothing to drop.
+        bool unsaved = false;
+        if (!it->second.isRealTime) {
+            bytes.clear();
+            std::int32_t pos = 0;
+            it->second.encode(bytes, pos);
+            unsaved = digestOf(bytes) != it->second.digest;
+        }
+        it = unsaved ? m_entries.erase(it) : std::next(it);
+    }
 }
 
 template<typename T> void TStocklyCache<T>::clearDiskDB()

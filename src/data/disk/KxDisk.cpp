@@ -1,5 +1,6 @@
 #include "data/disk/KxDisk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,11 @@ namespace {
 const char *const kColumns = "              (              f_key           TEXT      NOT NULL,"
                              "              f_value         BLOB      NOT NULL,"
                              "              PRIMARY KEY (f_key)              )";
+
+// The name the damaged file is kept under, beside the new one.
+const char *const kDamagedSuffix = ".damaged";
+// The files SQLite keeps beside a database, which belong to it.
+const char *const kSiblingSuffixes[] = {"", "-journal", "-wal", "-shm"};
 
 const char *const kPragmas[] = {
     "PRAGMA encoding=\"utf-8\"",
@@ -89,6 +95,18 @@ int KxDisk::lastFailureCode() const
     return m_lastFailureCode;
 }
 
+std::uint64_t KxDisk::renewals() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_renewals;
+}
+
+bool KxDisk::isDamage(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 void KxDisk::init(const std::string &dir, const std::string &file)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -108,7 +126,8 @@ void KxDisk::initLocked(const std::string &dir, const std::string &file,
     if (!sameFile && !openLocked(dir, file))
         return;
     for (const std::string &table : tables) {
-        if (m_db && !initTableLocked(table)) {
+        // A table met damage made the store anew, with this table too.
+        if (m_db && !initTableLocked(table) && !(m_db && tableReadyLocked(table))) {
             failOpenLocked(m_dir + m_file, m_lastFailure, m_lastFailureCode);
             return;
         }
@@ -124,6 +143,7 @@ bool KxDisk::openLocked(const std::string &dir, const std::string &file)
     // the next init, not taken for the open one.
     m_dir.clear();
     m_file.clear();
+    m_tables.clear();
     m_openFailed = true;
 
     // Every missing level of the directory; throws when one cannot be made.
@@ -139,7 +159,16 @@ bool KxDisk::openLocked(const std::string &dir, const std::string &file)
     LOG4CXX_INFO(stdFile(), (boost::format("Open sqllite %1% ...") % path).str());
     std::string reason;
     int code = 0;
-    if (openDataBase(path, m_db, &reason, &code) != SQLITE_OK) {
+    int rc = openDataBase(path, m_db, &reason, &code);
+    if (isDamage(rc)) {
+        LOG4CXX_WARN(stdFile(), (boost::format("Quote store %1% is damaged: %2%") % path % reason).str());
+        if (moveAsideLocked(path)) {
+            rc = openDataBase(path, m_db, &reason, &code);
+            if (rc == SQLITE_OK)
+                ++m_renewals;
+        }
+    }
+    if (rc != SQLITE_OK) {
         failOpenLocked(path, reason, code);
         return false;
     }
@@ -208,25 +237,35 @@ bool KxDisk::initTableLocked(const std::string &table)
 {
     if (!m_db)
         return false;
-    if (!executeLocked("CREATE TABLE IF NOT EXISTS " + table + kColumns))
+    if (std::find(m_tables.begin(), m_tables.end(), table) == m_tables.end())
+        m_tables.push_back(table);
+    // A CREATE that met damage has made the store anew, the table with it.
+    if (!executeLocked("CREATE TABLE IF NOT EXISTS " + table + kColumns)
+        && !(m_db && tableReadyLocked(table)))
         return false;
     prepareOnce(m_insertStatements, table,
                 "insert or replace into " + table + "(f_key,f_value) values(?, ?)");
     prepareOnce(m_deleteStatements, table, "delete from " + table + " where f_key=?");
     prepareOnce(m_selectStatements, table, "select f_value from " + table + " where f_key=?");
+    return m_db && tableReadyLocked(table);
+}
+
+bool KxDisk::tableReadyLocked(const std::string &table) const
+{
     return m_insertStatements.count(table) && m_deleteStatements.count(table)
         && m_selectStatements.count(table);
 }
 
 void KxDisk::prepareOnce(StatementMap &statements, const std::string &table, const std::string &sql)
 {
-    if (statements.count(table))
+    if (!m_db || statements.count(table))
         return;
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, nullptr)
-        != SQLITE_OK) {
-        noteFailureLocked(sql, sqlite3_errmsg(m_db));
+    const int rc
+        = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
+        noteFailureLocked(sql, sqlite3_errmsg(m_db), rc);
         return;
     }
     statements[table] = statement;
@@ -246,7 +285,8 @@ bool KxDisk::getData(const std::string &table, const std::string &key, std::vect
         return false;
     bool found = false;
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (sqlite3_step(statement) == SQLITE_ROW) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
         const void *blob = sqlite3_column_blob(statement, 0);
         const int length = sqlite3_column_bytes(statement, 0);
         out.resize(static_cast<std::size_t>(length));
@@ -254,8 +294,13 @@ bool KxDisk::getData(const std::string &table, const std::string &key, std::vect
             std::memcpy(out.data(), blob, static_cast<std::size_t>(length));
         found = true;
     }
+    const std::string reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(m_db);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    // A read of a damaged file makes the store anew (the statement is gone
+    // then); any other failed read is a miss, as it always was.
+    if (isDamage(rc))
+        noteFailureLocked("read " + table, reason, rc);
     return found;
 }
 
@@ -288,11 +333,20 @@ bool KxDisk::deleteData(const std::string &table, const std::string &key)
 
 bool KxDisk::runWrite(sqlite3_stmt *statement)
 {
-    const bool done = sqlite3_step(statement) == SQLITE_DONE;
-    if (!done)
-        noteFailureLocked(sqlite3_sql(statement), sqlite3_errmsg(m_db));
+    const int rc = sqlite3_step(statement);
+    const bool done = rc == SQLITE_DONE;
+    std::string sql;
+    std::string reason;
+    if (!done) {
+        sql = sqlite3_sql(statement);
+        reason = sqlite3_errmsg(m_db);
+    }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    // Noted after the reset: a damaged store is made anew, its statements
+    // with it.
+    if (!done)
+        noteFailureLocked(sql, reason, rc);
     return done;
 }
 
@@ -300,7 +354,7 @@ bool KxDisk::refuseWithoutTableLocked(const std::string &table)
 {
     // A closed store refuses in silence: nothing was asked of a file.
     if (m_db)
-        noteFailureLocked("write to " + table, "the table is not ready");
+        noteFailureLocked("write to " + table, "the table is not ready", SQLITE_ERROR);
     return false;
 }
 
@@ -313,11 +367,11 @@ bool KxDisk::executeLocked(const std::string &sql)
     const std::string reason = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     std::cout << reason << std::endl;
-    noteFailureLocked(sql, reason);
+    noteFailureLocked(sql, reason, rc);
     return false;
 }
 
-void KxDisk::noteFailureLocked(const std::string &what, const std::string &reason)
+void KxDisk::noteFailureLocked(const std::string &what, const std::string &reason, int rc)
 {
     // Warned, not debugged: a store that stops taking writes drops the
     // session's quotes, and the log is where that shows.
@@ -326,6 +380,73 @@ void KxDisk::noteFailureLocked(const std::string &what, const std::string &reaso
     LOG4CXX_WARN(
         stdFile(),
         (boost::format("Quote store %1%: \"%2%\" failed: %3%") % (m_dir + m_file) % what % reason).str());
+    if (isDamage(rc) && !m_renewing && m_db)
+        renewLocked(reason);
+}
+
+bool KxDisk::renewLocked(const std::string &reason)
+{
+    const std::string dir = m_dir;
+    const std::string file = m_file;
+    const std::string path = dir + file;
+    const std::vector<std::string> tables = m_tables;
+    LOG4CXX_WARN(stdFile(), (boost::format("Quote store %1% is damaged: %2%") % path % reason).str());
+    // Nothing more is written to the damaged file: what the open pass wrote
+    // is lost with it.
+    closeLocked();
+    m_renewing = true;
+    bool working = false;
+    if (!moveAsideLocked(path)) {
+        failOpenLocked(path, reason, 0);
+    } else {
+        try {
+            working = openLocked(dir, file);
+        } catch (const std::filesystem::filesystem_error &) {
+            // The folder is there: its file was just moved aside. Should it
+            // have gone meanwhile, the store stays closed as openLocked left
+            // it, and a statement throws nothing.
+        }
+        for (const std::string &table : tables)
+            working = working && initTableLocked(table);
+        if (!working && m_db)
+            failOpenLocked(path, m_lastFailure, m_lastFailureCode);
+    }
+    m_renewing = false;
+    // The caches write everything again, into the new file or, once it
+    // opens, whichever comes next.
+    ++m_renewals;
+    return working;
+}
+
+bool KxDisk::moveAsideLocked(const std::string &path)
+{
+    namespace fs = std::filesystem;
+    const std::string aside = path + kDamagedSuffix;
+    std::error_code error;
+    // The older copy goes whole: a journal of its own must not meet the
+    // newer one.
+    for (const char *suffix : kSiblingSuffixes)
+        fs::remove(fs::u8path(aside + suffix), error);
+    for (const char *suffix : kSiblingSuffixes) {
+        const fs::path from = fs::u8path(path + suffix);
+        if (!fs::exists(from, error))
+            continue;
+        fs::rename(from, fs::u8path(aside + suffix), error);
+        // A journal left behind would be played into the new file.
+        if (error)
+            fs::remove(from, error);
+        if (error) {
+            LOG4CXX_ERROR(stdFile(),
+                          (boost::format("Quote store %1% is damaged and cannot be moved aside: %2%")
+                           % (path + suffix) % error.message())
+                              .str());
+            return false;
+        }
+    }
+    LOG4CXX_WARN(
+        stdFile(),
+        (boost::format("Quote store %1% moved aside as %2%, a new one is made") % path % aside).str());
+    return true;
 }
 
 void KxDisk::clearTable(const std::string &table)
@@ -375,7 +496,8 @@ bool KxDisk::endTransactionLocked()
         return true;
     // A COMMIT that fails (a busy or full disk) leaves the transaction open:
     // nothing of it may stay behind for the next pass to commit by chance.
-    if (!sqlite3_get_autocommit(m_db))
+    // One that met damage has made the store anew, without it.
+    if (m_db && !sqlite3_get_autocommit(m_db))
         executeLocked("ROLLBACK");
     return false;
 }
@@ -419,6 +541,15 @@ void KxDisk::destroyLocked()
     // Closing would roll an open save pass back: it ends as its levels
     // decided so far.
     endTransactionLocked();
+    closeLocked();
+}
+
+void KxDisk::closeLocked()
+{
+    m_transactionDepth = 0;
+    m_rollbackOnly = false;
+    if (!m_db)
+        return;
     for (StatementMap *statements : {&m_insertStatements, &m_deleteStatements, &m_selectStatements}) {
         for (auto &entry : *statements)
             sqlite3_finalize(entry.second);

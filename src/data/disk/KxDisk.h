@@ -20,6 +20,14 @@ namespace data {
 // writes). Failures are logged with SQLite's reason, which lastFailure
 // keeps, never thrown, except a data directory that cannot be created.
 //
+// A file SQLite finds damaged (a crash of the machine can leave one, with
+// synchronous writes off), at the open or at any statement later, is moved
+// aside as "<file>.damaged" (one kept, the newer replacing it) and the
+// store is made anew with the tables it had, warned in the log: the store is
+// a cache of what the server sends. The statement that met the damage still
+// fails; renewals() tells the caches that what they wrote before is gone.
+// A full disk or a file that cannot be written is no damage.
+//
 // The store has a lock of its own: the GUI re-opens it at run time while the
 // caches use it from the commander's thread.
 class KXDATA_EXPORT KxDisk
@@ -43,6 +51,10 @@ public:
     // The system's error number behind that failure (ENOSPC for a full
     // store, EFBIG, EACCES...); 0 when SQLite gave none.
     int lastFailureCode() const;
+    // How often the store was made anew after damage since it was made: a
+    // cache that wrote its records before the last renewal writes them all
+    // again.
+    std::uint64_t renewals() const;
 
     // Opens dir + file (joined as they are; dir ends with a separator),
     // creating missing directories. Does nothing when either is empty or the
@@ -107,6 +119,9 @@ protected:
     // SQLITE_READONLY: every write to it would.
     int openDataBase(const std::string &path, sqlite3 *&handle, std::string *reason = nullptr,
                      int *code = nullptr);
+    // Whether SQLite's result means the file itself is damaged (not a full
+    // disk, a file that cannot be written or a busy one).
+    static bool isDamage(int rc);
 
 private:
     using StatementMap = std::map<std::string, sqlite3_stmt *>;
@@ -125,7 +140,21 @@ private:
     // Runs a statement without values; a failure is logged and kept as the
     // store's last one.
     bool executeLocked(const std::string &sql);
-    void noteFailureLocked(const std::string &what, const std::string &reason);
+    // rc is SQLite's result: a damaged file is made anew.
+    void noteFailureLocked(const std::string &what, const std::string &reason, int rc);
+    // Closes the damaged store without writing to it, moves its file (and
+    // the journal beside it) aside and opens a new one with the tables the
+    // store had; whether the new store works. Not re-entered: damage met
+    // while making the new store fails it.
+    bool renewLocked(const std::string &reason);
+    // Moves path and its journal siblings aside as path + ".damaged", in
+    // place of an older copy; false (logged) when the file stays.
+    bool moveAsideLocked(const std::string &path);
+    // Whether the table has its three statements.
+    bool tableReadyLocked(const std::string &table) const;
+    // Finalises the statements and closes the file; an open transaction is
+    // left to SQLite, which rolls it back.
+    void closeLocked();
     // Ends the outermost level: COMMIT, or ROLLBACK when a level was rolled
     // back or the COMMIT fails.
     bool endTransactionLocked();
@@ -144,6 +173,10 @@ private:
     bool m_openFailed;
     std::string m_lastFailure;
     int m_lastFailureCode = 0;
+    // The tables asked for since the file was opened: a renewal makes them.
+    std::vector<std::string> m_tables;
+    std::uint64_t m_renewals = 0;
+    bool m_renewing = false;
 };
 
 } // namespace data

@@ -15,6 +15,7 @@
 
 #include <QDir>
 
+#include "data/DamagedStore.h"
 #include "data/cache/TDailyEntry.h"
 #include "data/cache/TStocklyEntry.h"
 #include "support/CapturingAppender.h"
@@ -574,6 +575,9 @@ TEST_F(KxDiskTest, AStoreThatCannotBeWrittenFailsItsOpen)
         EXPECT_NE(failed.back().message.find(c.reason), std::string::npos) << failed.back().message;
         EXPECT_NE(disk.lastFailure().find(c.reason), std::string::npos) << disk.lastFailure();
         EXPECT_TRUE(log.matching("Open sqllite success").empty());
+        // No damage: the file stays where it is.
+        EXPECT_EQ(disk.renewals(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
 
         c.unblock();
         disk.init(dir(), "data.dat", tableNames());
@@ -633,11 +637,137 @@ TEST_F(KxDiskTest, AFullDiskFailsWritesAndCommitsWithTheirReason)
             "select group_concat(f_key || hex(f_value)) from (select * from t_daily_int order by f_key)"),
         "a01");
 
+    // A full disk is no damage: the file stays where it is.
+    EXPECT_EQ(disk.renewals(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir() + "data.dat.damaged"));
+
     EXPECT_TRUE(disk.saveData("t_daily_int", "alone", big));
     KxDisk::Transaction pass(disk);
     EXPECT_TRUE(disk.saveData("t_daily_int", "pass", big));
     EXPECT_TRUE(pass.commit());
     EXPECT_EQ(queryText(dir() + "data.dat", "select count(*) from t_daily_int"), "3");
+}
+
+// A store file SQLite finds damaged, at the open or at a statement later,
+// whether damaged before the store opened it or while it was open: the
+// damaged file is kept aside as data.dat.damaged (in place of an older
+// copy, whose journal goes with it), a new store with the tables is made
+// and takes the writes from then on, warned in the log; the statement that
+// met the damage fails. Nothing is moved aside when nothing is damaged.
+TEST_F(KxDiskTest, ADamagedStoreIsMovedAsideAndMadeAnew)
+{
+    const std::string path = dir() + "data.dat";
+    const std::string aside = path + ".damaged";
+    for (const storetest::DamageCase &damage : storetest::kDamages) {
+        for (const bool whileOpen : {false, true}) {
+            SCOPED_TRACE(std::string(damage.name) + (whileOpen ? ", while open" : ", before the open"));
+            std::filesystem::remove(path);
+            // An older damaged copy, with a journal of its own.
+            ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(aside), "older copy"));
+            ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(aside + "-journal"), "older journal"));
+            {
+                KxDisk disk;
+                disk.init(dir(), "data.dat", tableNames());
+                for (int i = 0; i < 200; ++i)
+                    ASSERT_TRUE(disk.saveData(tableNames()[i % 12], "k" + std::to_string(i), Bytes(300, 1)));
+            }
+            EXPECT_EQ(queryText(path, "pragma integrity_check"), "ok");
+            EXPECT_EQ(storetest::fileBytes(aside).size(), 10u) << "moved aside though sound";
+
+            kxtest::LogCapture log({"KxStdFile"});
+            KxDisk disk;
+            if (whileOpen) {
+                disk.init(dir(), "data.dat", tableNames());
+                ASSERT_TRUE(disk.isWorking());
+            }
+            ASSERT_TRUE(storetest::damageStore(path, damage.damage));
+            const std::vector<char> damaged = storetest::fileBytes(path);
+            testing::internal::CaptureStdout();
+            disk.init(dir(), "data.dat", tableNames());
+            EXPECT_TRUE(disk.isWorking());
+            EXPECT_FALSE(disk.failedToOpen());
+            // A read, then writes: the damage is met by the first statement
+            // that reads the pages, if the open did not meet it.
+            Bytes out;
+            EXPECT_FALSE(disk.getData("t_daily_int", "k1", out));
+            disk.saveData("t_daily_int", "first", {1});
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(disk.renewals(), 1u);
+            ASSERT_TRUE(disk.isWorking());
+            EXPECT_EQ(disk.path(), path);
+            EXPECT_EQ(disk.lastFailure(), "");
+            EXPECT_TRUE(disk.saveData("t_daily_int", "new", {2}));
+            EXPECT_TRUE(disk.saveData("t_stockly_vstring", "new", {3}));
+            {
+                KxDisk::Transaction pass(disk);
+                EXPECT_TRUE(disk.saveData("t_daily_double", "new", {4}));
+                EXPECT_TRUE(pass.commit());
+            }
+            EXPECT_EQ(disk.renewals(), 1u);
+            disk.destroy();
+
+            EXPECT_EQ(storetest::fileBytes(aside), damaged);
+            EXPECT_FALSE(std::filesystem::exists(aside + "-journal"));
+            EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+            EXPECT_EQ(queryText(path, "pragma integrity_check"), "ok");
+            EXPECT_EQ(queryText(path, "select count(*) from sqlite_master where type = 'table'"), "12");
+            EXPECT_EQ(queryText(path, "select group_concat(f_key) from t_daily_int where f_key != 'first'"),
+                      "new");
+            EXPECT_EQ(queryText(path, "select hex(f_value) from t_stockly_vstring"), "03");
+            EXPECT_EQ(queryText(path, "select hex(f_value) from t_daily_double"), "04");
+            bool warned = false;
+            for (const kxtest::CapturedEvent &event : warnings(log))
+                warned = warned
+                    || (event.level == log4cxx::Level::WARN_INT
+                        && event.message.find("Quote store " + path + " moved aside as " + aside)
+                            != std::string::npos);
+            EXPECT_TRUE(warned);
+        }
+    }
+}
+
+// Whatever statement meets the damage first, the store is made anew: a
+// read, a write, a delete, a clear, a table's init.
+TEST_F(KxDiskTest, EveryStatementThatMeetsDamageMakesTheStoreAnew)
+{
+    const std::string path = dir() + "data.dat";
+    struct Operation
+    {
+        const char *name;
+        std::function<void(KxDisk &)> run;
+        // Reads only the first page, which overwritten pages spare: it
+        // meets no damage of theirs.
+        bool firstPageOnly;
+    };
+    const Operation operations[] = {
+        {"a read", [](KxDisk &disk) { Bytes out; disk.getData("t_daily_int", "k1", out); }, false},
+        {"a write", [](KxDisk &disk) { disk.saveData("t_daily_int", "k1", {5}); }, false},
+        {"a delete", [](KxDisk &disk) { disk.deleteData("t_daily_int", "k1"); }, false},
+        {"a clear", [](KxDisk &disk) { disk.clearTable("t_daily_int"); }, false},
+        {"a new table's init", [](KxDisk &disk) { disk.initTable("t_extra"); }, true},
+    };
+    for (const storetest::DamageCase &damage : storetest::kDamages) {
+        for (const Operation &operation : operations) {
+            if (damage.damage == storetest::Damage::PagesOverwritten && operation.firstPageOnly)
+                continue;
+            SCOPED_TRACE(std::string(damage.name) + ", " + operation.name);
+            std::filesystem::remove(path);
+            KxDisk disk;
+            disk.init(dir(), "data.dat", tableNames());
+            for (int i = 0; i < 200; ++i)
+                ASSERT_TRUE(disk.saveData(tableNames()[i % 12], "k" + std::to_string(i), Bytes(300, 1)));
+            ASSERT_TRUE(storetest::damageStore(path, damage.damage));
+            testing::internal::CaptureStdout();
+            operation.run(disk);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(disk.renewals(), 1u);
+            EXPECT_TRUE(disk.isWorking());
+            EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+            EXPECT_TRUE(disk.saveData("t_stockly_int", "after", {6}));
+            EXPECT_EQ(queryText(path, "pragma integrity_check"), "ok");
+            EXPECT_EQ(queryText(path, "select hex(f_value) from t_stockly_int"), "06");
+        }
+    }
 }
 
 TEST_F(KxDiskTest, ReopeningWhileAnotherThreadWrites)
