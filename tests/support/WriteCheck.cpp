@@ -18,7 +18,6 @@
 #undef _FORTIFY_SOURCE
 #undef _FILE_OFFSET_BITS
 
-#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
