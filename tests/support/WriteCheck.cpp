@@ -39,19 +39,31 @@ namespace {
 
 const char kBreach[] = "write outside the writer: ";
 
-// Set before main, from the environment: the real paths of the folders
-// whose files are the program's own; empty while the check is off.
-std::vector<std::string> g_roots;
-// The data folder's, for the logs.
-std::string g_dataRoot;
-// The files SQLite opened, which the store may move aside.
-std::mutex g_sqliteMutex;
-std::set<std::string> g_sqliteFiles;
-// What reached the disk whole (a sync succeeded on it since it was opened):
-// the descriptors, and the names of the files.
-std::mutex g_syncMutex;
-std::set<int> g_syncedHandles;
-std::set<std::string> g_syncedFiles;
+struct State
+{
+    // Set before main, from the environment: the real paths of the folders
+    // whose files are the program's own; empty while the check is off.
+    std::vector<std::string> roots;
+    // The data folder's, for the logs.
+    std::string dataRoot;
+    // The files SQLite opened, which the store may move aside.
+    std::mutex sqliteMutex;
+    std::set<std::string> sqliteFiles;
+    // What reached the disk whole (a sync succeeded on it since it was
+    // opened): the descriptors, and the names of the files.
+    std::mutex syncMutex;
+    std::set<int> syncedHandles;
+    std::set<std::string> syncedFiles;
+};
+
+// Made at the first call and never destroyed: the calls go on after the
+// program's own objects are gone, as it ends.
+State &state()
+{
+    static State *const made = new State;
+    return *made;
+}
+
 // A check in progress on this thread: what it calls itself is not checked.
 thread_local bool t_checking = false;
 
@@ -120,7 +132,7 @@ std::string absolutePath(int folder, const char *path)
 // Whether the path is one of the program's own files.
 bool owned(const std::string &path)
 {
-    for (const std::string &root : g_roots)
+    for (const std::string &root : state().roots)
         if (startsWith(path, root + "/"))
             return true;
     return false;
@@ -151,7 +163,7 @@ bool calledBySqlite(const void *caller)
 
 bool underLogs(const std::string &path)
 {
-    return startsWith(path, g_dataRoot + "/log/");
+    return startsWith(path, state().dataRoot + "/log/");
 }
 
 bool underDownload(const std::string &path)
@@ -162,8 +174,8 @@ bool underDownload(const std::string &path)
 // Opened by SQLite itself in this run.
 bool sqliteFile(const std::string &path)
 {
-    std::lock_guard<std::mutex> lock(g_sqliteMutex);
-    return g_sqliteFiles.count(path) > 0;
+    std::lock_guard<std::mutex> lock(state().sqliteMutex);
+    return state().sqliteFiles.count(path) > 0;
 }
 
 // A named exception: the logs, the resumable download, SQLite's files.
@@ -172,8 +184,8 @@ bool excepted(const std::string &path, const void *caller)
     if (underLogs(path) || underDownload(path))
         return true;
     if (calledBySqlite(caller)) {
-        std::lock_guard<std::mutex> lock(g_sqliteMutex);
-        g_sqliteFiles.insert(path);
+        std::lock_guard<std::mutex> lock(state().sqliteMutex);
+        state().sqliteFiles.insert(path);
         return true;
     }
     return sqliteFile(path);
@@ -188,7 +200,7 @@ class Checking
 {
 public:
     Checking()
-        : m_outer(!t_checking && !g_roots.empty())
+        : m_outer(!t_checking && !state().roots.empty())
     {
         if (m_outer)
             t_checking = true;
@@ -239,29 +251,29 @@ void checkTruncate(const char *call, const char *name, const void *caller)
 // A descriptor the system gave anew holds nothing synced yet.
 int opened(int handle)
 {
-    if (handle >= 0 && !g_roots.empty()) {
-        std::lock_guard<std::mutex> lock(g_syncMutex);
-        g_syncedHandles.erase(handle);
+    if (handle >= 0 && !state().roots.empty()) {
+        std::lock_guard<std::mutex> lock(state().syncMutex);
+        state().syncedHandles.erase(handle);
     }
     return handle;
 }
 
 void synced(int handle)
 {
-    if (g_roots.empty())
+    if (state().roots.empty())
         return;
     char link[PATH_MAX];
     const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(handle)).c_str(), link, sizeof link - 1);
-    std::lock_guard<std::mutex> lock(g_syncMutex);
-    g_syncedHandles.insert(handle);
+    std::lock_guard<std::mutex> lock(state().syncMutex);
+    state().syncedHandles.insert(handle);
     if (size > 0)
-        g_syncedFiles.insert(std::string(link, std::size_t(size)));
+        state().syncedFiles.insert(std::string(link, std::size_t(size)));
 }
 
 bool syncedFile(const std::string &path)
 {
-    std::lock_guard<std::mutex> lock(g_syncMutex);
-    return g_syncedFiles.count(path) > 0;
+    std::lock_guard<std::mutex> lock(state().syncMutex);
+    return state().syncedFiles.count(path) > 0;
 }
 
 // An unnamed file that reached the disk whole before it is given a name:
@@ -274,10 +286,10 @@ bool syncedUnnamed(int folder, const char *path, int flags, const std::string &n
         handle = folder;
     else if (path && startsWith(path, "/proc/self/fd/"))
         handle = std::atoi(path + std::strlen("/proc/self/fd/"));
-    std::lock_guard<std::mutex> lock(g_syncMutex);
-    if (handle < 0 || !g_syncedHandles.count(handle))
+    std::lock_guard<std::mutex> lock(state().syncMutex);
+    if (handle < 0 || !state().syncedHandles.count(handle))
         return false;
-    g_syncedFiles.insert(name);
+    state().syncedFiles.insert(name);
     return true;
 }
 
@@ -327,12 +339,12 @@ bool startWriteCheck()
     const char *data = std::getenv("KX_TEST_WRITE_CHECK");
     if (!data || !*data)
         return false;
-    g_dataRoot = realFolder(data);
+    state().dataRoot = realFolder(data);
     char program[PATH_MAX];
     const ssize_t size = ::readlink("/proc/self/exe", program, sizeof program - 1);
     std::string programFolder = size > 0 ? std::string(program, std::size_t(size)) : std::string();
     programFolder = realFolder(programFolder.substr(0, programFolder.find_last_of('/')));
-    if (g_dataRoot.empty() || programFolder.empty()) {
+    if (state().dataRoot.empty() || programFolder.empty()) {
         tell(std::string("the check is not in force: no folder ") + data);
         return false;
     }
@@ -343,8 +355,8 @@ bool startWriteCheck()
             return false;
         }
     }
-    g_roots = {g_dataRoot, programFolder};
-    const std::string on = "write check: on for " + g_dataRoot + " and " + programFolder + "\n";
+    state().roots = {state().dataRoot, programFolder};
+    const std::string on = "write check: on for " + state().dataRoot + " and " + programFolder + "\n";
     return ::write(STDERR_FILENO, on.data(), on.size()) > 0;
 }
 
