@@ -116,11 +116,12 @@ const Spelling kSpellings[] = {
     {pattern("\\bios(_base)?::(out|app|trunc)\\b"), "a stream opened for writing"},
     {pattern("\\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\\b"), "open(2) for writing"},
     {pattern("(^|[^\\w.>])(::)?(creat|f?truncate|mkstemps?|mkostemps?)\\s*\\("), "a system call that writes"},
-    {pattern("(^|[^\\w.>])(::|std::)?rename(at2?)?\\s*\\(|(\\.|->)\\s*rename\\s*\\(|\\bQFile::(rename|copy|resize)"
-             "\\s*\\("),
+    {pattern("(^|[^\\w.>])(::|std::)?rename(at2?)?\\s*\\(|(\\.|->)\\s*rename\\s*\\("
+             "|\\bQFile::(rename|copy|resize)\\s*\\("),
      "a rename or copy"},
-    {pattern("\\b(filesystem|fs)::(copy|copy_file|copy_symlink|resize_file|create_hard_link)\\s*\\(|(^|[^\\w.>])"
-             "(copy_file|resize_file)\\s*\\("),
+    {pattern(
+         "\\b(filesystem|fs)::(copy|copy_file|copy_symlink|resize_file|create_hard_link)\\s*\\(|(^|[^\\w.>])"
+         "(copy_file|resize_file)\\s*\\("),
      "a file system copy"},
     {pattern("\\bsetStandard(Output|Error)File\\s*\\("), "a process's output into a file"},
     {pattern("\\bsqlite3_open\\w*\\s*\\("), "an SQLite database"},
@@ -133,8 +134,8 @@ const Spelling kSpellings[] = {
 // header: the header beside a source, whose members the source uses.
 std::vector<Breach> fileWriteBreaches(const std::string &source, const std::string &header = std::string())
 {
-    static const QRegularExpression kQualifiedMode
-        = pattern("\\b(QIODevice|QIODeviceBase|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\\b");
+    static const QRegularExpression kQualifiedMode = pattern(
+        "\\b(QIODevice|QIODeviceBase|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\\b");
     static const QRegularExpression kCopy = pattern("(\\.|->)\\s*(copy|resize)\\s*\\(");
     static const QRegularExpression kReadingMode = pattern("^\\s*(\\w+::)?ReadOnly(\\s*\\|\\s*(\\w+::)?(Text|"
                                                            "Unbuffered|ExistingOnly))*\\s*$");

@@ -33,9 +33,9 @@ bool isFaultedFolder(int fd)
     struct stat file
     {
     };
-    return ::fstat(fd, &synced) == 0 && S_ISDIR(synced.st_mode) && ::stat(g_faultFolder.constData(), &folder) == 0
-        && synced.st_dev == folder.st_dev && synced.st_ino == folder.st_ino
-        && ::lstat(g_faultFile.constData(), &file) == 0;
+    return ::fstat(fd, &synced) == 0 && S_ISDIR(synced.st_mode)
+        && ::stat(g_faultFolder.constData(), &folder) == 0 && synced.st_dev == folder.st_dev
+        && synced.st_ino == folder.st_ino && ::lstat(g_faultFile.constData(), &file) == 0;
 }
 
 } // namespace

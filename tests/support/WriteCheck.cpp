@@ -69,8 +69,7 @@ thread_local bool t_checking = false;
 
 // The definition a call passes on to: a sanitizer's own check of it where
 // the program has one, else the C library's.
-template <typename Function>
-Function next(const char *name)
+template<typename Function> Function next(const char *name)
 {
     if (void *sanitizer = ::dlsym(RTLD_DEFAULT, (std::string("__interceptor_") + name).c_str()))
         return reinterpret_cast<Function>(sanitizer);
@@ -263,7 +262,8 @@ void synced(int handle)
     if (state().roots.empty())
         return;
     char link[PATH_MAX];
-    const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(handle)).c_str(), link, sizeof link - 1);
+    const ssize_t size
+        = ::readlink(("/proc/self/fd/" + std::to_string(handle)).c_str(), link, sizeof link - 1);
     std::lock_guard<std::mutex> lock(state().syncMutex);
     state().syncedHandles.insert(handle);
     if (size > 0)
@@ -369,13 +369,13 @@ const bool g_started = startWriteCheck();
 // definition: the C library's, or a sanitizer's before it.
 extern "C" {
 
-#define KX_MODE_ARGUMENT(flags)                                                                            \
-    mode_t mode = 0;                                                                                       \
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                           \
-        va_list arguments;                                                                                 \
-        va_start(arguments, flags);                                                                        \
-        mode = mode_t(va_arg(arguments, int));                                                             \
-        va_end(arguments);                                                                                 \
+#define KX_MODE_ARGUMENT(flags)                                                                              \
+    mode_t mode = 0;                                                                                         \
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                             \
+        va_list arguments;                                                                                   \
+        va_start(arguments, flags);                                                                          \
+        mode = mode_t(va_arg(arguments, int));                                                               \
+        va_end(arguments);                                                                                   \
     }
 
 __attribute__((visibility("default"))) int open(const char *path, int flags, ...)
@@ -558,12 +558,15 @@ namespace {
 
 std::vector<Interposed> interposed()
 {
-#define KX_OWN(name) {#name, reinterpret_cast<void *>(&::name)}
-    return {KX_OWN(open),     KX_OWN(open64),     KX_OWN(openat),     KX_OWN(openat64),     KX_OWN(__open_2),
-            KX_OWN(__open64_2), KX_OWN(__openat_2), KX_OWN(__openat64_2), KX_OWN(creat),        KX_OWN(creat64),
-            KX_OWN(fopen),    KX_OWN(fopen64),    KX_OWN(freopen),    KX_OWN(freopen64),    KX_OWN(truncate),
-            KX_OWN(truncate64), KX_OWN(rename),   KX_OWN(renameat),   KX_OWN(renameat2),    KX_OWN(link),
-            KX_OWN(linkat), KX_OWN(fsync), KX_OWN(fdatasync)};
+#define KX_OWN(name)                                                                                         \
+    {                                                                                                        \
+#name, reinterpret_cast < void *>(&::name)                                                           \
+    }
+    return {KX_OWN(open),       KX_OWN(open64),     KX_OWN(openat),       KX_OWN(openat64),  KX_OWN(__open_2),
+            KX_OWN(__open64_2), KX_OWN(__openat_2), KX_OWN(__openat64_2), KX_OWN(creat),     KX_OWN(creat64),
+            KX_OWN(fopen),      KX_OWN(fopen64),    KX_OWN(freopen),      KX_OWN(freopen64), KX_OWN(truncate),
+            KX_OWN(truncate64), KX_OWN(rename),     KX_OWN(renameat),     KX_OWN(renameat2), KX_OWN(link),
+            KX_OWN(linkat),     KX_OWN(fsync),      KX_OWN(fdatasync)};
 #undef KX_OWN
 }
 

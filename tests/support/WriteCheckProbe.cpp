@@ -90,6 +90,20 @@ int main(int argc, char **argv)
              sqlite3_close(db);
              return written && std::rename(store.c_str(), (store + ".damaged").c_str()) == 0;
          }},
+        {"a damaged quote store, moved aside",
+         [&] {
+             const std::string store = (data + "/users/damaged.dat").toStdString();
+             if (!client2::kxlib::writeWholeFile(QString::fromStdString(store), QByteArray(4096, 'x')))
+                 return false;
+             sqlite3 *db = nullptr;
+             const bool opened
+                 = sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                 == SQLITE_OK;
+             const bool damaged = sqlite3_exec(db, "SELECT * FROM sqlite_master;", nullptr, nullptr, nullptr)
+                 == SQLITE_NOTADB;
+             sqlite3_close(db);
+             return opened && damaged && std::rename(store.c_str(), (store + ".damaged").c_str()) == 0;
+         }},
         {"a log", [&] { return qfile(data + "/log/client.log", QIODevice::Append); }},
         {"a download resumed", [&] { return qfile(data + "/update_temp/a.dll", QIODevice::ReadWrite); }},
         {"a file outside", [&] { return qfile(outside + "/elsewhere.txt", QIODevice::WriteOnly); }},

@@ -81,6 +81,7 @@ TEST_F(WriteCheckTest, EveryWriteOutsideTheWriterIsToldAndNothingElse)
         {"a rename", "rename "},
         {"QFile::rename", "rename "},
         {"the quote store, moved aside", ""},
+        {"a damaged quote store, moved aside", ""},
         {"a log", ""},
         {"a download resumed", ""},
         {"a file outside", ""},
