@@ -33,15 +33,21 @@ bool fail(FileWriteError *error, int code, const QString &detail)
     return false;
 }
 
-// The rename is only as safe as the folder entry that records it.
-void syncFolderOf(const QString &path)
+// The rename is only as safe as the folder entry that records it: until the
+// folder is on the disk, a crash of the machine may bring the old file back,
+// or none. A caller that goes on only once the file is there (an install
+// after its journal) must hear of it. A file system that keeps no folders to
+// sync (EINVAL) leaves nothing more to do.
+bool syncFolderOf(const QString &path, FileWriteError *error)
 {
     const int folder
         = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (folder < 0)
-        return;
-    ::fsync(folder);
+        return fail(error, errno, QString());
+    const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
+    const int code = errno;
     ::close(folder);
+    return synced || fail(error, code, QString());
 }
 
 bool writeAll(QFileDevice &file, const char *data, qint64 size, FileWriteError *error)
@@ -104,6 +110,11 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError
         ownerOnly = [](QFileDevice &file) {
             return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         };
+    // A file that may not be written is not replaced either, judged with the
+    // rights the process writes with: Qt's own check asks for the real
+    // user's, which a process with narrowed rights does not have.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return fail(error, errno, QString());
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -118,8 +129,7 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError
     errno = 0;
     if (!file.commit())
         return fail(error, errno, file.errorString());
-    syncFolderOf(path);
-    return true;
+    return syncFolderOf(path, error);
 }
 
 bool writeWholeFile(const QString &path, QIODevice &source, unsigned mode, FileWriteError *error)
@@ -160,8 +170,7 @@ bool writeWholeFile(const QString &path, QIODevice &source, unsigned mode, FileW
         QFile::remove(temp);
         return fail(error, code, QString());
     }
-    syncFolderOf(path);
-    return true;
+    return syncFolderOf(path, error);
 }
 
 } // namespace kxlib

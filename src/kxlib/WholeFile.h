@@ -29,11 +29,15 @@ enum class FileReaders { Everyone, OwnerOnly };
 
 // Replaces the file at path with bytes, whole or not at all: the bytes go to
 // a new file beside it, reach the disk, and only then take the old file's
-// place. On any failure (a full disk, a read-only file or folder, a folder
+// place, and the folder that records the swap reaches the disk too. On any
+// failure before the swap (a full disk, a read-only file or folder, a folder
 // that is missing) the old file stays exactly as it was, false is returned
-// and, when asked for, why. An OwnerOnly file is never readable by others,
-// not even while it is being written. This is the only way the programs
-// write a file of their own.
+// and, when asked for, why. A folder that cannot be put on the disk after
+// the swap fails the write as well: the new file is in place, whole, but a
+// crash of the machine may still bring the old one back, so nothing that
+// must come after it on the disk may go on. An OwnerOnly file is never
+// readable by others, not even while it is being written. This is the only
+// way the programs write a file of their own.
 bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError *error = nullptr,
                     FileReaders readers = FileReaders::Everyone);
 

@@ -28,7 +28,9 @@ bool InstallJournal::write(const QString &path, QString *error) const
     appendLines(text, 'C', created);
     appendLines(text, 'D', directories);
     // The writer also puts the rename that makes the journal appear on the
-    // disk, which must happen before any installed file is touched.
+    // disk, which must happen before any installed file is touched: a
+    // journal in place but not known to be on the disk fails too, and the
+    // install stops before it replaces anything.
     kxlib::FileWriteError failure;
     if (!kxlib::writeWholeFile(path, text, &failure)) {
         if (error)

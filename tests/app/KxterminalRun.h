@@ -21,6 +21,7 @@
 
 #include "QuoteServerChild.h"
 #include "support/TempDir.h"
+#include "support/WriteCheck.h"
 #include "KxTerminalPath.h"
 #include "KxTestPaths.h"
 
@@ -156,10 +157,17 @@ inline QString terminalErrorsPath(const QString &dir)
 
 // Starts kxterminal on a data folder as every test runs it: its standard
 // output forwarded to the test's, its standard error kept in
-// terminalErrorsPath (and handed on to the test's as it is read).
+// terminalErrorsPath (and handed on to the test's as it is read), its
+// writes checked against the one writer (support/WriteCheck.h).
 inline void startKxterminal(QProcess &process, const QString &dir, const QProcessEnvironment &environment)
 {
-    process.setProcessEnvironment(environment);
+    QProcessEnvironment checked = environment;
+    turnOnWriteCheck(checked, dir);
+    QFile errors(terminalErrorsPath(dir));
+    if (errors.open(QIODevice::Append))
+        errors.write(kWriteCheckAsked);
+    errors.close();
+    process.setProcessEnvironment(checked);
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process.setStandardErrorFile(terminalErrorsPath(dir), QIODevice::Append);
     process.start(KX_TERMINAL_PROGRAM, {dir});
@@ -180,8 +188,9 @@ inline QStringList releaseFaultLinesIn(const QByteArray &text)
     return faults;
 }
 
-// The release faults of a kxterminal run on a data folder, read as they
-// come: from its log and from its standard error, each told once; a run
+// The release faults of a kxterminal run on a data folder, and its writes
+// outside the one writer (support/WriteCheck.h), read as they come: from
+// its log and from its standard error, each told once; a run
 // that did not keep its standard error (not started by startKxterminal)
 // is one too, since what it said there is lost. What it wrote to its
 // standard error is handed on to the test's as it is read, unless asked
@@ -212,6 +221,8 @@ public:
             if (!faults.contains(fault))
                 faults << fault;
         }
+        // The check starts before main, and main opens the log.
+        faults << m_writeCheck.read(errors, QFileInfo::exists(m_dir + "/log/client.log"));
         return faults.join('\n');
     }
 
@@ -231,6 +242,7 @@ private:
     Errors m_errors;
     qint64 m_logSeen = 0;
     qint64 m_errorsSeen = 0;
+    WriteCheckVerdict m_writeCheck;
 };
 
 // Those of the kxterminal that ran on a data folder, once it has ended.

@@ -50,15 +50,34 @@ QString nameBefore(const QString &code, int position)
 }
 
 // Names the source declares as objects of the type, "QBuffer buffer(&bytes)"
-// or "QFile out(path)".
+// or "QFile out(path)", or as pointers to one, "QFile *file",
+// "std::unique_ptr<QFile> m_stream".
 std::set<QString> declaredNames(const QString &code, const QString &type)
 {
     std::set<QString> names;
     QRegularExpressionMatchIterator it
-        = QRegularExpression(QStringLiteral("\\b%1\\s+(\\w+)\\s*[({;]").arg(type)).globalMatch(code);
+        = QRegularExpression(QStringLiteral("\\b%1\\s*(\\*\\s*|>\\s*|\\s)(\\w+)\\s*[({;=,)]").arg(type))
+              .globalMatch(code);
     while (it.hasNext())
-        names.insert(it.next().captured(1));
+        names.insert(it.next().captured(2));
     return names;
+}
+
+// The name of the call whose parentheses hold position ("open" in
+// "file.open(mode)"); empty when none.
+QString callAround(const QString &code, int position)
+{
+    int depth = 0;
+    for (int i = position - 1; i >= 0; --i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char(')'))
+            ++depth;
+        else if (c == QLatin1Char('(') && depth-- == 0)
+            return nameBefore(code, i);
+        else if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            break;
+    }
+    return QString();
 }
 
 struct Breach
@@ -92,13 +111,19 @@ const Spelling kSpellings[] = {
     {pattern("\\bQ(TemporaryFile|LockFile|ImageWriter|PdfWriter|TextDocumentWriter)\\b"),
      "a Qt class that writes a file"},
     {pattern("(?<!const )\\bQSettings\\b(?!\\s*(>|::))"), "QSettings that may be written"},
+    {pattern("(?<!#include )<\\s*QSettings\\s*>"), "QSettings that may be written"},
     {pattern("\\b(std::)?(basic_)?o?fstream\\b(?!>)"), "a file stream"},
     {pattern("\\bios(_base)?::(out|app|trunc)\\b"), "a stream opened for writing"},
     {pattern("\\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\\b"), "open(2) for writing"},
     {pattern("(^|[^\\w.>])(::)?(creat|f?truncate|mkstemps?|mkostemps?)\\s*\\("), "a system call that writes"},
-    {pattern("(^|[^\\w.>])(::|std::)?rename(at2?)?\\s*\\(|(\\.|->)\\s*rename\\s*\\(|\\bQFile::(rename|copy)"
-             "\\s*\\("),
+    {pattern("(^|[^\\w.>])(::|std::)?rename(at2?)?\\s*\\(|(\\.|->)\\s*rename\\s*\\("
+             "|\\bQFile::(rename|copy|resize)\\s*\\("),
      "a rename or copy"},
+    {pattern(
+         "\\b(filesystem|fs)::(copy|copy_file|copy_symlink|resize_file|create_hard_link)\\s*\\(|(^|[^\\w.>])"
+         "(copy_file|resize_file)\\s*\\("),
+     "a file system copy"},
+    {pattern("\\bsetStandard(Output|Error)File\\s*\\("), "a process's output into a file"},
     {pattern("\\bsqlite3_open\\w*\\s*\\("), "an SQLite database"},
     // QImage, QPixmap and the like saved to a path; into a device is fine.
     {pattern("(\\.|->)\\s*save\\s*\\(\\s*+(?!&|\\))"), "a picture saved to a path"},
@@ -106,9 +131,14 @@ const Spelling kSpellings[] = {
 
 // Every place in a source that writes, renames or copies a file some other
 // way than through the one writer: by the name of the spelling, at its line.
-std::vector<Breach> fileWriteBreaches(const std::string &source)
+// header: the header beside a source, whose members the source uses.
+std::vector<Breach> fileWriteBreaches(const std::string &source, const std::string &header = std::string())
 {
-    static const QRegularExpression kCopy = pattern("(\\.|->)\\s*copy\\s*\\(");
+    static const QRegularExpression kQualifiedMode = pattern(
+        "\\b(QIODevice|QIODeviceBase|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\\b");
+    static const QRegularExpression kCopy = pattern("(\\.|->)\\s*(copy|resize)\\s*\\(");
+    static const QRegularExpression kReadingMode = pattern("^\\s*(\\w+::)?ReadOnly(\\s*\\|\\s*(\\w+::)?(Text|"
+                                                           "Unbuffered|ExistingOnly))*\\s*$");
     static const QRegularExpression kOpen = pattern("(\\.|->)\\s*open\\s*\\(");
     static const QRegularExpression kWritingMode
         = pattern("\\b(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\\b");
@@ -128,19 +158,34 @@ std::vector<Breach> fileWriteBreaches(const std::string &source)
                 breaches.push_back({lineAt(text, match.capturedStart()), QString::fromLatin1(name)});
         }
     };
+    // The objects declared here or in the header beside it.
+    const QString declarations = code + QLatin1Char('\n') + QString::fromStdString(codeOnly(header));
+    const std::set<QString> files = declaredNames(declarations, QStringLiteral("QFile"));
+    const std::set<QString> buffers = declaredNames(declarations, QStringLiteral("QBuffer"));
     for (const Spelling &spelling : kSpellings)
         every(code, spelling.pattern, spelling.name);
+    // A mode that writes, named anywhere but in a call that opens no file:
+    // a mode held in a variable opens for writing wherever it goes. The open
+    // rule below judges a mode given to open; a socket's is no file.
+    every(code, kQualifiedMode, "a mode that writes", [&](const QRegularExpressionMatch &m) {
+        const QString call = callAround(code, m.capturedStart());
+        return call != QLatin1String("open") && call != QLatin1String("connectToHost")
+            && call != QLatin1String("connectToServer");
+    });
 
-    // A QFile's copy; QImage::copy and QRect's are no file.
-    const std::set<QString> files = declaredNames(code, QStringLiteral("QFile"));
+    // A QFile's copy or resize; QImage::copy and QRect's are no file.
     every(code, kCopy, "a rename or copy", [&](const QRegularExpressionMatch &m) {
         return files.count(nameBefore(code, m.capturedStart())) > 0;
     });
-    // A device opened for writing, unless it is a buffer in memory.
-    const std::set<QString> buffers = declaredNames(code, QStringLiteral("QBuffer"));
+    // A device opened for writing, unless it is a buffer in memory; a file
+    // opened with a mode that is not plainly for reading.
     every(code, kOpen, "a device opened for writing", [&](const QRegularExpressionMatch &m) {
-        return kWritingMode.match(argumentsAt(code, m.capturedEnd() - 1)).hasMatch()
-            && !buffers.count(nameBefore(code, m.capturedStart()));
+        const QString object = nameBefore(code, m.capturedStart());
+        const QString arguments = argumentsAt(code, m.capturedEnd() - 1);
+        if (buffers.count(object))
+            return false;
+        return kWritingMode.match(arguments).hasMatch()
+            || (files.count(object) && !kReadingMode.match(arguments).hasMatch());
     });
     // fopen's mode is a literal: "r" and "rb" only read.
     every(withLiterals, kFopen, "fopen for writing", [&](const QRegularExpressionMatch &m) {
@@ -187,18 +232,27 @@ TEST(WholeFileSourceRuleTest, FilesAreWrittenOnlyThroughTheOneWriter)
     const QDir root(QStringLiteral(KX_SOURCE_DIR));
     QStringList breaches;
     std::set<const Exception *> used;
-    QDirIterator files(root.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
+    // Every source, whatever its suffix; the build's own files are no code.
+    QDirIterator files(root.path(), QDir::Files, QDirIterator::Subdirectories);
     int scanned = 0;
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = root.relativeFilePath(path);
+        if (files.fileName() == QLatin1String("CMakeLists.txt") || path.endsWith(QLatin1String(".cmake")))
+            continue;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray text = file.readAll();
         const QList<QByteArray> lines = text.split('\n');
         ++scanned;
-        for (const Breach &breach : fileWriteBreaches(text.toStdString())) {
+        // The members a source uses are declared in its header.
+        QByteArray header;
+        if (path.endsWith(QLatin1String(".cpp"))) {
+            QFile beside(path.left(path.size() - 4) + QStringLiteral(".h"));
+            if (beside.open(QIODevice::ReadOnly))
+                header = beside.readAll();
+        }
+        for (const Breach &breach : fileWriteBreaches(text.toStdString(), header.toStdString())) {
             const QString line = QString::fromUtf8(lines.value(breach.line - 1)).trimmed();
             const auto exception
                 = std::find_if(std::begin(kExceptions), std::end(kExceptions), [&](const Exception &e) {
@@ -256,6 +310,25 @@ TEST(WholeFileSourceRuleTest, TheRuleSeesEverySpellingOfAWriteAndNothingElse)
         {"if (::rename(from, to) != 0)", true},
         {"std::rename(from, to);", true},
         {"sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);", true},
+        {"const auto mode = QIODevice::WriteOnly | QIODevice::Truncate;\nfile.open(mode);", true},
+        {"QFile file(path);\nfile.open(mode);", true},
+        {"QFile *file = new QFile(path);\nfile->open(openMode);", true},
+        {"std::filesystem::copy_file(from, to);", true},
+        {"std::filesystem::copy(from, to, options);", true},
+        {"fs::resize_file(path, 0);", true},
+        {"copy_file(from, to, std::filesystem::copy_options::overwrite_existing);", true},
+        {"QFile *out = new QFile(path);\nout->copy(target);", true},
+        {"std::unique_ptr<QFile> m_stream;\nm_stream->copy(target);", true},
+        {"QFile::resize(path, 0);", true},
+        {"QFile file(path);\nfile.resize(0);", true},
+        {"auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);", true},
+        {"process.setStandardOutputFile(path);", true},
+        {"process->setStandardErrorFile(path, QIODevice::Append);", true},
+        {"QFile file(path);\nif (!file.open(QIODevice::ReadOnly | QIODevice::Text))", false},
+        {"QBuffer buffer(&bytes);\nconst auto mode = QIODevice::ReadOnly;\nbuffer.open(mode);", false},
+        {"std::unique_ptr<const QSettings> settings;", false},
+        {"std::vector<int> sizes;\nsizes.resize(3);\nstd::copy(a, b, c);", false},
+        {"socket.connectToServer(path, QIODevice::ReadWrite);", false},
         {"QFile file(path);\nif (!file.open(QIODevice::ReadOnly))", false},
         {"painter.save();\np.save();\nsaver->save();", false},
         {"QBuffer buffer(&png);\nbuffer.open(QIODevice::WriteOnly);\nimage.save(&buffer, \"PNG\");", false},
@@ -272,6 +345,17 @@ TEST(WholeFileSourceRuleTest, TheRuleSeesEverySpellingOfAWriteAndNothingElse)
         SCOPED_TRACE(c.source);
         EXPECT_EQ(!fileWriteBreaches(c.source).empty(), c.breach);
     }
+}
+
+// A member declared in the header, used in the source.
+TEST(WholeFileSourceRuleTest, AMemberDeclaredInTheHeaderIsSeen)
+{
+    const std::string source = "void Store::put()\n{\n    m_out->copy(m_target);\n}\n";
+    EXPECT_TRUE(fileWriteBreaches(source).empty());
+    const std::vector<Breach> breaches
+        = fileWriteBreaches(source, "class Store\n{\n    std::unique_ptr<QFile> m_out;\n};\n");
+    ASSERT_EQ(breaches.size(), 1u);
+    EXPECT_EQ(breaches[0].line, 3);
 }
 
 TEST(WholeFileSourceRuleTest, ABreachIsNamedAtItsLine)

@@ -14,6 +14,8 @@
 #include <QFile>
 
 #include "support/FileSizeLimit.h"
+#include "support/FolderSyncFault.h"
+#include "support/NoPermissionOverride.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -40,6 +42,35 @@ unsigned fullMode(const QString &path)
     {
     };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// While it lives, the process's umask is the one given; the one before comes
+// back however the test ends.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask)
+        : m_previous(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(m_previous); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+// Writes bytes to path with the form named: the bytes at once, or streamed
+// as an install copies.
+bool writeWith(bool streamed, const QString &path, const QByteArray &bytes, FileWriteError *error)
+{
+    if (!streamed)
+        return writeWholeFile(path, bytes, error);
+    QByteArray copy = bytes;
+    QBuffer source(&copy);
+    source.open(QIODevice::ReadOnly);
+    return writeWholeFile(path, source, 0644, error);
 }
 
 // A source that gives some bytes and then fails, as a disk with a bad
@@ -126,14 +157,16 @@ TEST_F(WholeFileTest, AFolderThatCannotTakeTheFileFailsWithoutDiskFull)
 
 TEST_F(WholeFileTest, AReadOnlyFileStaysAsItWas)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only files";
     const QString path = filePath("servers.xml");
     ASSERT_TRUE(kxtest::writeFile(path, "old"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    // As root the permission bits bind only without the override.
+    kxtest::NoPermissionOverride asAnyUser;
     FileWriteError error;
     EXPECT_FALSE(writeWholeFile(path, "new", &error));
     EXPECT_EQ(kxtest::readFile(path), QByteArray("old"));
+    EXPECT_EQ(names(), QStringList {"servers.xml"});
+    EXPECT_EQ(error.code, EACCES);
     EXPECT_EQ(error.userText(), QString::fromUtf8("无法写入"));
 }
 
@@ -154,7 +187,6 @@ TEST_F(WholeFileTest, AnOwnerOnlyFileIsNeverReadableByOthers)
 // replaced rather than written through.
 TEST_F(WholeFileTest, ACopyGetsTheSourcesBytesAndExactlyTheModeAskedFor)
 {
-    const mode_t umaskBefore = ::umask(077);
     const struct
     {
         const char *name;
@@ -167,6 +199,7 @@ TEST_F(WholeFileTest, ACopyGetsTheSourcesBytesAndExactlyTheModeAskedFor)
         {"set-id and sticky bits", 70000, 0755, 06751},
         {"narrower than before", 10, 0666, 0600},
     };
+    const ScopedUmask narrow(077);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = filePath("program");
@@ -183,7 +216,6 @@ TEST_F(WholeFileTest, ACopyGetsTheSourcesBytesAndExactlyTheModeAskedFor)
         EXPECT_EQ(fullMode(path), c.mode);
         EXPECT_EQ(names(), QStringList {"program"});
     }
-    ::umask(umaskBefore);
 
     // The name itself is replaced: what a link there led to stays as it was.
     const QString aside = filePath("aside");
@@ -231,6 +263,22 @@ TEST_F(WholeFileTest, ACopyThatCannotBeWholeLeavesTheOldFileAndSaysWhy)
         EXPECT_EQ(error.detail, QString("the medium failed"));
     }
     {
+        // rename(2) cannot put a file over a folder.
+        SCOPED_TRACE("the new file cannot take the name");
+        const QString folder = filePath("taken");
+        ASSERT_TRUE(QDir().mkpath(folder + "/inside"));
+        QByteArray bytes("new");
+        QBuffer source(&bytes);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        FileWriteError error;
+        EXPECT_FALSE(writeWholeFile(folder, source, 0755, &error));
+        EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
+        EXPECT_EQ(names(), (QStringList {"program", "taken"}));
+        EXPECT_EQ(error.code, EISDIR);
+        EXPECT_EQ(error.detail.toStdString(), std::strerror(EISDIR));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    {
         SCOPED_TRACE("a leftover of an interrupted run is not written through");
         const QString aside = filePath("aside");
         ASSERT_TRUE(kxtest::writeFile(aside, "elsewhere"));
@@ -242,6 +290,35 @@ TEST_F(WholeFileTest, ACopyThatCannotBeWholeLeavesTheOldFileAndSaysWhy)
         EXPECT_EQ(kxtest::readFile(path), QByteArray("new"));
         EXPECT_EQ(kxtest::readFile(aside), QByteArray("elsewhere"));
         EXPECT_EQ(names(), (QStringList {"aside", "program"}));
+    }
+}
+
+// The rename is on the disk only once its folder is: a folder that cannot
+// be synced fails the write, so that nothing which must come after the file
+// (an install after its journal) goes on. The new file is in place, whole.
+TEST_F(WholeFileTest, AFolderThatCannotBeSyncedAfterTheRenameFailsTheWrite)
+{
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "bytes");
+        const QString path = filePath("journal");
+        ASSERT_TRUE(kxtest::writeFile(path, "old"));
+        FileWriteError error;
+        bool written = true;
+        int failures = 0;
+        {
+            kxtest::FolderSyncFault fault(path);
+            written = writeWith(streamed, path, "new", &error);
+            failures = fault.failures();
+        }
+        EXPECT_EQ(failures, 1);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error.code, EIO);
+        EXPECT_EQ(error.detail.toStdString(), std::strerror(EIO));
+        EXPECT_EQ(kxtest::readFile(path), QByteArray("new"));
+        EXPECT_EQ(names(), QStringList {"journal"});
+        // Once the folder syncs again, so does the write.
+        ASSERT_TRUE(writeWith(streamed, path, "newer", &error));
+        ASSERT_TRUE(QFile::remove(path));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "InstallFixture.h"
 #include "support/CapturingAppender.h"
+#include "support/FolderSyncFault.h"
 #include "support/TempDir.h"
 #include "update/UpdateLog.h"
 #include "UpdateTestSupport.h"
@@ -150,7 +151,18 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         // Permissions do not stop root; such a case only runs for others.
         bool needsUnprivileged = false;
     };
+    // Armed by a case, for its install only.
+    std::unique_ptr<kxtest::FolderSyncFault> syncFault;
     const Case cases[] = {
+        {"the journal is not on the disk: nothing may be replaced",
+         {},
+         {},
+         [&syncFault](InstallTree &tree) {
+             syncFault = std::make_unique<kxtest::FolderSyncFault>(tree.backup() + "/journal");
+         },
+         kExitInstallFailed,
+         "备份安装旧版本失败,请重试!",
+         true},
         {"target in a read-only folder",
          {},
          {},
@@ -216,6 +228,10 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
             [&c](const QString &step, const QString &file) { return !(step == c.step && file == c.file); });
 
         EXPECT_EQ(installer->install(installList()), c.exitCode);
+        if (syncFault) {
+            EXPECT_EQ(syncFault->failures(), 1);
+            syncFault.reset();
+        }
         EXPECT_EQ(m_test.prompter->informed, QStringList({c.box}));
         if (!folderCase) {
             EXPECT_TRUE(m_tree->isWhollyOld());
