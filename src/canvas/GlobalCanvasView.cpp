@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/WidgetCanvas.h"
 
 namespace canvas {
@@ -17,8 +18,14 @@ WidgetCanvas *GlobalCanvasView::host() const
 
 void GlobalCanvasView::setContent(const CanvasPtr &content)
 {
-    while (!children().empty())
-        removeChild(children().back());
+    // What it showed goes by the release rule: a handler below a modal
+    // window may run in it.
+    while (!children().empty()) {
+        const CanvasPtr last = children().back();
+        removeChild(last);
+        if (last && last != content)
+            addReleasedCanvas(last);
+    }
     addChild(content);
 }
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
@@ -75,8 +76,14 @@ void TitleCanvas::addButton(const button::ButtonPtr &button, const QSize &baseSi
 
 void TitleCanvas::clearButtons()
 {
-    while (!children().empty())
-        removeChild(children().back());
+    // The buttons go by the release rule: a handler below a modal window
+    // may run in them (one of them opened it).
+    while (!children().empty()) {
+        const CanvasPtr last = children().back();
+        removeChild(last);
+        if (last)
+            addReleasedCanvas(last);
+    }
     m_baseSizes.clear();
     m_buttonSizes.clear();
     m_fixedMarks.clear();

@@ -1,5 +1,6 @@
 #include "canvas/grid/GridCanvas.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include <QPainter>
 
 #include "canvas/BufferPixmap.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -65,8 +67,13 @@ GridCanvas::~GridCanvas() = default;
 
 void GridCanvas::setCells(const std::vector<CanvasPtr> &cells, const EdgeList &columns, const EdgeList &rows)
 {
-    for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it)
+    // A cell dropped goes by the release rule: a handler below a modal
+    // window may run in it.
+    for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it) {
         removeChild(*it);
+        if (*it && std::find(cells.begin(), cells.end(), *it) == cells.end())
+            addReleasedCanvas(*it);
+    }
     m_cells = cells;
     for (const CanvasPtr &cell : m_cells)
         addChild(cell);
