@@ -18,15 +18,12 @@ WidgetCanvas *GlobalCanvasView::host() const
 
 void GlobalCanvasView::setContent(const CanvasPtr &content)
 {
-    // What it showed goes by the release rule: a handler below a modal
-    // window may run in it.
-    while (!children().empty()) {
-        const CanvasPtr last = children().back();
-        removeChild(last);
-        if (last && last != content)
-            addReleasedCanvas(last);
-    }
+    const std::vector<CanvasPtr> before = children();
+    while (!children().empty())
+        removeChild(children().back());
     addChild(content);
+    // A handler below a modal window may run in what it showed.
+    releaseDropped(before);
 }
 
 CanvasPtr GlobalCanvasView::content() const

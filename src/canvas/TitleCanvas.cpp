@@ -76,14 +76,11 @@ void TitleCanvas::addButton(const button::ButtonPtr &button, const QSize &baseSi
 
 void TitleCanvas::clearButtons()
 {
-    // The buttons go by the release rule: a handler below a modal window
-    // may run in them (one of them opened it).
-    while (!children().empty()) {
-        const CanvasPtr last = children().back();
-        removeChild(last);
-        if (last)
-            addReleasedCanvas(last);
-    }
+    const std::vector<CanvasPtr> before = children();
+    while (!children().empty())
+        removeChild(children().back());
+    // A handler below a modal window may run in a button (one opened it).
+    releaseDropped(before);
     m_baseSizes.clear();
     m_buttonSizes.clear();
     m_fixedMarks.clear();

@@ -1,6 +1,5 @@
 #include "canvas/grid/GridCanvas.h"
 
-#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -67,16 +66,14 @@ GridCanvas::~GridCanvas() = default;
 
 void GridCanvas::setCells(const std::vector<CanvasPtr> &cells, const EdgeList &columns, const EdgeList &rows)
 {
-    // A cell dropped goes by the release rule: a handler below a modal
-    // window may run in it.
-    for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it) {
+    const std::vector<CanvasPtr> before = m_cells;
+    for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it)
         removeChild(*it);
-        if (*it && std::find(cells.begin(), cells.end(), *it) == cells.end())
-            addReleasedCanvas(*it);
-    }
     m_cells = cells;
     for (const CanvasPtr &cell : m_cells)
         addChild(cell);
+    // A handler below a modal window may run in a cell dropped.
+    releaseDropped(before);
     setEdges(0, columns);
     setEdges(1, rows);
     setParentCanvas(parentCanvas());
