@@ -26,7 +26,9 @@
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
+#include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexCanvas.h"
@@ -109,6 +111,24 @@ double residentBytes()
     return 0;
 }
 
+// The peer keeps the minutes of the day it serves for every security it
+// has walked (24 MB for 5,000 stocks). Walked here, before its size is
+// measured, they count as the peer's, which the memory figure leaves out;
+// walked as the pages first ask for them, they counted as the pages', and
+// with them what the peer's threads left in their allocator's arenas, more
+// from one run to the next.
+void warmToday(const kxpeer::MarketPeer &market)
+{
+    const kxpeer::SyntheticMarket &synthetic = market.market();
+    const qint32 today = market.currentDay();
+    for (const std::string &code : kxpeer::SyntheticMarket::marketCodes()) {
+        for (const kxpeer::SyntheticStock &stock : synthetic.stocks(code)) {
+            if (const kxpeer::PricePath *path = synthetic.path(code, stock.code))
+                path->reading(path->dayIndex(today), 0);
+        }
+    }
+}
+
 // The local market with 5,000 stocks, shared by every benchmark, as
 // kx-quote-server --stocks 5000 serves it.
 kxpeer::MarketPeer &peer()
@@ -123,25 +143,28 @@ kxpeer::MarketPeer &peer()
         // An hour of trading.
         for (int i = 0; i < 360; ++i)
             peer->pushRound();
+        warmToday(*peer);
         return peer;
     }();
     return *shared;
 }
 
-// Notes when the last paint of any widget ended: the pages' lists paint in
-// widgets of their own inside the main window.
-class PaintTimingApp : public QApplication
+// The program's application object (each delivery an entry of the release
+// rule), noting when the last paint of any widget ended: the pages' lists
+// paint in widgets of their own inside the main window.
+class PaintTimingApp : public canvas::CanvasApplication
 {
 public:
-    using QApplication::QApplication;
+    using CanvasApplication::CanvasApplication;
 
     static Clock::time_point lastPaintEnd() { return s_lastPaintEnd; }
     static int paints() { return s_paints; }
 
-    bool notify(QObject *receiver, QEvent *event) override
+protected:
+    bool deliver(QObject *receiver, QEvent *event) override
     {
         const bool paint = event->type() == QEvent::Paint;
-        const bool result = QApplication::notify(receiver, event);
+        const bool result = CanvasApplication::deliver(receiver, event);
         if (paint) {
             s_lastPaintEnd = Clock::now();
             ++s_paints;
@@ -295,8 +318,8 @@ double percentile(std::vector<double> values, double p)
 // Resident size once every page kind has been opened on the market: the
 // index pages 200-203, the stock pages 100-102, the browse list and the
 // money-flow window, with the growth of each step. The peer lives in this
-// process: its size once built is measured apart and left out (not what it
-// grows while answering). The store's share: what the login added, the
+// process: its size once built, with the day it serves walked, is measured
+// apart and left out (not what it grows while answering). The store's share: what the login added, the
 // reference data of the 5,000 codes taken into the store with the
 // commander's buffers.
 void BM_MemoryAllPages(benchmark::State &state)
@@ -353,6 +376,9 @@ void BM_MemoryAllPages(benchmark::State &state)
         state.counters["browse_MB"] = (browse - stockPages) / 1e6;
         state.counters["money_flow_MB"] = (all - browse) / 1e6;
         state.counters["store_share"] = client > 0 ? (loggedIn - services) / client : 0;
+        // What the pages released and the release rule still holds once
+        // every handler has returned: nothing.
+        state.counters["parked"] = static_cast<double>(canvas::pendingReleases());
         kxbench::reportGoal(state, client / 1e6 / 250.0, kxbench::Goal::AtMost, 1.0);
     }
     std::printf("memory: goal at most 250 MB resident (ratio = client MB / 250 <= 1)\n");

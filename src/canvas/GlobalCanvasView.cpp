@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/WidgetCanvas.h"
 
 namespace canvas {
@@ -17,9 +18,12 @@ WidgetCanvas *GlobalCanvasView::host() const
 
 void GlobalCanvasView::setContent(const CanvasPtr &content)
 {
+    const std::vector<CanvasPtr> before = children();
     while (!children().empty())
         removeChild(children().back());
     addChild(content);
+    // A handler below a modal window may run in what it showed.
+    releaseDropped(before);
 }
 
 CanvasPtr GlobalCanvasView::content() const

@@ -532,6 +532,14 @@ void addReleasedCanvas(const CanvasPtr &canvas)
     postPass();
 }
 
+void releaseDropped(const std::vector<CanvasPtr> &children)
+{
+    for (const CanvasPtr &child : children) {
+        if (child && child.use_count() == 1)
+            addReleasedCanvas(child);
+    }
+}
+
 namespace {
 
 class ReleaseOnClose : public QObject

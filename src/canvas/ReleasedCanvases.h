@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "canvas/Canvas.h"
 
@@ -39,6 +40,10 @@ namespace canvas {
 // at once, or as the entry that holds it closes.
 void releaseLater(QObject *object);
 void addReleasedCanvas(const CanvasPtr &canvas);
+// The children a container has just dropped (its cells, its content, its
+// buttons replaced): each that nothing but the list holds any more goes by
+// the rule instead of at once; one kept elsewhere stays with its owner.
+void releaseDropped(const std::vector<CanvasPtr> &children);
 // A widget given this goes the same way when it is closed (it must accept
 // its closes).
 void releaseOnClose(QObject *widget);

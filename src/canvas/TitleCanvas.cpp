@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
@@ -75,8 +76,11 @@ void TitleCanvas::addButton(const button::ButtonPtr &button, const QSize &baseSi
 
 void TitleCanvas::clearButtons()
 {
+    const std::vector<CanvasPtr> before = children();
     while (!children().empty())
         removeChild(children().back());
+    // A handler below a modal window may run in a button (one opened it).
+    releaseDropped(before);
     m_baseSizes.clear();
     m_buttonSizes.clear();
     m_fixedMarks.clear();

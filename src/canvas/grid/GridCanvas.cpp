@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "canvas/BufferPixmap.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
@@ -65,11 +66,14 @@ GridCanvas::~GridCanvas() = default;
 
 void GridCanvas::setCells(const std::vector<CanvasPtr> &cells, const EdgeList &columns, const EdgeList &rows)
 {
+    const std::vector<CanvasPtr> before = m_cells;
     for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it)
         removeChild(*it);
     m_cells = cells;
     for (const CanvasPtr &cell : m_cells)
         addChild(cell);
+    // A handler below a modal window may run in a cell dropped.
+    releaseDropped(before);
     setEdges(0, columns);
     setEdges(1, rows);
     setParentCanvas(parentCanvas());
