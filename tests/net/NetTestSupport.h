@@ -163,6 +163,7 @@ public:
     }
 
     int ticks() const { return m_ticks; }
+    using KxServiceConnection::socketState;
     // Ticks since a frame was last heard, at the last tick.
     int unheard() const { return m_unheard; }
     // Drops made by the keep-alive verdict.
@@ -200,5 +201,19 @@ private:
     std::atomic<int> m_dropsOfAHeardPeer {0};
     std::atomic<int> m_otherCloses {0};
 };
+
+// The socket state of a connection, read in the connection's own thread:
+// a round trip through its queue, so what that thread was handed before (a
+// reconnect armed at no delay by a close just seen among it) has run.
+template<typename Connection>
+QAbstractSocket::SocketState socketStateInItsThread(Connection *connection)
+{
+    drainThreads({connection->thread()});
+    QAbstractSocket::SocketState state = QAbstractSocket::UnconnectedState;
+    QMetaObject::invokeMethod(
+        connection, [connection, &state] { state = connection->socketState(); },
+        Qt::BlockingQueuedConnection);
+    return state;
+}
 
 } // namespace kxtest
