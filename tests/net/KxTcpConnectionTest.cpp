@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include "NetTestSupport.h"
 #include "peers/FramePeer.h"
@@ -39,21 +38,6 @@ KxNetTiming fastTiming()
     timing.keepAliveIntervalMs = 30;
     timing.releaseWaitMs = 100;
     return timing;
-}
-
-// Runs a timer of the given interval in the thread until it has fired the
-// given number of times: a timer of that interval which still ran there would
-// have fired meanwhile too, as a thread fires its timers in the order they
-// fall due. Counts ticks, not time, so a slow machine moves nothing.
-void letAWitnessTick(QThread *thread, int intervalMs, int times)
-{
-    auto fired = std::make_shared<std::atomic<int>>(0);
-    auto *witness = new QTimer;
-    witness->moveToThread(thread);
-    QObject::connect(witness, &QTimer::timeout, witness, [fired] { ++*fired; });
-    QMetaObject::invokeMethod(witness, [witness, intervalMs] { witness->start(intervalMs); });
-    EXPECT_TRUE(waitUntil([&] { return *fired >= times; }));
-    QMetaObject::invokeMethod(witness, [witness] { delete witness; }, Qt::BlockingQueuedConnection);
 }
 
 QString hexId(const void *object)
@@ -183,7 +167,7 @@ TEST_F(TcpConnectionTest, KeepAliveIntervalSetterRules)
     connection->setKeepAliveTimeout(-1);
     kxtest::drainThreads({m_network.get()});
     const int stopped = connection->ticks();
-    letAWitnessTick(m_network.get(), fastTiming().keepAliveIntervalMs, 3);
+    kxtest::letAWitnessTick(m_network.get(), fastTiming().keepAliveIntervalMs, 3);
     EXPECT_EQ(connection->ticks(), stopped);
 
     // The next connection starts them again with the unchanged interval.

@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include "kxlib/KxThreadPool.h"
 #include "net/IKxNetManager.h"
@@ -201,6 +205,23 @@ private:
     std::atomic<int> m_dropsOfAHeardPeer {0};
     std::atomic<int> m_otherCloses {0};
 };
+
+// Runs a timer of the given interval in the thread until it has fired the
+// given number of times: a timer of that interval or less which ran there
+// would have fired meanwhile too, as a thread fires its timers in the order
+// they fall due. Counts ticks, not time, so a slow machine moves nothing.
+inline void letAWitnessTick(QThread *thread, int intervalMs, int times)
+{
+    auto fired = std::make_shared<std::atomic<int>>(0);
+    auto *witness = new QTimer;
+    witness->moveToThread(thread);
+    QObject::connect(witness, &QTimer::timeout, witness, [fired] { ++*fired; });
+    QMetaObject::invokeMethod(witness, [witness, intervalMs] { witness->start(intervalMs); });
+    const bool ticked = waitUntil([&] { return *fired >= times; });
+    QMetaObject::invokeMethod(witness, [witness] { delete witness; }, Qt::BlockingQueuedConnection);
+    if (!ticked)
+        ADD_FAILURE() << "the witness timer did not tick " << times << " times";
+}
 
 // The socket state of a connection, read in the connection's own thread:
 // a round trip through its queue, so what that thread was handed before (a
