@@ -218,7 +218,10 @@ inline void letAWitnessTick(QThread *thread, int intervalMs, int times)
     QObject::connect(witness, &QTimer::timeout, witness, [fired] { ++*fired; });
     QMetaObject::invokeMethod(witness, [witness, intervalMs] { witness->start(intervalMs); });
     const bool ticked = waitUntil([&] { return *fired >= times; });
-    QMetaObject::invokeMethod(witness, [witness] { delete witness; }, Qt::BlockingQueuedConnection);
+    if (thread->isRunning())
+        QMetaObject::invokeMethod(witness, [witness] { delete witness; }, Qt::BlockingQueuedConnection);
+    else
+        delete witness;
     if (!ticked)
         ADD_FAILURE() << "the witness timer did not tick " << times << " times";
 }
@@ -231,6 +234,10 @@ QAbstractSocket::SocketState socketStateInItsThread(Connection *connection)
 {
     drainThreads({connection->thread()});
     QAbstractSocket::SocketState state = QAbstractSocket::UnconnectedState;
+    if (!connection->thread()->isRunning()) {
+        ADD_FAILURE() << "the connection's thread has ended";
+        return state;
+    }
     QMetaObject::invokeMethod(
         connection, [connection, &state] { state = connection->socketState(); },
         Qt::BlockingQueuedConnection);
