@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -42,12 +43,14 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(kxtest::destroyLater(m_client)); }
 
-    // Waits until count requests have ended (a response or an error), then a
-    // moment longer so that a stray signal would show.
+    // Waits until count requests have ended (a response or an error), then
+    // until the client's thread has run what it was handed and its signals
+    // have come here, so that a stray signal of the same ends would show.
     void waitForEnds(int count)
     {
         ASSERT_TRUE(waitUntil([&] { return ends() >= count; }));
-        waitUntil([] { return false; }, 30);
+        kxtest::drainThreads({m_thread.get()});
+        QCoreApplication::processEvents();
         EXPECT_EQ(ends(), count);
     }
     int ends() const
@@ -229,10 +232,15 @@ TEST_F(HttpClientTest, PostsCarryTheirBody)
 
 TEST_F(HttpClientTest, RequestsEndIndependentlyInTheOrderTheyFinish)
 {
-    m_peer.setAnswer("/slow", ok("slow", {}, 150));
+    // The first asked is answered only once the second has ended.
+    HttpPeer::Answer slow = ok("slow");
+    slow.held = true;
+    m_peer.setAnswer("/slow", slow);
     m_peer.setAnswer("/fast", ok("fast"));
     m_client->getURL(QNetworkRequest(m_peer.url("/slow")));
     m_client->getURL(QNetworkRequest(m_peer.url("/fast")));
+    waitForEnds(1);
+    m_peer.release("/slow");
     waitForEnds(2);
     std::vector<QByteArray> bodies;
     for (const Event &e : m_events) {

@@ -385,13 +385,17 @@ TEST_F(QuoterClientTest, DamagedPackagesAreDropped)
 
 TEST_F(QuoterClientTest, KickoutIsSignalledAndStopsReconnecting)
 {
+    kxtest::LogCapture capture;
     connectClient();
     m_client->setAutoReconnect(0);
     m_peer.kickout(3, "another login");
     ASSERT_TRUE(waitUntil([&] { return m_got.closed == 1; }));
     ASSERT_EQ(m_got.kickouts.size(), 1u);
     EXPECT_EQ(m_got.kickouts[0], std::make_pair(qint32(3), std::string("another login")));
-    waitUntil([] { return false; }, 300);
+    // A reconnect at no delay is armed by the close itself: once the threads
+    // have run what they were handed, it would have begun.
+    kxtest::drainThreads({m_network.get(), m_clientThread.get()});
+    EXPECT_TRUE(capture.matching("Reconnect to").empty());
     EXPECT_EQ(m_peer.frames().connectionCount(), 1);
     EXPECT_EQ(m_got.established, 1);
 }

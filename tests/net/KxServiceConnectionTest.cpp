@@ -42,11 +42,6 @@ Bytes bodyOf(const QByteArray &frame)
     return Bytes(frame.begin() + 4, frame.end());
 }
 
-void pause(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
-
 quint16 typeOf(const Bytes &body)
 {
     return body.size() < 8 ? 0 : quint16((body[6] << 8) | body[7]);
@@ -125,11 +120,17 @@ TEST_F(ServiceConnectionTest, CoalescedAndSplitFramesArriveWholeAndInOrder)
     const QByteArray first = peerFrame(0x4001, "first");
     const QByteArray second = peerFrame(0x4002, QByteArray(3000, 'x'));
     const QByteArray third = peerFrame(0x4003, "third frame, sent in three pieces");
-    m_peer.send(first + second);
-    m_peer.send(third.left(2));
-    pause(20);
-    m_peer.send(third.mid(2, 11));
-    pause(20);
+    // Each piece is read before the next is sent, so the pieces cannot run
+    // together on the way.
+    qint64 sent = 0;
+    const auto sendRead = [&](const QByteArray &piece) {
+        m_peer.send(piece);
+        sent += piece.size();
+        return waitUntil([&] { return m_manager.read() == sent; });
+    };
+    ASSERT_TRUE(sendRead(first + second));
+    ASSERT_TRUE(sendRead(third.left(2)));
+    ASSERT_TRUE(sendRead(third.mid(2, 11)));
     m_peer.send(third.mid(13));
 
     ASSERT_TRUE(waitUntil([&] { return m_manager.frames().size() == 3; }));
@@ -356,12 +357,15 @@ TEST_F(ServiceConnectionTest, PeerThatReadsNothingIsStillDroppedAndReconnected)
 
 TEST_F(ServiceConnectionTest, KickoutClosesForGood)
 {
-    KxServiceConnection *connection = connectedConnection();
+    kxtest::LogCapture capture;
+    kxtest::TickCountingConnection *connection = connectedConnection();
     connection->setAutoReconnect(0);
     connection->kickoutUser();
     ASSERT_TRUE(m_signals.waitFor("close"));
-    // A look for a reconnect that must not come.
-    pause(300);
+    // A reconnect at no delay is armed by the close itself: once the
+    // connection's thread has run what it was handed, it would have begun.
+    EXPECT_EQ(kxtest::socketStateInItsThread(connection), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(capture.matching("Reconnect to").empty());
     EXPECT_EQ(m_peer.connectionCount(), 1);
     EXPECT_EQ(m_signals.count("establish"), 1);
 

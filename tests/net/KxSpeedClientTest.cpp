@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include "NetTestSupport.h"
 #include "peers/FramePeer.h"
 #include "peers/SpeedPeer.h"
+#include "support/CapturingAppender.h"
 
 using client2::net::KxNetTiming;
 using client2::net::KxSpeedClient;
@@ -46,12 +49,13 @@ protected:
     {
         m_client.reset();
         // The connection goes with deleteLater in the network thread.
-        waitUntil([] { return false; }, 50);
+        kxtest::drainThreads({m_network.get()});
     }
 
     KxSpeedClient *makeClient(int timeoutMs = kTimeoutMs)
     {
         m_client.reset(new KxSpeedClient);
+        m_log.reset(new kxtest::LogCapture);
         KxNetTiming timing;
         timing.speedTimeoutMs = timeoutMs;
         timing.releaseWaitMs = 100;
@@ -60,12 +64,21 @@ protected:
         return m_client.get();
     }
 
-    // The one report, then a look for a second one that must not come, past
-    // the short time-out.
-    Report onlyReport()
+    // The one report, then a look for a second one that must not come, once
+    // whatever could still report has come to the client: its connection's
+    // close (and the errors before it) and, unless the test gave it a time-out
+    // it never reaches, its own time-out.
+    Report onlyReport(bool throughTheTimeOut = true)
     {
         EXPECT_TRUE(kxtest::waitForSignal(*m_spy));
-        waitUntil([] { return false; }, kTimeoutMs + 100);
+        // Logged in the network thread just before the close is sent on.
+        EXPECT_TRUE(waitUntil([&] { return m_log->contains("Disconnected to"); }));
+        kxtest::drainThreads({m_network.get()});
+        QCoreApplication::processEvents();
+        if (throughTheTimeOut) {
+            QTimer *timeOut = m_client->findChild<QTimer *>();
+            EXPECT_TRUE(timeOut && waitUntil([timeOut] { return !timeOut->isActive(); }));
+        }
         EXPECT_EQ(m_spy->count(), 1);
         return m_spy->isEmpty() ? Report {} : reportAt(*m_spy, 0);
     }
@@ -73,6 +86,7 @@ protected:
     kxtest::RunningThread m_network {"network"};
     std::unique_ptr<KxSpeedClient> m_client;
     std::unique_ptr<QSignalSpy> m_spy;
+    std::unique_ptr<kxtest::LogCapture> m_log;
 };
 
 TEST_F(SpeedClientTest, AnswerIsReportedOnceWithTheElapsedTime)
@@ -88,7 +102,8 @@ TEST_F(SpeedClientTest, AnswerIsReportedOnceWithTheElapsedTime)
     ASSERT_TRUE(kxtest::waitForSignal(*m_spy));
     const qint64 took = watch.elapsed();
 
-    const Report report = onlyReport();
+    // Its time-out is one the test never waits for.
+    const Report report = onlyReport(false);
     EXPECT_EQ(report.text1, "name1");
     EXPECT_EQ(report.text2, "name2");
     EXPECT_EQ(report.address, "10.1.2.3");

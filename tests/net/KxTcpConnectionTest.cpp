@@ -25,6 +25,7 @@ class CountingConnection : public KxTcpConnection
 public:
     void keepAlive(bool alive) override { ++(alive ? m_alive : m_ticks); }
     int ticks() const { return m_ticks; }
+    using KxTcpConnection::socketState;
 
 private:
     std::atomic<int> m_ticks {0};
@@ -94,6 +95,7 @@ TEST_F(TcpConnectionTest, ReconnectFollowsADropOnlyWithANonNegativeDelay)
     const Case cases[] = {{-1, false}, {0, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.delay);
+        kxtest::LogCapture capture;
         const int before = m_peer.connectionCount();
         const int closes = m_signals.count("close");
         const int establishments = m_signals.count("establish");
@@ -108,14 +110,19 @@ TEST_F(TcpConnectionTest, ReconnectFollowsADropOnlyWithANonNegativeDelay)
             EXPECT_TRUE(waitUntil(again));
             EXPECT_TRUE(connected(establishments + 2));
         } else {
-            // A look for a reconnect that must not come.
-            EXPECT_FALSE(waitUntil(again, 300));
+            // A reconnect at no delay is armed by the close itself: once the
+            // connection's thread has run what it was handed, it would have
+            // begun.
+            EXPECT_EQ(kxtest::socketStateInItsThread(connection), QAbstractSocket::UnconnectedState);
+            EXPECT_TRUE(capture.matching("Reconnect to").empty());
+            EXPECT_EQ(m_peer.connectionCount(), before + 1);
         }
     }
 }
 
 TEST_F(TcpConnectionTest, RefusedAttemptsAreRetriedUntilReconnectionIsSwitchedOff)
 {
+    kxtest::LogCapture capture;
     FramePeer closed;
     ASSERT_TRUE(closed.start());
     closed.stopListening();
@@ -129,12 +136,19 @@ TEST_F(TcpConnectionTest, RefusedAttemptsAreRetriedUntilReconnectionIsSwitchedOf
 
     connection->setAutoReconnect(-1);
     // The setting taken; an attempt already under way when it came may still
-    // end with its close, however late, but none starts after it: a look for
-    // the retries, which at no delay would come by the dozen.
+    // end with its close, however late, but none starts after it. Once that
+    // attempt has ended, the reconnect its close would arm (at no delay) has
+    // run too by the next round trip through the connection's thread.
     kxtest::drainThreads({m_network.get()});
     QCoreApplication::processEvents();
     const int closes = m_signals.count("close");
-    waitUntil([] { return false; }, 200);
+    const std::size_t reconnects = capture.matching("Reconnect to").size();
+    ASSERT_TRUE(waitUntil([&] {
+        return kxtest::socketStateInItsThread(connection) == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(kxtest::socketStateInItsThread(connection), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(capture.matching("Reconnect to").size(), reconnects);
+    QCoreApplication::processEvents();
     EXPECT_LE(m_signals.count("close") - closes, 1);
 }
 
@@ -149,11 +163,11 @@ TEST_F(TcpConnectionTest, KeepAliveIntervalSetterRules)
     ASSERT_TRUE(waitUntil([&] { return connection->ticks() >= 3; }));
 
     // Zero or less while connected stops the ticks: once the setting is
-    // taken, a look for more, which must not come.
+    // taken, none comes while a timer of the same interval ticks thrice.
     connection->setKeepAliveTimeout(-1);
     kxtest::drainThreads({m_network.get()});
     const int stopped = connection->ticks();
-    waitUntil([] { return false; }, 200);
+    kxtest::letAWitnessTick(m_network.get(), fastTiming().keepAliveIntervalMs, 3);
     EXPECT_EQ(connection->ticks(), stopped);
 
     // The next connection starts them again with the unchanged interval.
@@ -217,10 +231,9 @@ TEST_F(TcpConnectionTest, ConnectWhileConnectedOnlyRedirectsLaterReconnects)
     connection->connect("127.0.0.1", m_peer.port());
     ASSERT_TRUE(connected());
     connection->connect("127.0.0.1", second.port());
-    // Taken in the connection's thread; then a look for a connection to the
-    // second peer, which must not come.
-    kxtest::drainThreads({m_network.get()});
-    waitUntil([] { return false; }, 100);
+    // Taken in the connection's thread: the socket is still the one
+    // connected to the first peer, and tries no other.
+    EXPECT_EQ(kxtest::socketStateInItsThread(connection), QAbstractSocket::ConnectedState);
     EXPECT_EQ(connection->peerPort(), m_peer.port());
     EXPECT_EQ(second.connectionCount(), 0);
 

@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include "kxlib/KxThreadPool.h"
 #include "net/IKxNetManager.h"
@@ -163,6 +167,7 @@ public:
     }
 
     int ticks() const { return m_ticks; }
+    using KxServiceConnection::socketState;
     // Ticks since a frame was last heard, at the last tick.
     int unheard() const { return m_unheard; }
     // Drops made by the keep-alive verdict.
@@ -200,5 +205,43 @@ private:
     std::atomic<int> m_dropsOfAHeardPeer {0};
     std::atomic<int> m_otherCloses {0};
 };
+
+// Runs a timer of the given interval in the thread until it has fired the
+// given number of times: a timer of that interval or less which ran there
+// would have fired meanwhile too, as a thread fires its timers in the order
+// they fall due. Counts ticks, not time, so a slow machine moves nothing.
+inline void letAWitnessTick(QThread *thread, int intervalMs, int times)
+{
+    auto fired = std::make_shared<std::atomic<int>>(0);
+    auto *witness = new QTimer;
+    witness->moveToThread(thread);
+    QObject::connect(witness, &QTimer::timeout, witness, [fired] { ++*fired; });
+    QMetaObject::invokeMethod(witness, [witness, intervalMs] { witness->start(intervalMs); });
+    const bool ticked = waitUntil([&] { return *fired >= times; });
+    if (thread->isRunning())
+        QMetaObject::invokeMethod(witness, [witness] { delete witness; }, Qt::BlockingQueuedConnection);
+    else
+        delete witness;
+    if (!ticked)
+        ADD_FAILURE() << "the witness timer did not tick " << times << " times";
+}
+
+// The socket state of a connection, read in the connection's own thread:
+// a round trip through its queue, so what that thread was handed before (a
+// reconnect armed at no delay by a close just seen among it) has run.
+template<typename Connection>
+QAbstractSocket::SocketState socketStateInItsThread(Connection *connection)
+{
+    drainThreads({connection->thread()});
+    QAbstractSocket::SocketState state = QAbstractSocket::UnconnectedState;
+    if (!connection->thread()->isRunning()) {
+        ADD_FAILURE() << "the connection's thread has ended";
+        return state;
+    }
+    QMetaObject::invokeMethod(
+        connection, [connection, &state] { state = connection->socketState(); },
+        Qt::BlockingQueuedConnection);
+    return state;
+}
 
 } // namespace kxtest

@@ -1,5 +1,8 @@
 #include "peers/HttpPeer.h"
 
+#include <functional>
+#include <set>
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
@@ -29,6 +32,18 @@ public:
     }
 
     QTcpServer *server = nullptr;
+
+    void release(const QByteArray &path)
+    {
+        m_released.insert(path);
+        auto range = m_held.equal_range(path);
+        std::vector<std::function<void()>> held;
+        for (auto it = range.first; it != range.second; ++it)
+            held.push_back(it->second);
+        m_held.erase(range.first, range.second);
+        for (const auto &respond : held)
+            respond();
+    }
 
     void onNewConnection()
     {
@@ -71,10 +86,10 @@ private:
         m_buffers.erase(socket);
 
         Answer answer;
+        const QByteArray path = request.path.split('?').value(0);
         {
             std::lock_guard<std::mutex> lock(m_state->mutex);
             m_state->requests.push_back(request);
-            const QByteArray path = request.path.split('?').value(0);
             auto found = m_state->answers.find(path);
             if (found != m_state->answers.end()) {
                 answer = found->second;
@@ -97,7 +112,9 @@ private:
             guarded->write(out);
             guarded->disconnectFromHost();
         };
-        if (answer.delayMs > 0)
+        if (answer.held && !m_released.count(path))
+            m_held.emplace(path, respond);
+        else if (answer.delayMs > 0)
             QTimer::singleShot(answer.delayMs, socket, respond);
         else
             respond();
@@ -105,6 +122,8 @@ private:
 
     std::shared_ptr<State> m_state;
     std::map<QTcpSocket *, QByteArray> m_buffers;
+    std::multimap<QByteArray, std::function<void()>> m_held;
+    std::set<QByteArray> m_released;
 };
 
 HttpPeer::HttpPeer()
@@ -160,6 +179,12 @@ void HttpPeer::setAnswer(const QByteArray &path, const Answer &answer)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->answers[path] = answer;
+}
+
+void HttpPeer::release(const QByteArray &path)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, path] { worker->release(path); },
+                              Qt::BlockingQueuedConnection);
 }
 
 void HttpPeer::setRedirect(const QByteArray &path, const QByteArray &location, int status)

@@ -28,6 +28,9 @@ public:
         Headers headers;
         QByteArray body;
         int delayMs = 0;
+        // Held until the test releases the path: an order of answers that
+        // no machine's speed can change.
+        bool held = false;
     };
 
     struct Request
@@ -53,6 +56,9 @@ public:
     void setRedirect(const QByteArray &path, const QByteArray &location, int status = 302);
 
     std::vector<Request> requests() const;
+
+    // Sends the held answers of the path, and answers it at once from now on.
+    void release(const QByteArray &path);
 
     // Answers that name a path take precedence; the state is shared with the
     // peer's thread.

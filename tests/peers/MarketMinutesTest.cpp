@@ -272,7 +272,10 @@ TEST(MarketMinutesTest, CodesTheMarketDoesNotListAreAnsweredEmpty)
     ASSERT_TRUE(waitUntil([&] { return peer.openSubscriptions().size() == 2 * std::size(cases); }));
     for (int round = 0; round < 3; ++round)
         peer.pushRound();
-    waitUntil([] { return false; }, 200);
+    // The rounds were written before the next question is read, so its
+    // answer comes after every push of theirs.
+    client.requestDaily(0x3002, "SH", {"600002"}, 10001, 4, today, false, ++seq);
+    ASSERT_TRUE(waitUntil([&] { return client.histories().size() == std::size_t(seq); }));
     EXPECT_TRUE(client.stocklyPushes().empty());
     // The listed stock's day bar moves; the others push no row.
     for (const QuoteWireClient::Package &package : client.packagesOfType(0x4002)) {

@@ -302,13 +302,16 @@ TEST_F(KxUpdateClient2Test, NothingToDownloadOrInstall)
 
 TEST_F(KxUpdateClient2Test, SecondConnectCreatesNoSecondConnection)
 {
+    kxtest::LogCapture connects;
     m_peer.setSilent(true);
     auto client = makeClient({peerEndpoint()});
     client->connectToServer("127.0.0.1", m_peer.port());
     client->connectToServer("127.0.0.1", m_peer.port());
     ASSERT_TRUE(kxtest::waitUntil([this] { return m_peer.frames().connectionCount() >= 1; }));
     ASSERT_TRUE(kxtest::waitUntil([&client] { return client->isConnected(); }));
-    kxtest::waitUntil([] { return false; }, 100);
+    // Both calls were taken in this thread before the first connection was
+    // established, so a second connection would have begun by now.
+    EXPECT_EQ(connects.matching("Doing Connect to").size(), 1u);
     EXPECT_EQ(m_peer.frames().connectionCount(), 1);
 }
 

@@ -1,5 +1,8 @@
 #include "update/UpdateInstaller.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <QCryptographicHash>
 
 #include "InstallFixture.h"
+#include "platform/ProcessControl.h"
 #include "support/CapturingAppender.h"
 #include "support/FolderSyncFault.h"
 #include "support/TempDir.h"
@@ -246,8 +250,12 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
             EXPECT_TRUE(starts[1].endsWith(" OLD"));
         } else {
             EXPECT_EQ(m_client.state(), QProcess::Running);
-            // A look for a start that must not come.
-            kxtest::waitUntil([] { return false; }, 100);
+            // A detached start returns once the program runs, so a start
+            // made by the install would show now: no client program runs but
+            // the test's own.
+            std::vector<qint64> others = platform::findProcessesByExecutable(m_tree->clientPath());
+            others.erase(std::remove(others.begin(), others.end(), m_client.processId()), others.end());
+            EXPECT_TRUE(others.empty());
             EXPECT_EQ(m_tree->starts().size(), 1);
         }
         m_tree->endStartedClients();

@@ -347,13 +347,16 @@ TEST_F(BlogCommanderTest, RepliesAreEmittedInTheCommandersThreadAndReachReceiver
 
 TEST_F(BlogCommanderTest, ConnectionEventsArePassedOnAndALoginAgainReconnects)
 {
+    kxtest::LogCapture capture;
     login();
     m_peer.frames().closeConnection();
     ASSERT_TRUE(m_signals.waitFor("closed"));
     ASSERT_TRUE(waitUntil([&] { return !m_errors.empty(); }));
     EXPECT_EQ(m_errors[0], QAbstractSocket::RemoteHostClosedError);
-    // No reconnection of its own.
-    waitUntil([] { return false; }, 100);
+    // No reconnection of its own: one armed by the close would have begun
+    // once the threads have run what they were handed.
+    kxtest::drainThreads({m_network.get(), m_clientThread.get()});
+    EXPECT_TRUE(capture.matching("Reconnect to").empty());
     EXPECT_EQ(m_peer.frames().connectionCount(), 1);
     EXPECT_EQ(m_signals.count("established"), 1);
 

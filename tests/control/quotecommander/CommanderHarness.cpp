@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -12,6 +13,7 @@
 #include "control/ControlInstances.h"
 #include "control/KxControlModule.h"
 #include "kxlib/KxThreadPool.h"
+#include "net/NetTestSupport.h"
 #include "support/SignalWaiter.h"
 #include "KxTestPaths.h"
 
@@ -238,6 +240,7 @@ QuoteCommanderTiming CommanderHarness::shortTiming()
 }
 
 CommanderHarness::CommanderHarness(const QuoteCommanderTiming &timing, Definitions definitions)
+    : m_reconnectDelayMaxMs(timing.reconnectDelayMaxMs)
 {
     if (definitions == Definitions::Shipped)
         initControlModuleOnce();
@@ -264,6 +267,15 @@ CommanderHarness::~CommanderHarness()
 void CommanderHarness::login(quint16 port, const std::string &user, const std::string &password)
 {
     m_commander->asyncLoginQuoter("127.0.0.1", port, user, password, 0x01020304);
+}
+
+void CommanderHarness::settle()
+{
+    letAWitnessTick(m_commander->thread(), std::max(1, m_reconnectDelayMaxMs), 2);
+    const auto pool = client2::control::threadPoolInstance();
+    drainThreads({m_commander->thread(), pool->threadAt(0), pool->threadAt(1), pool->threadAt(2),
+                  pool->threadAt(3), m_commander->thread()});
+    QCoreApplication::processEvents();
 }
 
 client2::control::quote::States CommanderHarness::state() const

@@ -104,12 +104,18 @@ public:
 
     void login(quint16 port, const std::string &user = "trader", const std::string &password = "secret");
     client2::control::quote::States state() const;
+    // Returns once what the commander could still do by itself has come: its
+    // longest reconnect delay gone by twice in its thread (counted in ticks
+    // of a timer there), what that handed the pool's threads run, and its
+    // signals recorded here. A look for what must not follow comes after it.
+    void settle();
 
     client2::control::KxController *controller() const { return m_controller; }
     client2::control::quote::QuoteCommander *commander() const { return m_commander; }
     CommanderEvents &events() { return m_events; }
 
 private:
+    int m_reconnectDelayMaxMs;
     client2::control::KxController *m_controller;
     client2::control::quote::QuoteCommander *m_commander;
     CommanderEvents m_events;

@@ -56,8 +56,8 @@ TEST(QuoteCommanderDataDefTest, DamagedDefinitionsEndTheLoginAtOnce)
             ASSERT_TRUE(h.events().waitFor("Logouted", attempt + 1))
                 << testing::PrintToString(h.events().names());
         }
-        // Nothing follows: no connection, no reconnect, no time-out.
-        kxtest::waitUntil([] { return false; }, 100);
+        // Nothing follows: no connection, no reconnect.
+        h.settle();
         EXPECT_EQ(h.events().names(), (std::vector<std::string> {"Logouted", "Logouted"}));
         for (const auto &logout : h.events().entriesNamed("Logouted")) {
             EXPECT_EQ(logout.numbers, std::vector<qint64> {QuoteCommander::DataDefinitionsMissing});

@@ -320,6 +320,7 @@ TEST_F(QuoteCommanderTest, RefusedAndKickedOutLoginsEndWithTheServersCode)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
+        kxtest::LogCapture capture;
         c.prepare(*m_peer);
         CommanderHarness &h = harness();
         if (c.kickInWorking) {
@@ -334,9 +335,11 @@ TEST_F(QuoteCommanderTest, RefusedAndKickedOutLoginsEndWithTheServersCode)
         EXPECT_EQ(logouts[0].numbers, std::vector<qint64> {c.code});
         EXPECT_EQ(logouts[0].text, c.text);
         EXPECT_TRUE(waitUntil([&] { return h.state() == quote::LOGOUTED; }));
-        // No second attempt follows.
-        QThread::msleep(100);
-        QCoreApplication::processEvents();
+        // No second attempt follows, once the commander has seen the close
+        // and settled.
+        ASSERT_TRUE(h.events().waitFor("Disconnected"));
+        h.settle();
+        EXPECT_EQ(capture.matching("Doing Connect to").size(), 1u);
         EXPECT_EQ(m_peer->quote().frames().connectionCount(), 1);
         TearDown();
     }
@@ -378,7 +381,7 @@ TEST_F(QuoteCommanderTest, LogoutAndResetEndWithTheirCodes)
         // The connection is dropped after the logout has left; INIT lets the
         // close pass.
         ASSERT_TRUE(events.waitFor("Disconnected"));
-        kxtest::waitUntil([] { return false; }, 50);
+        m_harness->settle();
         EXPECT_EQ(m_peer->logoutTexts(), std::vector<std::string> {c.reasonSent});
         std::vector<std::string> after;
         for (std::size_t i = before; i < events.entries().size(); ++i)

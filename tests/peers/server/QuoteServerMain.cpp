@@ -246,6 +246,9 @@ int main(int argc, char *argv[])
                                     request.field, codes.c_str());
                     }
                     std::printf("subscriptions end %zu\n", open.size());
+                } else if (command == "requests") {
+                    // Series and day bars asked so far, counted as they arrive.
+                    std::printf("requests %zu\n", peer.quoteRequests().size());
                 } else if (command == "push") {
                     std::printf("pushed %d\n", peer.pushRound());
                 } else {

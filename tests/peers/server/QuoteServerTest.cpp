@@ -698,8 +698,10 @@ TEST(QuoteServerTest, ProjectStoreHoldsWhatAFreshRequestAnswers)
 // requests are answered in their usual time.
 TEST(QuoteServerTest, OneClientsLongAnswerHoldsUpNoOtherClient)
 {
-    ServerProcess server(KX_QUOTE_SERVER, ServerProcess::serverArguments({"--stocks", "5000", "--push-ms", "0"}));
+    ServerProcess server(KX_QUOTE_SERVER,
+                         ServerProcess::serverArguments({"--stocks", "5000", "--push-ms", "0", "--control"}));
     ASSERT_TRUE(server.waitListening()) << qPrintable(server.errors());
+    const auto requestsHeard = [&] { return server.command("requests", "requests").section(' ', 1).toInt(); };
     QuoteWireClient slow;
     QuoteWireClient quick;
     ASSERT_TRUE(loggedIn(slow, server.port()));
@@ -718,10 +720,10 @@ TEST(QuoteServerTest, OneClientsLongAnswerHoldsUpNoOtherClient)
 
     // Three years of the SH index's day bars: every member's minutes of every
     // day not summed yet.
+    const int heard = requestsHeard();
     slow.requestStockly("SH", "000001", 10001, 4, 0, today + 86399, false, 1);
-    // A head start for the long request; the later rounds go out once it
-    // has surely arrived.
-    waitUntil([] { return false; }, 100);
+    // The later rounds go out once the server has the long request.
+    ASSERT_TRUE(waitUntil([&] { return requestsHeard() > heard; }));
     // Told by the order of events, not by the time they took: every round
     // of the quick client is answered while the long answer is still being
     // summed. Answered one client at a time, the quick client would hear

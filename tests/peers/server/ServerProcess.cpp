@@ -63,6 +63,28 @@ bool ServerProcess::waitFinished(int timeoutMs)
     return finished;
 }
 
+QString ServerProcess::command(const QByteArray &line, const QString &reply, int timeoutMs)
+{
+    collect();
+    const int from = m_output.size();
+    m_process.write(line + "\n");
+    QString answer;
+    waitUntil(
+        [&] {
+            collect();
+            for (const QString &out : m_output.mid(from).split('\n')) {
+                // Only whole lines: the last piece may still grow.
+                if (out.startsWith(reply + ' ') && m_output.mid(from).contains(out + '\n')) {
+                    answer = out;
+                    return true;
+                }
+            }
+            return m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return answer;
+}
+
 QString ServerProcess::output()
 {
     collect();

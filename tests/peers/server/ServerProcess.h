@@ -27,6 +27,10 @@ public:
     // Until the program has ended.
     bool waitFinished(int timeoutMs = kEventTimeoutMs);
     int exitCode() const { return m_process.exitCode(); }
+    // Sends a command of a server started with --control, and waits for the
+    // first line after it that starts with the reply's word; empty when none
+    // came.
+    QString command(const QByteArray &line, const QString &reply, int timeoutMs = kEventTimeoutMs);
     QString output();
     QString errors();
 
