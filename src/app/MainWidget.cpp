@@ -17,6 +17,7 @@
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/WidgetCanvas.h"
+#include "canvas/WindowGate.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/GlobalPanelRect.h"
@@ -110,13 +111,13 @@ MainWidget::MainWidget(QWidget *parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWidget::slotCommitData,
             Qt::DirectConnection);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWidget::slotAboutToQuit);
-    // The session's end reaches the application as a quit event before it
-    // closes the windows: that close has nobody to answer.
-    qApp->installEventFilter(this);
 }
 
 MainWidget::~MainWidget()
 {
+    // The end is over with its window.
+    if (m_closing)
+        canvas::WindowGate::open();
     m_center->unregisterReceiver(this);
     canvas::popview::setGlobalPanelRectSource(nullptr);
     ui::manager::PathManager::getInstance().setMainWidget(nullptr);
@@ -313,16 +314,6 @@ void MainWidget::slotEndUnanswered()
     slotWindowsChange(3, nullptr);
 }
 
-bool MainWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == qApp && event->type() == QEvent::Quit) {
-        m_unanswered = true;
-        if (m_failureBox)
-            m_failureBox->slotClickedCancel(0);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void MainWidget::slotWindowsMove(int dx, int dy)
 {
     move(pos() + QPoint(dx, dy));
@@ -349,7 +340,11 @@ void MainWidget::slotOut()
     if (m_closing)
         return;
     m_closing = 1;
+    // From here on the end's own windows are the only ones to come up: a
+    // timed box, a login or a reconnect box would cover the one asking.
+    canvas::WindowGate::shut();
     auto *box = new canvas::popview::MessageBoxView(this, QString::fromUtf8("正在保存数据,请稍候..."));
+    canvas::WindowGate::admit(box);
     box->setButtons(0);
     connect(this, &MainWidget::sigCloseMessageBox, box, &canvas::popview::PopView::slotClickedCancel);
     box->createUi();
@@ -388,6 +383,7 @@ void MainWidget::askAboutFailures()
     while (!m_failures.isEmpty() && !m_unanswered) {
         logFailures(m_failures, "at the end", false);
         m_failureBox = newSaveFailureBox(this, m_failures, root);
+        canvas::WindowGate::admit(m_failureBox);
         const int answer = m_failureBox->exec();
         delete m_failureBox.data();
         if (!self)

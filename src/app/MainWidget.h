@@ -34,7 +34,7 @@ namespace app {
 // notice, then ends the event loop. The desktop's session manager may ask
 // for the data at any time (a logout, a checkpoint): everything is saved at
 // once and the program goes on, for the session may go on too; when the
-// session does end, it closes the window, which takes the way of any close.
+// session does end (ProgramEnd decides), it closes as a signal does.
 // A quote store that cannot be opened is told in a box over it.
 // What a close could not save is told in a box that offers to save it again
 // or to end with the files as they were; where nobody can answer (a signal,
@@ -78,9 +78,9 @@ signals:
 
 public slots:
     void slotWindowsChange(int action, QObject *sender);
-    // Ends as the title bar's close does, where nobody can answer (a signal):
-    // what cannot be saved is never asked about; a box already asking is
-    // answered with the end.
+    // Ends as the title bar's close does, where nobody can answer (a signal,
+    // the session's end): what cannot be saved is never asked about; a box
+    // already asking is answered with the end.
     void slotEndUnanswered();
     void slotWindowsMove(int dx, int dy);
     void slotClose();
@@ -106,8 +106,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // The application's quit event, which the session's end brings.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The services' save (the user's settings, the quote store saved and

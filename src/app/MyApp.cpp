@@ -33,6 +33,15 @@ QWidget *MyApp::mainWidget()
     return g_mainWidget;
 }
 
+bool MyApp::isTrayIconWindow(const QObject *object)
+{
+    // Qt's own window of a QSystemTrayIcon on X11 (XEmbed), which it keeps
+    // to itself.
+    return object->isWidgetType() && static_cast<const QWidget *>(object)->isWindow()
+        && (object->inherits("QSystemTrayIconSys")
+            || object->objectName() == QLatin1String("QSystemTrayIconSys"));
+}
+
 MyApp::KeyAction MyApp::keyAction(int key, Qt::KeyboardModifiers modifiers, bool onBubble)
 {
     const Qt::KeyboardModifiers chord = modifiers & ~Qt::KeypadModifier;
@@ -47,6 +56,13 @@ MyApp::KeyAction MyApp::keyAction(int key, Qt::KeyboardModifiers modifiers, bool
 
 bool MyApp::deliver(QObject *receiver, QEvent *event)
 {
+    // The tray icon brings the main window back whatever box is up: a box
+    // run modally (exec) would block the icon's window like any other, and
+    // the main window, put away in the tray, could not come back until the
+    // box was answered, nor show it. A group leader is blocked only by the
+    // modal windows it owns; the icon owns none.
+    if (event->type() == QEvent::Polish && isTrayIconWindow(receiver))
+        static_cast<QWidget *>(receiver)->setAttribute(Qt::WA_GroupLeader);
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->buttons() & Qt::LeftButton) {

@@ -15,7 +15,7 @@ namespace app {
 // away, Esc ends a screenshot, and keys that land on a bubble notice go to
 // the visible keyed web pop-up or to the main window. It also relays the
 // screenshot overlay's result. All of it runs inside the entry of the
-// event it watches.
+// event it watches. The tray icon's window is never blocked by a modal box.
 class MyApp : public canvas::CanvasApplication
 {
     Q_OBJECT
@@ -32,6 +32,8 @@ public:
         Reroute // off a bubble notice to a web pop-up or the main window
     };
     static KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool onBubble);
+    // Whether an object is the tray icon's own window.
+    static bool isTrayIconWindow(const QObject *object);
 
     // The main window, the receiver of rerouted keys.
     static void setMainWidget(QWidget *widget);

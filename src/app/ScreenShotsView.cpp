@@ -9,6 +9,7 @@
 #include "app/MainWidget.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ScreenshotMode.h"
+#include "canvas/WindowGate.h"
 #include "canvas/components/MarqueeView.h"
 #include "kxlib/KxLogger.h"
 #include "ui/manager/WindowUtils.h"
@@ -73,6 +74,13 @@ void ScreenShotsView::slotVis(bool visible)
     }
     if (m_capturing)
         return;
+    // The end is asking (WindowGate): no capture comes up over it; the
+    // asking view must not wait.
+    if (!canvas::WindowGate::mayShow(this)) {
+        canvas::setScreenshotMode(false);
+        emit sigComplete(false, QRect(0, 0, 1, 1));
+        return;
+    }
     const platform::WindowHandle desktop = platform::windowRectProvider()->desktopWindow();
     if (desktop == 0) {
         // Nothing to freeze (no X server to ask): the asking view must not wait.

@@ -13,11 +13,11 @@
 
 #include "app/MainWidget.h"
 #include "app/MyApp.h"
+#include "app/ProgramEnd.h"
 #include "app/ScreenShotsView.h"
 #include "canvas/panel/PageServiceCalls.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/skin/ImageManager.h"
-#include "platform/UnixSignalNotifier.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/Manager.h"
@@ -45,33 +45,6 @@ void shareWebAllowList()
     canvas::popview::WebAllowList::setShared(canvas::popview::WebAllowList::fromSettings(settings, hosts));
 }
 
-// SIGTERM (a desktop's shutdown, the updater's polite end), SIGINT (Ctrl-C in
-// the terminal) and SIGHUP (the terminal gone) end the program as its close
-// does. With the main window that is the title bar's close: the saving
-// notice, the save, the end with 0; once it runs, a further signal changes
-// nothing, but for a box asking about what could not be saved, which it
-// answers with the end: nobody may be there to answer it (the updater kills
-// the program a few seconds after its SIGTERM), so what cannot be saved
-// goes to the log and standard error instead. Before it (the login dialog,
-// nested boxes included) every event loop ends and the start-up takes the
-// way of a login dialog closed: the user has changed nothing yet, so there
-// is nothing to save. A signal that was ignored when the program started
-// (nohup, a script's background job) stays ignored.
-std::unique_ptr<platform::UnixSignalNotifier> watchEndSignals(bool &endRequested)
-{
-    auto notifier
-        = std::make_unique<platform::UnixSignalNotifier>(std::vector<int> {SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(notifier.get(), &platform::UnixSignalNotifier::activated, [&endRequested](int) {
-        if (auto *main = qobject_cast<MainWidget *>(MyApp::mainWidget())) {
-            main->slotEndUnanswered();
-            return;
-        }
-        endRequested = true;
-        QCoreApplication::exit(0);
-    });
-    return notifier;
-}
-
 } // namespace
 
 int runKxterminal(int &argc, char **argv)
@@ -90,11 +63,11 @@ int runKxterminal(int &argc, char **argv)
     // Qt's fallback would then ask the session manager for interaction
     // (desktops show the program as holding up the logout) and close every
     // window, ending the program before the session has ended. Without it the
-    // session's end reaches the windows as a close, like any other.
+    // session's end reaches the application as a quit event (ProgramEnd).
     QGuiApplication::setFallbackSessionManagementEnabled(false);
     auto application = std::make_unique<MyApp>(argc, argv);
-    bool endRequested = false;
-    auto endSignals = watchEndSignals(endRequested);
+    auto end = std::make_unique<ProgramEnd>();
+    end->watchSignals();
     utils::loadImageFormatPlugins();
     ui::manager::Manager *services = ui::manager::Manager::instance();
     if (services->configRegistry() && services->configRegistry()->global())
@@ -109,12 +82,12 @@ int runKxterminal(int &argc, char **argv)
     frame.moveCenter(utils::availableDesktopRect().center());
     login->setGeometry(frame);
     const int accepted = login->exec();
-    if (accepted != QDialog::Accepted || endRequested) {
+    if (accepted != QDialog::Accepted || end->endedEarly()) {
         // The services' threads end here too, before the application object.
         delete login.data();
         ui::manager::Manager::release();
         canvas::manager::ImageManager::instance().clear();
-        endSignals.reset();
+        end.reset();
         application.reset();
         return 0;
     }
@@ -123,6 +96,7 @@ int runKxterminal(int &argc, char **argv)
 
     auto mainWidget = std::make_unique<MainWidget>();
     MyApp::setMainWidget(mainWidget.get());
+    end->setMainWidget(mainWidget.get());
     mainWidget->initGeometry();
 
     auto overlay = std::make_unique<ScreenShotsView>(mainWidget.get());
@@ -137,10 +111,11 @@ int runKxterminal(int &argc, char **argv)
     overlay->hide();
     overlay.reset();
     MyApp::setMainWidget(nullptr);
+    end->setMainWidget(nullptr);
     mainWidget.reset();
     // The skin's pictures may only go while the application object exists.
     canvas::manager::ImageManager::instance().clear();
-    endSignals.reset();
+    end.reset();
     application.reset();
     return result;
 }

@@ -24,6 +24,7 @@
 
 #include "app/MainWidget.h"
 #include "app/MyApp.h"
+#include "app/ProgramEnd.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/data/DailyRequest.h"
@@ -683,6 +684,9 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
     for (const auto &c : ends) {
         SCOPED_TRACE(c.name);
         MainWidget window;
+        // What takes the session's end to the window.
+        app::ProgramEnd end;
+        end.setMainWidget(&window);
         window.initGeometry();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
@@ -792,6 +796,8 @@ TEST(MainWidget, WhatCouldNotBeSavedWhereNobodyCanAnswerIsLoggedAndNotAsked)
         FailureBoxWatch boxes;
         kxtest::LogCapture log;
         MainWidget window;
+        app::ProgramEnd end;
+        end.setMainWidget(&window);
         window.initGeometry();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));

@@ -51,6 +51,15 @@ public:
         return port != 0 && launch(port) && m_port == port;
     }
 
+    // An outage that lasts until resume(): the server ends, its connections
+    // with it; resumed, it starts again on the same port.
+    void halt() { stop(); }
+    bool resume()
+    {
+        const quint16 port = m_port;
+        return port != 0 && launch(port) && m_port == port;
+    }
+
     quint16 port() const { return m_port; }
 
     // The open subscriptions: market, meta, field and codes.

@@ -454,7 +454,7 @@ void PostMicroBlogging::setVisible(bool visible)
     if (!visible)
         m_thumbnail.reset();
     setStatus(QString());
-    QDialog::setVisible(visible);
+    PopView::setVisible(visible);
 }
 
 void PostMicroBlogging::resizeEvent(QResizeEvent *event)

@@ -18,6 +18,7 @@
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WidgetCanvas.h"
+#include "canvas/WindowGate.h"
 #include "canvas/button/Button.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/IndexDefManager.h"
@@ -162,6 +163,14 @@ void PopView::showEvent(QShowEvent *event)
     m_ownerWatch->watch(owner);
 }
 
+void PopView::setVisible(bool visible)
+{
+    // The end is asking: this pop-up never comes up.
+    if (visible && !WindowGate::mayShow(this))
+        return;
+    QDialog::setVisible(visible);
+}
+
 void PopView::showAndRaise()
 {
     show();
@@ -170,6 +179,9 @@ void PopView::showAndRaise()
 
 int PopView::exec()
 {
+    // Nor does a run of it while the end asks: not accepted, as if cancelled.
+    if (!WindowGate::mayShow(this))
+        return Rejected;
     // A deferred delete posted during the run would be delivered by the
     // next modal loop the caller opens (a box telling why the answer was
     // refused) while the caller still holds the pop-up, perhaps on its

@@ -88,6 +88,9 @@ public:
     // 30 x the vertical scale factor of the content's font.
     virtual int titleHeight();
     virtual void showAndRaise();
+    // Refused while the program's end asks (WindowGate): the pop-up stays
+    // hidden, and a run of it (exec) ends at once, not accepted.
+    void setVisible(bool visible) override;
     QPixmap *getBackDC() override { return &m_backPixmap; }
     // The modal run; while it lasts a close never deletes the pop-up.
     int exec() override;
