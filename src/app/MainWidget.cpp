@@ -73,6 +73,7 @@ MainWidget::MainWidget(QWidget *parent)
     }
 
     ui::manager::PathManager::getInstance().setMainWidget(this);
+    askBeforeSwitchesOver(this);
     // The store may have failed to open before the window existed (at the
     // start-up login).
     ui::manager::Manager *services = ui::manager::Manager::instance();

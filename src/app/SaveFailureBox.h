@@ -15,18 +15,28 @@ class SaveFailures;
 }
 } // namespace ui
 
-// The box that tells, at the main window's close, what could not be saved
-// and why, and asks what follows: "确定" writes those parts again, "取消"
-// (or the box closed) ends the program with the files as they were.
+// The box that tells, at the main window's close or before a switch of
+// account, what could not be saved and why, and asks what follows: "确定"
+// writes those parts again, "取消" (or the box closed) ends the program, or
+// switches, with the files as they were.
 namespace app {
+
+// What 取消 goes on with.
+enum class SaveFailureMoment { End, Switch };
 
 // The box's text: each part in the user's words with its file (under the
 // data folder root, as the user finds it there) and why, then the question.
-QString saveFailureText(const ui::manager::SaveFailures &failures, const QString &root);
+QString saveFailureText(const ui::manager::SaveFailures &failures, const QString &root,
+                        SaveFailureMoment moment = SaveFailureMoment::End);
 
 // The box centred over the parent, a window, built and not yet shown; the
 // caller runs it and deletes it.
 canvas::popview::MessageBoxView *newSaveFailureBox(QWidget *parent, const ui::manager::SaveFailures &failures,
-                                                   const QString &root);
+                                                   const QString &root,
+                                                   SaveFailureMoment moment = SaveFailureMoment::End);
+
+// From now on a failed save of the user's pages before a switch of account
+// asks with the box over the window (while it lives).
+void askBeforeSwitchesOver(QWidget *window);
 
 } // namespace app

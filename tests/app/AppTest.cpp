@@ -733,13 +733,18 @@ public:
     ~FailingStore() { Manager::instance()->msgCenter()->unregisterReceiver(this); }
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override
     {
-        if (ui::manager::SaveFailures *failures = pubdef::SaveRequest::failuresOf(msg)) {
-            client2::kxlib::FileWriteError error;
-            error.code = ENOSPC;
-            error.detail = "No space left on device";
-            failures->add(QString::fromUtf8("本地行情数据"), "/data/users/u/data.dat", error);
-        }
+        if (ui::manager::SaveFailures *failures = pubdef::SaveRequest::failuresOf(msg))
+            fail(failures);
         return false;
+    }
+    // Fails again at every retry, as on a disk that stays full.
+    static void fail(ui::manager::SaveFailures *failures)
+    {
+        client2::kxlib::FileWriteError error;
+        error.code = ENOSPC;
+        error.detail = "No space left on device";
+        failures->add(QString::fromUtf8("本地行情数据"), "/data/users/u/data.dat", error,
+                      [](ui::manager::SaveFailures &again) { fail(&again); });
     }
 };
 

@@ -274,11 +274,17 @@ protected:
     }
 
     // A kxterminal on a copy of the earlier session's folder, logged in,
-    // pages opened; then the disk full.
-    void startThenFillTheDisk(const char *name)
+    // pages opened; then the disk full. With a new store: the earlier
+    // session's quote store left out, so that what this one saves shows.
+    void startThenFillTheDisk(const char *name, bool newStore = false)
     {
         m_dir = s_root->path() + "/" + name;
         ASSERT_TRUE(kxtest::copyTree(s_session, m_dir));
+        if (newStore) {
+            m_store = kxtest::findFile(m_dir + "/users", "data.dat");
+            ASSERT_FALSE(m_store.isEmpty());
+            ASSERT_TRUE(QFile::remove(m_store));
+        }
         m_client = std::make_unique<Client>();
         ASSERT_NO_FATAL_FAILURE(m_client->startLoggedIn(m_dir, *s_server));
         ASSERT_TRUE(m_client->settle());
@@ -306,6 +312,7 @@ protected:
 
     std::unique_ptr<Client> m_client;
     QString m_dir;
+    QString m_store;
     Files m_before;
 };
 
@@ -351,20 +358,23 @@ TEST_F(KxterminalSaveFailureTest, ARetryOnTheFullDiskAsksAgainAndTheBoxClosedIsT
     expectFilesAsBefore();
 }
 
-// Room made while the box asks, then 确定: the files are saved, exit 0.
+// Room made while the box asks, then 确定: the files and the session's
+// quotes (in a store that held none before) are saved, exit 0.
 TEST_F(KxterminalSaveFailureTest, ARetryAfterRoomWasMadeSaves)
 {
-    ASSERT_NO_FATAL_FAILURE(startThenFillTheDisk("retry-room"));
+    ASSERT_NO_FATAL_FAILURE(startThenFillTheDisk("retry-room", true));
     ASSERT_NO_FATAL_FAILURE(m_client->closeWithAltF4());
     Shown box;
     QPoint retry;
     QPoint end;
     ASSERT_TRUE(m_client->waitForTheBox(box, retry, end)) << "no box asked";
     expectFilesAsBefore();
+    EXPECT_EQ(kxtest::storedRecords(m_store), 0);
     ASSERT_TRUE(m_client->setFileSizeLimit(RLIM_INFINITY));
     const qint64 roomMade = QDateTime::currentMSecsSinceEpoch();
     m_client->input().click(retry);
     m_client->expectEndedWithZero();
+    EXPECT_GT(kxtest::storedRecords(m_store), 0);
     const QStringList written = kxtest::userFilesWrittenSince(m_dir, roomMade - 50);
     EXPECT_TRUE(kxtest::savedUserFiles(written)) << written.join(' ').toStdString();
     for (const QString &file : written.filter(QRegularExpression("\\.xml$"))) {

@@ -208,22 +208,29 @@ int main(int argc, char **argv)
                                            QString::fromUtf8("网络中断，请重新连接"));
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&lost);
         kxtest::ScreenShooter::settle(800);
-        // The box a close on a full disk asks with.
-        {
+        // The boxes a close and a switch of account on a full disk ask with.
+        for (const app::SaveFailureMoment moment :
+             {app::SaveFailureMoment::End, app::SaveFailureMoment::Switch}) {
+            const bool atTheEnd = moment == app::SaveFailureMoment::End;
             client2::kxlib::FileWriteError full;
             full.code = ENOSPC;
+            const auto written = [](ui::manager::SaveFailures &) {};
             ui::manager::SaveFailures failures;
             failures.add(QString::fromUtf8(canvas::manager::UserConfManager::kSavedWhat),
-                         dir.path() + "/users/trader/index_user.xml", full);
-            failures.add(QString::fromUtf8(canvas::manager::LoginManager::kSavedWhat),
-                         dir.path() + "/users/login.xml", full);
+                         dir.path() + "/users/trader/index_user.xml", full, written);
+            if (atTheEnd)
+                failures.add(QString::fromUtf8(canvas::manager::LoginManager::kSavedWhat),
+                             dir.path() + "/users/login.xml", full, written);
             QPointer<canvas::popview::MessageBoxView> box
-                = app::newSaveFailureBox(&window, failures, dir.path());
+                = app::newSaveFailureBox(&window, failures, dir.path(), moment);
             box->showAndRaise();
             QTest::qWaitForWindowExposed(box.data(), kxtest::kEventTimeoutMs);
             box->repaint();
             kxtest::ScreenShooter::settle(200);
-            shooter->shoot(window.geometry(), QStringLiteral("main-save-failed.png"), nullptr, 0);
+            shooter->shoot(window.geometry(),
+                           atTheEnd ? QStringLiteral("main-save-failed.png")
+                                    : QStringLiteral("main-save-failed-switch.png"),
+                           nullptr, 0);
             delete box.data();
         }
         // The saving notice, held until it is on the screen: the save would

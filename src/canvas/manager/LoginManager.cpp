@@ -1,7 +1,12 @@
 #include "canvas/manager/LoginManager.h"
 
+#include <algorithm>
+
+#include <QDir>
+
 #include "canvas/manager/StringListHelpers.h"
 #include "canvas/manager/UserPageFile.h"
+#include "kxlib/KxLogger.h"
 #include "kxlib/WholeFile.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigLoginList.h"
@@ -69,11 +74,45 @@ void LoginManager::save()
 
 void LoginManager::save(ui::manager::SaveFailures *failures)
 {
+    savePages(failures);
+    const std::vector<Settings> unsaved = m_unsaved;
+    for (const Settings &settings : unsaved)
+        writeSettings(settings, failures);
+}
+
+void LoginManager::savePages(ui::manager::SaveFailures *failures)
+{
     client2::kxlib::FileWriteError error;
-    if (writeUserPages(m_path, m_pages, &error))
-        return;
-    failures->add(QString::fromUtf8(kSavedWhat), m_path, error,
-                  [this](ui::manager::SaveFailures &again) { save(&again); });
+    if (!writeUserPages(m_path, m_pages, &error))
+        failures->add(QString::fromUtf8(kSavedWhat), m_path, error,
+                      [this](ui::manager::SaveFailures &again) { savePages(&again); });
+}
+
+void LoginManager::saveSettings(ui::manager::KxConfigBase *settings, const char *what, const QString &file)
+{
+    const Settings written {
+        settings, what,
+        QDir::cleanPath(ui::manager::PathManager::getInstance().rootPath() + QLatin1Char('/') + file)};
+    if (!writeSettings(written, nullptr))
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                                  "%s not saved, written again at the next save: %s", what,
+                                                  written.path.toUtf8().constData());
+}
+
+bool LoginManager::writeSettings(const Settings &settings, ui::manager::SaveFailures *failures)
+{
+    const auto same = [&](const Settings &kept) { return kept.settings == settings.settings; };
+    m_unsaved.erase(std::remove_if(m_unsaved.begin(), m_unsaved.end(), same), m_unsaved.end());
+    if (settings.settings->save())
+        return true;
+    m_unsaved.push_back(settings);
+    // The settings file tells only whether it was written; its own WARN
+    // line holds why.
+    if (failures)
+        failures->add(
+            QString::fromUtf8(settings.what), settings.path, client2::kxlib::FileWriteError(),
+            [this, settings](ui::manager::SaveFailures &again) { writeSettings(settings, &again); });
+    return false;
 }
 
 ui::manager::KxConfigLoginList *LoginManager::loginList() const
@@ -93,7 +132,7 @@ void LoginManager::addAccount(const QString &account, const QString &password)
     user.name = account;
     user.password = password;
     list->updateUser(user);
-    list->save();
+    saveSettings(list, kLoginListWhat, QStringLiteral("users/login_user.xml"));
 }
 
 } // namespace manager

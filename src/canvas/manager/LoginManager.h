@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include <QString>
 
@@ -9,8 +10,9 @@
 
 namespace ui {
 namespace manager {
+class KxConfigBase;
 class KxConfigLoginList;
-}
+} // namespace manager
 } // namespace ui
 
 namespace canvas {
@@ -43,27 +45,52 @@ public:
 
     // Replaces the file; the previous one stays when that fails.
     void save();
-    // The same; a file not written goes into *failures, to be written again
-    // from there.
+    // The same, and every settings file of the login not written yet (see
+    // saveSettings); a file not written goes into *failures, to be written
+    // again from there.
     void save(ui::manager::SaveFailures *failures) override;
     // The user's name for what the file holds.
     static constexpr const char *kSavedWhat = "登录设置";
+    static constexpr const char *kLoginListWhat = "登录帐号列表";
+    static constexpr const char *kProxyWhat = "代理设置";
 
     // Puts the account first in the login list (name and password; the
-    // other fields keep the list's defaults) and saves the list.
+    // other fields keep the list's defaults) and saves the list as
+    // saveSettings does.
     void addAccount(const QString &account, const QString &password);
+
+    // Writes a settings file that a login changes (the login list, the
+    // proxy), what in the user's words, file under the data folder. One that
+    // cannot be written now is kept, logged, and written again at each save
+    // of the user's data (the end's among them, which tells what still
+    // fails and retries it as every other file).
+    void saveSettings(ui::manager::KxConfigBase *settings, const char *what, const QString &file);
 
     const std::map<int, UserPage> &pages() const { return m_pages; }
     QString path() const { return m_path; }
 
 private:
+    struct Settings
+    {
+        ui::manager::KxConfigBase *settings;
+        const char *what;
+        QString path;
+    };
+
     // The page with the lowest id.
     UserPage &page();
     ui::manager::KxConfigLoginList *loginList() const;
+    // The file of the values, retried on its own.
+    void savePages(ui::manager::SaveFailures *failures);
+    // Writes the settings again; true when written, else kept in m_unsaved
+    // and, given failures, told there with a retry.
+    bool writeSettings(const Settings &settings, ui::manager::SaveFailures *failures);
 
     QString m_path;
     ui::manager::KxConfigLoginList *m_loginList;
     std::map<int, UserPage> m_pages;
+    // The settings files that could not be written, each once.
+    std::vector<Settings> m_unsaved;
 };
 
 } // namespace manager

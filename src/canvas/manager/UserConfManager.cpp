@@ -18,6 +18,12 @@ namespace {
 
 const char kStockKey[] = "stock";
 
+UserConfManager::SwitchAsker &switchAsker()
+{
+    static UserConfManager::SwitchAsker asker;
+    return asker;
+}
+
 // A file right under the root of the file system is never the user's: it is
 // what the user's folder gives before a user is known.
 bool isUsable(const QString &path)
@@ -68,16 +74,39 @@ SectorManager &UserConfManager::sectors()
 
 void UserConfManager::followUser(const QString &path)
 {
-    if (path == m_path)
+    // The box about the previous file runs events, in which the pages stay
+    // the previous user's.
+    if (path == m_path || m_switching)
         return;
     // What the previous user changed is theirs, and so are the sectors in
     // memory until they are replaced below.
     if (isUsable(m_path))
-        save();
+        saveBeforeSwitch();
     m_path = path;
     m_pages.clear();
     load();
     sectors().replaceUserSectors(*this);
+}
+
+void UserConfManager::setSwitchAsker(SwitchAsker asker)
+{
+    switchAsker() = std::move(asker);
+}
+
+void UserConfManager::saveBeforeSwitch()
+{
+    m_switching = true;
+    ui::manager::SaveFailures failures;
+    save(&failures);
+    // Each retry writes this user's file again: the path is not followed
+    // before the answer.
+    while (!failures.isEmpty() && switchAsker() && switchAsker()(failures))
+        failures = failures.retried();
+    m_switching = false;
+    for (const QString &line : failures.logLines())
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                                  "Switched user without the previous user's pages: %s",
+                                                  line.toUtf8().constData());
 }
 
 void UserConfManager::load()

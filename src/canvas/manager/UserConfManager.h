@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -65,8 +66,20 @@ public:
     // previous user's pages, sectors and stock selection are written to the
     // previous file first; then this file's are read and its user sectors
     // replace the previous user's in the sector manager. Nothing happens
-    // when path is the file already held.
+    // when path is the file already held, nor while the user is asked about
+    // the previous file.
+    //
+    // When the previous file cannot be written, the asker is asked (while
+    // the previous user's pages are still held): as long as it answers the
+    // retry, the file is written again; else the switch goes on without
+    // it, logged.
     void followUser(const QString &path);
+
+    // Asks the user what follows a failed save before a switch: true to
+    // write again, false to switch without saving. None (no window to ask
+    // in): the switch goes on, logged.
+    using SwitchAsker = std::function<bool(const ui::manager::SaveFailures &failures)>;
+    static void setSwitchAsker(SwitchAsker asker);
 
 private:
     void load();
@@ -74,10 +87,15 @@ private:
     StockSelection &selection();
     SectorManager &sectors();
 
+    // Saves the previous user's file before a switch, asking about a
+    // failure as followUser says.
+    void saveBeforeSwitch();
+
     QString m_path;
     StockSelection *m_selection;
     SectorManager *m_sectors;
     std::map<int, UserPage> m_pages;
+    bool m_switching = false;
 };
 
 } // namespace manager

@@ -256,28 +256,42 @@ void Manager::saveStoreFor(SaveFailures *failures, bool close)
     }
     if (saved || !failures || m_storeFolder.isEmpty())
         return;
-    const QString folder = m_storeFolder;
-    SaveFailures::Retry retry;
+    failures->add(QString::fromUtf8(kStoreWhat), m_storeFolder + QLatin1String(kStoreFile), error,
+                  storeRetry(m_storeFolder, close));
+}
+
+SaveFailures::Retry Manager::storeRetry(const QString &folder, bool close)
+{
     // The caches keep what the store did not take: once there is room, the
-    // store opens again in its folder and takes it, and closes as the end
-    // asks.
-    if (close) {
-        retry = [this, folder](SaveFailures &again) {
-            const QSharedPointer<client2::data::KxData> store = m_controller->getDataCommander();
-            if (!store)
-                return;
-            client2::kxlib::FileWriteError failure;
-            if (!store->init(QFile::encodeName(folder).toStdString()) || !saveAndCloseStore(&failure)) {
-                if (failure.detail.isEmpty()) {
-                    failure.code = store->storeFailureCode();
-                    failure.detail = QString::fromStdString(store->storeFailure());
-                }
+    // store takes it in its folder (opened again there when the end closed
+    // it, and closed again as the end asks). A retry that fails again
+    // carries the same retry, so each answer of the user tries once more.
+    return [this, folder, close](SaveFailures &again) {
+        const QSharedPointer<client2::data::KxData> store = m_controller->getDataCommander();
+        if (!store)
+            return;
+        client2::kxlib::FileWriteError failure;
+        bool saved;
+        if (close) {
+            saved = store->init(QFile::encodeName(folder).toStdString()) && saveAndCloseStore(&failure);
+            if (!saved)
                 store->closeDiskDB();
-                again.add(QString::fromUtf8(kStoreWhat), folder + QLatin1String(kStoreFile), failure);
-            }
-        };
-    }
-    failures->add(QString::fromUtf8(kStoreWhat), folder + QLatin1String(kStoreFile), error, retry);
+        } else {
+            // The store has moved to another account's folder since; that
+            // move saved into this one first, and told its own failure.
+            if (folder != m_storeFolder)
+                return;
+            saved = store->saveToDisk();
+        }
+        if (saved)
+            return;
+        if (failure.detail.isEmpty()) {
+            failure.code = store->storeFailureCode();
+            failure.detail = QString::fromStdString(store->storeFailure());
+        }
+        again.add(QString::fromUtf8(kStoreWhat), folder + QLatin1String(kStoreFile), failure,
+                  storeRetry(folder, close));
+    };
 }
 
 void Manager::openKeptUsersStore()

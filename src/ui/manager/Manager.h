@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -104,6 +106,9 @@ private:
     // could not write goes into failures (none given: logged only), with a
     // retry that opens the store in its folder again when closing it.
     void saveStoreFor(SaveFailures *failures, bool close);
+    // Writes the store of the folder again, as saveStoreFor did (close
+    // given), for every retry the user asks for.
+    std::function<void(SaveFailures &again)> storeRetry(const QString &folder, bool close);
     // The store in the folder of the user whose login worked last; none
     // for no user. The store before saves its own account's quotes first.
     void openKeptUsersStore();

@@ -20,6 +20,8 @@ SaveFailures SaveFailures::retried() const
 {
     SaveFailures again;
     for (const Failure &failure : m_failures) {
+        // Every saver gives a retry; an empty one is kept as it is rather
+        // than lost.
         if (failure.retry)
             failure.retry(again);
         else

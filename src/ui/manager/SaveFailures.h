@@ -14,11 +14,14 @@ namespace manager {
 // What one save of the user's data could not write, gathered from every part
 // of it (the path manager's savers, the services' save on the system
 // message), so that whoever asked for the save can tell it all at once. Each
-// entry says which data and file, why, and how that part is written again.
+// entry says which data and file, why, and how that part is written again:
+// every entry can be, as often as the user asks, so that room made at any
+// time saves it.
 class SaveFailures
 {
 public:
-    // Writes the part again; what fails again goes into the list given.
+    // Writes the part again; what fails again goes into the list given,
+    // with a retry of its own again.
     using Retry = std::function<void(SaveFailures &again)>;
 
     struct Failure
@@ -28,18 +31,17 @@ public:
         // The file that was not replaced.
         QString path;
         client2::kxlib::FileWriteError error;
-        // None when the part cannot be written again.
         Retry retry;
     };
 
     void add(const QString &what, const QString &path, const client2::kxlib::FileWriteError &error,
-             Retry retry = Retry());
+             Retry retry);
     void append(const SaveFailures &more);
     bool isEmpty() const { return m_failures.empty(); }
     const std::vector<Failure> &failures() const { return m_failures; }
 
-    // Every part that failed written again; what still fails, those that
-    // cannot be written again included.
+    // Every part that failed written again; what still fails, each with its
+    // retry.
     SaveFailures retried() const;
 
     // One line a failure for the log: the file and why, in the system's

@@ -5,8 +5,12 @@
 #include <QDir>
 
 #include "canvas/manager/UserPageFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "ui/manager/KxConfigLoginList.h"
+#include "ui/manager/KxConfigProxy.h"
+#include "ui/manager/PathManager.h"
+#include "ui/manager/SaveFailures.h"
 
 using namespace canvas::manager;
 
@@ -102,6 +106,67 @@ TEST_F(LoginManagerTest, AddedAccountsAreSavedInTheLoginList)
     EXPECT_EQ(users[0].type, 0);
     EXPECT_EQ(users[1].name, "bob");
     EXPECT_EQ(users[1].password, "");
+}
+
+// The login list and the proxy written at a login on a full disk: kept,
+// and written again at the next save of the user's data; what still fails
+// there is told with its file and a retry that tries again as often as
+// asked, until room is made.
+TEST_F(LoginManagerTest, SettingsNotWrittenAtALoginAreWrittenAtTheNextSaveOrToldThere)
+{
+    ui::manager::PathManager::getInstance().setRoot(dirPath());
+    for (const bool roomBeforeTheSave : {true, false}) {
+        SCOPED_TRACE(roomBeforeTheSave ? "room before the save" : "full at the save");
+        const QString dir = dirPath() + (roomBeforeTheSave ? "/room/" : "/full/");
+        ASSERT_TRUE(QDir().mkpath(dir + "users"));
+        ui::manager::PathManager::getInstance().setRoot(dir);
+        ui::manager::KxConfigLoginList list(dir);
+        ui::manager::KxConfigProxy proxy(dir);
+        LoginManager logins(dir + "users/login.xml", &list);
+        ASSERT_TRUE(logins.pages().size() == 1);
+        ui::manager::ProxyInfo info = proxy.getProxyInfo();
+        info.addr = "proxy.example";
+        proxy.setProxyInfo(info);
+
+        auto full = std::make_unique<kxtest::FileSizeLimit>(16);
+        ASSERT_TRUE(full->applied());
+        logins.saveSettings(&proxy, LoginManager::kProxyWhat, "users/proxy.xml");
+        logins.addAccount("alice", "secret");
+        if (roomBeforeTheSave)
+            full.reset();
+        ui::manager::SaveFailures failures;
+        logins.save(&failures);
+        if (!roomBeforeTheSave) {
+            for (int retry = 0; retry < 2; ++retry) {
+                std::map<QString, QString> told;
+                for (const auto &failure : failures.failures()) {
+                    EXPECT_TRUE(bool(failure.retry));
+                    told[failure.path] = failure.what;
+                }
+                EXPECT_EQ(told,
+                          (std::map<QString, QString> {
+                              {dir + "users/login.xml", QString::fromUtf8(LoginManager::kSavedWhat)},
+                              {dir + "users/login_user.xml", QString::fromUtf8(LoginManager::kLoginListWhat)},
+                              {dir + "users/proxy.xml", QString::fromUtf8(LoginManager::kProxyWhat)}}));
+                failures = failures.retried();
+            }
+            full.reset();
+            failures = failures.retried();
+        }
+        EXPECT_TRUE(failures.isEmpty());
+
+        ui::manager::KxConfigLoginList listRead(dir);
+        ASSERT_TRUE(listRead.load());
+        ASSERT_EQ(listRead.getUsers().size(), 1);
+        EXPECT_EQ(listRead.getUsers()[0].password, "secret");
+        ui::manager::KxConfigProxy proxyRead(dir);
+        ASSERT_TRUE(proxyRead.load());
+        EXPECT_EQ(proxyRead.getProxyInfo().addr, "proxy.example");
+        // Written, they are not written again.
+        ASSERT_TRUE(QFile::remove(dir + "users/proxy.xml"));
+        logins.save(&failures);
+        EXPECT_FALSE(QFile::exists(dir + "users/proxy.xml"));
+    }
 }
 
 } // namespace

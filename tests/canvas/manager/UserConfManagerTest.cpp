@@ -331,6 +331,75 @@ TEST_F(UserConfManagerTest, TheSaversReportWhatTheyCouldNotWriteAndKeepTheFiles)
     EXPECT_EQ(pages[-1].value("login_30"), "7");
 }
 
+// A switch of user on a full disk: the previous user's file that cannot be
+// written is told to the asker while the pages are still that user's (a
+// follow asked for meanwhile changes nothing); each retry writes that
+// user's file, as often as asked, until it is written or the user switches
+// without it. The next user's file never gets the previous user's pages.
+TEST_F(UserConfManagerTest, ASwitchAsksAboutThePreviousUsersFileAndRetriesIt)
+{
+    struct Case
+    {
+        const char *name;
+        // The answers, in turn; room is made before the answer of that
+        // index (none: never).
+        std::vector<bool> answers;
+        int roomAt;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"retried on the full disk, then after room was made", {true, true}, 1, true},
+        {"retried on the full disk, then switched without", {true, false}, -1, false},
+        {"switched without at once", {false}, -1, false},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = filePath(QString("users/ida%1/index_user.xml").arg(round));
+        const QString after = filePath(QString("users/jon%1/index_user.xml").arg(round));
+        ++round;
+        Session session(before);
+        UserConfManager &conf = *session.conf;
+        conf.page(101).setMenuValue(1, 3);
+        ASSERT_TRUE(conf.saveFile());
+        conf.page(101).setMenuValue(1, 9);
+        const QByteArray previous = kxtest::readFile(before);
+
+        auto full = std::make_unique<kxtest::FileSizeLimit>(16);
+        ASSERT_TRUE(full->applied());
+        std::vector<QStringList> asked;
+        size_t answered = 0;
+        UserConfManager::setSwitchAsker([&](const ui::manager::SaveFailures &failures) {
+            QStringList told;
+            for (const auto &failure : failures.failures())
+                told << failure.path + " " + failure.what + " " + failure.error.userText();
+            asked.push_back(told);
+            // The box runs events: a follow asked for then waits.
+            conf.followUser(filePath("users/kim/index_user.xml"));
+            EXPECT_EQ(conf.path(), before);
+            if (int(answered) == c.roomAt)
+                full.reset();
+            return answered < c.answers.size() ? c.answers[answered++] : false;
+        });
+        conf.followUser(after);
+        UserConfManager::setSwitchAsker({});
+        full.reset();
+
+        const QStringList told {before + " " + UserConfManager::kSavedWhat + " "
+                                + QString::fromUtf8("磁盘已满")};
+        EXPECT_EQ(asked, std::vector<QStringList>(c.answers.size(), told));
+        EXPECT_EQ(conf.path(), after);
+        EXPECT_NE(conf.page(101).menuValue(1), 9);
+        std::map<int, UserPage> pages;
+        ASSERT_TRUE(readUserPages(before, pages));
+        EXPECT_EQ(pages[101].menuValue(1), c.saved ? 9 : 3);
+        if (!c.saved) {
+            EXPECT_EQ(kxtest::readFile(before), previous);
+        }
+        EXPECT_FALSE(QFile::exists(after));
+    }
+}
+
 // Before a login the user's folder is empty, which put the file at the root
 // of the file system: such a file is neither read nor written.
 TEST_F(UserConfManagerTest, NothingIsReadOrWrittenAtTheRoot)

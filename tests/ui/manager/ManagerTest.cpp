@@ -380,15 +380,17 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
     }
 
     // The main window's saves on a full disk: the store's failure goes into
-    // the request's list in the user's words, with why; the end's can be
-    // saved again once there is room, into the store's own folder, which
-    // it closes again as the end asks.
+    // the request's list in the user's words, with why and a retry; the
+    // end's retried on the still full disk fails again with a retry of its
+    // own, which saves once there is room, into the store's own folder,
+    // closed again as the end asks.
     {
         const QString frankStore = dataDir + "users/frank/data.dat";
         const int rows = kxtest::storeRowCount(frankStore, "t_daily_double");
         storeClose(*data, "600002", 12.5, day++);
         ui::manager::SaveFailures atTheSession;
         ui::manager::SaveFailures atTheEnd;
+        ui::manager::SaveFailures stillFull;
         {
             kxtest::FileSizeLimit full(1024);
             ASSERT_TRUE(full.applied());
@@ -396,13 +398,16 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
             manager->msgCenter()->sendMsg(&save);
             ui::pubdef::SaveRequest end(ui::pubdef::SYSTEM_SAVE_AND_QUIT, nullptr, atTheEnd);
             manager->msgCenter()->sendMsg(&end);
+            // The user's retry while the disk is still full.
+            stillFull = atTheEnd.retried();
         }
         const struct
         {
             const char *name;
             const ui::manager::SaveFailures &failures;
-            bool retried;
-        } requests[] = {{"the session's save", atTheSession, false}, {"the end's", atTheEnd, true}};
+        } requests[] = {{"the session's save", atTheSession},
+                        {"the end's", atTheEnd},
+                        {"the end's, retried on the full disk", stillFull}};
         for (const auto &request : requests) {
             SCOPED_TRACE(request.name);
             ASSERT_EQ(request.failures.failures().size(), 1u);
@@ -411,11 +416,12 @@ TEST(Manager, StartsFromTheDataDirectoryAndHandlesConfigurationAndQuit)
             EXPECT_EQ(QDir::cleanPath(failure.path), QDir::cleanPath(frankStore));
             EXPECT_TRUE(failure.error.diskFull()) << failure.error.code;
             EXPECT_FALSE(failure.error.detail.isEmpty());
-            EXPECT_EQ(bool(failure.retry), request.retried);
+            EXPECT_TRUE(bool(failure.retry));
         }
         EXPECT_FALSE(data->getDisk()->isWorking());
         EXPECT_EQ(kxtest::storeRowCount(frankStore, "t_daily_double"), rows);
-        EXPECT_TRUE(atTheEnd.retried().isEmpty());
+        // The retry after room was made: the retry that failed tries again.
+        EXPECT_TRUE(stillFull.retried().isEmpty());
         EXPECT_EQ(kxtest::storeRowCount(frankStore, "t_daily_double"), rows + 1);
         EXPECT_FALSE(data->getDisk()->isWorking());
     }

@@ -199,19 +199,35 @@ TEST_F(PathManagerTest, SaveAllGathersWhatCouldNotBeWrittenAndRetriesOnlyThat)
         told,
         (std::map<QString, QString> {{"full.xml", QString::fromUtf8("数据 full.xml 磁盘已满")},
                                      {"readonly.xml", QString::fromUtf8("数据 readonly.xml 无法写入")}}));
-    // One that is told but has no way to be written again stays told.
-    failures.add("stored", "data.dat", client2::kxlib::FileWriteError());
+    // One added by another part, whose retry fails again with the retry
+    // it carries, as every part's does.
+    int storeTries = 0;
+    std::function<void(ui::manager::SaveFailures &)> storeRetry = [&](ui::manager::SaveFailures &again) {
+        ++storeTries;
+        again.add("stored", "data.dat", client2::kxlib::FileWriteError(), storeRetry);
+    };
+    failures.add("stored", "data.dat", client2::kxlib::FileWriteError(), storeRetry);
 
     // Room made on the full disk.
     full.failing = 0;
     const ui::manager::SaveFailures left = failures.retried();
-    EXPECT_EQ((std::vector<int> {fine.saves, full.saves, readOnly.saves}), (std::vector<int> {1, 2, 2}));
+    EXPECT_EQ((std::vector<int> {fine.saves, full.saves, readOnly.saves, storeTries}),
+              (std::vector<int> {1, 2, 2, 1}));
     QStringList still;
     for (const auto &failure : left.failures())
         still << failure.path;
     EXPECT_EQ(still, (QStringList {"readonly.xml", "data.dat"}));
     EXPECT_EQ(left.logLines().size(), 2);
     EXPECT_TRUE(left.logLines().first().startsWith("readonly.xml: "));
+
+    // Each retry of the user's tries every part that still fails again, as
+    // many times as asked.
+    readOnly.failing = 0;
+    const ui::manager::SaveFailures last = left.retried().retried();
+    EXPECT_EQ((std::vector<int> {fine.saves, full.saves, readOnly.saves, storeTries}),
+              (std::vector<int> {1, 2, 3, 3}));
+    ASSERT_EQ(last.failures().size(), 1u);
+    EXPECT_EQ(last.failures().front().path, "data.dat");
 }
 
 } // namespace

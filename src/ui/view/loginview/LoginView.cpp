@@ -677,7 +677,9 @@ bool LoginView::recvMsg(pubdef::MsgCenterBaseData *msg)
     case pubdef::QUOTE_WORKING: {
         manager::KxConfigProxy *proxy = manager::Manager::instance()->configRegistry()->proxy();
         proxy->setProxyInfo(m_proxy);
-        proxy->save();
+        // Not written now (a full disk), it is at the next save, or told.
+        canvas::manager::LoginManager::getInstance().saveSettings(
+            proxy, canvas::manager::LoginManager::kProxyWhat, QStringLiteral("users/proxy.xml"));
         m_progress->setValue(m_progress->maximum());
         m_accepted = true;
         m_loginRunning = false;
