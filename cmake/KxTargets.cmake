@@ -125,6 +125,9 @@ function(kx_add_test name)
             target_link_libraries(${name} PRIVATE kxtestsupport_modalguard_canvas)
         endif()
     endif()
+    # Its waits share its ctest time-out, and a watchdog ends it, named,
+    # before ctest would (tests/support/SignalWaiter.h).
+    target_link_libraries(${name} PRIVATE kxtestsupport_watchdog)
     kx_use_test_paths(${name})
     # The tests' own code at its own level (see the top CMakeLists.txt); the
     # code under test keeps the build's.
@@ -182,6 +185,7 @@ function(kx_add_test name)
         set(command ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> "-DEXPECTED=${ARG_EXPECT_OUTPUT}" -P
                     ${PROJECT_SOURCE_DIR}/cmake/KxExpectOutput.cmake)
     endif()
+    list(APPEND environment "KX_TEST_TIMEOUT_S=${ARG_TIMEOUT}")
     add_test(NAME ${name} COMMAND ${command})
     # A breach of the release rule that no handler failed a test for is
     # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by
