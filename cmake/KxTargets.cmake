@@ -91,7 +91,7 @@ endfunction()
 # test. XVFB tests need a real X display: they run under their own Xvfb
 # (xvfb-run) on the xcb platform instead of offscreen.
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT;EXPECT_OUTPUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -125,6 +125,9 @@ function(kx_add_test name)
             target_link_libraries(${name} PRIVATE kxtestsupport_modalguard_canvas)
         endif()
     endif()
+    # Its waits share its ctest time-out, and a watchdog ends it, named,
+    # before ctest would (tests/support/SignalWaiter.h).
+    target_link_libraries(${name} PRIVATE kxtestsupport_watchdog)
     kx_use_test_paths(${name})
     # The tests' own code at its own level (see the top CMakeLists.txt); the
     # code under test keeps the build's.
@@ -176,6 +179,13 @@ function(kx_add_test name)
         # AddressSanitizer builds run two to three times slower.
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
+    # EXPECT_OUTPUT: the run must print a line matching it and end with 0
+    # (cmake/KxExpectOutput.cmake), as a program that shows a fault's report.
+    if(ARG_EXPECT_OUTPUT)
+        set(command ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> "-DEXPECTED=${ARG_EXPECT_OUTPUT}" -P
+                    ${PROJECT_SOURCE_DIR}/cmake/KxExpectOutput.cmake)
+    endif()
+    list(APPEND environment "KX_TEST_TIMEOUT_S=${ARG_TIMEOUT}")
     add_test(NAME ${name} COMMAND ${command})
     # A breach of the release rule that no handler failed a test for is
     # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QPainter>
 #include <QScreen>
 
@@ -54,6 +55,11 @@ ScreenShotsView::ScreenShotsView(QWidget *parent)
     connect(m_marquee.get(), &canvas::components::MarqueeView::sigVis, this, &ScreenShotsView::slotVis);
     connect(m_marquee.get(), &canvas::components::MarqueeView::sigComplete, this,
             [this](bool accepted, const QRect &rect) {
+                // Only a running capture has someone waiting for its result:
+                // an overlay brought back after its end must not overwrite
+                // what the asking view holds by now.
+                if (!m_capturing || m_reported)
+                    return;
                 m_reported = true;
                 emit sigComplete(accepted, rect);
             });
@@ -120,6 +126,17 @@ void ScreenShotsView::endCapture()
     qApp->removeEventFilter(this);
     if (cancelled)
         emit sigComplete(false, QRect(0, 0, 1, 1));
+    // Minimised, the window is still Qt's visible one and stays in the task
+    // bar, where it could be brought back and used with nobody asking:
+    // withdrawn instead, once the minimise has run its course.
+    if (isVisible())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_capturing && isVisible())
+                    hide();
+            },
+            Qt::QueuedConnection);
 }
 
 void ScreenShotsView::relayout()

@@ -23,7 +23,9 @@ namespace app {
 // hidden through slotVis; while shown it keeps mouse moves from the
 // program's other widgets. Any hide ends the capture (Esc, a close by the
 // window manager, Ctrl+` putting it away, a minimise): a capture whose
-// canvas gave no result reports a cancel, once.
+// canvas gave no result reports a cancel, once. The end takes the overlay
+// off the screen and out of the task bar (a minimised one too), and the
+// canvas's results count only while a capture runs.
 class ScreenShotsView : public canvas::WidgetCanvas
 {
     Q_OBJECT

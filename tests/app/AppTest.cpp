@@ -311,7 +311,7 @@ TEST_F(ShownPanel, FunctionKeysAndSideButtons)
 
 TEST_F(ShownPanel, LoggedOutShowsOneReconnectBoxAfterTheDispatch)
 {
-    const kxtest::ModalGuard::Expected modals;
+    const kxtest::ModalGuard::Expected modals(canvas::popview::MessageBoxView::staticMetaObject);
     auto send = [](const char *reason) {
         pubdef::MsgCenterBaseData msg(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT, nullptr, 0, 0,
                                       QString::fromUtf8(reason));
@@ -399,7 +399,6 @@ TEST(MyApp, KeyChords)
 
 TEST(MyApp, AWindowReleasedUnderThePressItAnnouncesStaysUntilThePressHasBeenDelivered)
 {
-    const kxtest::ModalGuard::Expected modals;
     auto *application = qobject_cast<MyApp *>(qApp);
     ASSERT_TRUE(application);
     auto *window = new QWidget;
@@ -417,6 +416,7 @@ TEST(MyApp, AWindowReleasedUnderThePressItAnnouncesStaysUntilThePressHasBeenDeli
                   canvas::releaseLater(window);
                   modal.done(0);
               });
+              const kxtest::ModalGuard::Expected run(QDialog::staticMetaObject, 1);
               modal.exec();
               aliveAfterModal = !watched.isNull();
           });

@@ -144,12 +144,17 @@ public:
         int timeoutMs;
     };
 
+    // The kinds of modal window the steps answer (ModalGuard): any other
+    // that the program runs fails the test and is closed.
+    void expectModal(const QMetaObject &kind) { m_modalKinds.push_back(&kind); }
+
     // Runs the program on the data folder with these steps as the person
     // at its desktop, and gives its exit code.
     int runKxterminal(const QString &data)
     {
-        // The person answers the windows the program opens, modal ones too.
-        const ModalGuard::Expected answered;
+        std::vector<std::unique_ptr<ModalGuard::Expected>> answered;
+        for (const QMetaObject *kind : m_modalKinds)
+            answered.push_back(std::make_unique<ModalGuard::Expected>(*kind));
         s_running = this;
         qAddPreRoutine([] { s_running->begin(); });
         const int result = runKxterminalOn(data);
@@ -269,6 +274,7 @@ private:
     // The application object's: gone with it.
     QPointer<QTimer> m_timer;
     std::vector<Step> m_steps;
+    std::vector<const QMetaObject *> m_modalKinds;
     std::size_t m_next = 0;
     bool m_waiting = false;
     bool m_busy = false;

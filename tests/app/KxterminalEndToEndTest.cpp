@@ -557,7 +557,7 @@ TEST(KxterminalEndToEnd, LogsInOpensEveryPageKindWithTheMarketsDataAndEndsWithZe
     ui::view::loginview::LoginView::setCountdownMs(10 * 60 * 1000);
     const auto started = std::chrono::steady_clock::now();
     // The scenario answers the login dialog of the start-up, a modal run.
-    const kxtest::ModalGuard::Expected answered;
+    const kxtest::ModalGuard::Expected answered(ui::view::loginview::LoginView::staticMetaObject, 1);
     const int result = kxtest::runKxterminalOn(dir.path());
     g_scenario = nullptr;
     std::printf("kxterminal ran %.1f s\n",

@@ -226,6 +226,9 @@ TEST(KxterminalLoginDialog, AReconnectOfTheSessionBeforeLeavesTheDialogTheUserOp
             input->chord(kxtest::kKeyAlt, kxtest::kKeyF4);
         });
 
+    scenario.expectModal(LoginView::staticMetaObject);
+    scenario.expectModal(ui::view::loginview::LoginSetting::staticMetaObject);
+    scenario.expectModal(canvas::popview::MessageBoxView::staticMetaObject);
     const int result = scenario.runKxterminal(data);
 
     EXPECT_EQ(scenario.failure(), "") << "steps taken: " << testing::PrintToString(scenario.taken());

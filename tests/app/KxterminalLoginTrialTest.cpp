@@ -441,6 +441,8 @@ TEST(KxterminalLoginTrial, ALoginWithdrawnWhileItRunsLeavesTheFirstAccountsUserP
         input->chord(kxtest::kKeyAlt, kxtest::kKeyF4);
     });
 
+    scenario.expectModal(LoginView::staticMetaObject);
+    scenario.expectModal(canvas::popview::MessageBoxView::staticMetaObject);
     const int result = scenario.runKxterminal(data);
 
     EXPECT_EQ(scenario.failure(), "") << "steps taken: " << testing::PrintToString(scenario.taken());
@@ -535,6 +537,8 @@ TEST_P(KxterminalLoginTrialEnd, ASignalWhileALoginLoadsSavesOnlyForTheAccountWho
             ::kill(::getpid(), SIGTERM);
         });
 
+    desk.scenario.expectModal(LoginView::staticMetaObject);
+    desk.scenario.expectModal(canvas::popview::MessageBoxView::staticMetaObject);
     const int result = desk.scenario.runKxterminal(desk.data);
 
     EXPECT_EQ(desk.scenario.failure(), "") << "steps taken: " << testing::PrintToString(desk.scenario.taken());

@@ -188,6 +188,30 @@ TEST_F(Overlay, AClosedOverlayEndsTheCaptureAndOpensAgain)
     overlay->slotVis(false);
 }
 
+// However the overlay comes back on the screen after its capture ended (a
+// window system restoring it), its canvas's result reaches nobody: the
+// asking view was told of the cancel and holds what the user did since.
+TEST_F(Overlay, AfterTheCaptureItsCanvasReportsNothing)
+{
+    ScreenShotsView overlay;
+    place(overlay);
+    QSignalSpy complete(&overlay, &ScreenShotsView::sigComplete);
+    overlay.slotVis(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay, kxtest::kEventTimeoutMs));
+    overlay.slotVis(false);
+    ASSERT_EQ(complete.count(), 1);
+
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay, kxtest::kEventTimeoutMs));
+    const QPoint at = kWindows.front().center() - overlay.mapToGlobal(QPoint(0, 0));
+    overlay.marquee()->mouseMove(Qt::NoButton, at);
+    QTest::mouseClick(&overlay, Qt::RightButton, Qt::NoModifier, at);
+    EXPECT_EQ(complete.count(), 1) << "a result came after the capture had ended";
+    for (const QList<QVariant> &report : complete)
+        EXPECT_FALSE(report[0].toBool());
+    overlay.hide();
+}
+
 // Counts the mouse moves that reach it.
 class MoveCounter : public QWidget
 {

@@ -4,6 +4,7 @@
 // known colour shows lightened in place and is a snap target; Esc ends it.
 // Under a window manager, Ctrl+` puts the overlay away, into a system tray
 // or minimised, and that ends the capture too.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -235,6 +236,34 @@ private:
     bool m_valid = false;
 };
 
+// Whether the window manager lists the window among its clients
+// (_NET_CLIENT_LIST), as a task bar shows them.
+bool inTaskBar(WId window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    bool found = false;
+    if (!xcb_connection_has_error(connection)) {
+        const char name[] = "_NET_CLIENT_LIST";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(sizeof name - 1), name), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t *list = atom
+            ? xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096),
+                nullptr)
+            : nullptr;
+        if (list) {
+            const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
+            const int count = xcb_get_property_value_length(list) / int(sizeof(xcb_window_t));
+            found = std::find(windows, windows + count, xcb_window_t(window)) != windows + count;
+        }
+        std::free(list);
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
 // The same wiring with a person's keys through the X server.
 class ScreenshotOnADesktop : public Screenshot
 {
@@ -290,7 +319,11 @@ TEST_F(ScreenshotOnADesktop, PutAwayWithCtrlGraveItEndsTheCaptureAndOpensAgain)
         ASSERT_TRUE(kxtest::waitForSignal(complete)) << "Ctrl+` left the capture running";
         EXPECT_FALSE(complete[0][0].toBool());
         EXPECT_FALSE(canvas::screenshotMode());
-        EXPECT_TRUE(c.tray ? !overlay->isVisible() : overlay->isMinimized());
+        // Off the screen and out of the task bar, minimised or not: nobody
+        // waits for it any more.
+        EXPECT_TRUE(kxtest::waitUntil([this] {
+            return !overlay->isVisible() && !inTaskBar(overlay->winId());
+        })) << "the overlay stays in the task bar after its capture";
 
         // Asked for again, it comes back, and Esc ends it as usual.
         share();
@@ -301,6 +334,38 @@ TEST_F(ScreenshotOnADesktop, PutAwayWithCtrlGraveItEndsTheCaptureAndOpensAgain)
         EXPECT_FALSE(canvas::screenshotMode());
         EXPECT_EQ(complete.count(), 2);
     }
+}
+
+// Minimised, the capture ended and the post window got its text back; a
+// task bar that could bring the overlay back would let a click in it
+// report a picture nobody asked for, over what the user typed since.
+TEST_F(ScreenshotOnADesktop, AnOverlayPutAwayCannotBeBroughtBackToReportAPicture)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
+    share();
+    const WId overlayWindow = overlay->winId();
+    m_input.chord(kControl, kGrave);
+    ASSERT_TRUE(kxtest::waitForSignal(complete));
+    EXPECT_FALSE(complete[0][0].toBool());
+
+    const bool withdrawn
+        = kxtest::waitUntil([&] { return !overlay->isVisible() && !inTaskBar(overlayWindow); });
+    EXPECT_TRUE(withdrawn) << "the overlay stays in the task bar after its capture";
+    if (!withdrawn) {
+        // As a task bar's button brings it back, then a right click on the
+        // window under it, which the marquee takes for a capture of it.
+        ASSERT_TRUE(kxtest::WindowManager::activate(overlayWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(overlay.get(), kxtest::kEventTimeoutMs));
+        m_input.moveTo(kWindowRect.center() + QPoint(1, 1));
+        m_input.moveTo(kWindowRect.center());
+        m_input.click(kWindowRect.center(), 3);
+        // A result ends the overlay's run; the count below judges it.
+        kxtest::waitUntil([&] { return complete.count() > 1 || !overlay->isVisible(); });
+    }
+    EXPECT_EQ(complete.count(), 1) << "a result came after the capture had ended";
+    for (const QList<QVariant> &report : complete)
+        EXPECT_FALSE(report[0].toBool());
 }
 
 } // namespace

@@ -81,8 +81,11 @@ QPoint globalCentre(const canvas::Canvas &canvas)
 void ModalAnswerer::start(std::vector<Step> steps)
 {
     m_steps = std::move(steps);
-    if (!m_expected)
-        m_expected = std::make_unique<ModalGuard::Expected>();
+    // A pop-up run for each step is the test's; one beyond them fails the
+    // test and is closed, instead of waiting for an answer nobody gives.
+    m_expected.reset();
+    m_expected = std::make_unique<ModalGuard::Expected>(canvas::popview::PopView::staticMetaObject,
+                                                        int(m_steps.size()));
     m_last = nullptr;
     m_answered = 0;
     QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);

@@ -46,7 +46,8 @@ QPoint globalCentre(const canvas::Canvas &canvas);
 // Answers the modal pop-ups that come, in turn, through the X server: each
 // step gets the pop-up once it is exposed and active. Runs from a timer, so
 // it acts inside the modal loops the code under test opens. Once started,
-// its test expects modal windows (ModalGuard) for as long as it lives.
+// its test expects one modal pop-up run for each step (ModalGuard); a run
+// beyond them fails the test and is closed.
 class ModalAnswerer
 {
 public:

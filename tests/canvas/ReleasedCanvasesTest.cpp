@@ -516,7 +516,8 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
     // closes, taking a canvas of its tree with it. A window made before the
     // editor and the page the editor runs under are released inside it
     // too: code below the editor may run in them.
-    const kxtest::ModalGuard::Expected modals;
+    // The editor's run, once.
+    const kxtest::ModalGuard::Expected modals(QDialog::staticMetaObject, 1);
     auto *page = new QWidget;
     shown(page);
     auto *older = new QWidget;
@@ -832,6 +833,7 @@ std::vector<FreeCase> freeCases()
              });
              // Nothing delivered here between the two runs.
              inside.start(0);
+             const kxtest::ModalGuard::Expected run(PopView::staticMetaObject, 1);
              second->exec();
              return !second.isNull();
          }});

@@ -2,8 +2,8 @@
 // fails its tests on a breach of the release rule, as a main may forget to:
 // its one test passes, but the fault it provokes is printed, and every test
 // program's run that prints one fails under ctest (kx_add_test). Registered
-// as a run that must fail: if that check goes, this run passes and ctest
-// reports it.
+// as a run that must end with 0 and print that fault's own line: a run that
+// fails any other way (a crash at the start, no display) fails.
 #include <memory>
 #include <thread>
 

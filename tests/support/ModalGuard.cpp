@@ -1,9 +1,12 @@
 #include "support/ModalGuard.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -11,14 +14,28 @@
 #include <QMetaProperty>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 
 namespace kxtest {
 
 namespace {
 
-int g_expected = 0;
 QPointer<ModalGuard> g_guard;
+
+// The scopes that live, innermost last.
+std::vector<ModalGuard::Expected *> &expectedNow()
+{
+    static std::vector<ModalGuard::Expected *> all;
+    return all;
+}
+
+// The modal runs judged, until their window hides or stops being modal.
+std::vector<QPointer<QWidget>> &judgedRuns()
+{
+    static std::vector<QPointer<QWidget>> all;
+    return all;
+}
 
 std::vector<ModalGuard::TextOf> &textsOf()
 {
@@ -34,16 +51,70 @@ QString textProperty(const QWidget &widget)
     return index < 0 ? QString() : widget.metaObject()->property(index).read(&widget).toString();
 }
 
+QStringList textsIn(const QWidget &window)
+{
+    QStringList texts;
+    auto add = [&texts](const QString &text) {
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+    };
+    for (const ModalGuard::TextOf &textOf : textsOf())
+        add(textOf(window));
+    add(textProperty(window));
+    for (const QWidget *child : window.findChildren<QWidget *>())
+        add(textProperty(*child));
+    return texts;
+}
+
+bool isModalRun(const QWidget &window)
+{
+    return window.isWindow() && window.isModal() && window.isVisible();
+}
+
 } // namespace
 
-ModalGuard::Expected::Expected()
+ModalGuard::Expected::Expected(const QMetaObject &kind, int count)
+    : m_kind(&kind)
+    , m_left(count)
 {
-    ++g_expected;
+    expectedNow().push_back(this);
+}
+
+ModalGuard::Expected::Expected(const QString &text, int count)
+    : m_text(text)
+    , m_left(count)
+{
+    expectedNow().push_back(this);
 }
 
 ModalGuard::Expected::~Expected()
 {
-    --g_expected;
+    std::vector<Expected *> &all = expectedNow();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+bool ModalGuard::Expected::take(const QWidget &window)
+{
+    if (m_left == 0)
+        return false;
+    const bool named = m_kind
+        ? window.metaObject()->inherits(m_kind)
+        : (window.windowTitle().contains(m_text) || textsIn(window).join('\n').contains(m_text));
+    if (!named)
+        return false;
+    if (m_left > 0)
+        --m_left;
+    ++m_taken;
+    return true;
+}
+
+std::string ModalGuard::Expected::what() const
+{
+    std::string what
+        = m_kind ? std::string("a ") + m_kind->className() : "a window with \"" + m_text.toStdString() + "\"";
+    if (m_left >= 0)
+        what += ", " + std::to_string(m_left) + " more";
+    return what;
 }
 
 ModalGuard::ModalGuard(QObject *parent)
@@ -58,6 +129,19 @@ void ModalGuard::install()
         return;
     g_guard = new ModalGuard(application);
     application->installEventFilter(g_guard);
+    g_guard->hookLoop();
+}
+
+void ModalGuard::hookLoop()
+{
+    if (m_hooked)
+        return;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher)
+        return;
+    m_hooked = true;
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ModalGuard::judgeUnseenRuns,
+            Qt::DirectConnection);
 }
 
 void ModalGuard::addTextOf(TextOf textOf)
@@ -67,31 +151,59 @@ void ModalGuard::addTextOf(TextOf textOf)
 
 std::string ModalGuard::describe(const QWidget &window)
 {
-    QStringList texts;
-    auto add = [&texts](const QString &text) {
-        if (!text.isEmpty() && !texts.contains(text))
-            texts << text;
-    };
-    for (const TextOf &textOf : textsOf())
-        add(textOf(window));
-    add(textProperty(window));
-    for (const QWidget *child : window.findChildren<QWidget *>())
-        add(textProperty(*child));
     return std::string(window.metaObject()->className()) + ", title \"" + window.windowTitle().toStdString()
-        + "\", text \"" + texts.join(QStringLiteral("\" \"")).toStdString() + "\"";
+        + "\", text \"" + textsIn(window).join(QStringLiteral("\" \"")).toStdString() + "\"";
 }
 
 bool ModalGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Show || !watched->isWidgetType())
+    if (!m_hooked)
+        hookLoop();
+    if (!watched->isWidgetType())
         return false;
     QWidget &window = *static_cast<QWidget *>(watched);
-    if (!window.isWindow() || !window.isModal() || g_expected > 0)
+    if (event->type() == QEvent::Hide && !event->spontaneous() && window.isWindow()) {
+        std::vector<QPointer<QWidget>> &judged = judgedRuns();
+        judged.erase(std::remove(judged.begin(), judged.end(), &window), judged.end());
         return false;
-    ADD_FAILURE() << "a modal window opened that the test did not expect (kxtest::ModalGuard::Expected): "
-                  << describe(window);
-    closeLater(window);
+    }
+    if (event->type() == QEvent::Show && window.isWindow() && window.isModal())
+        judge(window);
     return false;
+}
+
+void ModalGuard::judgeUnseenRuns()
+{
+    if (QThread::currentThread() != thread() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    std::vector<QPointer<QWidget>> &judged = judgedRuns();
+    judged.erase(
+        std::remove_if(judged.begin(), judged.end(),
+                       [](const QPointer<QWidget> &window) { return !window || !isModalRun(*window); }),
+        judged.end());
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (isModalRun(*window))
+            judge(*window);
+    }
+}
+
+void ModalGuard::judge(QWidget &window)
+{
+    std::vector<QPointer<QWidget>> &judged = judgedRuns();
+    if (std::find(judged.begin(), judged.end(), &window) != judged.end())
+        return;
+    judged.emplace_back(&window);
+    const std::vector<Expected *> &expected = expectedNow();
+    for (auto scope = expected.rbegin(); scope != expected.rend(); ++scope) {
+        if ((*scope)->take(window))
+            return;
+    }
+    std::string expecting;
+    for (const Expected *scope : expected)
+        expecting += (expecting.empty() ? "" : "; ") + scope->what();
+    ADD_FAILURE() << "a modal window opened that the test did not expect (kxtest::ModalGuard::Expected): "
+                  << describe(window) << " (expected: " << (expecting.empty() ? "none" : expecting) << ")";
+    closeLater(window);
 }
 
 void ModalGuard::closeLater(QWidget &window)

@@ -55,7 +55,14 @@ std::vector<std::string> failuresOfUnanswered(const std::function<void()> &run, 
                 qApp, [lastResort] { (*lastResort)(false); }, Qt::QueuedConnection);
             return;
         }
-        if (QWidget *modal = QApplication::activeModalWidget()) {
+        // A dialog run while shown before is modal to itself alone: Qt
+        // does not list it as the active modal widget.
+        QWidget *modal = QApplication::activeModalWidget();
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!modal && window->isVisible() && window->isModal())
+                modal = window;
+        }
+        if (modal) {
             leftOpen = true;
             modal->close();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -118,6 +125,13 @@ TEST(ModalGuardTest, AModalWindowNobodyExpectedFailsTheTestNamedAndItsRunEnds)
              result = window->exec();
          },
          "QDialog", "断开", "点击可重连服务器"},
+        {"QDialog::exec on a dialog shown before",
+         [&result] {
+             const auto window = dialog(QStringLiteral("已显示"), QStringLiteral("先显示后运行"));
+             window->show();
+             result = window->exec();
+         },
+         "QDialog", "已显示", "先显示后运行"},
         {"a message box's own run",
          [&result] {
              result = QMessageBox::question(nullptr, QStringLiteral("提示"), QStringLiteral("是否保存?"));
@@ -159,7 +173,7 @@ TEST(ModalGuardTest, AModalWindowTheTestExpectsIsItsOwnToAnswer)
 {
     int result = -1;
     const std::vector<std::string> failures = failuresOf([&result] {
-        const ModalGuard::Expected expected;
+        const ModalGuard::Expected expected(QDialog::staticMetaObject, 1);
         const auto window = dialog(QStringLiteral("确认"), QStringLiteral("确定吗?"));
         QPointer<QDialog> answered(window.get());
         QMetaObject::invokeMethod(
@@ -185,6 +199,83 @@ TEST(ModalGuardTest, AModalWindowTheTestExpectsIsItsOwnToAnswer)
         leftOpen);
     EXPECT_EQ(after.size(), 1u);
     EXPECT_FALSE(leftOpen);
+}
+
+// A scope expects windows by their kind or their text, as many as it says:
+// any other fails the test named and is closed, however many scopes live.
+TEST(ModalGuardTest, AScopeTakesOnlyTheWindowsItNames)
+{
+    // Runs a dialog that answers itself, unless the guard ends it first.
+    const auto runAnswered = [](QDialog &window) {
+        QPointer<QDialog> answered(&window);
+        QMetaObject::invokeMethod(
+            &window,
+            [answered] {
+                QMetaObject::invokeMethod(
+                    answered,
+                    [answered] {
+                        if (answered && answered->isVisible())
+                            answered->accept();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        return window.exec();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<ModalGuard::Expected>()> scope;
+        // The runs, each a message box or a dialog with its text.
+        std::vector<std::pair<bool, const char *>> runs;
+        // Which of them the guard fails.
+        std::vector<bool> failed;
+    };
+    const Case cases[] = {
+        {"by kind: a message box expected, a dialog comes",
+         [] { return std::make_unique<ModalGuard::Expected>(QMessageBox::staticMetaObject); },
+         {{true, "保存?"}, {false, "断开"}},
+         {false, true}},
+        {"by kind, once: the second run fails",
+         [] { return std::make_unique<ModalGuard::Expected>(QDialog::staticMetaObject, 1); },
+         {{false, "一"}, {false, "二"}},
+         {false, true}},
+        {"by text",
+         [] { return std::make_unique<ModalGuard::Expected>(QStringLiteral("确定删除")); },
+         {{false, "确定删除板块?"}, {false, "无法改名"}},
+         {false, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<ModalGuard::Expected> scope = c.scope();
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            SCOPED_TRACE(c.runs[i].second);
+            int result = -1;
+            const auto run = [&] {
+                if (c.runs[i].first) {
+                    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                                    QString::fromUtf8(c.runs[i].second), QMessageBox::Ok);
+                    result = runAnswered(box);
+                } else {
+                    const auto window = dialog(QStringLiteral("对话"), QString::fromUtf8(c.runs[i].second));
+                    result = runAnswered(*window);
+                }
+            };
+            // One the guard must end is ended all the same if it does not.
+            bool leftOpen = false;
+            const std::vector<std::string> failures
+                = c.failed[i] ? failuresOfUnanswered(run, leftOpen) : failuresOf(run);
+            EXPECT_FALSE(leftOpen);
+            if (c.failed[i]) {
+                ASSERT_EQ(failures.size(), 1u);
+                EXPECT_NE(failures.front().find(c.runs[i].second), std::string::npos) << failures.front();
+                EXPECT_NE(result, int(QDialog::Accepted));
+            } else {
+                EXPECT_EQ(failures, std::vector<std::string>());
+                EXPECT_EQ(result, int(QDialog::Accepted));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace kxtest {
 
 void runModalDoing(QDialog &modal, const std::function<void()> &inside)
 {
-    const ModalGuard::Expected expected;
+    const ModalGuard::Expected expected(*modal.metaObject(), 1);
     QTimer::singleShot(0, &modal, [&modal, inside] {
         inside();
         QMetaObject::invokeMethod(

@@ -26,6 +26,24 @@ constexpr int kEventTimeoutMs = 60000;
 constexpr int kEventTimeoutMs = 60000;
 #endif
 
+// A program run by ctest has its time-out (kx_add_test gives it as
+// KX_TEST_TIMEOUT_S): its waits share that time, less a reserve at its end,
+// so that a wait that fails leaves the program the time to report it and the
+// tests after it, instead of ctest's kill taking the failures with it. A wait
+// gets what it asks, or what is left of that time when that is less (nothing
+// once it is used up). Without a time-out (a program run by hand), all it
+// asks.
+int waitBudgetMs(int timeoutMs);
+// The program's time-out in milliseconds, its reserve, and how long it has
+// run; a time-out of 0 when it has none.
+struct ProgramTime
+{
+    long long timeoutMs = 0;
+    long long reserveMs = 0;
+    long long elapsedMs = 0;
+};
+ProgramTime programTime();
+
 // Runs the event loop until the spy has at least count entries or the time
 // is up; true when the signal came.
 bool waitForSignal(QSignalSpy &spy, int count = 1, int timeoutMs = kEventTimeoutMs);

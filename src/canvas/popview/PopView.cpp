@@ -193,6 +193,14 @@ int PopView::exec()
     {
         const HandlerScope run(this);
         const LoopScope loop;
+        // Qt makes a window modal only as it shows it: one shown already (a
+        // keyed web pop-up a notice opened) would run its loop with the
+        // windows under it still live. Shown again, it is modal.
+        if (isVisible() && !isModal()) {
+            const QRect where = geometry();
+            hide();
+            setGeometry(where);
+        }
         result = QDialog::exec();
     }
     if (!self)

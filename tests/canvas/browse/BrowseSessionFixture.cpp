@@ -79,6 +79,8 @@ void BrowseSessionTest::TearDown()
     SectorManager &sectors = SectorManager::getInstance();
     sectors.deleteSectors(sectors.userSectorList());
     m_answering.reset();
+    m_boxPresses.clear();
+    m_expected.clear();
     BrowseList::setDialogRunner(nullptr);
     UserSectorSaver::setNotifier(nullptr);
     UserSectorSaver::instance().setUserConfManager(nullptr);
@@ -126,13 +128,15 @@ void BrowseSessionTest::host(const std::shared_ptr<canvas::Canvas> &canvas, cons
 
 void BrowseSessionTest::pressInNextBox(ShownBox &seen, const QString &button)
 {
-    auto *timer = new QTimer(qApp);
-    QTimer::singleShot(5000, timer, &QObject::deleteLater);
+    m_expected.push_back(
+        std::make_unique<ModalGuard::Expected>(canvas::popview::MessageBoxView::staticMetaObject, 1));
+    m_boxPresses.push_back(std::make_unique<QTimer>());
+    QTimer *timer = m_boxPresses.back().get();
     QObject::connect(timer, &QTimer::timeout, [timer, &seen, button] {
         auto *box = qobject_cast<canvas::popview::MessageBoxView *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        timer->deleteLater();
+        timer->stop();
         seen.shown = box->isVisible();
         seen.size = box->size();
         QPoint at(-1, -1);
@@ -202,6 +206,13 @@ QString bodyText(canvas::popview::PopView &box)
 void BrowseSessionTest::answerInTurn(std::vector<DialogStep> steps)
 {
     m_dialogLog.clear();
+    int names = 0;
+    for (const DialogStep &step : steps)
+        names += step.nameDialog ? 1 : 0;
+    m_expected.push_back(
+        std::make_unique<ModalGuard::Expected>(canvas::popview::ReNameView::staticMetaObject, names));
+    m_expected.push_back(std::make_unique<ModalGuard::Expected>(
+        canvas::popview::MessageBoxView::staticMetaObject, int(steps.size()) - names));
     m_answering.reset(new QTimer);
     std::vector<QString> &log = m_dialogLog;
     QObject::connect(m_answering.get(), &QTimer::timeout, [steps, &log]() mutable {

@@ -13,6 +13,7 @@
 #include "canvas/browse/BrowseList.h"
 #include "canvas/manager/StockSelection.h"
 #include "canvas/manager/UserConfManager.h"
+#include "support/ModalGuard.h"
 
 namespace canvas {
 class WidgetCanvas;
@@ -52,9 +53,10 @@ protected:
         QSize size;
     };
     // Presses the button with that text in the next message box that runs
-    // modally within five seconds, through the box's own mouse handling,
-    // after noting what the box shows.
-    static void pressInNextBox(ShownBox &seen, const QString &button);
+    // modally while the test runs, through the box's own mouse handling,
+    // after noting what the box shows. That box is the test's (ModalGuard);
+    // another fails the test.
+    void pressInNextBox(ShownBox &seen, const QString &button);
 
     // The next modal dialogs as a user answers them, no stand-in runner: a
     // name dialog has the text typed over its field, then its "确定"
@@ -62,6 +64,8 @@ protected:
     // dialog met is logged in m_dialogLog as "name:<text in the field>" or
     // "box:<its text>"; until the test ends, a dialog no step expects is
     // logged as "unexpected:..." and cancelled, so a test never hangs in it.
+    // The steps' dialogs are the test's (ModalGuard): one more of a kind
+    // fails the test.
     struct DialogStep
     {
         bool nameDialog = false;
@@ -86,6 +90,8 @@ protected:
     std::unique_ptr<canvas::WidgetCanvas> m_mainHost;
     std::unique_ptr<canvas::WidgetCanvas> m_host;
     std::unique_ptr<QTimer> m_answering;
+    std::vector<std::unique_ptr<QTimer>> m_boxPresses;
+    std::vector<std::unique_ptr<ModalGuard::Expected>> m_expected;
     // The user's configuration, over the user's file, where the sectors are
     // written after a change (the process's own has no user in tests).
     std::unique_ptr<canvas::manager::StockSelection> m_selection;

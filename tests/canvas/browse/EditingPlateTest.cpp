@@ -28,7 +28,6 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/TreeView.h"
 #include "kxlib/GbkCodec.h"
-#include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
 
 namespace {
@@ -313,7 +312,6 @@ TEST_F(EditingPlateTest, RenameAndDeleteTakeCheckedUserSectorsOnly)
 // with OK alone. Each box is as large as its text asks.
 TEST_F(EditingPlateTest, DeleteAndAWrongRenameAskInRealBoxes)
 {
-    const kxtest::ModalGuard::Expected modals;
     using canvas::popview::MessageBoxView;
     sector("M00801", "自选1", m_x);
     sector("M00802", "自选2", m_y);
@@ -405,7 +403,6 @@ TEST_F(EditingPlateTest, AfterAnotherLoginTheEditorWorksOnThatUsersSectorsAndFil
 // when the box's modal loop delivered the dialog's own deferred delete.
 TEST_F(EditingPlateTest, ARefusedNameInTheRealDialogIsToldAndAskedAgain)
 {
-    const kxtest::ModalGuard::Expected modals;
     sector("M00801", "自选1", m_x);
     canvas::browse::BrowseList::setDialogRunner(nullptr);
     canvas::manager::UserSectorSaver::setNotifier(nullptr);

@@ -31,7 +31,6 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "support/CapturingAppender.h"
 #include "support/FileSizeLimit.h"
-#include "support/ModalGuard.h"
 
 namespace {
 
@@ -206,7 +205,6 @@ TEST_F(UserSectorSaverTest, RefusedNameIsToldAndAskedAgain)
 // which closes it; the name is asked for again.
 TEST_F(UserSectorSaverTest, TheRefusalIsARealBoxWithItsTextAndOk)
 {
-    const kxtest::ModalGuard::Expected modals;
     showList(2);
     UserSectorSaver::setNotifier(nullptr);
     const QString refused = QString::fromUtf8(UserSectorSaver::kRefusedNameText);
@@ -227,7 +225,6 @@ TEST_F(UserSectorSaverTest, TheRefusalIsARealBoxWithItsTextAndOk)
 // modal loop.
 TEST_F(UserSectorSaverTest, ARefusedNewSectorNameInTheRealDialogIsAskedAgain)
 {
-    const kxtest::ModalGuard::Expected modals;
     showList(2);
     BrowseList::setDialogRunner(nullptr);
     UserSectorSaver::setNotifier(nullptr);
@@ -247,7 +244,6 @@ TEST_F(UserSectorSaverTest, ARefusedNewSectorNameInTheRealDialogIsAskedAgain)
 // the sector is in the file at once, before any exit.
 TEST_F(UserSectorSaverTest, AChartsRefusedSectorNameIsAskedAgainAndTheSectorWrittenAtOnce)
 {
-    const kxtest::ModalGuard::Expected modals;
     canvas::index::IndexCanvasPtr pane = canvas::index::createIndexCanvas();
     pane->setPage(std::make_shared<kxtest::FixedPage>(101));
     auto entry = std::make_shared<canvas::manager::UserIndex>();
@@ -347,7 +343,6 @@ TEST_F(UserSectorSaverTest, FailedWriteIsToldOnceKeepsTheFileAndTheExitWritesLat
 // its backup stay exactly as they were.
 TEST_F(UserSectorSaverTest, AChangeOnAFullDiskIsToldInTheBoxAndTheLog)
 {
-    const kxtest::ModalGuard::Expected modals;
     showList(2);
     m_answers = {{QStringLiteral("满盘")}};
     m_list->slotEditSector("B00011");

@@ -341,7 +341,7 @@ TEST(BeamViewTest, CheckingTheLinkOpensTheDistancePopupAtOnce)
                 edits.front()->setText(QStringLiteral("45"));
             dialog->slotClickedOk(0);
         });
-        const kxtest::ModalGuard::Expected answered;
+        const kxtest::ModalGuard::Expected answered(*dialog->metaObject(), 1);
         const int result = dialog->exec();
         dialog->deleteLater();
         return result;
@@ -424,7 +424,7 @@ TEST(BeamViewTest, ATypedDistanceOutsideItsRangeIsRefused)
                 if (dialog->isVisible())
                     dialog->done(0);
             });
-            const kxtest::ModalGuard::Expected answered;
+            const kxtest::ModalGuard::Expected answered(*dialog->metaObject(), 1);
             return dialog->exec();
         });
         chart.view->slotMenuSelect2(BeamView::kMenuLinkSettings, true);

@@ -59,7 +59,7 @@ int scriptedRunner(QDialog &dialog)
             else
                 menu->slotClicked(0);
         });
-        const kxtest::ModalGuard::Expected answered;
+        const kxtest::ModalGuard::Expected answered(*menu->metaObject(), 1);
         return menu->exec();
     }
     if (qobject_cast<canvas::popview::MessageBoxView *>(&dialog))

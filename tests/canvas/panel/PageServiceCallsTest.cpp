@@ -227,7 +227,8 @@ TEST_F(PageServiceCallsTest, GetParamsUrlsAreByteExact)
 
 TEST_F(PageServiceCallsTest, AnswersOpenTheBrowserOrAWebPopUp)
 {
-    const kxtest::ModalGuard::Expected modals;
+    // The web pop-ups that run modally; the closer below ends each.
+    const kxtest::ModalGuard::Expected modals(WebView::staticMetaObject);
     auto page = m_panel->currentPage();
     const QByteArray call = m_web.url("/call.html").toString().toUtf8();
     // open_ie: the system browser, no pop-up.
@@ -361,7 +362,8 @@ TEST_F(PageServiceCallsTest, TheNoticeIntervalsComeFromTheSettingsWhereTheyAreNu
 
 TEST_F(PageServiceCallsTest, AWebPageOfTheServiceHostOnlyFillsTheLoginDialog)
 {
-    const kxtest::ModalGuard::Expected modals;
+    // The web pop-ups that run modally; the closer below ends each.
+    const kxtest::ModalGuard::Expected modals(WebView::staticMetaObject);
     auto page = m_panel->currentPage();
     const auto storedNames = [] {
         QStringList names;

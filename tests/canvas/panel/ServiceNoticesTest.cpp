@@ -352,7 +352,8 @@ TEST_F(ServiceNoticesTest, TokenReplyPreloadsTheNoticePageThatTheNoticeButtonSho
 
 TEST_F(ServiceNoticesTest, GetUrlRepliesOpenTheBrowserOrPopUpsAndShowTheMessageNotice)
 {
-    const kxtest::ModalGuard::Expected modals;
+    // The web pop-ups that run modally; the closer below ends each.
+    const kxtest::ModalGuard::Expected modals(WebView::staticMetaObject);
     showPanel();
     ASSERT_TRUE(waitUntil([&] { return paths(m_web, "/soft/client/get_url").size() == 1; }));
     // Every pop-up that runs modally is noted and closed.

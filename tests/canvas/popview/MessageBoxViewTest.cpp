@@ -57,7 +57,7 @@ void press(MessageBoxView *box, const QPoint &at)
 int runAndPress(MessageBoxView *box, const std::function<QPoint()> &where)
 {
     QTimer::singleShot(0, box, [box, where] { press(box, where()); });
-    const kxtest::ModalGuard::Expected answered;
+    const kxtest::ModalGuard::Expected answered(MessageBoxView::staticMetaObject, 1);
     return box->exec();
 }
 

@@ -122,7 +122,7 @@ TEST(PopViewTest, MovedByItsTitleBarAndResizedFromItsCornerNeverBelowItsMinimum)
 // undims the parent and leaves it alive, to be read, run again or deleted.
 TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupStaysTheCallers)
 {
-    const kxtest::ModalGuard::Expected modals;
+    const kxtest::ModalGuard::Expected modals(PopView::staticMetaObject, 4);
     for (const bool ok : {true, false}) {
         SCOPED_TRACE(ok ? "OK" : "close");
         QPointer<PopView> view = new PopView;
@@ -168,6 +168,49 @@ TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupStaysTheCallers)
     shown->slotWindowsChange(canvas::TitleCanvas::Close, nullptr);
     processDeferredDeletes();
     EXPECT_TRUE(shown.isNull());
+}
+
+// Counts the presses that reach it.
+class PressCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// A pop-up shown first (a keyed web pop-up a notice opened) and then run
+// modally: the run is modal as any other, the windows under it take no
+// input, and it stays where it was.
+TEST(PopViewTest, ExecOnAShownPopupMakesItModal)
+{
+    PressCounter owner;
+    owner.setGeometry(50, 50, 400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kxtest::kEventTimeoutMs));
+    QPointer<PopView> view = new PopView(&owner);
+    view->setWindowFlags(Qt::Dialog);
+    view->setGeometry(120, 110, 200, 150);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kxtest::kEventTimeoutMs));
+    const QRect where = view->geometry();
+
+    QWidget *modalInside = nullptr;
+    int pressesInside = -1;
+    QTimer::singleShot(0, view, [&] {
+        modalInside = QApplication::activeModalWidget();
+        // Through the window system's side of Qt, which modality blocks.
+        QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        pressesInside = owner.presses;
+        view->done(1);
+    });
+    const kxtest::ModalGuard::Expected run(PopView::staticMetaObject, 1);
+    EXPECT_EQ(view->exec(), 1);
+    EXPECT_EQ(modalInside, view.data()) << "the shown pop-up ran its loop without being modal";
+    EXPECT_EQ(pressesInside, 0) << "the window under the modal run took a click";
+    EXPECT_EQ(view->geometry(), where);
+    delete view.data();
 }
 
 TEST(PopViewTest, PersistentPopupsSurviveClosingAndTitleLessOnesGoWhenLeft)

@@ -63,7 +63,7 @@ TEST(ReNameViewTest, NamesAreOfferedInOrderWithTheirIndex)
 
 TEST(ReNameViewTest, ReturnAndOkConfirmTheCloseButtonDoesNot)
 {
-    const kxtest::ModalGuard::Expected modals;
+    const kxtest::ModalGuard::Expected modals(ReNameView::staticMetaObject, 3);
     for (const char *how : {"return", "ok", "close"}) {
         SCOPED_TRACE(how);
         QPointer<ReNameView> view = new ReNameView(nullptr, QString::fromUtf8("请输入名称"), QString());

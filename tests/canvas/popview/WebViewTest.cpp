@@ -144,7 +144,7 @@ protected:
     static bool whileModal(WebView *view, const QUrl &url, const std::function<void()> &steps,
                            QWidget *anchor, QSize size = QSize(500, 400))
     {
-        const kxtest::ModalGuard::Expected modal;
+        const kxtest::ModalGuard::Expected modal(WebView::staticMetaObject, 1);
         QPointer<WebView> guard(view);
         bool ran = false;
         bool done = false;
@@ -253,6 +253,7 @@ TEST_F(WebViewTest, AViewRemovedWhileItsPageAsksForALoginStaysUntilThePagesCallH
         // on before the user answers it.
         QTimer::singleShot(0, &login, [] { WebView::remove(QStringLiteral("service")); });
         QTimer::singleShot(100, &login, [&login] { login.done(0); });
+        const kxtest::ModalGuard::Expected run(QDialog::staticMetaObject, 1);
         login.exec();
         loginRan = true;
         aliveAfterLogin = !view.isNull();

@@ -83,35 +83,46 @@ QString savedPassword(const QString &account)
     return "<none>";
 }
 
-// Runs the dialog; one still open after ms is finished with timedOut, so
-// that a test never hangs in it.
-int execWithin(LoginView *view, int ms, int timedOut)
+// Runs the dialog, the test's own modal run; one its test has not ended
+// within the one bound for an event is finished with timedOut, so that a
+// test never hangs in it.
+int execWithin(LoginView *view, int timedOut)
 {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, view, [view, timedOut] { view->done(timedOut); });
-    guard.start(ms);
-    const kxtest::ModalGuard::Expected modal;
+    guard.start(kxtest::kEventTimeoutMs);
+    const kxtest::ModalGuard::Expected modal(LoginView::staticMetaObject, 1);
     return view->exec();
 }
 
-// Closes the next modal dialog of the given type that runs within five
-// seconds, keeping its text.
-template<typename Dialog> void closeNextModal(QString *seen, int result)
+// While it lives, closes the next modal dialog of the given type as soon as
+// it runs, keeping its title; that dialog is the test's (ModalGuard), any
+// other fails the test.
+template<typename Dialog> class NextModalCloser
 {
-    auto *timer = new QTimer(qApp);
-    QTimer::singleShot(5000, timer, &QObject::deleteLater);
-    QObject::connect(timer, &QTimer::timeout, [timer, seen, result] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (seen)
-            *seen = dialog->windowTitle() + "|" + QString::number(dialog->isVisible());
-        dialog->done(result);
-        timer->deleteLater();
-    });
-    timer->start(10);
-}
+public:
+    NextModalCloser(QString *seen, int result)
+        : m_expected(Dialog::staticMetaObject, 1)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, seen, result] {
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (seen)
+                *seen = dialog->windowTitle() + "|" + QString::number(dialog->isVisible());
+            m_timer.stop();
+            dialog->done(result);
+        });
+        m_timer.start(10);
+    }
+    NextModalCloser(const NextModalCloser &) = delete;
+    NextModalCloser &operator=(const NextModalCloser &) = delete;
+
+private:
+    const kxtest::ModalGuard::Expected m_expected;
+    QTimer m_timer;
+};
 
 TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
 {
@@ -133,7 +144,7 @@ TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
         EXPECT_EQ(view->passwordEdit()->text(), password);
         QSignalSpy changed(view.data(), &LoginView::sigChangeUser);
         view->loginLater();
-        EXPECT_EQ(execWithin(view, 20000, 0), 1);
+        EXPECT_EQ(execWithin(view, 0), 1);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
         const QString account = QString::fromUtf8(c.account);
@@ -147,14 +158,13 @@ TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
 
 TEST(LoginView, AnAccountLoggedInElsewhereHereIsRefusedBeforeAnythingIsSent)
 {
-    const kxtest::ModalGuard::Expected modals;
     platform::LocalServerGuard other;
     ASSERT_TRUE(other.listen("kxclientguarded"));
     LoginRecorder recorder;
     QPointer<LoginView> view = openDialog("guarded", "pw", true);
     view->show();
     QString seen;
-    closeNextModal<canvas::popview::MessageBoxView>(&seen, 1);
+    const NextModalCloser<canvas::popview::MessageBoxView> closer(&seen, 1);
     view->slotLogin(0);
     EXPECT_FALSE(seen.isEmpty());
     EXPECT_EQ(recorder.count(pubdef::LOGIN_DISCONNECT), 0);
@@ -208,7 +218,7 @@ TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
             texts.push_back(view->loginButton()->text());
     });
     watch.start(5);
-    EXPECT_EQ(execWithin(view, 20000, 0), 1);
+    EXPECT_EQ(execWithin(view, 0), 1);
     watch.stop();
     const std::vector<QString> expected = {QString::fromUtf8("登录"), QString::fromUtf8("  登录(2)"),
                                            QString::fromUtf8("  登录(1)"), QString::fromUtf8("登录")};
@@ -222,7 +232,7 @@ TEST(LoginView, EscClosesTheDialogOverAWorkingSessionWithoutALogin)
 {
     QPointer<LoginView> first = openDialog("trader", "secret", true);
     first->loginLater();
-    ASSERT_EQ(execWithin(first, 20000, 7), 1);
+    ASSERT_EQ(execWithin(first, 7), 1);
     ASSERT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
 
     LoginRecorder recorder;
@@ -238,7 +248,7 @@ TEST(LoginView, EscClosesTheDialogOverAWorkingSessionWithoutALogin)
         QTest::keyClick(target, Qt::Key_Escape);
         typed = true;
     });
-    EXPECT_EQ(execWithin(view, 5000, 7), 0);
+    EXPECT_EQ(execWithin(view, 7), 0);
     EXPECT_TRUE(typed);
     EXPECT_TRUE(recorder.secondIds.empty());
     EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
@@ -262,7 +272,6 @@ public:
 
 TEST(LoginView, ServicePagesFollowTheReplyOfGetParams)
 {
-    const kxtest::ModalGuard::Expected modals;
     kxpeer::HttpPeer &web = kxtest::LoginServices::instance().web();
     canvas::popview::WebAllowList allow;
     allow.addOrigin(web.url("/").toString());
@@ -279,7 +288,7 @@ TEST(LoginView, ServicePagesFollowTheReplyOfGetParams)
 
     QPointer<LoginView> view = openDialog("Trader", "secret", true);
     // The page runs modally once it has loaded.
-    closeNextModal<canvas::popview::WebView>(nullptr, 0);
+    const NextModalCloser<canvas::popview::WebView> closer(nullptr, 0);
     view->slotNewAccount(0);
     ASSERT_TRUE(kxtest::waitUntil([] { return canvas::popview::WebView::find("reg") != nullptr; }));
     canvas::popview::WebView *page = canvas::popview::WebView::find("reg");
@@ -343,7 +352,7 @@ void logInAs(const char *account, const char *password)
 {
     QPointer<LoginView> view = openDialog(QString::fromUtf8(account), QString::fromUtf8(password), false);
     view->loginLater();
-    ASSERT_EQ(execWithin(view, 20000, 0), 1);
+    ASSERT_EQ(execWithin(view, 0), 1);
     ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
 }
 
@@ -449,7 +458,7 @@ TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
             c.close(view);
             closed = true;
         });
-        EXPECT_EQ(execWithin(view, 5000, 7), 0);
+        EXPECT_EQ(execWithin(view, 7), 0);
         EXPECT_TRUE(closed);
 
         // The logout ends, at the latest with the fallback; the login that
@@ -555,7 +564,7 @@ TEST(LoginView, ALoginForAnotherAccountBringsItsOwnSectorsOnceItWorks)
             clickAt(view, view->loginButton()->globalRect().center());
             pressed();
         });
-        ASSERT_EQ(execWithin(view, 20000, 0), 1);
+        ASSERT_EQ(execWithin(view, 0), 1);
         ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
     };
 
@@ -654,7 +663,7 @@ TEST(LoginView, ALoginForAnotherAccountThatDoesNotWorkLeavesTheFirstAccountsPage
             typeEscape(view);
             closed = true;
         });
-        EXPECT_EQ(execWithin(view, 30000, 7), 0);
+        EXPECT_EQ(execWithin(view, 7), 0);
         EXPECT_TRUE(closed);
         auto *quotes = dynamic_cast<ui::manager::KxQuoteDataMgrImp *>(Manager::instance()->quoteDataMgr());
         ASSERT_TRUE(quotes);

@@ -86,7 +86,8 @@ TEST_F(UpdaterTest, TheStartedUpdaterReachesItsServerAndOutlivesItsParent)
 
 TEST_F(UpdaterTest, ARunningUpdaterIsReportedOnTheButtonOnly)
 {
-    const kxtest::ModalGuard::Expected modals;
+    // The box that tells of the running updater, once.
+    const kxtest::ModalGuard::Expected modals(canvas::popview::MessageBoxView::staticMetaObject, 1);
     install();
     platform::LocalServerGuard running;
     ASSERT_TRUE(running.listen(loginview::singleInstanceName()));
