@@ -112,7 +112,7 @@ protected:
         QMetaObject::invokeMethod(
             m_host.get(),
             [&] {
-                const kxtest::ModalGuard::Expected expected;
+                const kxtest::ModalGuard::Expected expected(*box.metaObject(), 1);
                 int taken = m_pushesTaken;
                 int waited = 0;
                 QTimer turn;
