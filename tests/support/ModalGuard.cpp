@@ -159,6 +159,11 @@ bool ModalGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_hooked)
         hookLoop();
+    // Only a window's show and hide are looked at. Every other event stays
+    // untouched: an object that is still being made or already going (a
+    // child added under a parent in its constructor) is no object to ask yet.
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
     if (!watched->isWidgetType())
         return false;
     QWidget &window = *static_cast<QWidget *>(watched);
