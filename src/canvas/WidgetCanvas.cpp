@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include "canvas/BufferPixmap.h"
@@ -158,6 +159,8 @@ void WidgetCanvas::setVisible(bool visible)
 
 void WidgetCanvas::mousePressEvent(QMouseEvent *event)
 {
+    m_lastPressButton = event->button();
+    m_lastPressTime = event->timestamp();
     bool consumed = false;
     emit sigMousePress(event, consumed);
     const std::shared_ptr<GlobalCanvasView> root = m_root;
@@ -190,6 +193,18 @@ void WidgetCanvas::mouseReleaseEvent(QMouseEvent *event)
 
 void WidgetCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Qt pairs a press with the one before near it wherever that landed: in
+    // a box it closed, whose next one comes up at the same place under the
+    // pointer (a retry that fails again), or in another window. A double
+    // click whose first press this host did not take is a press here, so
+    // that a button pressed twice in two boxes gets both.
+    const bool firstPressHere = m_lastPressButton == event->button()
+        && event->timestamp() - m_lastPressTime
+            <= ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    if (!firstPressHere) {
+        mousePressEvent(event);
+        return;
+    }
     const std::shared_ptr<GlobalCanvasView> root = m_root;
     if (!root)
         return;

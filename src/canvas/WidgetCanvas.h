@@ -111,6 +111,10 @@ private:
     int m_focusChildState = -1;
     ElapsedTimer m_leftHoldTimer;
     ElapsedTimer m_hoverTimer;
+    // This host's last press, to tell a double click whose first press it
+    // took from one whose first press went elsewhere.
+    Qt::MouseButton m_lastPressButton = Qt::NoButton;
+    ulong m_lastPressTime = 0;
     QTimer m_redrawTimer;
     std::vector<CanvasWeakPtr> m_redrawList;
     bool m_detached = false;

@@ -3,7 +3,8 @@
 // opened. Closed with Alt+F4, it tells in a box what could not be saved and
 // why; answered with the end (取消, clicked twice quickly, or the box closed
 // by the window manager) it ends with 0 and every file as it was; the retry
-// once room was made saves and ends with 0. Ended by a signal, with or
+// once room was made saves and ends with 0, after a retry on the full disk
+// too (the box asking again). Ended by a signal, with or
 // without the box up, it asks nobody: the files as they were, the reason on
 // standard error, 0. The full disk is a limit on the size of the files
 // kxterminal may write (prlimit), set while it runs: every file it writes or
@@ -168,8 +169,8 @@ public:
 
     // The box that asks, modal over the main window and drawn with its two
     // buttons: where 确定 and 取消 are on the screen. False at once when
-    // kxterminal has ended.
-    bool waitForTheBox(Shown &box, QPoint &retry, QPoint &end)
+    // kxterminal has ended. Not the window gone, when a box asks again.
+    bool waitForTheBox(Shown &box, QPoint &retry, QPoint &end, std::uint32_t gone = 0)
     {
         bool found = false;
         kxtest::waitUntil(
@@ -177,7 +178,7 @@ public:
                 if (!isRunning())
                     return true;
                 for (const Shown &window : m_windows->shown()) {
-                    if (window.id == m_main.id || !m_windows->isModal(window.id))
+                    if (window.id == m_main.id || window.id == gone || !m_windows->isModal(window.id))
                         continue;
                     const std::vector<QRect> captions
                         = kxtest::MenuScan::captions(m_windows->grab(window.rect));
@@ -294,6 +295,20 @@ protected:
 
     void expectFilesAsBefore() { EXPECT_EQ(changed(m_before, filesOf(m_dir)), QStringList()); }
 
+    // The files the close writes, with the pages, written since room was
+    // made, and the session's quotes in the store that held none.
+    void expectSavedSince(qint64 roomMade)
+    {
+        EXPECT_GT(kxtest::storedRecords(m_store), 0);
+        const QStringList written = kxtest::userFilesWrittenSince(m_dir, roomMade - 50);
+        EXPECT_TRUE(kxtest::savedUserFiles(written)) << written.join(' ').toStdString();
+        for (const QString &file : written.filter(QRegularExpression("\\.xml$"))) {
+            std::map<int, canvas::manager::UserPage> pages;
+            EXPECT_TRUE(canvas::manager::readUserPages(m_dir + "/" + file, pages)) << file.toStdString();
+            EXPECT_FALSE(pages.empty()) << file.toStdString();
+        }
+    }
+
     // The reason on standard error, for each file the close writes.
     void expectToldOnStandardError()
     {
@@ -374,14 +389,35 @@ TEST_F(KxterminalSaveFailureTest, ARetryAfterRoomWasMadeSaves)
     const qint64 roomMade = QDateTime::currentMSecsSinceEpoch();
     m_client->input().click(retry);
     m_client->expectEndedWithZero();
-    EXPECT_GT(kxtest::storedRecords(m_store), 0);
-    const QStringList written = kxtest::userFilesWrittenSince(m_dir, roomMade - 50);
-    EXPECT_TRUE(kxtest::savedUserFiles(written)) << written.join(' ').toStdString();
-    for (const QString &file : written.filter(QRegularExpression("\\.xml$"))) {
-        std::map<int, canvas::manager::UserPage> pages;
-        EXPECT_TRUE(canvas::manager::readUserPages(m_dir + "/" + file, pages)) << file.toStdString();
-        EXPECT_FALSE(pages.empty()) << file.toStdString();
-    }
+    expectSavedSince(roomMade);
+}
+
+// 确定 on the full disk: the box asks again, in a new window at the same
+// place, the files as they were. Room made, then 确定 again, the pointer
+// left where it was as a hand leaves it, however soon: every file, the
+// pages and the session's quotes are saved, exit 0.
+TEST_F(KxterminalSaveFailureTest, ARetryOnTheFullDiskThenOneAfterRoomWasMadeSaves)
+{
+    ASSERT_NO_FATAL_FAILURE(startThenFillTheDisk("retry-full-room", true));
+    ASSERT_NO_FATAL_FAILURE(m_client->closeWithAltF4());
+    Shown box;
+    QPoint retry;
+    QPoint end;
+    ASSERT_TRUE(m_client->waitForTheBox(box, retry, end)) << "no box asked";
+    const Shown first = box;
+    const QPoint firstRetry = retry;
+    m_client->input().click(retry);
+    ASSERT_TRUE(m_client->waitForTheBox(box, retry, end, first.id)) << "the box did not ask again";
+    EXPECT_EQ(box.rect, first.rect);
+    EXPECT_EQ(retry, firstRetry);
+    EXPECT_TRUE(m_client->isRunning());
+    expectFilesAsBefore();
+    EXPECT_EQ(kxtest::storedRecords(m_store), 0);
+    ASSERT_TRUE(m_client->setFileSizeLimit(RLIM_INFINITY));
+    const qint64 roomMade = QDateTime::currentMSecsSinceEpoch();
+    m_client->input().click(retry);
+    m_client->expectEndedWithZero();
+    expectSavedSince(roomMade);
 }
 
 // A quote store that cannot be opened is told at the start, before the main

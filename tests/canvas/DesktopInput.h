@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -62,7 +63,8 @@ private:
     std::vector<Step> m_steps;
     std::unique_ptr<ModalGuard::Expected> m_expected;
     QTimer m_timer;
-    QWidget *m_last = nullptr;
+    // Null once it is deleted: a box made anew may take its address.
+    QPointer<QWidget> m_last;
     int m_answered = 0;
 };
 

@@ -92,9 +92,17 @@ TEST_F(TitleBar, MaximiseTurnsIntoRestoreAndBack)
 
 TEST_F(TitleBar, DoubleClickTogglesMaximised)
 {
-    hosted.send(QEvent::MouseButtonDblClick, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
+    // As Qt delivers a double click: the first press and its release, then
+    // the second press as the double click.
+    const auto doubleClick = [this](const QPoint &at) {
+        hosted.send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        hosted.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        hosted.send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        hosted.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    doubleClick(QPoint(100, 15));
     EXPECT_EQ(bar->state(), TitleCanvas::Maximise);
-    hosted.send(QEvent::MouseButtonDblClick, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
+    doubleClick(QPoint(100, 15));
     EXPECT_EQ(bar->state(), TitleCanvas::Restore);
     EXPECT_FALSE(bar->leftDoubleClick(Qt::LeftButton, QPoint(100, 150)));
 }

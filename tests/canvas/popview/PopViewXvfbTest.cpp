@@ -5,13 +5,17 @@
 // wizard of an indicator, as a chart runs it, for a value row and for the
 // trade block's fee. A pop-up up before its owner window shows, or while it
 // is hidden (in the tray), stays over it and keeps the keys once it shows.
+// A box that comes up again where it was (a save retried on a full disk)
+// takes each press on its 确定, however soon after the one before.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -222,6 +226,79 @@ TEST(PopViewOwnerXvfbTest, APopUpStaysOverItsOwnerWindowWhenThatShows)
         expectBoxOnTop();
     }
     delete box.data();
+}
+
+// Qt takes a press near the last one within its double-click time for a
+// double click, whatever window it lands in. A box that asks again comes up
+// where it was, under a pointer that has not moved: a hand that clicks its
+// 确定 soon after the one before must still get the retry it asked for.
+// The double-click time made longer than any wait here, so that every press
+// is one whatever the machine's speed.
+TEST(PopViewAskedAgainXvfbTest, EachPressOnABoxAskingAgainAtTheSamePlaceIsTaken)
+{
+    struct LongDoubleClick
+    {
+        const int saved = QApplication::doubleClickInterval();
+        LongDoubleClick() { QApplication::setDoubleClickInterval(10 * kxtest::kEventTimeoutMs); }
+        ~LongDoubleClick() { QApplication::setDoubleClickInterval(saved); }
+    } longDoubleClick;
+    // The releases the program has seen: the click is handled by then.
+    struct ReleaseWatch : QObject
+    {
+        int releases = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            releases += event->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+
+    QWidget owner;
+    owner.setGeometry(100, 100, 700, 500);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kxtest::kEventTimeoutMs));
+    kxtest::X11Input &input = DesktopEnvironment::input();
+    constexpr int kAsked = 3;
+    std::vector<QPoint> pressedAt;
+    kxtest::ModalAnswerer answerer;
+    std::vector<kxtest::ModalAnswerer::Step> steps;
+    for (int i = 0; i < kAsked; ++i)
+        steps.push_back([&](PopView &box) {
+            const auto ok = kxtest::buttonWithText(box, QString::fromUtf8("确定"));
+            ASSERT_TRUE(ok);
+            const QPoint at = kxtest::globalCentre(*ok);
+            pressedAt.push_back(at);
+            const int releases = watch.releases;
+            input.click(at);
+            // Handled when its release is: the box is gone, or the press was
+            // lost and it is answered with Esc.
+            waitUntil([&] { return !box.isVisible() || watch.releases > releases; });
+            if (box.isVisible()) {
+                ADD_FAILURE() << "the press on 确定 was lost, the box asked " << pressedAt.size() << " times";
+                kxtest::pressEscape(box);
+            }
+        });
+    answerer.start(steps);
+    // As the end asks: the box made anew while the retry is chosen.
+    int accepted = 0;
+    for (int i = 0; i < kAsked; ++i) {
+        QPointer<canvas::popview::MessageBoxView> box
+            = new canvas::popview::MessageBoxView(&owner, QString::fromUtf8("以下数据未能保存"));
+        box->setButtons(canvas::popview::MessageBoxView::ButtonOk
+                        | canvas::popview::MessageBoxView::ButtonCancel);
+        box->createUi();
+        const int answer = box->exec();
+        delete box.data();
+        if (answer != QDialog::Accepted)
+            break;
+        ++accepted;
+    }
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(accepted, kAsked);
+    ASSERT_EQ(pressedAt.size(), std::size_t(kAsked));
+    for (const QPoint &at : pressedAt)
+        EXPECT_EQ(at, pressedAt.front()) << "the box did not come up again where it was";
 }
 
 } // namespace
