@@ -68,8 +68,10 @@ int runKxterminal(int &argc, char **argv)
     auto application = std::make_unique<MyApp>(argc, argv);
     auto end = std::make_unique<ProgramEnd>();
     end->watchSignals();
-    utils::loadImageFormatPlugins();
+    // The log is configured as the services start: a line logged before
+    // that would be lost.
     ui::manager::Manager *services = ui::manager::Manager::instance();
+    utils::loadImageFormatPlugins();
     if (services->configRegistry() && services->configRegistry()->global())
         canvas::panel::PageServiceCalls::setNoticeIntervalsFrom(*services->configRegistry()->global());
     ui::view::loginview::startUpdater("false", nullptr);

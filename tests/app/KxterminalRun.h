@@ -221,6 +221,13 @@ public:
             if (!faults.contains(fault))
                 faults << fault;
         }
+        // log4cxx says on the standard error when a line came before the
+        // log was configured: that line is lost.
+        for (const QByteArray &line : errors.split('\n')) {
+            if (line.startsWith("log4cxx: No appender could be found"))
+                faults << QStringLiteral("Log line lost, logged before the log was configured: ")
+                        + QString::fromUtf8(line);
+        }
         // The check starts before main, and main opens the log.
         faults << m_writeCheck.read(errors, QFileInfo::exists(m_dir + "/log/client.log"));
         return faults.join('\n');
