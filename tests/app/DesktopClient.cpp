@@ -99,15 +99,10 @@ bool TrayHost::find(std::uint32_t window, bool inTray, qint64 pid, ClientWindows
 {
     const qint64 owner = pidOf(window);
     if (inTray && owner != 0 && owner != m_process.processId() && (pid == 0 || owner == pid)) {
-        const auto attributes = owned(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-        const auto geometry
-            = owned(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-        const auto place = owned(xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
-        if (!attributes || !geometry || !place || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        QRect place;
+        if (!viewablePlace(m_connection, m_root, window, place))
             return false;
-        icon = {window, QRect(place->dst_x, place->dst_y, geometry->width, geometry->height)};
+        icon = {window, place};
         return true;
     }
     inTray = inTray || (owner != 0 && owner == m_process.processId());
