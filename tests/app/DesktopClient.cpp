@@ -3,27 +3,16 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <cstdlib>
 
-#include <xcb/xcb.h>
-
-#include <QDir>
 #include <QFile>
 
+#include "TrayHost.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
-#include "X11Windows.h"
 
 namespace kxtest {
 
 namespace {
-
-constexpr int kPatienceMs = kEventTimeoutMs;
-
-template<typename T> std::unique_ptr<T, decltype(&std::free)> owned(T *value)
-{
-    return {value, &std::free};
-}
 
 std::string rectText(const QRect &rect)
 {
@@ -37,86 +26,6 @@ std::string rectText(const QRect &rect)
 
 } // namespace
 
-TrayHost::~TrayHost()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(kPatienceMs);
-    }
-    if (m_connection)
-        xcb_disconnect(m_connection);
-}
-
-bool TrayHost::start()
-{
-    m_connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(m_connection))
-        return false;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    m_selection = atom(m_connection, "_NET_SYSTEM_TRAY_S0");
-    m_pidAtom = atom(m_connection, "_NET_WM_PID");
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    // Of a fixed width: its icons keep their place as it docks and drops
-    // them.
-    m_process.start("trayer",
-                    {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "96",
-                     "--height", "32", "--SetDockType", "true", "--transparent", "false"});
-    if (!m_process.waitForStarted(kPatienceMs))
-        return false;
-    return waitUntil(
-        [this] {
-            const auto owner = owned(xcb_get_selection_owner_reply(
-                m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
-            return owner && owner->owner != XCB_WINDOW_NONE;
-        },
-        kPatienceMs);
-}
-
-ClientWindows::Shown TrayHost::iconOf(qint64 pid) const
-{
-    ClientWindows::Shown icon;
-    find(m_root, false, pid, icon);
-    return icon;
-}
-
-bool TrayHost::isEmpty() const
-{
-    ClientWindows::Shown icon;
-    return !find(m_root, false, 0, icon);
-}
-
-qint64 TrayHost::pidOf(std::uint32_t window) const
-{
-    const auto property = owned(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-        nullptr));
-    if (!property || xcb_get_property_value_length(property.get()) != 4)
-        return 0;
-    return *static_cast<uint32_t *>(xcb_get_property_value(property.get()));
-}
-
-bool TrayHost::find(std::uint32_t window, bool inTray, qint64 pid, ClientWindows::Shown &icon) const
-{
-    const qint64 owner = pidOf(window);
-    if (inTray && owner != 0 && owner != m_process.processId() && (pid == 0 || owner == pid)) {
-        QRect place;
-        if (!viewablePlace(m_connection, m_root, window, place))
-            return false;
-        icon = {window, place};
-        return true;
-    }
-    inTray = inTray || (owner != 0 && owner == m_process.processId());
-    const auto tree
-        = owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
-    if (!tree)
-        return false;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-        if (find(children[i], inTray, pid, icon))
-            return true;
-    return false;
-}
-
 DesktopClient::DesktopClient(TerminalErrors errors, TrayHost *tray)
     : m_errorsWhere(errors)
     , m_tray(tray)
@@ -129,7 +38,7 @@ DesktopClient::~DesktopClient()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(kPatienceMs);
+        m_process.waitForFinished(kEventTimeoutMs);
     }
     keepErrors();
 }
@@ -138,15 +47,15 @@ void DesktopClient::start(const QString &dir, QuoteServer &server)
 {
     ASSERT_TRUE(m_input.isValid()) << "the X server has no XTEST";
     if (m_tray) {
-        ASSERT_TRUE(waitUntil([&] { return m_tray->isEmpty(); }, kPatienceMs))
+        ASSERT_TRUE(waitUntil([&] { return m_tray->isEmpty(); }, kEventTimeoutMs))
             << "the icon of a program before stayed in the tray";
     }
     m_dir = dir;
     startKxterminal(m_process, dir, terminalEnvironment(dir), m_errorsWhere);
-    ASSERT_TRUE(m_process.waitForStarted(kPatienceMs));
+    ASSERT_TRUE(m_process.waitForStarted(kEventTimeoutMs));
     m_windows = std::make_unique<ClientWindows>(m_process.processId());
     ASSERT_TRUE(m_windows->isValid());
-    ASSERT_TRUE(waitUntil([&] { return startPageSubscribed(server); }, kPatienceMs))
+    ASSERT_TRUE(waitUntil([&] { return startPageSubscribed(server); }, kEventTimeoutMs))
         << "the start-up page was not subscribed";
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -155,11 +64,11 @@ void DesktopClient::start(const QString &dir, QuoteServer &server)
                     m_main = window;
             return m_main.id != 0;
         },
-        kPatienceMs))
+        kEventTimeoutMs))
         << "the main window did not show";
     if (m_tray) {
-        ASSERT_TRUE(
-            waitUntil([&] { return (m_icon = m_tray->iconOf(m_process.processId())).id != 0; }, kPatienceMs))
+        ASSERT_TRUE(waitUntil([&] { return (m_icon = m_tray->iconOf(m_process.processId())).id != 0; },
+                              kEventTimeoutMs))
             << "no icon in the tray";
     }
 }
@@ -240,7 +149,7 @@ bool DesktopClient::waitForOther(Shown &other, const std::function<bool(const Sh
                 }
             return false;
         },
-        kPatienceMs);
+        kEventTimeoutMs);
     return found;
 }
 
@@ -258,14 +167,14 @@ bool DesktopClient::waitUntilGone(std::uint32_t window)
                     return false;
             return true;
         },
-        kPatienceMs);
+        kEventTimeoutMs);
 }
 
 bool DesktopClient::activate(const Shown &window, const QPoint &click)
 {
     if (m_windows->activeWindow() != window.id)
         m_input.click(click);
-    return waitUntil([&] { return m_windows->activeWindow() == window.id; }, kPatienceMs);
+    return waitUntil([&] { return m_windows->activeWindow() == window.id; }, kEventTimeoutMs);
 }
 
 bool DesktopClient::activateMain()
@@ -281,19 +190,20 @@ void DesktopClient::closeWithAltF4()
 
 bool DesktopClient::runsOn()
 {
-    return isRunning() && m_windows->pingProgram(m_main.id, kPatienceMs) && isRunning();
+    return isRunning() && m_windows->pingProgram(m_main.id, kEventTimeoutMs) && isRunning();
 }
 
 bool DesktopClient::settle()
 {
-    return runsOn() && m_windows->pingManager(kPatienceMs);
+    return runsOn() && m_windows->pingManager(kEventTimeoutMs);
 }
 
 void DesktopClient::endWithoutBox()
 {
     ASSERT_NO_FATAL_FAILURE(closeWithAltF4());
     // Ended, or a box came up instead (the close box).
-    ASSERT_TRUE(waitUntil([&] { return !isRunning() || boxesShown() > 0; }, kPatienceMs)) << "still running";
+    ASSERT_TRUE(waitUntil([&] { return !isRunning() || boxesShown() > 0; }, kEventTimeoutMs))
+        << "still running";
     ASSERT_EQ(boxesShown(), 0) << "a box asked at the end";
     expectEndedWithZero();
 }
@@ -302,7 +212,8 @@ void DesktopClient::expectEndedWithZero()
 {
     // Ended already when an event loop ran since: waitForFinished then
     // tells no more.
-    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(kPatienceMs);
+    const bool ended
+        = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(kEventTimeoutMs);
     EXPECT_TRUE(ended) << "still running";
     EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_process.exitCode(), 0);
@@ -321,10 +232,10 @@ bool DesktopClient::iconMakes(bool shown)
 {
     for (int tries = 0; tries < 3; ++tries) {
         doubleClickIcon();
-        if (!isRunning() || !m_windows->pingProgram(m_main.id, kPatienceMs)
-            || !m_windows->pingManager(kPatienceMs))
+        if (!isRunning() || !m_windows->pingProgram(m_main.id, kEventTimeoutMs)
+            || !m_windows->pingManager(kEventTimeoutMs))
             return false;
-        if (waitUntil([&] { return mainShown() == shown; }, tries < 2 ? 0 : kPatienceMs))
+        if (waitUntil([&] { return mainShown() == shown; }, tries < 2 ? 0 : kEventTimeoutMs))
             return true;
         std::printf("the icon's double-click left the main window %s\n", shown ? "hidden" : "shown");
     }
@@ -371,66 +282,6 @@ void DesktopClient::keepErrors()
     QFile file(terminalErrorsPath(m_dir));
     if (!piped.isEmpty() && file.open(QIODevice::Append))
         file.write(piped);
-}
-
-void DesktopTest::startDesktop(bool tray)
-{
-    s_root = std::make_unique<QTemporaryDir>();
-    s_server = std::make_unique<QuoteServer>();
-    ASSERT_TRUE(s_root->isValid());
-    ASSERT_TRUE(serveRuntime(s_root->path(), *s_server)) << "kx-quote-server did not start";
-    s_manager = std::make_unique<WindowManager>();
-    ASSERT_TRUE(s_manager->start()) << "openbox did not take the display";
-    if (tray) {
-        s_tray = std::make_unique<TrayHost>();
-        ASSERT_TRUE(s_tray->start()) << "trayer did not take the tray";
-    }
-}
-
-void DesktopTest::TearDownTestSuite()
-{
-    s_tray.reset();
-    s_manager.reset();
-    s_server.reset();
-    s_root.reset();
-}
-
-void DesktopTest::runEarlierSession(const QString &dir, bool openPages)
-{
-    {
-        DesktopClient earlier(TerminalErrors::Written, s_tray.get());
-        ASSERT_NO_FATAL_FAILURE(earlier.start(dir, *s_server));
-        if (openPages) {
-            ASSERT_NO_FATAL_FAILURE(earlier.openPages());
-        }
-        ASSERT_NO_FATAL_FAILURE(earlier.endWithoutBox());
-    }
-    ASSERT_TRUE(QDir(dir + "/run").removeRecursively());
-    ASSERT_TRUE(QFile::remove(terminalErrorsPath(dir)));
-    ASSERT_TRUE(serverFreed());
-}
-
-void DesktopTest::startAfterAnEarlierSession()
-{
-    ASSERT_NO_FATAL_FAILURE(startDesktop());
-    s_session = s_root->path() + "/earlier";
-    ASSERT_TRUE(makeDataFolder(s_session, s_server->port()));
-    ASSERT_NO_FATAL_FAILURE(runEarlierSession(s_session));
-}
-
-bool DesktopTest::serverFreed()
-{
-    return !s_server || s_server->port() == 0
-        || waitUntil([] { return s_server->subscriptions().empty(); }, kPatienceMs);
-}
-
-void DesktopTest::finishClient()
-{
-    if (HasFailure() && m_client)
-        std::printf("%s\n", m_client->said().c_str());
-    m_client.reset();
-    if (!serverFreed())
-        ADD_FAILURE() << "the server kept a client's subscriptions";
 }
 
 } // namespace kxtest

@@ -1,67 +1,24 @@
 #pragma once
 
-// The real kxterminal run as a child on a desktop (Xvfb with openbox, and
-// trayer where a test wants a tray), against kx-quote-server run as a child,
-// driven with the X server's pointer and keys as a person drives it: the
-// client, and the suite that sets up the desktop for the tests of a program.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QPoint>
 #include <QProcess>
-#include <QRect>
 #include <QString>
-#include <QTemporaryDir>
 
 #include "ClientWindows.h"
 #include "KxterminalRun.h"
 #include "QuoteServerChild.h"
-#include "support/WindowManager.h"
 #include "support/X11Input.h"
-
-struct xcb_connection_t;
 
 namespace kxtest {
 
-// trayer, the system tray of a light desktop's panel, on the display of the
-// test: the owner of the screen's tray selection, which docks the programs'
-// icons (XEmbed) into its window at the foot of the screen.
-class TrayHost
-{
-public:
-    TrayHost() = default;
-    ~TrayHost();
-    TrayHost(const TrayHost &) = delete;
-    TrayHost &operator=(const TrayHost &) = delete;
-
-    bool start();
-
-    // The window a program docked in the tray, with its place on the
-    // screen; none when it has docked none that is shown.
-    ClientWindows::Shown iconOf(qint64 pid) const;
-
-    // Whether it holds no program's icon (those of the programs before
-    // have gone).
-    bool isEmpty() const;
-
-private:
-    qint64 pidOf(std::uint32_t window) const;
-    // Below a window of the tray: the program's viewable window (any
-    // program's for 0).
-    bool find(std::uint32_t window, bool inTray, qint64 pid, ClientWindows::Shown &icon) const;
-
-    QProcess m_process;
-    xcb_connection_t *m_connection = nullptr;
-    std::uint32_t m_root = 0;
-    std::uint32_t m_selection = 0;
-    std::uint32_t m_pidAtom = 0;
-};
+class TrayHost;
 
 // One kxterminal on a data folder, with a person's pointer and keys; its
 // icon in the tray where there is one. What it writes to its standard error
@@ -169,43 +126,6 @@ private:
     std::unique_ptr<ClientWindows> m_windows;
     Shown m_main;
     Shown m_icon;
-};
-
-// The suite of a desktop test: a folder for its data, kx-quote-server run as
-// a child on a copy of the runtime, openbox on the display, trayer where
-// asked; and the client of the test, ended after each.
-class DesktopTest : public testing::Test
-{
-protected:
-    static void startDesktop(bool tray = false);
-    static void TearDownTestSuite();
-
-    // A user's earlier session on a data folder, ended as usual: pages
-    // opened (when asked), then Alt+F4 with no box. Its runtime folder and
-    // standard error are taken away: what is left are the files the cases
-    // start with.
-    static void runEarlierSession(const QString &dir, bool openPages = true);
-    // The desktop, and the earlier session in s_session whose files the
-    // cases start with.
-    static void startAfterAnEarlierSession();
-
-    // The server free of a client's subscriptions, for the next one (a
-    // server stopped by a case is back by then).
-    static bool serverFreed();
-
-    void TearDown() override { finishClient(); }
-
-    // The client gone, what it said shown after a failure, and the server
-    // free of its subscriptions.
-    void finishClient();
-
-    static inline std::unique_ptr<QTemporaryDir> s_root;
-    static inline std::unique_ptr<QuoteServer> s_server;
-    static inline std::unique_ptr<WindowManager> s_manager;
-    static inline std::unique_ptr<TrayHost> s_tray;
-    static inline QString s_session;
-
-    std::unique_ptr<DesktopClient> m_client;
 };
 
 } // namespace kxtest

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DesktopClient.h"
+#include "DesktopTest.h"
 #include "KxterminalRun.h"
 #include "data/DamagedStore.h"
 #include "support/SignalWaiter.h"

@@ -22,7 +22,7 @@
 #include <QDateTime>
 #include <QDirIterator>
 
-#include "DesktopClient.h"
+#include "DesktopTest.h"
 #include "KxterminalRun.h"
 #include "MenuScan.h"
 #include "canvas/manager/UserPageFile.h"

@@ -18,7 +18,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "DesktopClient.h"
+#include "DesktopTest.h"
 #include "KxterminalRun.h"
 #include "MenuScan.h"
 #include "support/SignalWaiter.h"
