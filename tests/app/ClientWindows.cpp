@@ -23,6 +23,20 @@ template<typename T> Reply<T> reply(T *value)
 
 } // namespace
 
+bool viewablePlace(xcb_connection_t *connection, std::uint32_t root, std::uint32_t window, QRect &place)
+{
+    const auto attributes = reply(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    const auto geometry
+        = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const auto at = reply(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+    if (!attributes || !geometry || !at || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return false;
+    place = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    return true;
+}
+
 ClientWindows::ClientWindows(qint64 pid)
     : m_pid(pid)
 {
@@ -108,14 +122,9 @@ std::vector<ClientWindows::Shown> ClientWindows::shown() const
         const xcb_window_t window = ownedWithin(top[i], 2);
         if (window == XCB_WINDOW_NONE)
             continue;
-        const auto attributes = reply(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-        const auto geometry
-            = reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-        const auto place = reply(xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
-        if (attributes && geometry && place && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            out.push_back({window, QRect(place->dst_x, place->dst_y, geometry->width, geometry->height)});
+        QRect place;
+        if (viewablePlace(m_connection, m_root, window, place))
+            out.push_back({window, place});
     }
     return out;
 }

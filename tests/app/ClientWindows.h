@@ -11,6 +11,10 @@ struct xcb_connection_t;
 
 namespace kxtest {
 
+// Where a window stands on the screen (the root window given), while it is
+// viewable; false when it is not (or is gone).
+bool viewablePlace(xcb_connection_t *connection, std::uint32_t root, std::uint32_t window, QRect &place);
+
 // A program's top-level windows on the X display named by DISPLAY, as a
 // window manager's desktop shows them: found by _NET_WM_PID at the top of
 // the tree or inside the manager's frames, with their place on the screen

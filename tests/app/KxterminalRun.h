@@ -155,11 +155,18 @@ inline QString terminalErrorsPath(const QString &dir)
     return dir + "/stderr.txt";
 }
 
+// How kxterminal's standard error reaches terminalErrorsPath: written there
+// by kxterminal, or read by the test through the process's pipe and kept
+// there by the test, for a run under a limit on the size of the files
+// kxterminal may write (a full disk), which would stop that file too.
+enum class TerminalErrors { Written, Piped };
+
 // Starts kxterminal on a data folder as every test runs it: its standard
 // output forwarded to the test's, its standard error kept in
 // terminalErrorsPath (and handed on to the test's as it is read), its
 // writes checked against the one writer (support/WriteCheck.h).
-inline void startKxterminal(QProcess &process, const QString &dir, const QProcessEnvironment &environment)
+inline void startKxterminal(QProcess &process, const QString &dir, const QProcessEnvironment &environment,
+                            TerminalErrors kept = TerminalErrors::Written)
 {
     QProcessEnvironment checked = environment;
     turnOnWriteCheck(checked, dir);
@@ -169,7 +176,8 @@ inline void startKxterminal(QProcess &process, const QString &dir, const QProces
     errors.close();
     process.setProcessEnvironment(checked);
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    process.setStandardErrorFile(terminalErrorsPath(dir), QIODevice::Append);
+    if (kept == TerminalErrors::Written)
+        process.setStandardErrorFile(terminalErrorsPath(dir), QIODevice::Append);
     process.start(KX_TERMINAL_PROGRAM, {dir});
 }
 

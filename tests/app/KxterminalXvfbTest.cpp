@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "KxterminalRun.h"
@@ -19,6 +20,7 @@
 #include "peers/MarketPeer.h"
 #include "peers/SpeedPeer.h"
 #include "support/SignalWaiter.h"
+#include "support/SourceCode.h"
 #include "support/TempDir.h"
 #include "KxTerminalPath.h"
 #include "KxTestPaths.h"
@@ -147,6 +149,25 @@ TEST(KxterminalRun, ReleaseFaultsAreReadFromTheLogAndFromTheStandardError)
 
     ASSERT_TRUE(QFile::remove(kxtest::terminalErrorsPath(dir.path())));
     EXPECT_NE(kxtest::releaseFaultsOf(dir.path()).find("standard error was not kept"), std::string::npos);
+}
+
+// Every test that runs kxterminal as a child starts it through
+// startKxterminal, the one place that names the program: a run started
+// otherwise keeps no standard error and has its writes unchecked, so its
+// release faults and its writes outside the one writer would pass unseen.
+TEST(KxterminalRun, EveryTestStartsKxterminalThroughTheOneStart)
+{
+    const QString tests = QDir::cleanPath(QStringLiteral(KX_SOURCE_DIR "/../tests"));
+    const QRegularExpression program(QStringLiteral("\\bKX_TERMINAL_PROGRAM\\b"));
+    QStringList namedIn;
+    QDirIterator it(tests, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString code = QString::fromStdString(kxtest::codeOnly(kxtest::readFile(path).toStdString()));
+        if (code.contains(program))
+            namedIn << path.mid(tests.size() + 1);
+    }
+    EXPECT_EQ(namedIn.join(' ').toStdString(), "app/KxterminalRun.h");
 }
 
 } // namespace
