@@ -59,6 +59,16 @@ inline bool makeDataFolder(const QString &dir, quint16 port)
         && writeFile(dir + "/config/client.ini", settings + "\n" + local);
 }
 
+// The guest notice ("请用注册帐号登录") of a data folder's settings: first
+// due firstMs after the first page, then every periodMs.
+inline bool setGuestNotice(const QString &dir, int firstMs, int periodMs)
+{
+    const QByteArray settings = readFile(dir + "/config/client.ini");
+    const QByteArray notice = "\n[notice]\nfirstMs=" + QByteArray::number(firstMs)
+        + "\nperiodMs=" + QByteArray::number(periodMs) + "\n";
+    return !settings.isEmpty() && writeFile(dir + "/config/client.ini", settings + notice);
+}
+
 // The environment kxterminal runs in: its own runtime folder, so the account
 // guard of an earlier run or another test stays out of its way.
 inline QProcessEnvironment terminalEnvironment(const QString &dir)

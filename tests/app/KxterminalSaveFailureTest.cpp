@@ -6,12 +6,14 @@
 // once room was made saves and ends with 0, after a retry on the full disk
 // too (the box asking again). Ended by a signal, with or
 // without the box up, it asks nobody: the files as they were, the reason on
-// standard error, 0. The full disk is a limit on the size of the files
+// standard error, 0. Another account logged in on the full disk asks before
+// the switch whether to write the previous account's file again. The full disk is a limit on the size of the files
 // kxterminal may write (prlimit), set while it runs: every file it writes or
 // grows past the limit fails, its log among them, as on a full disk.
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,9 +95,9 @@ struct Box
 };
 
 // The box that asks, modal over the main window and drawn with its two
-// buttons. False at once when kxterminal has ended. Not the window gone,
-// when a box asks again.
-bool waitForTheBox(DesktopClient &client, Box &box, std::uint32_t gone = 0)
+// buttons. False at once when kxterminal has ended. None of the windows
+// passed over: the one gone when a box asks again, a dialog under the box.
+bool waitForTheBox(DesktopClient &client, Box &box, const std::vector<std::uint32_t> &passedOver = {})
 {
     kxtest::ClientWindows &windows = client.windows();
     bool found = false;
@@ -104,7 +106,7 @@ bool waitForTheBox(DesktopClient &client, Box &box, std::uint32_t gone = 0)
             if (!client.isRunning())
                 return true;
             for (const Shown &window : client.others()) {
-                if (window.id == gone || !windows.isModal(window.id))
+                if (std::count(passedOver.begin(), passedOver.end(), window.id) || !windows.isModal(window.id))
                     continue;
                 const std::vector<QRect> captions = kxtest::MenuScan::captions(windows.grab(window.rect));
                 if (captions.size() != 2)
@@ -266,13 +268,126 @@ TEST_F(KxterminalSaveFailureTest, ARetryOnTheFullDiskThenOneAfterRoomWasMadeSave
     ASSERT_NO_FATAL_FAILURE(closeOnTheFullDisk("retry-full-room", first, true));
     m_client->input().click(first.retry);
     Box box;
-    ASSERT_TRUE(waitForTheBox(*m_client, box, first.window.id)) << "the box did not ask again";
+    ASSERT_TRUE(waitForTheBox(*m_client, box, {first.window.id})) << "the box did not ask again";
     EXPECT_EQ(box.window.rect, first.window.rect);
     EXPECT_EQ(box.retry, first.retry);
     EXPECT_TRUE(m_client->isRunning());
     expectFilesAsBefore();
     EXPECT_EQ(kxtest::storedRecords(m_store), 0);
     retryAfterRoomWasMade(box);
+}
+
+// In the login dialog, from its top left: the account box and the password
+// edit.
+const QPoint kLoginAccount(10 + 69 + 125, 47 + 19 + 23);
+const QPoint kLoginPassword(10 + 69 + 125, 47 + 73 + 23);
+
+// X keysyms.
+constexpr std::uint32_t kReturn = 0xff0d;
+constexpr std::uint32_t kEnd = 0xff57;
+constexpr std::uint32_t kBackSpace = 0xff08;
+
+// A day: the guest notice comes once.
+constexpr int kOnce = 24 * 60 * 60 * 1000;
+
+// The one button of a box drawn with one: where it is on the screen.
+bool oneButtonOf(DesktopClient &client, const Shown &box, QPoint &button)
+{
+    const std::vector<QRect> captions = kxtest::MenuScan::captions(client.windows().grab(box.rect));
+    if (captions.size() != 1)
+        return false;
+    button = box.rect.topLeft() + captions[0].center();
+    return true;
+}
+
+// Another account logged in while the disk is full, through the guest
+// notice's 确定 and the login dialog, typed and sent with Return as a person
+// does: the previous account's pages and sectors cannot be written, and the
+// box asks before the switch, over the login dialog. 确定 on the full disk
+// asks again, the files as they were; room made, 确定 writes the previous
+// account's file and the switch goes on. The new account's store, which
+// could not be made on the full disk, is told, listed by the close box, and
+// made by its retry: exit 0.
+TEST_F(KxterminalSaveFailureTest, ASwitchOnTheFullDiskAsksUntilThePreviousAccountsFileIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(copySession("switch"));
+    ASSERT_TRUE(kxtest::setGuestNotice(m_dir, 1, kOnce));
+    const QString previous = kxtest::findFile(m_dir + "/users", "index_user.xml");
+    ASSERT_FALSE(previous.isEmpty());
+    m_client = std::make_unique<DesktopClient>(kxtest::TerminalErrors::Piped);
+    ASSERT_NO_FATAL_FAILURE(m_client->start(m_dir, *s_server));
+    DesktopClient &client = *m_client;
+    Shown notice;
+    ASSERT_TRUE(client.waitForBox(notice)) << "the guest notice did not come";
+    QPoint ok;
+    ASSERT_TRUE(kxtest::waitUntil([&] { return oneButtonOf(client, notice, ok); })) << "no 确定 drawn";
+    ASSERT_TRUE(client.runsOn());
+    m_before = filesOf(m_dir);
+    ASSERT_TRUE(setFileSizeLimit(client, kFullDisk));
+
+    client.input().click(ok);
+    Shown login;
+    ASSERT_TRUE(client.waitForOther(login, [&](const Shown &window) {
+        return window.id != notice.id && client.windows().isModal(window.id);
+    })) << "the login dialog did not come";
+    ASSERT_TRUE(client.settle());
+    ASSERT_TRUE(client.activate(login, login.rect.topLeft() + QPoint(login.rect.width() / 2, 12)));
+    for (const auto &field : {std::make_pair(kLoginAccount, "switcher"), std::make_pair(kLoginPassword, "secret")}) {
+        client.input().click(login.rect.topLeft() + field.first);
+        ASSERT_TRUE(client.runsOn());
+        client.input().key(kEnd);
+        for (int i = 0; i < 32; ++i)
+            client.input().key(kBackSpace);
+        client.input().type(field.second);
+        ASSERT_TRUE(client.runsOn());
+    }
+    client.input().key(kReturn);
+
+    // Meanwhile the new account's store is opened: an empty file, which the
+    // disk still takes.
+    const auto expectOnlyTheNewStore = [&] {
+        EXPECT_EQ(changed(m_before, filesOf(m_dir)), QStringList("users/switcher/data.dat"));
+        EXPECT_EQ(QFileInfo(m_dir + "/users/switcher/data.dat").size(), 0);
+    };
+    // The box asks over the login dialog, which waits for the switch.
+    Box box;
+    ASSERT_TRUE(waitForTheBox(client, box, {login.id})) << "no box asked before the switch";
+    expectOnlyTheNewStore();
+    client.input().click(box.retry);
+    Box again;
+    ASSERT_TRUE(waitForTheBox(client, again, {login.id, box.window.id})) << "the box did not ask again";
+    EXPECT_EQ(again.window.rect, box.window.rect);
+    expectOnlyTheNewStore();
+    EXPECT_FALSE(QFileInfo::exists(m_dir + "/users/switcher/index_user.xml"));
+
+    ASSERT_TRUE(setFileSizeLimit(client, RLIM_INFINITY));
+    const qint64 roomMade = QDateTime::currentMSecsSinceEpoch();
+    client.input().click(again.retry);
+    ASSERT_TRUE(client.waitUntilGone(again.window.id)) << "the box stayed";
+    ASSERT_TRUE(client.waitUntilGone(login.id)) << "the login dialog stayed";
+    EXPECT_GE(QFileInfo(previous).lastModified().toMSecsSinceEpoch(), roomMade - 50)
+        << "the previous account's file was not written";
+    std::map<int, canvas::manager::UserPage> pages;
+    EXPECT_TRUE(canvas::manager::readUserPages(previous, pages));
+    EXPECT_FALSE(pages.empty());
+
+    // The new account's store, which could not be made on the full disk,
+    // is told once the switch is done.
+    Shown storeNotice;
+    ASSERT_TRUE(client.waitForOther(storeNotice)) << "the store that could not be made was not told";
+    ASSERT_TRUE(kxtest::waitUntil([&] { return oneButtonOf(client, storeNotice, ok); })) << "no 确定 drawn";
+    client.input().click(ok);
+    ASSERT_TRUE(client.waitUntilGone(storeNotice.id)) << "the store's notice stayed";
+    ASSERT_TRUE(client.runsOn());
+    EXPECT_EQ(client.others().size(), 0u) << client.shownText();
+
+    // The end lists the store; its retry, with room, makes it.
+    ASSERT_NO_FATAL_FAILURE(client.closeWithAltF4());
+    Box close;
+    ASSERT_TRUE(waitForTheBox(client, close)) << "the close box did not ask";
+    client.input().click(close.retry);
+    client.expectEndedWithZero();
+    EXPECT_GE(kxtest::storedRecords(m_dir + "/users/switcher/data.dat"), 0) << "no store made";
 }
 
 // A quote store that cannot be opened is told at the start, before the main

@@ -46,12 +46,9 @@ protected:
     QString dataFolder(const QString &name, int firstMs, int periodMs)
     {
         const QString dir = s_root->path() + "/" + name;
-        if (!kxtest::makeDataFolder(dir, s_server->port()))
-            return QString();
-        const QByteArray settings = kxtest::readFile(dir + "/config/client.ini");
-        const QByteArray notice = "\n[notice]\nfirstMs=" + QByteArray::number(firstMs)
-            + "\nperiodMs=" + QByteArray::number(periodMs) + "\n";
-        return kxtest::writeFile(dir + "/config/client.ini", settings + notice) ? dir : QString();
+        return kxtest::makeDataFolder(dir, s_server->port()) && kxtest::setGuestNotice(dir, firstMs, periodMs)
+            ? dir
+            : QString();
     }
 
     // A kxterminal with its icon in the tray on a data folder made so.
