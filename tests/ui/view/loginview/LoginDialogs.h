@@ -8,9 +8,13 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "canvas/EditCanvas.h"
 #include "canvas/button/CheckButton.h"
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "support/SignalWaiter.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
@@ -38,6 +42,40 @@ public:
     int count(int secondId) const { return int(std::count(secondIds.begin(), secondIds.end(), secondId)); }
     std::vector<int> secondIds;
 };
+
+// The logins the client hands to its quote connection. It asks them in its
+// own thread, at once, so a login that runs when some step ends (a logout's,
+// say) is counted by the time that step has ended.
+class CommanderLogins
+{
+public:
+    CommanderLogins()
+    {
+        QObject::connect(ui::manager::Manager::instance()->controller()->getQuoteCommander().data(),
+                         &client2::control::quote::QuoteCommander::sigLoginQuoter, &m_context,
+                         [this] { ++count; });
+    }
+    int count = 0;
+
+private:
+    QObject m_context;
+};
+
+// Runs the event loop until a timer of the given span, started now, has
+// fired: a timer started before it that is due no later has fired before it,
+// however late the loop runs (the loop fires due timers in the order they
+// are due). Where a fault would show as such a timer's work, that work is
+// done by then.
+inline bool runTimersDueWithin(int ms)
+{
+    bool fired = false;
+    QTimer after;
+    after.setSingleShot(true);
+    after.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&after, &QTimer::timeout, [&fired] { fired = true; });
+    after.start(ms);
+    return waitUntil([&fired] { return fired; });
+}
 
 // A dialog as the quote pages open it, with account and password typed.
 inline QPointer<ui::view::loginview::LoginView> openDialog(const QString &account, const QString &password,
