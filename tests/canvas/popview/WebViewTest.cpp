@@ -249,10 +249,19 @@ TEST_F(WebViewTest, AViewRemovedWhileItsPageAsksForALoginStaysUntilThePagesCallH
     bool loginRan = false;
     QObject::connect(view.data(), &WebView::sigLogin, [&](const std::string &, const std::string &) {
         QDialog login;
-        // The reply comes while the dialog is open; the dialog's loop turns
-        // on before the user answers it.
-        QTimer::singleShot(0, &login, [] { WebView::remove(QStringLiteral("service")); });
-        QTimer::singleShot(100, &login, [&login] { login.done(0); });
+        // The reply comes while the dialog is open; the dialog's loop
+        // delivers what the removal posted (its release pass, and what that
+        // posts in turn) before the user answers it.
+        QTimer::singleShot(0, &login, [&login] {
+            WebView::remove(QStringLiteral("service"));
+            QMetaObject::invokeMethod(
+                &login,
+                [&login] {
+                    QMetaObject::invokeMethod(
+                        &login, [&login] { login.done(0); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        });
         const kxtest::ModalGuard::Expected run(QDialog::staticMetaObject, 1);
         login.exec();
         loginRan = true;
