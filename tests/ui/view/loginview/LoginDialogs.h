@@ -8,13 +8,12 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include "canvas/EditCanvas.h"
 #include "canvas/button/CheckButton.h"
 #include "control/KxController.h"
 #include "control/quotecommander/QuoteCommander.h"
-#include "support/SignalWaiter.h"
+#include "support/TimerOrder.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
@@ -60,22 +59,6 @@ public:
 private:
     QObject m_context;
 };
-
-// Runs the event loop until a timer of the given span, started now, has
-// fired: a timer started before it that is due no later has fired before it,
-// however late the loop runs (the loop fires due timers in the order they
-// are due). Where a fault would show as such a timer's work, that work is
-// done by then.
-inline bool runTimersDueWithin(int ms)
-{
-    bool fired = false;
-    QTimer after;
-    after.setSingleShot(true);
-    after.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&after, &QTimer::timeout, [&fired] { fired = true; });
-    after.start(ms);
-    return waitUntil([&fired] { return fired; });
-}
 
 // A dialog as the quote pages open it, with account and password typed.
 inline QPointer<ui::view::loginview::LoginView> openDialog(const QString &account, const QString &password,
