@@ -47,6 +47,7 @@
 #include "support/ModalGuard.h"
 #include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
+#include "support/TimerOrder.h"
 #include "support/StoreRows.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/ISave.h"
@@ -494,7 +495,7 @@ TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
     window.slotWindowsChange(3, nullptr);
     window.slotOut();
     ASSERT_TRUE(kxtest::waitUntil([&] { return !recorder.secondIds.empty(); }));
-    kxtest::waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(100));
     EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE_AND_QUIT}));
     EXPECT_FALSE(window.isVisible());
     // Window commands are ignored once the window closes.
@@ -548,7 +549,7 @@ TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
         if (!beforeTheWindow) {
-            kxtest::waitUntil([] { return false; }, 50);
+            EXPECT_TRUE(kxtest::runTimersDueWithin(50));
             EXPECT_EQ(notices(window), QStringList());
             openStoreOf(account, true);
         }
@@ -559,7 +560,7 @@ TEST(MainWidget, AStoreThatCannotOpenIsToldInABoxOverTheWindow)
                 EXPECT_LE((box->geometry().center() - window.geometry().center()).manhattanLength(), 2);
         openStoreOf(account, false);
         EXPECT_TRUE(services->storeFailure().isEmpty());
-        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(kxtest::runTimersDueWithin(50));
         EXPECT_EQ(notices(window), told);
     }
 }
@@ -592,7 +593,7 @@ TEST(MainWidget, BothClosesSaveTheSameOnce)
         EXPECT_TRUE(notice->isVisible());
         EXPECT_EQ(saver.saves, before);
         ASSERT_TRUE(kxtest::waitUntil([&] { return !window.isVisible(); }));
-        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(kxtest::runTimersDueWithin(50));
         EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE_AND_QUIT}));
         EXPECT_EQ(saver.saves, before + 1);
         // The exit's timer closes once more; a second request changes nothing.
@@ -696,7 +697,7 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
         ASSERT_TRUE(kxtest::waitUntil([&] {
             return std::find(order.writes.begin(), order.writes.end(), store) != order.writes.end();
         }));
-        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(kxtest::runTimersDueWithin(50));
         EXPECT_EQ(order.writes, (std::vector<std::string> {"pages", store}));
     }
 }
@@ -810,7 +811,7 @@ TEST(MainWidget, WhatCouldNotBeSavedWhereNobodyCanAnswerIsLoggedAndNotAsked)
         c.end(window);
         if (c.ends)
             ASSERT_TRUE(kxtest::waitUntil([&] { return !window.isVisible(); }));
-        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(kxtest::runTimersDueWithin(50));
         EXPECT_EQ(boxes.shown, QStringList());
         EXPECT_EQ(window.isVisible(), !c.ends);
         EXPECT_EQ(others.saves, saves + 1);
@@ -920,7 +921,7 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
         pages.page(201).setValue("kxtest", "after " + round);
         endThe(window, c.end);
         ASSERT_TRUE(kxtest::waitUntil([&] { return recorder.secondIds.size() >= 2 && !window.isVisible(); }));
-        kxtest::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(kxtest::runTimersDueWithin(50));
         EXPECT_EQ(recorder.secondIds, std::vector<int>({pubdef::SYSTEM_SAVE, pubdef::SYSTEM_SAVE_AND_QUIT}));
         EXPECT_EQ(saver.saves, saves + 2);
         EXPECT_EQ(storedValue(loginFile, -1, "login_31"), round);

@@ -20,6 +20,7 @@
 #include "canvas/ScreenshotMode.h"
 #include "canvas/skin/ImageManager.h"
 #include "support/SignalWaiter.h"
+#include "support/TimerOrder.h"
 #include "ui/manager/WindowUtils.h"
 
 namespace {
@@ -197,9 +198,9 @@ TEST_F(HostedTree, HoldRepeatsFromAbout166MsEveryAbout10MsWhileTheButtonIsDown)
 
     // Once the button is up the timer stops by itself.
     down = false;
-    QTest::qWait(60);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(60));
     const std::size_t afterUp = holds.size();
-    QTest::qWait(60);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(60));
     EXPECT_EQ(holds.size(), afterUp);
 
     // A release stops it as well.
@@ -207,7 +208,7 @@ TEST_F(HostedTree, HoldRepeatsFromAbout166MsEveryAbout10MsWhileTheButtonIsDown)
     send(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
     const std::size_t released = holds.size();
-    QTest::qWait(250);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(250));
     EXPECT_EQ(holds.size(), released);
 }
 
@@ -246,14 +247,14 @@ TEST_F(HostedTree, HoverEveryAbout50MsWhileThePointerRests)
     // A press stops it; so does leaving the widget.
     send(QEvent::MouseButtonPress, hovered->geometry().center(), Qt::LeftButton, Qt::LeftButton);
     const std::size_t pressed = hovers.size();
-    QTest::qWait(120);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(120));
     EXPECT_EQ(hovers.size(), pressed);
     send(QEvent::MouseButtonRelease, hovered->geometry().center(), Qt::LeftButton, Qt::NoButton);
     send(QEvent::MouseMove, hovered->geometry().center(), Qt::NoButton, Qt::NoButton);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(host.get(), &leave);
     const std::size_t left = hovers.size();
-    QTest::qWait(120);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(120));
     EXPECT_EQ(hovers.size(), left);
 }
 

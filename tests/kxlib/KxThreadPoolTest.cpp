@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QThread>
@@ -274,14 +275,18 @@ TEST(KxThreadPoolTest, StoppingDeliversDeletionsHandedToALaterThread)
     owner->moveToThread(pool.threadAt(0));
     ASSERT_TRUE(kxtest::waitUntil([&] { return pool.threadAt(1)->isRunning(); }));
     // The first thread is still busy when the stop begins, and deletes the
-    // owner only as it ends.
+    // owner only as it ends. It is busy in a loop of its own, which the stop's
+    // exit of the thread ends (an exit asked before the loop runs ends it at
+    // once); a deletion asked outside that loop is not delivered inside it.
     std::atomic<bool> busy {false};
-    QMetaObject::invokeMethod(owner, [&busy] {
+    QMetaObject::invokeMethod(owner, [&busy, owner] {
+        owner->deleteLater();
         busy = true;
-        QThread::msleep(200);
+        QEventLoop untilTheStop;
+        untilTheStop.exec();
     });
     ASSERT_TRUE(kxtest::waitUntil([&] { return busy.load(); }));
-    owner->deleteLater();
+    EXPECT_EQ(deleted.load(), 0);
     pool.stop();
     EXPECT_EQ(deleted.load(), 2);
 }

@@ -1,5 +1,6 @@
 #include "net/KxBlogClient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -139,13 +140,15 @@ TEST_F(BlogClientTest, AnAnswerThatDoesNotInflateIsDropped)
     kxtest::LogCapture capture;
     connectClient();
     // Compression bits 1 on bytes that are no zlib stream, then a good answer:
-    // only the good one may arrive.
+    // only the good one may arrive. Answers arrive in order, so once the good
+    // one is here, the broken one would be too.
     QByteArray broken = BlogPeer::answerFrame(5, 1, {"not zlib", false, true});
     broken[9] = char(quint8(broken[9]) | 1);
     m_peer.frames().send(broken);
     m_peer.frames().send(BlogPeer::answerFrame(6, 1, {"fine", true, false}));
-    ASSERT_TRUE(waitUntil([&] { return !m_answers.empty(); }));
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(m_answers.begin(), m_answers.end(), [](const Answer &a) { return a.id == 6u; });
+    }));
     ASSERT_EQ(m_answers.size(), 1u);
     EXPECT_EQ(m_answers[0].id, 6u);
     EXPECT_EQ(m_answers[0].payload, QByteArray("fine"));

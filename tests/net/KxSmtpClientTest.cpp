@@ -1,5 +1,6 @@
 #include "net/KxSmtpClient.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -358,17 +359,35 @@ TEST_F(SmtpClientTest, ASilentServerFailsTheStepAndDropsTheConnection)
 {
     SmtpPeer::Script script;
     script.silentVerb = "DATA";
-    startPeer(script);
-    KxSmtpClient::Settings settings = trusting();
-    settings.timeoutMs = 150;
-    KxSmtpClient *client = makeClient(settings);
-    ASSERT_TRUE(client->isLoggedOn());
-    EXPECT_FALSE(send(client, 1, "friend@kovex.test", "Hi", "body"));
+    // The client has one time-out for every wait, so a short one can also run
+    // out at a sound step before the silent one on a loaded machine. A try
+    // counts once the client got as far as the silent step (the peer heard
+    // DATA, so every step before it was answered in time); until then each
+    // try has four times the time-out of the one before, the last one no
+    // sound step misses.
+    const int longest = kTimeoutMs / 4;
+    KxSmtpClient *client = nullptr;
+    for (int timeoutMs = 150;; timeoutMs = std::min(timeoutMs * 4, longest)) {
+        SCOPED_TRACE(timeoutMs);
+        startPeer(script);
+        KxSmtpClient::Settings settings = trusting();
+        settings.timeoutMs = timeoutMs;
+        client = makeClient(settings);
+        EXPECT_FALSE(send(client, 1, "friend@kovex.test", "Hi", "body"));
+        if (countCommands("DATA") > 0)
+            break;
+        ASSERT_LT(timeoutMs, longest) << "the client never got as far as the silent step";
+    }
+    EXPECT_EQ(countCommands("DATA"), 1);
     // A late reply would be taken for the next step's, so the client gives
-    // the connection up rather than fall out of step.
+    // the connection up rather than fall out of step: no RSET into the
+    // silence, the connection closed, and the next mail fails without a word.
     EXPECT_FALSE(client->isLoggedOn());
+    EXPECT_EQ(countCommands("RSET"), 0);
+    EXPECT_TRUE(waitUntil([&] { return m_peer->closedCount() == 1; }));
     EXPECT_FALSE(send(client, 2, "friend@kovex.test", "Hi", "body"));
     EXPECT_EQ(countCommands("MAIL FROM"), 1);
+    EXPECT_EQ(m_peer->connectionCount(), 1);
 }
 
 TEST_F(SmtpClientTest, AnEmptyHostMeansLocalhost)

@@ -190,11 +190,16 @@ TEST_F(TcpConnectionTest, WritesWhileUnconnectedAreDropped)
     m_peer.closeConnection();
     ASSERT_TRUE(m_signals.waitFor("close"));
     connection->write("late", 4);
-    // Written (or not) in the connection's thread; then a look for the bytes
-    // at the peer, which must not come.
+    // Written (or not) in the connection's thread. The bytes must not reach
+    // the peer, not even over the next connection: they would come before
+    // what is written over it.
     kxtest::drainThreads({m_network.get()});
-    waitUntil([] { return false; }, 100);
-    EXPECT_EQ(m_peer.received(), frame);
+    connection->connect("127.0.0.1", m_peer.port());
+    ASSERT_TRUE(connected(2));
+    const QByteArray next = kxpeer::frame(0, 0, 0, 0x4001, "efgh");
+    connection->write(next.constData(), next.size());
+    ASSERT_TRUE(waitUntil([&] { return m_peer.received().size() >= frame.size() + next.size(); }));
+    EXPECT_EQ(m_peer.received(), frame + next);
     const std::string line
         = QString("Write Failed, Tcp object <0x%1> is not connected").arg(hexId(connection)).toStdString();
     EXPECT_EQ(capture.matching(line).size(), 2u);

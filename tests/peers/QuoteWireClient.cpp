@@ -155,6 +155,13 @@ bool QuoteWireClient::readStocklyPush(const QByteArray &plain, StocklyPush &push
     return reader.text(push.body) && reader.atEnd();
 }
 
+void QuoteWireClient::readArrived()
+{
+    while (m_socket->waitForReadyRead(0)) {
+    }
+    onReadyRead();
+}
+
 void QuoteWireClient::onReadyRead()
 {
     m_buffer.append(m_socket->readAll());

@@ -55,6 +55,8 @@ public:
                       qint32 meta, qint32 field, qint32 day, bool subscribe, qint32 seq);
     void cancel(qint32 seq);
     void send(quint16 type, const QByteArray &plain);
+    // Takes in what has reached the socket already, without waiting for more.
+    void readArrived();
 
     // What arrived so far, in order; frames that do not decode are left out.
     const std::vector<Package> &packages() const { return m_packages; }

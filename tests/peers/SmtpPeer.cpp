@@ -65,6 +65,10 @@ public:
             m_sessions[socket] = Session();
             QObject::connect(socket, &QSslSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             QObject::connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+                {
+                    std::lock_guard<std::mutex> lock(m_state->mutex);
+                    ++m_state->closed;
+                }
                 m_sessions.erase(socket);
                 socket->deleteLater();
             });
@@ -298,6 +302,12 @@ int SmtpPeer::connectionCount() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->connections;
+}
+
+int SmtpPeer::closedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->closed;
 }
 
 } // namespace kxpeer

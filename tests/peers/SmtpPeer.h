@@ -63,6 +63,8 @@ public:
     // Everything the client sent, as bytes.
     QByteArray received() const;
     int connectionCount() const;
+    // Connections that have ended, closed by either side.
+    int closedCount() const;
 
     struct State
     {
@@ -71,6 +73,7 @@ public:
         std::vector<QByteArray> messages;
         QByteArray received;
         int connections = 0;
+        int closed = 0;
     };
 
 private:

@@ -17,6 +17,7 @@
 
 #include "BrowseSessionFixture.h"
 #include "CanvasFixtures.h"
+#include "support/TimerOrder.h"
 #include "support/CapturingAppender.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/browse/BrowseList.h"
@@ -318,14 +319,15 @@ TEST_F(BrowseListTest, PushedRoundIsPaintedOnceWithoutWaitingForTheRedrawTick)
     canvas::WidgetCanvas::Timing timing = m_host->timing();
     timing.redrawInterval = 600000;
     m_host->setTiming(timing);
-    QTest::qWait(50);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(50));
 
     // Three answers before the event loop runs: one paint.
     const int before = list->paints;
     list->notify();
     list->notify();
     list->notify();
-    QTest::qWait(50);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return list->paints > before; }));
+    EXPECT_TRUE(kxtest::runTimersDueWithin(50));
     EXPECT_EQ(list->paints, before + 1);
     EXPECT_FALSE(list->testFlag(canvas::Canvas::FlagDirty));
 
@@ -337,7 +339,7 @@ TEST_F(BrowseListTest, PushedRoundIsPaintedOnceWithoutWaitingForTheRedrawTick)
         return rows;
     };
     const std::vector<std::string> old = shown();
-    QTest::qWait(50);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(50));
     const int beforeRound = list->paints;
     m_peer->pushRound();
     EXPECT_TRUE(waitUntil([&] { return list->paints > beforeRound && shown() != old; }));

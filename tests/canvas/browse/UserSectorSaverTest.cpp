@@ -20,6 +20,7 @@
 
 #include "BrowseSessionFixture.h"
 #include "CanvasFixtures.h"
+#include "support/TimerOrder.h"
 #include "canvas/browse/BrowseList.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/manager/SectorManager.h"
@@ -231,7 +232,7 @@ TEST_F(UserSectorSaverTest, ARefusedNewSectorNameInTheRealDialogIsAskedAgain)
     answerInTurn({{true, QString::fromUtf8("坏%名")}, {false, QStringLiteral("确定")},
                   {true, QStringLiteral("好名")}});
     m_list->slotEditSector("B00011");
-    QTest::qWait(50);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(50));
     EXPECT_EQ(m_dialogLog,
               (std::vector<QString> {QString::fromUtf8("name:坏%名"),
                                      "box:" + QString::fromUtf8(UserSectorSaver::kRefusedNameText),

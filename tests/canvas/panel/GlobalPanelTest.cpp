@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "CanvasFixtures.h"
+#include "support/TimerOrder.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
@@ -166,7 +167,7 @@ TEST_F(GlobalPanelTest, SectorAnswerLoadsTheMarketsTreeAndShowsPage201Once)
     m_center->sendMsg(&ready);
     EXPECT_TRUE(m_panel->sectorRequest()->isIssued());
     EXPECT_NE(m_panel->sectorRequest()->requestId(), firstId);
-    QTest::qWait(300);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(300));
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(m_panel->currentPageId(), 201);
 
@@ -175,7 +176,7 @@ TEST_F(GlobalPanelTest, SectorAnswerLoadsTheMarketsTreeAndShowsPage201Once)
                                       QString::fromUtf8("主动断开网络，服务暂停"));
     m_center->sendMsg(&out);
     EXPECT_FALSE(m_panel->sectorRequest()->isIssued());
-    QTest::qWait(100);
+    EXPECT_TRUE(kxtest::runTimersDueWithin(100));
     EXPECT_EQ(m_panel->reconnectBox(), nullptr);
 }
 

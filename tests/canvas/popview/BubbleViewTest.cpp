@@ -115,10 +115,11 @@ TEST_F(BubbleViewTest, DriftsRightAndUpAndPausesOnMinusOne)
     }
     ASSERT_TRUE(bubble);
     EXPECT_FALSE(bubble->isVisible());
-    // Closed bubbles go.
-    QTest::qWait(10);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(bubble);
+    // Closed bubbles go, once the loop has run what their close posted.
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bubble.isNull();
+    }));
 }
 
 TEST_F(BubbleViewTest, ClosesWhenItLeavesTheWindowOrReachesItsRightEdge)

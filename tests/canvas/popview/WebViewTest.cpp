@@ -26,6 +26,7 @@
 #include "support/CapturingAppender.h"
 #include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
+#include "support/TimerOrder.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/WindowUtils.h"
 
@@ -249,10 +250,19 @@ TEST_F(WebViewTest, AViewRemovedWhileItsPageAsksForALoginStaysUntilThePagesCallH
     bool loginRan = false;
     QObject::connect(view.data(), &WebView::sigLogin, [&](const std::string &, const std::string &) {
         QDialog login;
-        // The reply comes while the dialog is open; the dialog's loop turns
-        // on before the user answers it.
-        QTimer::singleShot(0, &login, [] { WebView::remove(QStringLiteral("service")); });
-        QTimer::singleShot(100, &login, [&login] { login.done(0); });
+        // The reply comes while the dialog is open; the dialog's loop
+        // delivers what the removal posted (its release pass, and what that
+        // posts in turn) before the user answers it.
+        QTimer::singleShot(0, &login, [&login] {
+            WebView::remove(QStringLiteral("service"));
+            QMetaObject::invokeMethod(
+                &login,
+                [&login] {
+                    QMetaObject::invokeMethod(
+                        &login, [&login] { login.done(0); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        });
         const kxtest::ModalGuard::Expected run(QDialog::staticMetaObject, 1);
         login.exec();
         loginRan = true;
@@ -322,7 +332,7 @@ TEST_F(WebViewTest, PagesOfAnotherOriginGetNoBridge)
         kxtest::LogCapture log;
         QPointer<WebView> view = new WebView(false, &m_anchor);
         view->load(s_other->url("/resize.html").toString(), QSize(400, 300), &m_anchor, 0);
-        QTest::qWait(100);
+        EXPECT_TRUE(kxtest::runTimersDueWithin(100));
         EXPECT_EQ(view->mainView(), nullptr);
         EXPECT_FALSE(view->isVisible());
         EXPECT_EQ(log.matching("not on the allow-list").size(), 1u);
@@ -450,7 +460,8 @@ TEST_F(WebViewTest, PagesReachNoLocalFileAndCannotDeleteTheBridge)
                 return evaluate(view, QStringLiteral("state")).toString() != QStringLiteral("waiting");
             }));
             EXPECT_EQ(evaluate(view, QStringLiteral("state")).toString(), QStringLiteral("refused"));
-            QTest::qWait(20);
+            // The page's deletion of the bridge was posted by now.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             evaluate(view, QStringLiteral("ClientWin.message(0, '')"));
             EXPECT_FALSE(view->isVisible());
         },

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -41,6 +42,10 @@ using kxtest::waitUntil;
 namespace quote = client2::control::quote;
 
 const std::vector<std::string> kReferenceMarkets = {"SH", "SZ", "IF", "BK"};
+
+// A loading step's time-out no answered step misses, however slow the
+// machine, with room left for the wait for the login's end.
+constexpr int kLongestStepMs = kxtest::kEventTimeoutMs / 4;
 
 std::shared_ptr<const SyntheticMarket> smallMarket()
 {
@@ -600,20 +605,34 @@ TEST_F(QuoteCommanderTest, LoadingStepWithoutAnswerTimesOut)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        m_peer->withhold(c.meta, c.field);
-        quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
-        timing.loadStepTimeoutMs = 300;
-        CommanderHarness &h = harness(timing);
-        h.login(m_peer->port());
-        ASSERT_TRUE(h.events().waitFor("Logouted"));
-        EXPECT_EQ(h.events().entriesNamed("Logouted")[0].numbers,
-                  std::vector<qint64> {QuoteCommander::LoadTimedOut});
-        // The close that follows in LOGOUTED is reported, not acted on.
-        EXPECT_EQ(h.events().names({"Exception", "Monitor", "Disconnected"}), c.reached);
-        EXPECT_TRUE(waitUntil([&] { return h.state() == quote::LOGOUTED; }));
-        EXPECT_TRUE(waitUntil([&] { return m_peer->logoutTexts().size() == 1; }));
-        TearDown();
+        // The time-out is one for every step, so a short one can also run out
+        // at an answered step before the withheld one on a loaded machine. A
+        // try that ended elsewhere than at the withheld step is made again
+        // with four times the time-out, up to one no answered step misses;
+        // that try's verdict stands.
+        for (int timeoutMs = 300;; timeoutMs = std::min(timeoutMs * 4, kLongestStepMs)) {
+            SCOPED_TRACE(timeoutMs);
+            SetUp();
+            m_peer->withhold(c.meta, c.field);
+            quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
+            timing.loadStepTimeoutMs = timeoutMs;
+            CommanderHarness &h = harness(timing);
+            h.login(m_peer->port());
+            ASSERT_TRUE(h.events().waitFor("Logouted"));
+            // The close that follows in LOGOUTED is reported, not acted on.
+            const std::vector<std::string> reached = h.events().names({"Exception", "Monitor", "Disconnected"});
+            if (reached != c.reached && timeoutMs < kLongestStepMs) {
+                TearDown();
+                continue;
+            }
+            EXPECT_EQ(h.events().entriesNamed("Logouted")[0].numbers,
+                      std::vector<qint64> {QuoteCommander::LoadTimedOut});
+            EXPECT_EQ(reached, c.reached);
+            EXPECT_TRUE(waitUntil([&] { return h.state() == quote::LOGOUTED; }));
+            EXPECT_TRUE(waitUntil([&] { return m_peer->logoutTexts().size() == 1; }));
+            TearDown();
+            break;
+        }
     }
 }
 
@@ -657,25 +676,37 @@ TEST_F(QuoteCommanderTest, DataDefinitionsOfTheUserConfigurationAreChecked)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        m_peer->setConfigFiles(c.files);
-        m_peer->setConfigAccount(c.account);
-        const auto parserBefore = getDataDefParser();
-        const auto storeParserBefore = client2::control::dataInstance()->getHelper()->getParser();
-        quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
-        // A login that must time out waits for its step's time-out; the
-        // others get a step time a loaded machine meets.
-        timing.loadStepTimeoutMs = c.reachesWorking ? 10000 : 500;
-        CommanderHarness &h = harness(timing);
-        h.login(m_peer->port(), c.user);
-        if (c.reachesWorking) {
-            ASSERT_TRUE(h.events().waitFor("Startworking")) << testing::PrintToString(h.events().names());
-        } else {
+        // A login that must time out waits for its step's time-out: a short
+        // one first, and while it ran out before the configuration came (at
+        // an answered step, on a loaded machine), again with four times it.
+        // The others get one no answered step misses.
+        int timeoutMs = c.reachesWorking ? kLongestStepMs : 500;
+        std::decay_t<decltype(getDataDefParser())> parserBefore;
+        std::decay_t<decltype(client2::control::dataInstance()->getHelper()->getParser())> storeParserBefore;
+        for (;; timeoutMs = std::min(timeoutMs * 4, kLongestStepMs)) {
+            SetUp();
+            m_peer->setConfigFiles(c.files);
+            m_peer->setConfigAccount(c.account);
+            parserBefore = getDataDefParser();
+            storeParserBefore = client2::control::dataInstance()->getHelper()->getParser();
+            quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
+            timing.loadStepTimeoutMs = timeoutMs;
+            CommanderHarness &h = harness(timing);
+            h.login(m_peer->port(), c.user);
+            if (c.reachesWorking) {
+                ASSERT_TRUE(h.events().waitFor("Startworking")) << testing::PrintToString(h.events().names());
+                break;
+            }
             // Nothing moves the login on: it ends by the step's time-out.
             ASSERT_TRUE(h.events().waitFor("Logouted"));
+            if (h.events().count("Monitor") == 0 && timeoutMs < kLongestStepMs) {
+                TearDown();
+                continue;
+            }
             EXPECT_EQ(h.events().entriesNamed("Logouted")[0].numbers,
                       std::vector<qint64> {QuoteCommander::LoadTimedOut});
             EXPECT_EQ(h.events().count("Monitor"), 1);
+            break;
         }
         if (c.probeMeta == 0) {
             EXPECT_EQ(getDataDefParser(), parserBefore);

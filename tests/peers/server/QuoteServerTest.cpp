@@ -163,24 +163,29 @@ TEST(QuoteServerTest, DelayedServerAnswersAfterItsDelayInOrder)
     waited.start();
     client.login();
     ASSERT_TRUE(waitUntil([&] { return !client.packagesOfType(0x1001).empty(); }));
-    // One answer's wait: a delay and whatever the machine added to it.
-    const qint64 one = waited.elapsed();
-    EXPECT_GE(one, kDelayMs);
+    EXPECT_GE(waited.elapsed(), kDelayMs);
+    QuoteWireClient probe;
+    ASSERT_TRUE(loggedIn(probe, server.port()));
+
+    // The answers travel together: each waits one delay from when it was
+    // sent, not behind the one before. The probe's request goes out once the
+    // first answer is here, after the server sent the other answers (it had
+    // the requests before it), so their delays end before the probe's: they
+    // are in when the probe's answer is. Answers one delay apart would leave
+    // the last of five several delays after the probe's.
+    constexpr qint32 kAnswers = 5;
     const qint32 today = tradeDayAtUtc8();
     waited.restart();
-    for (qint32 seq = 1; seq <= 3; ++seq)
+    for (qint32 seq = 1; seq <= kAnswers; ++seq)
         client.requestStockly("SH", "60000" + QByteArray::number(seq), 1, 1, today, today + 86399, false, seq);
     ASSERT_TRUE(waitUntil([&] { return !client.histories().empty(); }));
-    const qint64 first = waited.elapsed();
-    ASSERT_TRUE(waitUntil([&] { return client.histories().size() == 3; }));
-    const qint64 last = waited.elapsed();
-    // The three answers travel together: one delay, not three. Measured
-    // against the one answer's wait, not against the clock: answers one
-    // delay apart would bring the last two delays after the first.
-    EXPECT_GE(first, kDelayMs);
-    EXPECT_LT(last - first, one);
+    EXPECT_GE(waited.elapsed(), kDelayMs);
+    probe.requestStockly("SH", "600009", 1, 1, today, today + 86399, false, 9);
+    ASSERT_TRUE(waitUntil([&] { return !probe.histories().empty(); }));
+    client.readArrived();
     const auto histories = client.histories();
-    for (qint32 seq = 1; seq <= 3; ++seq)
+    ASSERT_EQ(histories.size(), std::size_t(kAnswers));
+    for (qint32 seq = 1; seq <= kAnswers; ++seq)
         EXPECT_EQ(histories[std::size_t(seq - 1)].seq, seq);
 
     ServerProcess refused(KX_QUOTE_SERVER, ServerProcess::serverArguments({"--delay-ms", "-1"}));

@@ -95,7 +95,10 @@ TEST_F(LoginOrderTest, ASecondStartWhileALoginLoadsEndsItAndOnlyTheNewerOneWorks
 
     EXPECT_TRUE(kxtest::waitUntil([&] { return seen(second, pubdef::QUOTE_WORKING); }))
         << "the second login never worked";
-    kxtest::waitUntil([] { return false; }, 300);
+    // The commander's signals come in the order it sent them, the first
+    // session's before the second's: whatever the first one told is in, and
+    // what it posted on its way runs here.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(count(pubdef::QUOTE_WORKING), 1);
     EXPECT_FALSE(seen(first, pubdef::QUOTE_WORKING));
     EXPECT_EQ(m_mgr->isWorking(), 1);

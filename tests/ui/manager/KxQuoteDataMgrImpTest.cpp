@@ -385,12 +385,14 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, 32), 1);
     EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 2u);
 
-    // Logged out again before the waiting login could run: it never runs.
+    // Logged out again before the waiting login could run: it never runs. A
+    // waiting login is handed to the commander as the logout ends.
+    QSignalSpy handed(commander(), &QuoteCommander::sigLoginQuoter);
     m_mgr->logoutQuoter("again");
     m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
     m_mgr->logoutQuoter("again");
     ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
-    kxtest::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(handed.count(), 0);
     EXPECT_EQ(m_mgr->isWorking(), -1);
     EXPECT_EQ(quotes.quote().requestsOfType(0x0001).size(), 2u);
 

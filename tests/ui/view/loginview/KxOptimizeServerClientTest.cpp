@@ -397,7 +397,7 @@ TEST(OptimizeServerNetworkTest, ChoosesAmongRealPeersByTheRules)
         EXPECT_EQ(got.index, -1);
     }
     // The released clients' connections go in the network thread.
-    kxtest::waitUntil([] { return false; }, 100);
+    kxtest::drainThreads({&network});
     KxSpeedClient::setNetworkThread(nullptr);
     network.quit();
     network.wait();

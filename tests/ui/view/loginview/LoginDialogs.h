@@ -11,6 +11,9 @@
 
 #include "canvas/EditCanvas.h"
 #include "canvas/button/CheckButton.h"
+#include "control/KxController.h"
+#include "control/quotecommander/QuoteCommander.h"
+#include "support/TimerOrder.h"
 #include "ui/manager/IMsgReceive.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
@@ -37,6 +40,24 @@ public:
     }
     int count(int secondId) const { return int(std::count(secondIds.begin(), secondIds.end(), secondId)); }
     std::vector<int> secondIds;
+};
+
+// The logins the client hands to its quote connection. It asks them in its
+// own thread, at once, so a login that runs when some step ends (a logout's,
+// say) is counted by the time that step has ended.
+class CommanderLogins
+{
+public:
+    CommanderLogins()
+    {
+        QObject::connect(ui::manager::Manager::instance()->controller()->getQuoteCommander().data(),
+                         &client2::control::quote::QuoteCommander::sigLoginQuoter, &m_context,
+                         [this] { ++count; });
+    }
+    int count = 0;
+
+private:
+    QObject m_context;
 };
 
 // A dialog as the quote pages open it, with account and password typed.

@@ -48,14 +48,17 @@ TEST(LoginView, ASecondStartWhileItsLoginRunsIsIgnoredWhicheverWayItComes)
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.data(), kxtest::kEventTimeoutMs));
         LoginRecorder recorder;
+        kxtest::CommanderLogins logins;
         view->slotLogin(0);
         ASSERT_EQ(recorder.count(pubdef::LOGIN_START), 1);
         way.start(*view);
         EXPECT_EQ(view->accountBox()->currentText(), "trader");
         ASSERT_TRUE(kxtest::waitUntil([&] { return view.isNull() || !view->isVisible(); }))
             << view->statusText().toStdString();
-        kxtest::waitUntil([] { return false; }, 100);
+        // What the second way left posted has run too.
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);
+        EXPECT_EQ(logins.count, 1);
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
         EXPECT_EQ(Manager::instance()->userContext()->getUserName(), "trader");
         EXPECT_FALSE(Manager::instance()->userContext()->isUserOnTrial());

@@ -190,7 +190,8 @@ TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
 {
     {
         // A countdown of a tenth of a second, pressed before the event loop
-        // ran: it would have ended long before the wait below is over.
+        // ran: had it gone on, its tick that finds the span over would fire
+        // before a timer of the span and two ticks started after the press.
         struct CountdownRestorer
         {
             ~CountdownRestorer() { LoginView::setCountdownMs(LoginView::kCountdownMs); }
@@ -205,7 +206,7 @@ TEST(LoginView, TheStartupCountdownLogsInUnlessAPressCancelsIt)
         EXPECT_FALSE(view.isCountingDown());
         EXPECT_EQ(view.loginButton()->text(), QString::fromUtf8("登录"));
         LoginRecorder recorder;
-        kxtest::waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(kxtest::runTimersDueWithin(100 + 2 * LoginView::kCountdownTickMs));
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
     }
     QPointer<LoginView> view = new LoginView(true, nullptr);
@@ -367,6 +368,7 @@ TEST(LoginView, AnInvalidNameInAReloginChangesNothing)
     for (const char *name : {"a/b", "..", "a\nb"}) {
         SCOPED_TRACE(name);
         LoginRecorder recorder;
+        kxtest::CommanderLogins logins;
         QPointer<LoginView> view = openDialog(QString::fromUtf8(name), "pw", true);
         view->show();
         view->slotLogin(0);
@@ -376,8 +378,10 @@ TEST(LoginView, AnInvalidNameInAReloginChangesNothing)
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 0);
         view->slotCloseLogin();
         delete view.data();
-        // Nothing reaches the connection later either.
-        kxtest::waitUntil([] { return false; }, 200);
+        // Nothing reaches the connection, neither then nor from what the
+        // dialog left posted.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(logins.count, 0);
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), 1);
         EXPECT_EQ(Manager::instance()->userContext()->getUserName(), "trader");
         EXPECT_TRUE(platform::isLocalServerRunning("kxclienttrader"));
@@ -450,6 +454,7 @@ TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
         ASSERT_NO_FATAL_FAILURE(logInAs("trader", "secret"));
         const int before = loginsReceivedFor(other);
 
+        kxtest::CommanderLogins logins;
         QPointer<LoginView> view = openDialog("anonymous", LoginView::anonymousPassword(), false);
         bool closed = false;
         QTimer::singleShot(50, view.data(), [&] {
@@ -462,10 +467,9 @@ TEST(LoginView, ClosingTheDialogWithdrawsTheLoginWaitingForTheLogout)
         EXPECT_TRUE(closed);
 
         // The logout ends, at the latest with the fallback; the login that
-        // waited for it would run then.
+        // waited for it would be handed to the connection as it ends.
         EXPECT_TRUE(kxtest::waitUntil([&] { return !quotes->isLoggingOut(); }));
-        kxtest::waitUntil([] { return false; }, 300);
-        EXPECT_FALSE(quotes->isLoggingOut());
+        EXPECT_EQ(logins.count, 0);
         EXPECT_EQ(loginsReceivedFor(other), before);
         EXPECT_EQ(Manager::instance()->quoteDataMgr()->isWorking(), -1);
         delete view.data();
@@ -491,14 +495,15 @@ TEST(LoginView, ReturnOrKeypadEnterInThePasswordStartsOneLogin)
         view->activateWindow();
         view->passwordEdit()->setFocus();
         LoginRecorder recorder;
+        kxtest::CommanderLogins logins;
         QTest::keyClick(view->passwordEdit(), k.key, k.modifiers);
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);
         const QString refused = statusLine(QString::fromUtf8("帐号或密码错误，请重新输入"));
         EXPECT_TRUE(kxtest::waitUntil([&] { return view->statusText() == refused; }))
             << view->statusText().toStdString();
-        // Whatever else was under way has ended by now.
-        kxtest::waitUntil([] { return false; }, 300);
+        // The one login has ended, and no other was asked meanwhile.
         EXPECT_EQ(recorder.count(pubdef::LOGIN_START), 1);
+        EXPECT_EQ(logins.count, 1);
         view->slotCloseLogin();
         delete view.data();
     }
