@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "CanvasFixtures.h"
+#include "MainPanelHost.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
@@ -83,11 +84,7 @@ protected:
     // The panel in a shown host: activating it issues its sector request.
     void showPanel()
     {
-        m_host.reset(new canvas::WidgetCanvas);
-        m_host->resize(1024, 768);
-        m_host->canvas()->setContent(m_panel);
-        m_host->canvas()->setVisible(true);
-        m_host->show();
+        m_host = kxtest::showInHost(m_panel);
         m_host->canvas()->activate();
     }
 
