@@ -653,16 +653,24 @@ protected:
     Shown waitForPopup(const std::vector<std::uint32_t> &before, std::uint32_t gone = 0, int timeoutMs = 0)
     {
         Shown opened;
-        kxtest::waitUntil(
-            [&] {
-                if (!settle())
-                    return true;
-                const std::vector<Shown> fresh = newPopups(before);
-                if (!fresh.empty())
-                    opened = fresh.back();
-                return !fresh.empty() || (gone && !isShown(gone));
-            },
-            timeoutMs > 0 ? timeoutMs : m_settleMs);
+        // Nothing opened is judged once the time a deferred opening may take
+        // has passed and the program and the window manager have had a few
+        // rounds to show it in since, however slowly they run.
+        QElapsedTimer waited;
+        waited.start();
+        int rounds = 0;
+        kxtest::waitUntil([&] {
+            if (!settle())
+                return true;
+            const std::vector<Shown> fresh = newPopups(before);
+            if (!fresh.empty())
+                opened = fresh.back();
+            if (!fresh.empty() || (gone && !isShown(gone)))
+                return true;
+            if (waited.hasExpired(timeoutMs > 0 ? timeoutMs : m_settleMs))
+                ++rounds;
+            return rounds >= kQuietRounds;
+        });
         return opened;
     }
 
@@ -1533,8 +1541,7 @@ protected:
                             && window.rect.height() > m_main.rect.height())
                             overlay = window;
                     return overlay.id != 0;
-                },
-                m_settleMs);
+                });
             if (!fine(step))
                 return;
             if (!overlay.id) {
@@ -2039,6 +2046,8 @@ protected:
     int m_altF4Closes = 0;
     // How long a pop-up may take to show after the press that opens it.
     int m_settleMs = 3000;
+    // Settled rounds past that time before a pop-up counts as not opened.
+    static constexpr int kQuietRounds = 3;
 };
 
 TEST_F(MenuWalker, ClicksEveryEntryOfEveryMenuOnEveryPageKind)

@@ -4,6 +4,10 @@
 #include <map>
 
 #include <QElapsedTimer>
+#include <QThread>
+
+#include "canvas/WidgetCanvas.h"
+#include "support/SignalWaiter.h"
 
 #include "support/X11Input.h"
 
@@ -16,6 +20,13 @@ namespace {
 constexpr int kMargin = 15;
 constexpr int kSeparator = 6;
 constexpr int kGap = 3;
+// A rest of the pointer as the canvas host takes it for a hover: its hover
+// timer's interval, twice (its first tick may come early and find the rest
+// too short), and a margin.
+const int kRestMs = 4 * canvas::WidgetCanvas::Timing().hoverInterval;
+// Rounds of the program's event loop after the rest: the hover timer, due
+// by then, runs in one, what it lit is painted in the next.
+constexpr int kRoundsAfterRest = 3;
 
 bool rowDiffers(const QImage &a, const QImage &b, int row)
 {
@@ -54,32 +65,51 @@ std::pair<int, int> MenuScan::changedRun(const QImage &reference, const QImage &
     return {top, bottom};
 }
 
+bool MenuScan::restUnder(std::uint32_t program)
+{
+    // Twice: the move may come in the same batch as the first ping.
+    if (!m_windows.pingProgram(program, kEventTimeoutMs) || !m_windows.pingProgram(program, kEventTimeoutMs))
+        return false;
+    QElapsedTimer resting;
+    resting.start();
+    int rounds = 0;
+    while (!resting.hasExpired(kRestMs) || rounds < kRoundsAfterRest) {
+        if (!m_windows.pingProgram(program, kEventTimeoutMs))
+            return false;
+        if (resting.hasExpired(kRestMs))
+            ++rounds;
+        else
+            QThread::msleep(10);
+    }
+    return true;
+}
+
 std::vector<QRect> MenuScan::entries(const ClientWindows::Shown &menu, std::uint32_t program)
 {
     std::vector<QRect> found;
     const QRect &rect = menu.rect;
     const int x = rect.center().x();
-    // In the top margin nothing is lit: the picture to compare with.
+    // In the top margin nothing is lit, an entry lit by a rest of the
+    // pointer before included: the picture to compare with.
     m_input.moveTo(QPoint(x, rect.top() + kMargin / 2));
-    if (!m_windows.pingProgram(program, 10 * m_hoverMs) || !m_windows.pingProgram(program, 10 * m_hoverMs))
+    if (!restUnder(program))
         return found;
     const QImage reference = m_windows.grab(rect);
     int y = kMargin + 2;
     // The entries follow one another from the top, each step past one
     // landing in the next, past a separator too: the first point that
     // lights nothing is past the last entry (or the pop-up is no menu), and
-    // the scan ends there. Each point that lights nothing costs the whole
-    // time a highlight may take, so no more of them are tried.
+    // the scan ends there. A plain entry lights as the program handles the
+    // move, an entry with a chooser once the pointer has rested on it (the
+    // host's hover timer): nothing lit is judged only after the program has
+    // had that rest, however slowly it runs.
     while (y < rect.height() - kMargin) {
         m_input.moveTo(QPoint(x, rect.top() + y));
-        m_windows.pingProgram(program, 10 * m_hoverMs);
-        m_windows.pingProgram(program, 10 * m_hoverMs);
-        std::pair<int, int> run {0, -1};
-        QElapsedTimer waited;
-        waited.start();
-        do {
+        m_windows.pingProgram(program, kEventTimeoutMs);
+        m_windows.pingProgram(program, kEventTimeoutMs);
+        std::pair<int, int> run = changedRun(reference, m_windows.grab(rect), y);
+        if (run.second < run.first && restUnder(program))
             run = changedRun(reference, m_windows.grab(rect), y);
-        } while (run.second < run.first && !waited.hasExpired(m_hoverMs));
         if (run.second < run.first)
             break;
         found.push_back(QRect(rect.left(), rect.top() + run.first, rect.width(), run.second - run.first + 1));

@@ -21,10 +21,6 @@ class MenuScan
 public:
     MenuScan(ClientWindows &windows, X11Input &input);
 
-    // How long a highlight may take to show once the program has handled
-    // the pointer's move.
-    void setHoverMs(int ms) { m_hoverMs = ms; }
-
     // The entries from the top, on the root window; empty when none lit
     // up. program is a window of the program that answers pings.
     std::vector<QRect> entries(const ClientWindows::Shown &menu, std::uint32_t program);
@@ -45,9 +41,13 @@ public:
     static QPoint acceptButton(const QImage &dialog);
 
 private:
+    // Returns once the program has handled the pointer's last move and the
+    // pointer has rested there as long as the program takes for a hover, a
+    // few rounds of its event loop after; false when it stopped answering.
+    bool restUnder(std::uint32_t program);
+
     ClientWindows &m_windows;
     X11Input &m_input;
-    int m_hoverMs = 1000;
 };
 
 } // namespace kxtest

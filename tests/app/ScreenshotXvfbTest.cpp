@@ -19,6 +19,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "app/MyApp.h"
 #include "app/ScreenShotsView.h"
@@ -264,6 +265,18 @@ bool inTaskBar(WId window)
     return found;
 }
 
+// Waits until the window has the keyboard focus, so that the keys the X
+// server is given next go to it. Qt takes a window for active while the
+// window it is transient for (the overlay's parent) has the focus, so
+// QTest::qWaitForWindowActive would pass before the window manager has
+// focused the overlay.
+bool waitForKeyFocus(QWidget *window)
+{
+    return kxtest::waitUntil([window] {
+        return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
+    });
+}
+
 // The same wiring with a person's keys through the X server.
 class ScreenshotOnADesktop : public Screenshot
 {
@@ -279,11 +292,11 @@ protected:
     void share()
     {
         m_input.click(kWindowRect.topLeft() + QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kxtest::kEventTimeoutMs));
+        ASSERT_TRUE(waitForKeyFocus(&window));
         m_input.chord({kControl, kAlt}, 'q');
         ASSERT_TRUE(kxtest::waitUntil([this] { return overlay->isVisible() && !overlay->isMinimized(); }));
         EXPECT_TRUE(canvas::screenshotMode());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(overlay.get(), kxtest::kEventTimeoutMs));
+        ASSERT_TRUE(waitForKeyFocus(overlay.get())) << "the overlay did not get the keyboard focus";
     }
 
     static constexpr std::uint32_t kControl = 0xffe3;
@@ -356,7 +369,7 @@ TEST_F(ScreenshotOnADesktop, AnOverlayPutAwayCannotBeBroughtBackToReportAPicture
         // As a task bar's button brings it back, then a right click on the
         // window under it, which the marquee takes for a capture of it.
         ASSERT_TRUE(kxtest::WindowManager::activate(overlayWindow));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(overlay.get(), kxtest::kEventTimeoutMs));
+        ASSERT_TRUE(waitForKeyFocus(overlay.get()));
         m_input.moveTo(kWindowRect.center() + QPoint(1, 1));
         m_input.moveTo(kWindowRect.center());
         m_input.click(kWindowRect.center(), 3);

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "CanvasFixtures.h"
-#include "support/TimerOrder.h"
+#include "MainPanelHost.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
@@ -25,6 +25,7 @@
 #include "canvas/panel/KeySmartMgr.h"
 #include "data/KxData.h"
 #include "peers/MarketPeer.h"
+#include "support/TimerOrder.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
 #include "ui/manager/MsgCenterBaseData.h"
@@ -84,11 +85,7 @@ protected:
     // The panel in a shown host: activating it issues its sector request.
     void showPanel()
     {
-        m_host.reset(new canvas::WidgetCanvas);
-        m_host->resize(1024, 768);
-        m_host->canvas()->setContent(m_panel);
-        m_host->canvas()->setVisible(true);
-        m_host->show();
+        m_host = kxtest::showInHost(m_panel);
         m_host->canvas()->activate();
     }
 

@@ -25,6 +25,7 @@
 #include <QWebView>
 
 #include "CanvasFixtures.h"
+#include "MainPanelHost.h"
 #include "QuoteServicesFixture.h"
 #include "canvas/EditCanvas.h"
 #include "canvas/GlobalCanvasView.h"
@@ -112,11 +113,7 @@ protected:
         });
         m_panel = std::make_shared<GlobalPanel>(m_center.get());
         m_panel->layout();
-        m_host.reset(new canvas::WidgetCanvas);
-        m_host->resize(1024, 768);
-        m_host->canvas()->setContent(m_panel);
-        m_host->canvas()->setVisible(true);
-        m_host->show();
+        m_host = kxtest::showInHost(m_panel);
         m_panel->onDailyData(0, 0, {});
         ASSERT_TRUE(m_panel->currentPage());
     }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "CanvasFixtures.h"
+#include "MainPanelHost.h"
 #include "MarketSessionFixture.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ReleasedCanvases.h"
@@ -40,49 +41,23 @@ constexpr int kRounds = 3;
 constexpr int kPollsPerRound = 25;
 constexpr int kTurnMs = 10;
 
-class PushesUnderModalTest : public kxtest::MarketSessionTest
+class PushesUnderModalTest : public kxtest::LoggedInPagesTest
 {
 protected:
     PushesUnderModalTest() { installHistoryTable(); }
 
     void SetUp() override
     {
-        MarketSessionTest::SetUp();
+        LoggedInPagesTest::SetUp();
         if (HasFatalFailure())
             return;
-        login();
+        openPanel();
         if (HasFatalFailure())
             return;
-        GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
-        BasePanel::setDialogRunner([](canvas::popview::PopView *dialog) {
-            dialog->deleteLater();
-            return 0;
-        });
-        canvas::panel::PageServiceCalls::setServices(
-            {nullptr, [] { return QStringLiteral("trader"); }, nullptr, [](const QUrl &) { return true; }});
-        m_panel = std::make_shared<GlobalPanel>(m_center.get());
-        m_panel->layout();
-        m_host.reset(new canvas::WidgetCanvas);
-        m_host->resize(1024, 768);
-        m_host->canvas()->setContent(m_panel);
-        m_host->canvas()->setVisible(true);
-        m_host->show();
-        m_host->canvas()->activate();
-        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }));
         // Once this slot has run for a push, the pages have taken it: the
         // bridge's own slot was connected first.
         QObject::connect(m_controller->getQuoteCommander().data(), &QuoteCommander::sigRealTime, &m_pushWatch,
                          [this](QSharedPointer<KxRealTimeDataBase>) { ++m_pushesTaken; });
-    }
-
-    void TearDown() override
-    {
-        m_host.reset();
-        m_panel.reset();
-        GlobalPanel::setDisplayUserSource(nullptr);
-        BasePanel::setDialogRunner(nullptr);
-        canvas::panel::PageServiceCalls::setServices({});
-        MarketSessionTest::TearDown();
     }
 
     void show(int pageId)
@@ -146,8 +121,6 @@ protected:
         return rounds;
     }
 
-    std::shared_ptr<GlobalPanel> m_panel;
-    std::unique_ptr<canvas::WidgetCanvas> m_host;
     QObject m_pushWatch;
     int m_pushesTaken = 0;
 };

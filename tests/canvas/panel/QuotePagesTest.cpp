@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "CanvasFixtures.h"
+#include "MainPanelHost.h"
 #include "MarketSessionFixture.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/WidgetCanvas.h"
@@ -81,48 +82,17 @@ bool nearlyEqual(double a, double b)
     return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(a));
 }
 
-class QuotePagesTest : public kxtest::MarketSessionTest
+class QuotePagesTest : public kxtest::LoggedInPagesTest
 {
 protected:
     QuotePagesTest() { installHistoryTable(); }
 
     void SetUp() override
     {
-        MarketSessionTest::SetUp();
+        LoggedInPagesTest::SetUp();
         if (HasFatalFailure())
             return;
-        login();
-        if (HasFatalFailure())
-            return;
-        GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
-        BasePanel::setDialogRunner([this](canvas::popview::PopView *dialog) {
-            ++m_dialogs;
-            dialog->deleteLater();
-            return 0;
-        });
-        canvas::panel::PageServiceCalls::setServices(
-            {nullptr, [] { return QStringLiteral("trader"); }, nullptr, [](const QUrl &) { return true; }});
-        m_panel = std::make_shared<GlobalPanel>(m_center.get());
-        m_panel->layout();
-        m_host.reset(new canvas::WidgetCanvas);
-        m_host->resize(1024, 768);
-        m_host->canvas()->setContent(m_panel);
-        m_host->canvas()->setVisible(true);
-        m_host->show();
-        m_host->canvas()->activate();
-        // The market's sector tree (the stock lists' sectors) first.
-        ASSERT_TRUE(waitUntil([&] { return m_panel->currentPage() != nullptr; }));
-    }
-
-    void TearDown() override
-    {
-        m_host.reset();
-        m_panel.reset();
-        canvas::popview::KeySmartMgr::getInstance().subscribe(nullptr);
-        GlobalPanel::setDisplayUserSource(nullptr);
-        BasePanel::setDialogRunner(nullptr);
-        canvas::panel::PageServiceCalls::setServices({});
-        MarketSessionTest::TearDown();
+        openPanel();
     }
 
     std::shared_ptr<BasePanel> show(int pageId)
@@ -223,9 +193,6 @@ protected:
         return stocks;
     }
 
-    std::shared_ptr<GlobalPanel> m_panel;
-    std::unique_ptr<canvas::WidgetCanvas> m_host;
-    int m_dialogs = 0;
 };
 
 TEST_F(QuotePagesTest, RealTimeStockPageHoldsTheMarketsSeriesAndSwitchesCleanly)
@@ -541,7 +508,7 @@ TEST_F(QuotePagesTest, SectorEditButtonRunsTheUserSectorEditorCentredOnTheWindow
     QSize preferred;
     bool hasList = false;
     BasePanel::setDialogRunner([&](canvas::popview::PopView *dialog) {
-        ++m_dialogs;
+        ++m_boxes;
         plate = qobject_cast<canvas::popview::EditingPlate *>(dialog);
         frame = dialog->frameGeometry();
         parent = dialog->parentWidget();
@@ -551,9 +518,9 @@ TEST_F(QuotePagesTest, SectorEditButtonRunsTheUserSectorEditorCentredOnTheWindow
         }
         return 0;
     });
-    const int dialogs = m_dialogs;
+    const int dialogs = m_boxes;
     page->slotEditSector(0);
-    EXPECT_EQ(m_dialogs, dialogs + 1);
+    EXPECT_EQ(m_boxes, dialogs + 1);
     EXPECT_FALSE(preferred.isEmpty());
     EXPECT_EQ(parent, m_host.get());
     EXPECT_EQ(frame.size(), preferred);
@@ -1075,11 +1042,11 @@ TEST_F(QuotePagesTest, TogglesAreStoredSurviveARelayoutAndExcludeEachOther)
     // A guest gets the box instead of the money-flow window.
     canvas::panel::PageServiceCalls::setServices(
         {nullptr, [] { return QStringLiteral("anonymous~0011aabbccdd"); }, nullptr, nullptr});
-    const int dialogs = m_dialogs;
+    const int dialogs = m_boxes;
     page->slotMagicShow(0);
     EXPECT_FALSE(page->isMagicChecked());
     EXPECT_EQ(page->lastGuestText(), QString::fromUtf8("查看魔方请用注册帐号登录"));
-    EXPECT_EQ(m_dialogs, dialogs + 1);
+    EXPECT_EQ(m_boxes, dialogs + 1);
 }
 
 TEST_F(QuotePagesTest, DateStepsOnAPage)

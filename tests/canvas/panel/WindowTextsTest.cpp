@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "CanvasFixtures.h"
+#include "MainPanelHost.h"
 #include "DrawnTexts.h"
 #include "FixedPage.h"
 #include "MarketSessionFixture.h"
@@ -55,36 +56,13 @@ std::string sizeName(const QSize &size)
     return std::to_string(size.width()) + "x" + std::to_string(size.height());
 }
 
-class WindowTextsTest : public kxtest::MarketSessionTest, public testing::WithParamInterface<QSize>
+class WindowTextsTest : public kxtest::LoggedInPagesTest, public testing::WithParamInterface<QSize>
 {
 protected:
-    void SetUp() override
-    {
-        MarketSessionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        login();
-        if (HasFatalFailure())
-            return;
-        GlobalPanel::setDisplayUserSource([] { return QStringLiteral("trader"); });
-        BasePanel::setDialogRunner([](canvas::popview::PopView *dialog) {
-            dialog->deleteLater();
-            return 0;
-        });
-        canvas::panel::PageServiceCalls::setServices(
-            {nullptr, [] { return QStringLiteral("trader"); }, nullptr, [](const QUrl &) { return true; }});
-    }
-
     void TearDown() override
     {
-        m_host.reset();
-        m_panel.reset();
-        canvas::popview::KeySmartMgr::getInstance().subscribe(nullptr);
-        GlobalPanel::setDisplayUserSource(nullptr);
-        BasePanel::setDialogRunner(nullptr);
-        canvas::panel::PageServiceCalls::setServices({});
+        LoggedInPagesTest::TearDown();
         canvas::manager::FontManager::instance().setScreenSize(QSize(1024, 768));
-        MarketSessionTest::TearDown();
     }
 
     // The main window's host at the window size, as the main window sizes
@@ -135,8 +113,6 @@ protected:
             ADD_FAILURE() << "cut: " << text;
     }
 
-    std::shared_ptr<GlobalPanel> m_panel;
-    std::unique_ptr<canvas::WidgetCanvas> m_host;
 };
 
 TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)

@@ -1,0 +1,312 @@
+// The service host's notice page, shown by the page's notice button, then
+// asked for again by a service call of the page (its corner's coin): the
+// same keyed web pop-up, already shown, runs modally. Under a window manager
+// with a person's pointer through the X server, a click on the main window
+// does not reach it while the run lasts, and the window manager's close ends
+// the run.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebView>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include "CanvasFixtures.h"
+#include "DesktopInput.h"
+#include "MainPanelHost.h"
+#include "QuoteServicesFixture.h"
+#include "canvas/index/CrestCorn.h"
+#include "canvas/manager/DataManager.h"
+#include "canvas/button/Button.h"
+#include "canvas/panel/BasePanel.h"
+#include "canvas/panel/GlobalPanel.h"
+#include "canvas/panel/KeySmartMgr.h"
+#include "canvas/panel/PageServiceCalls.h"
+#include "canvas/panel/ServiceNotices.h"
+#include "canvas/popview/WebAllowList.h"
+#include "canvas/popview/WebView.h"
+#include "peers/HttpPeer.h"
+#include "support/ModalGuard.h"
+#include "support/SignalWaiter.h"
+#include "support/WindowManager.h"
+#include "ui/manager/KxHttpMgr.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/PathManager.h"
+
+namespace {
+
+using canvas::panel::GlobalPanel;
+using canvas::panel::PageServiceCalls;
+using canvas::panel::ServiceNotices;
+using canvas::popview::WebView;
+using kxpeer::HttpPeer;
+using kxtest::DesktopEnvironment;
+using kxtest::waitUntil;
+
+const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new kxtest::CanvasRuntime);
+
+const char kAccount[] = "trader";
+const char kNoticeKey[] = "paopao";
+
+HttpPeer::Answer xml(const QByteArray &body)
+{
+    HttpPeer::Answer answer;
+    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/xml; charset=utf-8")));
+    answer.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body;
+    return answer;
+}
+
+HttpPeer::Answer page(const QByteArray &body)
+{
+    HttpPeer::Answer answer;
+    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+    answer.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+    return answer;
+}
+
+// The presses a widget gets (a second one soon at the same place comes as a
+// double click), as its own handlers would.
+class PressCount : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            ++presses;
+        return false;
+    }
+};
+
+// Where the program saw the pointer last.
+class PointerWatch : public QObject
+{
+public:
+    QPoint lastMove {-1, -1};
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            lastMove = static_cast<QMouseEvent *>(event)->globalPos();
+        return false;
+    }
+};
+
+// The main panel of a logged-in user in a shown main window, its notices and
+// service calls against a loopback service host.
+class WebPopupModalTest : public kxtest::QuoteServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        QuoteServicesTest::SetUp();
+        m_mgr.reset(new ui::manager::KxQuoteDataMgrImp(m_controller, dataDir().toStdString(), links()));
+        ASSERT_TRUE(m_user->setUser(kAccount, "secret"));
+        canvas::manager::DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
+        ui::manager::PathManager::getInstance().setUserContext(m_user.get());
+        ASSERT_TRUE(m_web.start());
+        m_web.setAnswer("/notice.html", page("<script>function refresh_paopao() { }</script><p>notice</p>"));
+        m_web.setAnswer("/call.html", page("<p>call</p>"));
+        m_web.setAnswer("/soft/get_token",
+                        xml("<root><hash><status>success</status><token>T1</token><title>notice</title>"
+                            "<call_url>"
+                            + m_web.url("/notice.html").toEncoded() + "</call_url></hash></root>"));
+        // The page's service call answers with the notice's key.
+        m_web.setAnswer("/soft/new/get_params",
+                        xml("<root><hash><status>success</status><call-url>"
+                            + m_web.url("/call.html").toEncoded() + "</call-url><call-key>" + kNoticeKey
+                            + "</call-key></hash></root>"));
+        canvas::popview::WebAllowList allowed;
+        allowed.addOrigin(m_web.url("/").toString());
+        canvas::popview::WebAllowList::setShared(allowed);
+        GlobalPanel::setDisplayUserSource([] { return QString::fromLatin1(kAccount); });
+
+        PageServiceCalls::Services calls;
+        calls.http = [this] { return &m_http; };
+        calls.account = [] { return QString::fromLatin1(kAccount); };
+        calls.hosts = [this] { return hosts(); };
+        calls.openBrowser = [](const QUrl &) { return true; };
+        PageServiceCalls::setServices(calls);
+
+        m_panel = std::make_shared<GlobalPanel>(m_center.get());
+        ServiceNotices::Services notices;
+        notices.http = [this] { return &m_http; };
+        notices.account = [] { return QString::fromLatin1(kAccount); };
+        notices.password = [] { return QStringLiteral("secret"); };
+        notices.quoteWorking = [] { return true; };
+        notices.hosts = [this] { return hosts(); };
+        notices.openBrowser = [](const QUrl &) { return true; };
+        m_panel->serviceNotices().setServices(notices);
+        m_panel->serviceNotices().setIntervals(1000000, 1000000, 1000000);
+        m_panel->layout();
+        m_host = kxtest::showInHost(m_panel);
+        m_host->move(40, 40);
+        m_panel->onDailyData(0, 0, {});
+        ASSERT_TRUE(m_panel->currentPage());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), kxtest::kEventTimeoutMs));
+        m_host->installEventFilter(&m_hostPresses);
+        qApp->installEventFilter(&m_pointer);
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&m_pointer);
+        m_host.reset();
+        m_panel.reset();
+        WebView::remove(QString::fromLatin1(kNoticeKey));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ServiceNotices::setPaopaoRequested(false);
+        PageServiceCalls::setServices({});
+        GlobalPanel::setDisplayUserSource(nullptr);
+        canvas::popview::WebAllowList::setShared(canvas::popview::WebAllowList());
+        canvas::popview::KeySmartMgr::getInstance().subscribe(nullptr);
+        ui::manager::PathManager::getInstance().setUserContext(nullptr);
+        canvas::manager::DataManager::getInstance().setQuoteDataMgr(nullptr);
+        m_mgr.reset();
+        QuoteServicesTest::TearDown();
+    }
+
+    ui::manager::ServiceHostSettings hosts() const
+    {
+        ui::manager::ServiceHostSettings hosts;
+        hosts.webHost = m_web.url(QByteArray()).toString();
+        hosts.blogHost = m_web.url(QByteArray()).toString();
+        hosts.paramsSalt = "abcdefghijkl";
+        hosts.urlSalt = "urlsalt";
+        hosts.tokenSalt = "tks";
+        return hosts;
+    }
+
+    // A click as a hand gives it: the pointer comes from beside the point,
+    // seen there by the program, so that Qt takes no click for the second
+    // of a double click, however soon after one at the same place.
+    void click(const QPoint &at)
+    {
+        const QPoint beside = at + QPoint(0, -12);
+        DesktopEnvironment::input().moveTo(beside);
+        EXPECT_TRUE(waitUntil([&] { return m_pointer.lastMove == beside; }))
+            << "the program did not see the pointer beside the point";
+        DesktopEnvironment::input().click(at);
+    }
+    void click(const canvas::Canvas &canvas) { click(kxtest::globalCentre(canvas)); }
+
+    // A point of the main window that no pop-up covers.
+    QPoint bareMainWindow(const QWidget &popup) const
+    {
+        const QRect main(m_host->mapToGlobal(QPoint(0, 0)), m_host->size());
+        for (const QPoint &at : {main.topLeft() + QPoint(200, 120), main.bottomRight() - QPoint(200, 120),
+                                 main.topLeft() + QPoint(20, 300), main.topRight() + QPoint(-20, 300)})
+            if (!popup.frameGeometry().contains(at))
+                return at;
+        return QPoint();
+    }
+
+    std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;
+    HttpPeer m_web;
+    ui::manager::KxHttpMgr m_http;
+    std::shared_ptr<GlobalPanel> m_panel;
+    std::unique_ptr<canvas::WidgetCanvas> m_host;
+    PressCount m_hostPresses;
+    PointerWatch m_pointer;
+};
+
+TEST_F(WebPopupModalTest, TheNoticePopUpRunByAServiceCallKeepsTheMainWindowFromClicks)
+{
+    const std::shared_ptr<canvas::panel::BasePanel> page = m_panel->currentPage();
+    std::shared_ptr<canvas::index::CrestCorn> corner;
+    for (const canvas::CanvasPtr &child : page->canvas::Canvas::children())
+        if (auto found = std::dynamic_pointer_cast<canvas::index::CrestCorn>(child))
+            corner = found;
+    ASSERT_TRUE(corner);
+    ASSERT_FALSE(corner->children().empty());
+
+    // The notice button, clicked once, fetches the notice page hidden.
+    click(*page->noticeButton());
+    ASSERT_TRUE(waitUntil([] {
+        WebView *web = WebView::find(QString::fromLatin1(kNoticeKey));
+        return web && web->mainView()->url().path() == "/notice.html" && !web->placeholderShown();
+    }));
+    QPointer<WebView> notice = WebView::find(QString::fromLatin1(kNoticeKey));
+
+    // Inside each run of the answer's page (its event loop, from a timer),
+    // once the pop-up is on the screen (mapped by the window manager):
+    // a click on the main window beside the pop-up, then the window
+    // manager's close, as a task bar asks it. The program takes them in that
+    // order, so the run ends after the click has had its chance.
+    constexpr int kRuns = 2;
+    const kxtest::ModalGuard::Expected modals(WebView::staticMetaObject, kRuns);
+    const int outerLoops = QThread::currentThread()->loopLevel();
+    int runs = 0;
+    QPoint bare;
+    int pressesBefore = -1;
+    bool closed = false;
+    bool answering = false;
+    QTimer inside;
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        // Once a run: the close waits for the window manager, under this
+        // timer again.
+        if (!notice || !notice->isVisible() || notice->mainView()->url().path() != "/call.html"
+            || QThread::currentThread()->loopLevel() <= outerLoops || !notice->windowHandle()->isExposed()
+            || runs == kRuns || answering)
+            return;
+        answering = true;
+        ++runs;
+        pressesBefore = m_hostPresses.presses;
+        bare = bareMainWindow(*notice);
+        if (!bare.isNull())
+            DesktopEnvironment::input().click(bare);
+        closed = kxtest::WindowManager::close(std::uint32_t(notice->winId()));
+        // Not left waiting for an answer nobody gives.
+        if (!closed)
+            notice->close();
+        answering = false;
+    });
+    inside.start(20);
+
+    // Closed by the window manager, the pop-up comes back the next time.
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // Once more, the notice button shows it, modeless, and loads its
+        // page again: the service call's page is asked for once that load
+        // is over, or the notice's would end after it.
+        QSignalSpy loaded(notice->mainView(), &QWebView::loadFinished);
+        click(*page->noticeButton());
+        ASSERT_TRUE(waitUntil([&] { return notice && notice->isVisible() && !loaded.isEmpty(); }));
+        ASSERT_FALSE(notice->isModal());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(notice.data(), kxtest::kEventTimeoutMs));
+
+        // The coin in the page's corner: the service host answers with the
+        // notice's key, and the pop-up, shown, runs the answer's page
+        // modally until the close above.
+        click(*corner->children().front());
+        ASSERT_TRUE(waitUntil([&] {
+            return runs == run && QThread::currentThread()->loopLevel() == outerLoops && notice
+                && !notice->isVisible();
+        })) << "the service call's run of the pop-up did not come or did not end";
+        EXPECT_EQ(notice->mainView()->url().path(), "/call.html");
+        ASSERT_FALSE(bare.isNull()) << "the pop-up covers the main window";
+        EXPECT_TRUE(closed) << "the window manager did not close the pop-up";
+        EXPECT_EQ(m_hostPresses.presses, pressesBefore)
+            << "a click reached the main window under the modal pop-up";
+
+        // Its run over, the main window takes the same click.
+        const int before = m_hostPresses.presses;
+        click(bare);
+        EXPECT_TRUE(waitUntil([&] { return m_hostPresses.presses > before; }));
+    }
+}
+
+} // namespace
