@@ -977,11 +977,21 @@ TEST_F(QuotePagesTest, SetStockRoutesByTheCodeFilter)
             EXPECT_EQ(stockOf(1), std::string(c.market) + c.code);
     }
     // Command 10 with a sector: the list shows it and its first row goes to
-    // the page, or to the main panel as -110 / -1110.
+    // the page, or to the main panel as -110 / -1110. The command takes the
+    // row the list holds then: each sector's rows are asked for and awaited
+    // first, so the verdict does not hang on how soon the server answers.
+    const auto rowsKnown = [&](const std::string &sector) {
+        page->stockList()->setSector(sector);
+        page->stockList()->refreshRequests();
+        return waitUntil([&] {
+            return page->stockList()->rowCount() > 0 && !page->stockList()->getRowKey(0).second.empty();
+        });
+    };
     page = show(100);
     if (page->indexListToggle()->isChecked())
         page->slotIndexListShow(0);
     ASSERT_TRUE(page->stockList()->isVisible());
+    ASSERT_TRUE(rowsKnown("S_HS_S"));
     EXPECT_TRUE(page->execCommand(10, "", "S_HS_S"));
     EXPECT_EQ(page->rankingSector(), "S_HS_S");
     EXPECT_EQ(m_panel->currentPageId(), 202); // -1110: an index row
@@ -991,6 +1001,7 @@ TEST_F(QuotePagesTest, SetStockRoutesByTheCodeFilter)
             board = sector.code;
     ASSERT_FALSE(board.empty());
     page = show(100);
+    ASSERT_TRUE(rowsKnown(board));
     EXPECT_TRUE(page->execCommand(10, "", board));
     EXPECT_EQ(page->rankingSector(), board);
     EXPECT_EQ(m_panel->currentPageId(), 100);
