@@ -368,11 +368,7 @@ protected:
                                (set.isEmpty() ? QString() : set + ":") + "log_path=" + m_reports + "/report");
         }
         if (m_noticeMs > 0) {
-            const QByteArray settings = kxtest::readFile(m_data + "/config/client.ini");
-            const QByteArray every = QByteArray::number(m_noticeMs);
-            ASSERT_TRUE(
-                kxtest::writeFile(m_data + "/config/client.ini",
-                                  settings + "\n[notice]\nfirstMs=" + every + "\nperiodMs=" + every + "\n"));
+            ASSERT_TRUE(kxtest::setGuestNotice(m_data, m_noticeMs, m_noticeMs));
         }
         m_client = std::make_unique<QProcess>();
         kxtest::startKxterminal(*m_client, m_data, environment);
