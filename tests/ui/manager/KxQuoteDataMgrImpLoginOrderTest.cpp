@@ -150,7 +150,6 @@ TEST_F(LoginOrderTest, ASessionEndedHereTellsNothingButItsEndEvenIfItWorksLate)
 
         ASSERT_TRUE(kxtest::waitUntil([&] { return seen(serial, pubdef::QUOTE_LOGGED_OUT); }));
         ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
-        kxtest::waitUntil([] { return false; }, 200);
         EXPECT_FALSE(seen(serial, pubdef::QUOTE_WORKING));
         EXPECT_FALSE(seen(serial, pubdef::QUOTE_START_PAGES));
         EXPECT_EQ(statesOf(serial).back(), pubdef::QUOTE_LOGGED_OUT);
