@@ -265,7 +265,16 @@ void QuoteCommander::slotSyncLoginQuoter(QString host, quint16 port, std::string
     m_password = password;
     m_clientVersion = clientVersion;
     m_fsm.processEvent(CONNECT);
-    m_quoteClient->connect(m_host, m_port);
+    // The socket of the session before is still open (its logout's drop is
+    // under way, or nobody logged it out): a connect now would be ignored,
+    // and that socket's close taken for this login's failure. It is dropped,
+    // and the login connects once its close has come.
+    if (m_socketOpen) {
+        dropConnection();
+        m_connectAfterClose = true;
+        return;
+    }
+    openConnection();
 }
 
 void QuoteCommander::slotSyncLogoutQuoter(std::string reason)
@@ -283,31 +292,49 @@ void QuoteCommander::slotSyncLogoutQuoter(std::string reason)
 void QuoteCommander::slotConnectionEstablish()
 {
     logThreadLine("client2::control::quote::QuoteCommander::slotConnectionEstablish");
+    // Still the socket of the session before, on its way to its close.
+    if (m_connectAfterClose)
+        return;
     m_fsm.processEvent(CONNECTOKAY);
 }
 
 void QuoteCommander::slotConnectionClose()
 {
     logThreadLine("client2::control::quote::QuoteCommander::slotConnectionClose");
+    m_socketOpen = false;
     emit sigDisconnected();
+    // The close of the session before's socket is no failure of the login
+    // taken since: that login connects now.
+    if (m_connectAfterClose) {
+        m_connectAfterClose = false;
+        if (m_fsm.getState() == CONNECTINGWAITLOGIN)
+            openConnection();
+        return;
+    }
     m_fsm.processEvent(CONNECTFAIL);
 }
 
 void QuoteCommander::slotLoginSuccess()
 {
     logThreadLine("client2::control::quote::QuoteCommander::slotLoginSuccess");
+    if (m_connectAfterClose)
+        return;
     m_fsm.processEvent(LOGINOKAY);
 }
 
 void QuoteCommander::slotLoginFailed(qint32 code)
 {
     logThreadLine("client2::control::quote::QuoteCommander::slotLoginFailed");
+    if (m_connectAfterClose)
+        return;
     emit sigFsmLogouted(code, std::string());
     m_fsm.processEvent(LOGINFAIL);
 }
 
 void QuoteCommander::slotKickout(qint32 code, std::string text)
 {
+    if (m_connectAfterClose)
+        return;
     emit sigFsmLogouted(code, text);
     m_fsm.processEvent(KICKOUT);
 }
@@ -356,7 +383,7 @@ void QuoteCommander::connectNow()
     const States state = m_fsm.getState();
     if (state != CONNECTINGWAITLOGIN && state != STOPWORKCONNECTING)
         return;
-    m_quoteClient->connect(m_host, m_port);
+    openConnection();
 }
 
 void QuoteCommander::onFsmEnterInit()
@@ -438,6 +465,8 @@ void QuoteCommander::onFsmEnterLogout()
 {
     logThreadLine("client2::control::quote::QuoteCommander::onFsmEnterLogout");
     stopTimers();
+    // A login still waiting for the close of the socket before is ended.
+    m_connectAfterClose = false;
     m_quoteClient->setAutoReconnect(-1);
     m_quoteClient->logout(m_logoutReason);
     // The drop aborts the socket; the logout message gets its moment to
@@ -500,6 +529,12 @@ void QuoteCommander::dropPendingConnection()
     // connect, which an open socket would ignore.
     if (m_disconnectTimer->isActive())
         dropConnection();
+}
+
+void QuoteCommander::openConnection()
+{
+    m_socketOpen = true;
+    m_quoteClient->connect(m_host, m_port);
 }
 
 void QuoteCommander::onLoadTimeout()

@@ -251,6 +251,7 @@ private:
     void onLoadTimeout();
     void dropConnection();
     void dropPendingConnection();
+    void openConnection();
 
     std::unique_ptr<net::KxQuoterClient> m_quoteClient;
     // The client as the parts send through it.
@@ -280,6 +281,11 @@ private:
     QTimer *m_loadTimer;
     // The drop of the connection after a logout message.
     QTimer *m_disconnectTimer;
+    // The socket was asked to connect and its close has not come yet.
+    bool m_socketOpen = false;
+    // A login taken while the socket of the session before was still open:
+    // it connects once that socket's close has come.
+    bool m_connectAfterClose = false;
 };
 
 } // namespace quote

@@ -400,6 +400,46 @@ TEST_F(QuoteCommanderTest, LogoutAndResetEndWithTheirCodes)
     }
 }
 
+// A login taken while the socket of the session before is still open (its
+// logout's drop not made yet, or nobody logged it out) drops that socket and
+// connects once its close has come: that close is no failure of the new
+// login, which works.
+TEST_F(QuoteCommanderTest, ALoginTakenWhileTheSocketBeforeIsOpenWorksAfterItsClose)
+{
+    const struct
+    {
+        const char *name;
+        bool logout;
+    } cases[] = {{"right after a logout", true}, {"over a session nobody logged out", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
+        // A close taken for the new login's would end it at once.
+        timing.reconnectBudget = 0;
+        // The logout's drop is still to come, whatever the machine's speed.
+        timing.logoutFlushMs = kxtest::kEventTimeoutMs;
+        harness(timing);
+        loginToWorking();
+        kxtest::CommanderEvents &events = m_harness->events();
+        const std::size_t before = events.entries().size();
+        if (c.logout)
+            m_harness->commander()->asyncLogoutQuoter("switch");
+        m_harness->login(m_peer->port(), "bob");
+        ASSERT_TRUE(events.waitFor("Startworking", 2) || events.waitFor("Logouted", c.logout ? 2 : 1))
+            << testing::PrintToString(events.names());
+        m_harness->settle();
+        std::vector<std::string> after;
+        for (std::size_t i = before; i < events.entries().size(); ++i)
+            after.push_back(events.entries()[i].name);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Startworking"), 1) << testing::PrintToString(after);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Logouted"), c.logout ? 1 : 0);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Disconnected"), 1);
+        EXPECT_EQ(m_harness->state(), quote::WORKING);
+        TearDown();
+    }
+}
+
 TEST_F(QuoteCommanderTest, EmptyPasswordEndsTheLoginBeforeItIsSent)
 {
     CommanderHarness &h = harness();

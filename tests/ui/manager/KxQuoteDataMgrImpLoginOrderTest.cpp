@@ -15,6 +15,7 @@
 
 #include "QuoteDataMgrFixture.h"
 #include "control/quotecommander/QuoteCommander.h"
+#include "control/quotecommander/QuoteCommanderTiming.h"
 #include "peers/MarketPeer.h"
 #include "peers/SpeedPeer.h"
 #include "support/TempDir.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using client2::control::quote::QuoteCommander;
+using client2::control::quote::QuoteCommanderTiming;
 using kxpeer::MarketPeer;
 using kxpeer::SpeedPeer;
 using kxtest::market;
@@ -150,7 +152,6 @@ TEST_F(LoginOrderTest, ASessionEndedHereTellsNothingButItsEndEvenIfItWorksLate)
 
         ASSERT_TRUE(kxtest::waitUntil([&] { return seen(serial, pubdef::QUOTE_LOGGED_OUT); }));
         ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
-        kxtest::waitUntil([] { return false; }, 200);
         EXPECT_FALSE(seen(serial, pubdef::QUOTE_WORKING));
         EXPECT_FALSE(seen(serial, pubdef::QUOTE_START_PAGES));
         EXPECT_EQ(statesOf(serial).back(), pubdef::QUOTE_LOGGED_OUT);
@@ -158,6 +159,75 @@ TEST_F(LoginOrderTest, ASessionEndedHereTellsNothingButItsEndEvenIfItWorksLate)
         EXPECT_TRUE(m_mgr->initData().isNull());
         EXPECT_FALSE(m_user->isUserOnTrial());
         EXPECT_EQ(m_user->getUserName(), "trader");
+    }
+}
+
+// A login asked at once after one ended here (withdrawn by closing its
+// dialog, or logged out for a switch, before the GUI heard of its
+// connection) works, though the socket of the ended session is still on
+// its way to its close when the commander takes the new login: that close
+// is not the new login's failure.
+TEST_F(LoginOrderTest, ALoginAskedAtOnceAfterOneEndedHereWorks)
+{
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    SpeedPeer speed(SpeedPeer::Mode::Answer);
+    ASSERT_NO_FATAL_FAILURE(serve(quotes, speed));
+    // No reconnect hides a close taken for the new login's. Set in the
+    // commander's thread, in turn with the logouts sent to it.
+    const auto dropAfterLogout = [this](int flushMs) {
+        QuoteCommanderTiming timing;
+        timing.reconnectBudget = 0;
+        timing.loadStepTimeoutMs = 5000;
+        timing.net.releaseWaitMs = 100;
+        timing.logoutFlushMs = flushMs;
+        QMetaObject::invokeMethod(
+            commander(), [this, timing] { commander()->setTiming(timing); }, Qt::BlockingQueuedConnection);
+    };
+
+    const struct
+    {
+        const char *ended;
+        int secondId;
+    } cases[] = {{"withdrawn by its dialog", pubdef::LOGIN_CANCEL},
+                 {"logged out for a switch", pubdef::LOGIN_DISCONNECT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ended);
+        m_recorder.seen.clear();
+        QSignalSpy handed(commander(), &QuoteCommander::sigLoginQuoter);
+        ASSERT_TRUE(m_user->tryUser("bob", "pw"));
+        const int first = send(pubdef::LOGIN_START);
+        // Events only until the probe's choice hands the login over.
+        QElapsedTimer clock;
+        clock.start();
+        while (handed.isEmpty() && clock.elapsed() < kxtest::kEventTimeoutMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_EQ(handed.count(), 1);
+        // The ended session's socket is dropped only long after its logout
+        // message, whatever the machine's speed: the next login always finds
+        // it open.
+        dropAfterLogout(kxtest::kEventTimeoutMs);
+        send(c.secondId, first);
+
+        ASSERT_TRUE(m_user->tryUser("alice", "pw"));
+        const int second = send(pubdef::LOGIN_START);
+        ASSERT_GT(second, first);
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            return seen(second, pubdef::QUOTE_WORKING) || seen(second, pubdef::QUOTE_LOGGED_OUT);
+        }));
+        EXPECT_TRUE(seen(second, pubdef::QUOTE_WORKING))
+            << "the login asked at once after the ended one ended without working";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(count(pubdef::QUOTE_WORKING), 1);
+        EXPECT_FALSE(seen(first, pubdef::QUOTE_WORKING));
+        EXPECT_EQ(m_mgr->isWorking(), 1);
+        EXPECT_EQ(m_user->getUserName(), "alice");
+        EXPECT_FALSE(m_user->isUserOnTrial());
+
+        // The next case starts from no session and a closed socket.
+        dropAfterLogout(0);
+        send(pubdef::LOGIN_DISCONNECT);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return seen(second, pubdef::QUOTE_LOGGED_OUT); }));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
     }
 }
 
