@@ -831,7 +831,9 @@ protected:
             if (!fine(step))
                 return false;
             if (!next.id) {
-                if (!isShown(current.id))
+                // A window that closes may take its time to go; one that
+                // stays is told once the one bound has passed.
+                if (kxtest::waitUntil([&] { return !isShown(current.id); }, patienceMs()))
                     return true;
                 fail(step + ": the window it opened stayed open after the answer");
                 closeAll();
@@ -1713,7 +1715,7 @@ protected:
                 open.push_back(next);
                 continue;
             }
-            if (mapped(top.id))
+            if (!kxtest::waitUntil([&] { return !mapped(top.id); }, patienceMs()))
                 fail(step + ": the window stayed open after the answer");
             if (k + 1 < outage.answers.size())
                 for (const std::uint32_t below : waiting)
