@@ -202,4 +202,23 @@ std::vector<HttpPeer::Request> HttpPeer::requests() const
     return m_state->requests;
 }
 
+HttpPeer::Answer HttpPeer::xmlAnswer(const QByteArray &body, const QByteArray &expires)
+{
+    Answer answer;
+    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/xml; charset=utf-8")));
+    if (!expires.isEmpty())
+        answer.headers.append(qMakePair(QByteArray("Expires"), expires));
+    answer.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body;
+    return answer;
+}
+
+HttpPeer::Answer HttpPeer::pageAnswer(const QByteArray &body)
+{
+    Answer answer;
+    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+    answer.body
+        = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+    return answer;
+}
+
 } // namespace kxpeer

@@ -33,6 +33,12 @@ public:
         bool held = false;
     };
 
+    // An XML document of the service host, with an Expires header when one
+    // is given.
+    static Answer xmlAnswer(const QByteArray &body, const QByteArray &expires = QByteArray());
+    // A UTF-8 HTML page around the body given.
+    static Answer pageAnswer(const QByteArray &body);
+
     struct Request
     {
         QByteArray method;

@@ -64,22 +64,6 @@ QByteArray sha1(const QByteArray &text)
     return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().toUpper();
 }
 
-HttpPeer::Answer xml(const QByteArray &body)
-{
-    HttpPeer::Answer answer;
-    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/xml; charset=utf-8")));
-    answer.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body;
-    return answer;
-}
-
-HttpPeer::Answer page(const QByteArray &body)
-{
-    HttpPeer::Answer answer;
-    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
-    answer.body = "<!DOCTYPE html><html><body>" + body + "</body></html>";
-    return answer;
-}
-
 class PageServiceCallsTest : public kxtest::QuoteServicesTest
 {
 protected:
@@ -92,8 +76,8 @@ protected:
         ui::manager::PathManager::getInstance().setUserContext(m_user.get());
         ASSERT_TRUE(m_web.start());
         ASSERT_TRUE(m_other.start());
-        m_web.setAnswer("/call.html", page("<p>call</p>"));
-        m_other.setAnswer("/call.html", page("<p>other</p>"));
+        m_web.setAnswer("/call.html", HttpPeer::pageAnswer("<p>call</p>"));
+        m_other.setAnswer("/call.html", HttpPeer::pageAnswer("<p>other</p>"));
         canvas::popview::WebAllowList allowed;
         allowed.addOrigin(m_web.url("/").toString());
         allowed.addOrigin(m_other.url("/").toString());
@@ -173,7 +157,8 @@ protected:
 
     void answer(const QByteArray &hash)
     {
-        m_web.setAnswer("/soft/new/get_params", xml("<root><hash>" + hash + "</hash></root>"));
+        m_web.setAnswer("/soft/new/get_params",
+                        HttpPeer::xmlAnswer("<root><hash>" + hash + "</hash></root>"));
     }
 
     std::unique_ptr<ui::manager::KxQuoteDataMgrImp> m_mgr;

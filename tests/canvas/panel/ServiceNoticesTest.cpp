@@ -64,25 +64,6 @@ QByteArray sha1(const QByteArray &text)
     return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().toUpper();
 }
 
-HttpPeer::Answer xml(const QByteArray &body, const QByteArray &expires = QByteArray())
-{
-    HttpPeer::Answer answer;
-    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/xml; charset=utf-8")));
-    if (!expires.isEmpty())
-        answer.headers.append(qMakePair(QByteArray("Expires"), expires));
-    answer.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body;
-    return answer;
-}
-
-HttpPeer::Answer page(const QByteArray &body)
-{
-    HttpPeer::Answer answer;
-    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
-    answer.body
-        = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
-    return answer;
-}
-
 QByteArray inAnHour()
 {
     return QLocale::c()
@@ -107,9 +88,9 @@ protected:
         ASSERT_TRUE(m_web.start());
         ASSERT_TRUE(m_blog.start());
         m_blog.setAnswer("/paopao.html",
-                         page("<script>var got = [];"
-                              "function refresh_paopao() { got.push('refresh'); }</script>"));
-        m_web.setAnswer("/plain.html", page("<p>service</p>"));
+                         HttpPeer::pageAnswer("<script>var got = [];"
+                                              "function refresh_paopao() { got.push('refresh'); }</script>"));
+        m_web.setAnswer("/plain.html", HttpPeer::pageAnswer("<p>service</p>"));
         canvas::popview::WebAllowList allowed;
         allowed.addOrigin(m_web.url("/").toString());
         allowed.addOrigin(m_blog.url("/").toString());
@@ -187,8 +168,8 @@ protected:
     void takeToken(const QByteArray &token, const QByteArray &more = QByteArray())
     {
         m_blog.setAnswer("/soft/get_token",
-                         xml("<root><hash><status>success</status><token>" + token + "</token>" + more
-                             + "</hash></root>"));
+                         HttpPeer::xmlAnswer("<root><hash><status>success</status><token>" + token
+                                             + "</token>" + more + "</hash></root>"));
         m_working = true;
         m_panel->slotNono(0);
         ASSERT_TRUE(waitUntil([&] { return notices().token() == token.toStdString(); }));
@@ -206,11 +187,12 @@ protected:
 
 TEST_F(ServiceNoticesTest, RequestUrlsAreByteExactAndEncodeEveryValue)
 {
-    m_web.setAnswer("/soft/client/get_url", xml("<root><hash><status>fail</status></hash></root>"));
+    m_web.setAnswer("/soft/client/get_url",
+                    HttpPeer::xmlAnswer("<root><hash><status>fail</status></hash></root>"));
     m_blog.setAnswer("/soft/get_token",
-                     xml("<root><hash><status>success</status><token>a=1&amp;b</token>"
-                         "</hash></root>"));
-    m_blog.setAnswer("/soft/friends_timeline", xml("<root/>"));
+                     HttpPeer::xmlAnswer("<root><hash><status>success</status><token>a=1&amp;b</token>"
+                                         "</hash></root>"));
+    m_blog.setAnswer("/soft/friends_timeline", HttpPeer::xmlAnswer("<root/>"));
     showPanel();
     // Without a quote connection only get_url goes out: the start-up one,
     // without direct show, a moment after the layout.
@@ -258,7 +240,8 @@ TEST_F(ServiceNoticesTest, AnswersComeQueuedAndStrangeOnesChangeNothing)
     showPanel();
     // A token kept by the HTTP manager until an hour from now.
     m_blog.setAnswer("/soft/get_token",
-                     xml("<root><hash><status>success</status><token>T1</token></hash></root>", inAnHour()));
+                     HttpPeer::xmlAnswer(
+                         "<root><hash><status>success</status><token>T1</token></hash></root>", inAnHour()));
     m_working = true;
     m_panel->slotNono(0);
     ASSERT_TRUE(waitUntil([&] { return notices().token() == "T1"; }));
@@ -342,8 +325,8 @@ TEST_F(ServiceNoticesTest, TokenReplyPreloadsTheNoticePageThatTheNoticeButtonSho
     WebView::remove(QStringLiteral("paopao"));
     const QByteArray inBrowser = m_blog.url("/paopao.html?open_ie=1").toEncoded();
     m_blog.setAnswer("/soft/get_token",
-                     xml("<root><hash><status>suc</status><token>T3</token><call_url>" + inBrowser
-                         + "</call_url></hash></root>"));
+                     HttpPeer::xmlAnswer("<root><hash><status>suc</status><token>T3</token><call_url>"
+                                         + inBrowser + "</call_url></hash></root>"));
     m_panel->slotChangeUser();
     ASSERT_TRUE(waitUntil([&] { return notices().token() == "T3"; }));
     EXPECT_EQ(m_opened, QList<QUrl> {QUrl(QString::fromLatin1(inBrowser))});
@@ -368,17 +351,19 @@ TEST_F(ServiceNoticesTest, GetUrlRepliesOpenTheBrowserOrPopUpsAndShowTheMessageN
     closer.start(10);
     auto reply = [&](const QByteArray &fields) {
         const std::size_t before = paths(m_web, "/soft/client/get_url").size();
-        m_web.setAnswer("/soft/client/get_url",
-                        xml("<root><hash><status>success</status>" + fields + "</hash></root>"));
+        m_web.setAnswer(
+            "/soft/client/get_url",
+            HttpPeer::xmlAnswer("<root><hash><status>success</status>" + fields + "</hash></root>"));
         m_panel->slotNono(12);
         ASSERT_TRUE(waitUntil([&] { return paths(m_web, "/soft/client/get_url").size() == before + 1; }));
-        QTest::qWait(50);
     };
     const QByteArray plain = m_web.url("/plain.html").toEncoded();
 
     // open_ie=1 in "url": "call-url" goes to the browser.
     reply("<url>" + plain
           + "?open_ie=1</url><call-url>https://example.com/call</call-url><call-key>b</call-key>");
+    // The request reached the server; its answer comes when it comes.
+    ASSERT_TRUE(waitUntil([&] { return !m_opened.isEmpty(); })) << "the browser was not asked";
     EXPECT_EQ(m_opened, QList<QUrl> {QUrl("https://example.com/call")});
     EXPECT_EQ(WebView::find(QStringLiteral("b")), nullptr);
 
@@ -409,7 +394,8 @@ TEST_F(ServiceNoticesTest, GetUrlRepliesOpenTheBrowserOrPopUpsAndShowTheMessageN
     // A message notice, with or without a page: at the panel's bottom-right.
     m_web.setAnswer(
         "/soft/client/get_url",
-        xml("<root><hash><status>fail</status><msg-info>第一段#XJFCD#第二段</msg-info>"
+        HttpPeer::xmlAnswer(
+            "<root><hash><status>fail</status><msg-info>第一段#XJFCD#第二段</msg-info>"
             "<msg-size>320,200</msg-size><msg-url>https://example.com/more</msg-url></hash></root>"));
     m_panel->slotRequestAuguest();
     ASSERT_TRUE(waitUntil([&] { return notices().noticeView() && notices().noticeView()->isVisible(); }));
@@ -431,10 +417,10 @@ TEST_F(ServiceNoticesTest, TimelineEntriesRaiseOneBubbleEachAtTheNoticeButton)
     showPanel();
     takeToken("T4");
     m_blog.setAnswer("/soft/friends_timeline",
-                     xml("<root><record><id>7</id><type>7</type><tip>甲</tip></record>"
-                         "<record><id>8</id><type>1</type></record>"
-                         "<record><id>7</id><type>7</type></record>"
-                         "<record><id>9</id><type>99</type></record></root>"));
+                     HttpPeer::xmlAnswer("<root><record><id>7</id><type>7</type><tip>甲</tip></record>"
+                                         "<record><id>8</id><type>1</type></record>"
+                                         "<record><id>7</id><type>7</type></record>"
+                                         "<record><id>9</id><type>99</type></record></root>"));
     QWidget *window = m_host.get();
     auto bubbles = [&] {
         std::vector<canvas::popview::BubbleView *> out;
@@ -476,7 +462,7 @@ TEST_F(ServiceNoticesTest, PollCadenceFollowsRepliesAndTheCheckTimer)
     // Poll 50 ms after each reply; without replies, the 40 ms check finds
     // the last schedule older than 120 ms and polls again.
     showPanel(40, 120, 50);
-    m_blog.setAnswer("/soft/friends_timeline", xml("<root/>"));
+    m_blog.setAnswer("/soft/friends_timeline", HttpPeer::xmlAnswer("<root/>"));
     takeToken("T5");
     auto polls = [&] { return paths(m_blog, "/soft/friends_timeline").size(); };
     // The polls are counted as they come, not in a time given: a loaded

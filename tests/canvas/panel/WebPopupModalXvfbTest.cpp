@@ -58,22 +58,6 @@ const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(n
 const char kAccount[] = "trader";
 const char kNoticeKey[] = "paopao";
 
-HttpPeer::Answer xml(const QByteArray &body)
-{
-    HttpPeer::Answer answer;
-    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/xml; charset=utf-8")));
-    answer.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body;
-    return answer;
-}
-
-HttpPeer::Answer page(const QByteArray &body)
-{
-    HttpPeer::Answer answer;
-    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
-    answer.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
-    return answer;
-}
-
 // The presses a widget gets (a second one soon at the same place comes as a
 // double click), as its own handlers would.
 class PressCount : public QObject
@@ -118,17 +102,19 @@ protected:
         canvas::manager::DataManager::getInstance().setQuoteDataMgr(m_mgr.get());
         ui::manager::PathManager::getInstance().setUserContext(m_user.get());
         ASSERT_TRUE(m_web.start());
-        m_web.setAnswer("/notice.html", page("<script>function refresh_paopao() { }</script><p>notice</p>"));
-        m_web.setAnswer("/call.html", page("<p>call</p>"));
-        m_web.setAnswer("/soft/get_token",
-                        xml("<root><hash><status>success</status><token>T1</token><title>notice</title>"
-                            "<call_url>"
-                            + m_web.url("/notice.html").toEncoded() + "</call_url></hash></root>"));
+        m_web.setAnswer("/notice.html",
+                        HttpPeer::pageAnswer("<script>function refresh_paopao() { }</script><p>notice</p>"));
+        m_web.setAnswer("/call.html", HttpPeer::pageAnswer("<p>call</p>"));
+        m_web.setAnswer(
+            "/soft/get_token",
+            HttpPeer::xmlAnswer("<root><hash><status>success</status><token>T1</token><title>notice</title>"
+                                "<call_url>"
+                                + m_web.url("/notice.html").toEncoded() + "</call_url></hash></root>"));
         // The page's service call answers with the notice's key.
         m_web.setAnswer("/soft/new/get_params",
-                        xml("<root><hash><status>success</status><call-url>"
-                            + m_web.url("/call.html").toEncoded() + "</call-url><call-key>" + kNoticeKey
-                            + "</call-key></hash></root>"));
+                        HttpPeer::xmlAnswer("<root><hash><status>success</status><call-url>"
+                                            + m_web.url("/call.html").toEncoded() + "</call-url><call-key>"
+                                            + kNoticeKey + "</call-key></hash></root>"));
         canvas::popview::WebAllowList allowed;
         allowed.addOrigin(m_web.url("/").toString());
         canvas::popview::WebAllowList::setShared(allowed);

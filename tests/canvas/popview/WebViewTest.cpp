@@ -52,15 +52,6 @@ public:
     QList<QUrl> urls;
 };
 
-HttpPeer::Answer page(const QByteArray &body)
-{
-    HttpPeer::Answer answer;
-    answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
-    answer.body
-        = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
-    return answer;
-}
-
 // What sigLogin carried.
 struct Logins : std::vector<std::pair<std::string, std::string>>
 {
@@ -94,22 +85,25 @@ protected:
         ASSERT_TRUE(s_service->start());
         ASSERT_TRUE(s_other->start());
         // Pages of the service.
-        s_service->setAnswer("/plain.html", page("<p>service</p>"));
-        s_service->setAnswer("/second.html", page("<p>second</p>"));
-        s_service->setAnswer("/resize.html",
-                             page("<script>ClientWin.message(1, \"title=A&size=400,300\");</script>"));
-        s_service->setAnswer("/login.html",
-                             page("<button style=\"position:fixed;left:0;top:0;width:100%;height:100%\""
-                                  " onclick=\"ClientWin.message(3, 'abc')\">login</button>"));
+        s_service->setAnswer("/plain.html", HttpPeer::pageAnswer("<p>service</p>"));
+        s_service->setAnswer("/second.html", HttpPeer::pageAnswer("<p>second</p>"));
+        s_service->setAnswer(
+            "/resize.html",
+            HttpPeer::pageAnswer("<script>ClientWin.message(1, \"title=A&size=400,300\");</script>"));
+        s_service->setAnswer(
+            "/login.html",
+            HttpPeer::pageAnswer("<button style=\"position:fixed;left:0;top:0;width:100%;height:100%\""
+                                 " onclick=\"ClientWin.message(3, 'abc')\">login</button>"));
         s_service->setAnswer("/paopao.html",
-                             page("<script>var got = [];"
-                                  "function read_paopao(id) { got.push(id); }"
-                                  "function refresh_paopao() { got.push('refresh'); }"
-                                  "</script>"));
+                             HttpPeer::pageAnswer("<script>var got = [];"
+                                                  "function read_paopao(id) { got.push(id); }"
+                                                  "function refresh_paopao() { got.push('refresh'); }"
+                                                  "</script>"));
         // The same page at another origin.
-        s_other->setAnswer("/plain.html", page("<p>elsewhere</p>"));
-        s_other->setAnswer("/resize.html",
-                           page("<script>ClientWin.message(1, \"title=A&size=400,300\");</script>"));
+        s_other->setAnswer("/plain.html", HttpPeer::pageAnswer("<p>elsewhere</p>"));
+        s_other->setAnswer(
+            "/resize.html",
+            HttpPeer::pageAnswer("<script>ClientWin.message(1, \"title=A&size=400,300\");</script>"));
         s_service->setRedirect("/away", s_other->url("/plain.html").toEncoded());
     }
     static void TearDownTestSuite()
@@ -342,15 +336,16 @@ TEST_F(WebViewTest, PagesOfAnotherOriginGetNoBridge)
     // redirect, goes to the desktop's browser and the pop-up keeps its page;
     // the same page inside a frame has no bridge and cannot reach the main
     // frame's.
-    s_other->setAnswer("/framed.html",
-                       page("<script>var outcome = [];"
-                            "try { ClientWin.message(3, 'abc'); } catch (e) { outcome.push('none'); }"
-                            "try { parent.ClientWin.message(3, 'abc'); } catch (e) {"
-                            " outcome.push('blocked'); }"
-                            "document.title = outcome.join(',');</script>"));
-    s_service->setAnswer(
-        "/frame.html",
-        page("<iframe id=\"f\" src=\"" + s_other->url("/framed.html").toEncoded() + "\"></iframe>"));
+    s_other->setAnswer(
+        "/framed.html",
+        HttpPeer::pageAnswer("<script>var outcome = [];"
+                             "try { ClientWin.message(3, 'abc'); } catch (e) { outcome.push('none'); }"
+                             "try { parent.ClientWin.message(3, 'abc'); } catch (e) {"
+                             " outcome.push('blocked'); }"
+                             "document.title = outcome.join(',');</script>"));
+    s_service->setAnswer("/frame.html",
+                         HttpPeer::pageAnswer("<iframe id=\"f\" src=\""
+                                              + s_other->url("/framed.html").toEncoded() + "\"></iframe>"));
     QPointer<WebView> view = new WebView(false, &m_anchor);
     Logins logins(view);
     whileModal(
@@ -448,10 +443,11 @@ TEST_F(WebViewTest, PagesReachNoLocalFileAndCannotDeleteTheBridge)
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(imagePath));
-    s_service->setAnswer("/local.html",
-                         page("<img src=\"" + QUrl::fromLocalFile(imagePath).toEncoded()
-                              + "\" onload=\"state = 'read'\" onerror=\"state = 'refused'\">"
-                                "<script>var state = 'waiting'; ClientWin.deleteLater();</script>"));
+    s_service->setAnswer(
+        "/local.html",
+        HttpPeer::pageAnswer("<img src=\"" + QUrl::fromLocalFile(imagePath).toEncoded()
+                             + "\" onload=\"state = 'read'\" onerror=\"state = 'refused'\">"
+                               "<script>var state = 'waiting'; ClientWin.deleteLater();</script>"));
     QPointer<WebView> view = new WebView(false, &m_anchor);
     whileModal(
         view, s_service->url("/local.html"),
