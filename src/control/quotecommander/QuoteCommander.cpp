@@ -264,21 +264,24 @@ void QuoteCommander::slotSyncLoginQuoter(QString host, quint16 port, std::string
     m_userName = user;
     m_password = password;
     m_clientVersion = clientVersion;
-    m_fsm.processEvent(CONNECT);
     // The socket of the session before is still open (its logout's drop is
     // under way, or nobody logged it out): a connect now would be ignored,
     // and that socket's close taken for this login's failure. It is dropped,
-    // and the login connects once its close has come.
+    // and the login starts connecting once its close has come, so that the
+    // close is told before this login's connecting, never after it.
     if (m_socketOpen) {
         dropConnection();
         m_connectAfterClose = true;
         return;
     }
+    m_fsm.processEvent(CONNECT);
     openConnection();
 }
 
 void QuoteCommander::slotSyncLogoutQuoter(std::string reason)
 {
+    // A login still waiting for the close of the socket before is ended.
+    m_connectAfterClose = false;
     m_logoutReason = reason;
     m_registry->clear();
     emit sigFsmLogouted(LogoutRequested, std::string());
@@ -307,8 +310,8 @@ void QuoteCommander::slotConnectionClose()
     // taken since: that login connects now.
     if (m_connectAfterClose) {
         m_connectAfterClose = false;
-        if (m_fsm.getState() == CONNECTINGWAITLOGIN)
-            openConnection();
+        m_fsm.processEvent(CONNECT);
+        openConnection();
         return;
     }
     m_fsm.processEvent(CONNECTFAIL);

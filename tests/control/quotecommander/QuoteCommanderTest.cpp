@@ -435,6 +435,12 @@ TEST_F(QuoteCommanderTest, ALoginTakenWhileTheSocketBeforeIsOpenWorksAfterItsClo
         EXPECT_EQ(std::count(after.begin(), after.end(), "Startworking"), 1) << testing::PrintToString(after);
         EXPECT_EQ(std::count(after.begin(), after.end(), "Logouted"), c.logout ? 1 : 0);
         EXPECT_EQ(std::count(after.begin(), after.end(), "Disconnected"), 1);
+        // The close of the socket before is told before the new login's
+        // connecting: whoever counts the connection's opens and closes (the
+        // quote data manager, which waits for a logout's close) finds the new
+        // connection open.
+        const auto closed = std::find(after.begin(), after.end(), "Disconnected");
+        EXPECT_EQ(std::count(closed, after.end(), "Connecting"), 1) << testing::PrintToString(after);
         EXPECT_EQ(m_harness->state(), quote::WORKING);
         TearDown();
     }
