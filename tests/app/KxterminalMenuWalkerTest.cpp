@@ -37,6 +37,7 @@
 #include <QThread>
 
 #include "ClientWindows.h"
+#include "TypeInto.h"
 #include "KxterminalRun.h"
 #include "MenuScan.h"
 #include "QuoteServerChild.h"
@@ -68,8 +69,6 @@ using Texts = std::vector<std::string>;
 // X keysyms.
 constexpr std::uint32_t kReturn = 0xff0d;
 constexpr std::uint32_t kEscape = 0xff1b;
-constexpr std::uint32_t kBackSpace = 0xff08;
-constexpr std::uint32_t kEnd = 0xff57;
 constexpr std::uint32_t kF5 = 0xffc2;
 constexpr std::uint32_t kControl = 0xffe3;
 constexpr std::uint32_t kAlt = 0xffe9;
@@ -578,24 +577,15 @@ protected:
         return false;
     }
 
-    // Empties the box under a point and types into it.
-    void typeInto(const QPoint &box, const std::string &text)
-    {
-        m_input.click(box);
-        settle();
-        m_input.key(kEnd);
-        for (int i = 0; i < 32; ++i)
-            m_input.key(kBackSpace);
-        m_input.type(text);
-        settle();
-    }
-
     void logIn()
     {
         const Shown dialog = loginDialog();
         ASSERT_TRUE(dialog.id);
-        typeInto(dialog.rect.topLeft() + kLoginAccount, kAccount);
-        typeInto(dialog.rect.topLeft() + kLoginPassword, kPassword);
+        for (const auto &field : {std::make_pair(kLoginAccount, kAccount), std::make_pair(kLoginPassword, kPassword)})
+            ASSERT_TRUE(kxtest::typeInto(m_input, *m_windows, dialog, dialog.rect.topLeft() + field.first,
+                                         field.second))
+                << "kxterminal did not answer";
+        settle();
         saveScreen("login-typed");
         m_input.key(kReturn);
         waitForMainWindow();
@@ -1923,10 +1913,10 @@ protected:
     // A name typed into a name dialog's box, in place of the one it offers.
     void typeName(const Shown &dialog, const std::string &name)
     {
-        m_input.click(dialog.rect.topLeft() + QPoint(dialog.rect.width() * 2 / 5, dialog.rect.height() / 2));
-        settle();
-        m_input.chord(kControl, 'a');
-        m_input.type(name);
+        EXPECT_TRUE(kxtest::typeInto(m_input, *m_windows, dialog,
+                                     dialog.rect.topLeft() + QPoint(dialog.rect.width() * 2 / 5, dialog.rect.height() / 2),
+                                     name))
+            << "kxterminal did not answer";
         settle();
     }
 

@@ -69,6 +69,23 @@ inline bool setGuestNotice(const QString &dir, int firstMs, int periodMs)
     return !settings.isEmpty() && writeFile(dir + "/config/client.ini", settings + notice);
 }
 
+// A data folder's log written to the standard error too, where a limit on
+// the size of the files kxterminal writes does not reach: the lines logged
+// on a full disk are then still there to read when a test fails.
+inline bool logToStandardErrorToo(const QString &dir)
+{
+    QByteArray config = readFile(dir + "/config/client.log4cxx");
+    const QByteArray logger = "log4j.logger.KxStdFile=INFO, stdfile";
+    if (!config.contains(logger + "\n"))
+        return false;
+    config.replace(logger + "\n", logger + ", stderr\n");
+    config += "log4j.appender.stderr=org.apache.log4j.ConsoleAppender\n"
+              "log4j.appender.stderr.Target=System.err\n"
+              "log4j.appender.stderr.layout=org.apache.log4j.PatternLayout\n"
+              "log4j.appender.stderr.layout.ConversionPattern=%d{HH:mm:ss,SSS} [%t] %-5p %m%n\n";
+    return writeFile(dir + "/config/client.log4cxx", config);
+}
+
 // The environment kxterminal runs in: its own runtime folder, so the account
 // guard of an earlier run or another test stays out of its way.
 inline QProcessEnvironment terminalEnvironment(const QString &dir)

@@ -27,6 +27,7 @@
 #include "DesktopTest.h"
 #include "KxterminalRun.h"
 #include "MenuScan.h"
+#include "TypeInto.h"
 #include "canvas/manager/UserPageFile.h"
 #include "support/SignalWaiter.h"
 #include "support/TempDir.h"
@@ -167,6 +168,7 @@ protected:
     {
         m_dir = s_root->path() + "/" + name;
         ASSERT_TRUE(kxtest::copyTree(s_session, m_dir));
+        ASSERT_TRUE(kxtest::logToStandardErrorToo(m_dir));
     }
 
     void expectFilesAsBefore() { EXPECT_EQ(changed(m_before, filesOf(m_dir)), QStringList()); }
@@ -284,8 +286,6 @@ const QPoint kLoginPassword(10 + 69 + 125, 47 + 73 + 23);
 
 // X keysyms.
 constexpr std::uint32_t kReturn = 0xff0d;
-constexpr std::uint32_t kEnd = 0xff57;
-constexpr std::uint32_t kBackSpace = 0xff08;
 
 // A day: the guest notice comes once.
 constexpr int kOnce = 24 * 60 * 60 * 1000;
@@ -332,15 +332,10 @@ TEST_F(KxterminalSaveFailureTest, ASwitchOnTheFullDiskAsksUntilThePreviousAccoun
     })) << "the login dialog did not come";
     ASSERT_TRUE(client.settle());
     ASSERT_TRUE(client.activate(login, login.rect.topLeft() + QPoint(login.rect.width() / 2, 12)));
-    for (const auto &field : {std::make_pair(kLoginAccount, "switcher"), std::make_pair(kLoginPassword, "secret")}) {
-        client.input().click(login.rect.topLeft() + field.first);
-        ASSERT_TRUE(client.runsOn());
-        client.input().key(kEnd);
-        for (int i = 0; i < 32; ++i)
-            client.input().key(kBackSpace);
-        client.input().type(field.second);
-        ASSERT_TRUE(client.runsOn());
-    }
+    for (const auto &field : {std::make_pair(kLoginAccount, "switcher"), std::make_pair(kLoginPassword, "secret")})
+        ASSERT_TRUE(kxtest::typeInto(client.input(), client.windows(), login, login.rect.topLeft() + field.first,
+                                     field.second))
+            << "kxterminal did not answer";
     client.input().key(kReturn);
 
     // Meanwhile the new account's store is opened: an empty file, which the

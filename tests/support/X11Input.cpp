@@ -1,11 +1,18 @@
 #include "support/X11Input.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+
+#include "support/SignalWaiter.h"
 
 namespace kxtest {
 
@@ -33,11 +40,72 @@ X11Input::X11Input()
     const auto version
         = reply(xcb_test_get_version_reply(m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr));
     m_valid = version != nullptr;
+    if (!m_valid)
+        return;
+    // Never mapped: a window manager only sets its frame extents.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    m_probe = xcb_generate_id(m_connection);
+    const uint32_t probeMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_probe, m_root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &probeMask);
+    xcb_flush(m_connection);
 }
 
 X11Input::~X11Input()
 {
+    if (m_probe)
+        xcb_destroy_window(m_connection, m_probe);
     xcb_disconnect(m_connection);
+}
+
+std::uint32_t X11Input::atom(const char *name) const
+{
+    const auto answer = reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return answer ? answer->atom : uint32_t(XCB_ATOM_NONE);
+}
+
+void X11Input::awaitManager()
+{
+    // Only a manager that says it answers the request is asked (none runs
+    // under a bare X server).
+    const std::uint32_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const auto supported = reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024),
+        nullptr));
+    if (!supported)
+        return;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported.get()));
+    const int count = xcb_get_property_value_length(supported.get()) / int(sizeof(xcb_atom_t));
+    if (std::find(atoms, atoms + count, request) == atoms + count)
+        return;
+    const std::uint32_t extents = atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(m_connection, m_probe, extents);
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_probe;
+    message.type = request;
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(m_connection);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventTimeoutMs);
+    for (;;) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            const bool answered = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == m_probe
+                && change->atom == extents && change->state == XCB_PROPERTY_NEW_VALUE;
+            std::free(event);
+            if (answered)
+                return;
+        }
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || xcb_connection_has_error(m_connection))
+            return;
+        pollfd wait {xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        poll(&wait, 1, int(left));
+    }
 }
 
 void X11Input::fake(std::uint8_t type, std::uint8_t detail, const QPoint &at)
@@ -58,6 +126,7 @@ void X11Input::moveTo(const QPoint &global)
 void X11Input::press(int button)
 {
     fake(XCB_BUTTON_PRESS, static_cast<std::uint8_t>(button));
+    awaitManager();
 }
 
 void X11Input::release(int button)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QPoint>
+
+#include "ClientWindows.h"
+#include "support/SignalWaiter.h"
+#include "support/X11Input.h"
+
+namespace kxtest {
+
+// Types text into a box of a window as a hand does: a click on the box, End,
+// the old text taken away with BackSpace, the text. True once the program
+// has had the keys.
+inline bool typeInto(X11Input &input, ClientWindows &windows, const ClientWindows::Shown &window,
+                     const QPoint &box, const std::string &text)
+{
+    constexpr std::uint32_t kEnd = 0xff57;
+    constexpr std::uint32_t kBackSpace = 0xff08;
+    input.click(box);
+    input.key(kEnd);
+    for (int i = 0; i < 32; ++i)
+        input.key(kBackSpace);
+    input.type(text);
+    return windows.pingProgram(window.id, kEventTimeoutMs);
+}
+
+} // namespace kxtest
