@@ -12,14 +12,17 @@
 namespace kxtest {
 
 // Types text into a box of a window as a hand does: a click on the box, End,
-// the old text taken away with BackSpace, the text. True once the program
-// has had the keys.
+// the old text taken away with BackSpace, the text. The keys go once the
+// program has had the click: keys pressed at once would reach it first, as
+// no hand is that fast. True once the program has had the keys.
 inline bool typeInto(X11Input &input, ClientWindows &windows, const ClientWindows::Shown &window,
                      const QPoint &box, const std::string &text)
 {
     constexpr std::uint32_t kEnd = 0xff57;
     constexpr std::uint32_t kBackSpace = 0xff08;
     input.click(box);
+    if (!windows.pingProgram(window.id, kEventTimeoutMs))
+        return false;
     input.key(kEnd);
     for (int i = 0; i < 32; ++i)
         input.key(kBackSpace);

@@ -1,9 +1,6 @@
 #include "support/X11Input.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +10,7 @@
 #include <xcb/xtest.h>
 
 #include "support/SignalWaiter.h"
+#include "support/WindowManager.h"
 
 namespace kxtest {
 
@@ -79,33 +77,7 @@ void X11Input::awaitManager()
     const int count = xcb_get_property_value_length(supported.get()) / int(sizeof(xcb_atom_t));
     if (std::find(atoms, atoms + count, request) == atoms + count)
         return;
-    const std::uint32_t extents = atom("_NET_FRAME_EXTENTS");
-    xcb_delete_property(m_connection, m_probe, extents);
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = m_probe;
-    message.type = request;
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(m_connection);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventTimeoutMs);
-    for (;;) {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            const bool answered = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == m_probe
-                && change->atom == extents && change->state == XCB_PROPERTY_NEW_VALUE;
-            std::free(event);
-            if (answered)
-                return;
-        }
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || xcb_connection_has_error(m_connection))
-            return;
-        pollfd wait {xcb_get_file_descriptor(m_connection), POLLIN, 0};
-        poll(&wait, 1, int(left));
-    }
+    pingWindowManager(m_connection, m_probe, kEventTimeoutMs);
 }
 
 void X11Input::fake(std::uint8_t type, std::uint8_t detail, const QPoint &at)
