@@ -1,16 +1,11 @@
 #include "support/X11Input.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
-
-#include "support/SignalWaiter.h"
-#include "support/WindowManager.h"
 
 namespace kxtest {
 
@@ -38,46 +33,11 @@ X11Input::X11Input()
     const auto version
         = reply(xcb_test_get_version_reply(m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr));
     m_valid = version != nullptr;
-    if (!m_valid)
-        return;
-    // Never mapped: a window manager only sets its frame extents.
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-    m_probe = xcb_generate_id(m_connection);
-    const uint32_t probeMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_probe, m_root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &probeMask);
-    xcb_flush(m_connection);
 }
 
 X11Input::~X11Input()
 {
-    if (m_probe)
-        xcb_destroy_window(m_connection, m_probe);
     xcb_disconnect(m_connection);
-}
-
-std::uint32_t X11Input::atom(const char *name) const
-{
-    const auto answer = reply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return answer ? answer->atom : uint32_t(XCB_ATOM_NONE);
-}
-
-void X11Input::awaitManager()
-{
-    // Only a manager that says it answers the request is asked (none runs
-    // under a bare X server).
-    const std::uint32_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
-    const auto supported = reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024),
-        nullptr));
-    if (!supported)
-        return;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported.get()));
-    const int count = xcb_get_property_value_length(supported.get()) / int(sizeof(xcb_atom_t));
-    if (std::find(atoms, atoms + count, request) == atoms + count)
-        return;
-    pingWindowManager(m_connection, m_probe, kEventTimeoutMs);
 }
 
 void X11Input::fake(std::uint8_t type, std::uint8_t detail, const QPoint &at)
@@ -98,7 +58,6 @@ void X11Input::moveTo(const QPoint &global)
 void X11Input::press(int button)
 {
     fake(XCB_BUTTON_PRESS, static_cast<std::uint8_t>(button));
-    awaitManager();
 }
 
 void X11Input::release(int button)

@@ -13,11 +13,7 @@ namespace kxtest {
 // A person's pointer and keys on the X display named by DISPLAY, through the
 // XTEST extension: the events enter the X server as a device's would, so a
 // program sees them as it sees a user's, window manager and grabs included.
-// Each call returns once the server has taken the event. A button pressed
-// under a window manager returns once the manager has handled it too: it
-// holds the pointer while it looks at a click on a window (to raise and
-// focus it) and gives the click to the program after, while keys pressed
-// meanwhile go on at once and would reach the program before the click.
+// Each call returns once the server has taken the event.
 class X11Input
 {
 public:
@@ -49,15 +45,9 @@ public:
 private:
     bool keyCodeOf(std::uint32_t keysym, std::uint8_t &code, bool &shifted) const;
     void fake(std::uint8_t type, std::uint8_t detail, const QPoint &at = QPoint());
-    std::uint32_t atom(const char *name) const;
-    // Returns once the window manager, when one runs, has handled what
-    // reached it before: it answers a _NET_REQUEST_FRAME_EXTENTS for a
-    // window of ours.
-    void awaitManager();
 
     xcb_connection_t *m_connection = nullptr;
     std::uint32_t m_root = 0;
-    std::uint32_t m_probe = 0;
     bool m_valid = false;
 };
 
