@@ -10,8 +10,6 @@
 
 #include <xcb/xcb.h>
 
-#include "support/WindowManager.h"
-
 namespace kxtest {
 
 namespace {
@@ -50,6 +48,8 @@ ClientWindows::ClientWindows(qint64 pid)
     m_pidAtom = atom("_NET_WM_PID");
     m_protocolsAtom = atom("WM_PROTOCOLS");
     m_pingAtom = atom("_NET_WM_PING");
+    m_extentsRequestAtom = atom("_NET_REQUEST_FRAME_EXTENTS");
+    m_extentsAtom = atom("_NET_FRAME_EXTENTS");
     // The program answers a ping to the root window's listeners (Qt: those
     // of its structure).
     const uint32_t rootMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -242,7 +242,27 @@ bool ClientWindows::pingProgram(std::uint32_t window, int timeoutMs)
 
 bool ClientWindows::pingManager(int timeoutMs)
 {
-    return m_valid && pingWindowManager(m_connection, m_probe, timeoutMs);
+    if (!m_valid)
+        return false;
+    xcb_delete_property(m_connection, m_probe, m_extentsAtom);
+    xcb_client_message_event_t request {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = m_probe;
+    request.type = m_extentsRequestAtom;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(m_connection);
+    return waitForEvent(
+        [&](xcb_generic_event_t *event) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
+            return change->window == m_probe && change->atom == m_extentsAtom
+                && change->state == XCB_PROPERTY_NEW_VALUE;
+        },
+        timeoutMs);
 }
 
 } // namespace kxtest

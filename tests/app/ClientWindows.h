@@ -78,6 +78,8 @@ private:
     std::uint32_t m_pidAtom = 0;
     std::uint32_t m_protocolsAtom = 0;
     std::uint32_t m_pingAtom = 0;
+    std::uint32_t m_extentsRequestAtom = 0;
+    std::uint32_t m_extentsAtom = 0;
     std::uint32_t m_serial = 0;
     bool m_valid = false;
 };

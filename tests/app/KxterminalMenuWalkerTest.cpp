@@ -37,10 +37,10 @@
 #include <QThread>
 
 #include "ClientWindows.h"
-#include "TypeInto.h"
 #include "KxterminalRun.h"
 #include "MenuScan.h"
 #include "QuoteServerChild.h"
+#include "TypeInto.h"
 #include "canvas/browse/BrowseMenus.h"
 #include "canvas/components/ChangeDateCanvas.h"
 #include "canvas/grid/BrowseDefManager.h"

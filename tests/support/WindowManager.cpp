@@ -1,8 +1,5 @@
 #include "support/WindowManager.h"
 
-#include <poll.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -175,38 +172,6 @@ bool WindowManager::askAbout(std::uint32_t window, const char *request, std::arr
     }
     xcb_disconnect(connection);
     return isTaken;
-}
-
-bool pingWindowManager(xcb_connection_t *connection, std::uint32_t probe, int timeoutMs)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t extents = intern(connection, "_NET_FRAME_EXTENTS");
-    xcb_delete_property(connection, probe, extents);
-    xcb_client_message_event_t request {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = probe;
-    request.type = intern(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&request));
-    xcb_flush(connection);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            const bool answered = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == probe
-                && change->atom == extents && change->state == XCB_PROPERTY_NEW_VALUE;
-            std::free(event);
-            if (answered)
-                return true;
-        }
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || xcb_connection_has_error(connection))
-            return false;
-        pollfd wait {xcb_get_file_descriptor(connection), POLLIN, 0};
-        poll(&wait, 1, int(left));
-    }
 }
 
 } // namespace kxtest

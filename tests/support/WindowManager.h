@@ -44,12 +44,4 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-// Returns once the window manager that runs on the display of a connection
-// has handled what reached it before: it answers a
-// _NET_REQUEST_FRAME_EXTENTS for probe, a never mapped window of the
-// connection's that listens for its property changes, by setting the
-// window's frame extents. False when no answer came within the time; the
-// connection's other events meanwhile are dropped.
-bool pingWindowManager(xcb_connection_t *connection, std::uint32_t probe, int timeoutMs);
-
 } // namespace kxtest
