@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -236,29 +237,50 @@ TEST_F(WebPopupModalTest, TheNoticePopUpRunByAServiceCallKeepsTheMainWindowFromC
     const kxtest::ModalGuard::Expected modals(WebView::staticMetaObject, kRuns);
     const int outerLoops = QThread::currentThread()->loopLevel();
     int runs = 0;
+    // The run the coin asked for last.
+    int asked = 0;
     QPoint bare;
     int pressesBefore = -1;
     bool closed = false;
     bool answering = false;
+    // How long a run of the pop-up has gone on unanswered, or not ended by
+    // its answer: past the bound it fails with what held it and is closed,
+    // rather than waited on until the program's time runs out.
+    QElapsedTimer unanswered;
     QTimer inside;
     QObject::connect(&inside, &QTimer::timeout, [&] {
-        // Once a run: the close waits for the window manager, under this
-        // timer again.
-        if (!notice || !notice->isVisible() || notice->mainView()->url().path() != "/call.html"
-            || QThread::currentThread()->loopLevel() <= outerLoops || !notice->windowHandle()->isExposed()
-            || runs == kRuns || answering)
+        if (answering || !notice || QThread::currentThread()->loopLevel() <= outerLoops
+            || !notice->isVisible()) {
+            unanswered.invalidate();
             return;
-        answering = true;
-        ++runs;
-        pressesBefore = m_hostPresses.presses;
-        bare = bareMainWindow(*notice);
-        if (!bare.isNull())
-            DesktopEnvironment::input().click(bare);
-        closed = kxtest::WindowManager::close(std::uint32_t(notice->winId()));
-        // Not left waiting for an answer nobody gives.
-        if (!closed)
-            notice->close();
-        answering = false;
+        }
+        const QString path = notice->mainView()->url().path();
+        const bool exposed = notice->windowHandle() && notice->windowHandle()->isExposed();
+        // Each run the coin asked for, once: the close waits for the window
+        // manager, under this timer again.
+        if (runs < asked && path == "/call.html" && exposed) {
+            answering = true;
+            ++runs;
+            pressesBefore = m_hostPresses.presses;
+            bare = bareMainWindow(*notice);
+            if (!bare.isNull())
+                DesktopEnvironment::input().click(bare);
+            closed = kxtest::WindowManager::close(std::uint32_t(notice->winId()));
+            // Not left waiting for an answer nobody gives.
+            if (!closed)
+                notice->close();
+            answering = false;
+            return;
+        }
+        if (!unanswered.isValid())
+            unanswered.start();
+        if (!unanswered.hasExpired(kxtest::kEventTimeoutMs))
+            return;
+        ADD_FAILURE() << "a modal run of the pop-up went on unanswered: its page " << path.toStdString()
+                      << (exposed ? ", exposed" : ", not exposed") << ", " << runs << " of " << asked
+                      << " runs answered";
+        unanswered.invalidate();
+        notice->close();
     });
     inside.start(20);
 
@@ -277,6 +299,7 @@ TEST_F(WebPopupModalTest, TheNoticePopUpRunByAServiceCallKeepsTheMainWindowFromC
         // The coin in the page's corner: the service host answers with the
         // notice's key, and the pop-up, shown, runs the answer's page
         // modally until the close above.
+        asked = run;
         click(*corner->children().front());
         ASSERT_TRUE(waitUntil([&] {
             return runs == run && QThread::currentThread()->loopLevel() == outerLoops && notice
