@@ -85,12 +85,13 @@ const char kPassword[] = "pass1234";
 const char kRefusedName[] = "a,b";
 
 // How long the program may take to answer, to show a window or to start:
-// the instrumented build runs several times slower.
+// the suite's one bound, longer in the instrumented builds. Every wait ends
+// as soon as what it waits for comes, so only a fault runs into it.
 int patienceMs()
 {
     static const int value = qEnvironmentVariableIsSet("KX_WALKER_PATIENCE_MS")
         ? qEnvironmentVariableIntValue("KX_WALKER_PATIENCE_MS")
-        : 20000;
+        : kxtest::kEventTimeoutMs;
     return value;
 }
 
@@ -581,7 +582,8 @@ protected:
     {
         const Shown dialog = loginDialog();
         ASSERT_TRUE(dialog.id);
-        for (const auto &field : {std::make_pair(kLoginAccount, kAccount), std::make_pair(kLoginPassword, kPassword)})
+        for (const auto &field :
+             {std::make_pair(kLoginAccount, kAccount), std::make_pair(kLoginPassword, kPassword)})
             ASSERT_TRUE(kxtest::typeInto(m_input, *m_windows, dialog, dialog.rect.topLeft() + field.first,
                                          field.second))
                 << "kxterminal did not answer";
@@ -945,7 +947,8 @@ protected:
         again.push_back(Answer::Cancel);
         for (const Answer how : again) {
             std::size_t unused = 0;
-            if (!m_gaveUp && clickEntry(target, index, subIndex, how, step + ", clicked again", unused)
+            if (!m_gaveUp
+                && clickEntry(target, index, subIndex, how, step + ", clicked again", unused)
                     == Outcome::Broken)
                 restart(page);
         }
@@ -1520,16 +1523,15 @@ protected:
             m_input.chord({kControl, kAlt}, 'q');
             ++m_clicks;
             Shown overlay;
-            kxtest::waitUntil(
-                [&] {
-                    if (!settle())
-                        return true;
-                    for (const Shown &window : newPopups(before))
-                        if (window.rect.width() > m_main.rect.width()
-                            && window.rect.height() > m_main.rect.height())
-                            overlay = window;
-                    return overlay.id != 0;
-                });
+            kxtest::waitUntil([&] {
+                if (!settle())
+                    return true;
+                for (const Shown &window : newPopups(before))
+                    if (window.rect.width() > m_main.rect.width()
+                        && window.rect.height() > m_main.rect.height())
+                        overlay = window;
+                return overlay.id != 0;
+            });
             if (!fine(step))
                 return;
             if (!overlay.id) {
@@ -1623,14 +1625,18 @@ protected:
             m_gaveUp = true;
             return false;
         }
+        QElapsedTimer away;
+        away.start();
         advanceMarket();
         const bool back = kxtest::waitUntil([&] { return !m_server.subscriptions().empty() || !running(); },
-                                            patienceMs() * 2);
+                                            patienceMs());
         if (!fine(outage))
             return false;
         if (!back)
-            fail(outage + ": the client did not log in again within "
-                 + std::to_string(patienceMs() * 2 / 1000) + " s");
+            fail(outage + ": the client did not log in again within " + std::to_string(patienceMs() / 1000)
+                 + " s; the end of its log:\n" + logTail(kLogTailLines));
+        else
+            m_backMs = away.elapsed();
         // What the new session brings (its status, its pages' answers)
         // handled.
         waitQuiet();
@@ -1641,6 +1647,17 @@ protected:
             if (!mapped(window.id))
                 fail(outage + ": a window the user opened closed by itself on the reconnect");
         return true;
+    }
+
+    // The last lines of the program's log: its connections and logins.
+    std::string logTail(int lines) const
+    {
+        const QList<QByteArray> all = kxtest::readFile(m_data + "/log/client.log").split('\n');
+        std::string tail;
+        for (int i = std::max(0, all.size() - lines - 1); i < all.size(); ++i)
+            if (!all[i].isEmpty())
+                tail += "  " + all[i].toStdString() + "\n";
+        return tail;
     }
 
     // Opens windows, takes the network away under them, and answers them
@@ -1672,7 +1689,8 @@ protected:
             restart(outage.page);
             return;
         }
-        std::string summary = outage.name + ": kept open through an outage";
+        std::string summary = outage.name + ": kept open through an outage (logged in again in "
+            + std::to_string(m_backMs) + " ms)";
         for (std::size_t k = 0; k < outage.answers.size() && !open.empty(); ++k) {
             const Shown top = open.back();
             open.pop_back();
@@ -1913,9 +1931,9 @@ protected:
     // A name typed into a name dialog's box, in place of the one it offers.
     void typeName(const Shown &dialog, const std::string &name)
     {
-        EXPECT_TRUE(kxtest::typeInto(m_input, *m_windows, dialog,
-                                     dialog.rect.topLeft() + QPoint(dialog.rect.width() * 2 / 5, dialog.rect.height() / 2),
-                                     name))
+        EXPECT_TRUE(kxtest::typeInto(
+            m_input, *m_windows, dialog,
+            dialog.rect.topLeft() + QPoint(dialog.rect.width() * 2 / 5, dialog.rect.height() / 2), name))
             << "kxterminal did not answer";
         settle();
     }
@@ -1975,6 +1993,7 @@ protected:
     }
 
     static constexpr int kMaxRestarts = 40;
+    static constexpr int kLogTailLines = 40;
     static constexpr int kReportLines = 6;
     static constexpr int kReportFrames = 16;
     static constexpr std::size_t kMostEntries = 40;
@@ -2027,6 +2046,8 @@ protected:
     int m_restarts = 0;
     int m_clicks = 0;
     int m_outages = 0;
+    // How long the client took to log in again after the last outage.
+    qint64 m_backMs = 0;
     int m_managerCloses = 0;
     // The last press that opened a pop-up: where, which button, how long ago.
     QPoint m_lastPress;
