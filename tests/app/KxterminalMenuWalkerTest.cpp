@@ -755,6 +755,7 @@ protected:
     // with the finding recorded.
     bool answerOnce(const Shown &window, Answer how, const std::string &step)
     {
+        m_answeredActive = true;
         if (how == Answer::Accept) {
             const QPoint button = MenuScan::acceptButton(m_windows->grab(window.rect));
             if (button.isNull()) {
@@ -777,10 +778,31 @@ protected:
                 m_input.key(kEscape);
             }
         } else {
-            m_input.key(kEscape);
+            pressEscapeIn(window);
         }
         ++m_clicks;
         return fine(step);
+    }
+
+    // Esc goes where the keyboard is, and a person presses it once the
+    // window they answer has it: a window the window manager manages is
+    // given a few settled rounds to become the active one (the manager
+    // focuses a new window, or one back from an outage, in its own time).
+    // Whether it was is kept for the verdict on the answer.
+    void pressEscapeIn(const Shown &window)
+    {
+        if (m_windows->isManaged(window.id)) {
+            for (int round = 0; round < kQuietRounds && m_windows->activeWindow() != window.id; ++round)
+                if (!settle())
+                    break;
+            m_answeredActive = m_windows->activeWindow() == window.id;
+        }
+        m_input.key(kEscape);
+    }
+
+    std::string focusNote() const
+    {
+        return m_answeredActive ? std::string() : " (it was not the active window when Esc was pressed)";
     }
 
     // Closes a window as the window manager does: Alt+F4 on the active
@@ -827,7 +849,7 @@ protected:
                 // stays is told once the one bound has passed.
                 if (kxtest::waitUntil([&] { return !isShown(current.id); }, patienceMs()))
                     return true;
-                fail(step + ": the window it opened stayed open after the answer");
+                fail(step + ": the window it opened stayed open after the answer" + focusNote());
                 closeAll();
                 return fine(step);
             }
@@ -1724,7 +1746,7 @@ protected:
                 continue;
             }
             if (!kxtest::waitUntil([&] { return !mapped(top.id); }, patienceMs()))
-                fail(step + ": the window stayed open after the answer");
+                fail(step + ": the window stayed open after the answer" + focusNote());
             if (k + 1 < outage.answers.size())
                 for (const std::uint32_t below : waiting)
                     if (!mapped(below))
@@ -2048,6 +2070,8 @@ protected:
     int m_outages = 0;
     // How long the client took to log in again after the last outage.
     qint64 m_backMs = 0;
+    // The window answered last with Esc was the active one then.
+    bool m_answeredActive = true;
     int m_managerCloses = 0;
     // The last press that opened a pop-up: where, which button, how long ago.
     QPoint m_lastPress;
