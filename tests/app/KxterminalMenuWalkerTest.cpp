@@ -1656,7 +1656,7 @@ protected:
             return false;
         if (!back)
             fail(outage + ": the client did not log in again within " + std::to_string(patienceMs() / 1000)
-                 + " s; the end of its log:\n" + logTail(kLogTailLines));
+                 + " s; the end of its log:\n" + logEnd());
         else
             m_backMs = away.elapsed();
         // What the new session brings (its status, its pages' answers)
@@ -1671,15 +1671,10 @@ protected:
         return true;
     }
 
-    // The last lines of the program's log: its connections and logins.
-    std::string logTail(int lines) const
+    // The end of the program's log: its connections and logins.
+    std::string logEnd() const
     {
-        const QList<QByteArray> all = kxtest::readFile(m_data + "/log/client.log").split('\n');
-        std::string tail;
-        for (int i = std::max(0, all.size() - lines - 1); i < all.size(); ++i)
-            if (!all[i].isEmpty())
-                tail += "  " + all[i].toStdString() + "\n";
-        return tail;
+        return kxtest::readFile(m_data + "/log/client.log").right(kLogEndBytes).toStdString();
     }
 
     // Opens windows, takes the network away under them, and answers them
@@ -2015,7 +2010,7 @@ protected:
     }
 
     static constexpr int kMaxRestarts = 40;
-    static constexpr int kLogTailLines = 40;
+    static constexpr int kLogEndBytes = 3000;
     static constexpr int kReportLines = 6;
     static constexpr int kReportFrames = 16;
     static constexpr std::size_t kMostEntries = 40;
