@@ -15,6 +15,7 @@
 #include "app/MyApp.h"
 #include "app/ProgramEnd.h"
 #include "app/ScreenShotsView.h"
+#include "canvas/panel/GlobalPanel.h"
 #include "canvas/panel/PageServiceCalls.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/skin/ImageManager.h"
@@ -72,8 +73,10 @@ int runKxterminal(int &argc, char **argv)
     // that would be lost.
     ui::manager::Manager *services = ui::manager::Manager::instance();
     utils::loadImageFormatPlugins();
-    if (services->configRegistry() && services->configRegistry()->global())
+    if (services->configRegistry() && services->configRegistry()->global()) {
         canvas::panel::PageServiceCalls::setNoticeIntervalsFrom(*services->configRegistry()->global());
+        canvas::panel::GlobalPanel::setTradeDateDelayFrom(*services->configRegistry()->global());
+    }
     ui::view::loginview::startUpdater("false", nullptr);
     shareWebAllowList();
 

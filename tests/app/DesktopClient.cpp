@@ -51,7 +51,10 @@ void DesktopClient::start(const QString &dir, QuoteServer &server)
             << "the icon of a program before stayed in the tray";
     }
     m_dir = dir;
-    startKxterminal(m_process, dir, terminalEnvironment(dir), m_errorsWhere);
+    QProcessEnvironment environment = terminalEnvironment(dir);
+    if (m_environmentEdit)
+        m_environmentEdit(environment);
+    startKxterminal(m_process, dir, environment, m_errorsWhere);
     ASSERT_TRUE(m_process.waitForStarted(kEventTimeoutMs));
     m_windows = std::make_unique<ClientWindows>(m_process.processId());
     ASSERT_TRUE(m_windows->isValid());

@@ -4,11 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include "ClientWindows.h"
@@ -46,6 +48,9 @@ public:
     // Started and logged in (the start-up's own login), its main window
     // shown, and its icon in the tray where there is one; nothing touched.
     void start(const QString &dir, QuoteServer &server);
+    // What a start adds to the environment kxterminal runs in (a moved
+    // calendar's variables).
+    void setEnvironmentEdit(std::function<void(QProcessEnvironment &)> edit) { m_environmentEdit = std::move(edit); }
     // The pages opened by F5, F4 and F3 in the main window, each handled.
     void openPages();
 
@@ -111,6 +116,7 @@ public:
     std::string said();
 
     const Shown &mainWindow() const { return m_main; }
+    const QString &dataFolder() const { return m_dir; }
     X11Input &input() { return m_input; }
     ClientWindows &windows() { return *m_windows; }
 
@@ -122,6 +128,7 @@ private:
     TrayHost *m_tray;
     X11Input m_input;
     QProcess m_process;
+    std::function<void(QProcessEnvironment &)> m_environmentEdit;
     QString m_dir;
     std::unique_ptr<ClientWindows> m_windows;
     Shown m_main;

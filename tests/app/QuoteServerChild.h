@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -90,6 +92,58 @@ public:
         return readLine().startsWith("pushed");
     }
 
+    // The series and day-bar requests heard from the numbered one on (the
+    // first is 0), with the days they ask for; total is how many were heard.
+    std::vector<kxpeer::MarketPeer::QuoteRequest> asked(std::size_t from, std::size_t &total)
+    {
+        send(("asked " + std::to_string(from)).c_str());
+        std::vector<kxpeer::MarketPeer::QuoteRequest> heard;
+        total = 0;
+        for (QString line = readLine(); !line.isEmpty(); line = readLine()) {
+            const QStringList parts = line.split(' ');
+            if (line.startsWith("asked end")) {
+                total = parts.value(2).toULongLong();
+                break;
+            }
+            if (parts.size() < 9 || parts[0] != "asked")
+                continue;
+            kxpeer::MarketPeer::QuoteRequest request;
+            request.connection = parts[2].toInt();
+            request.type = quint16(parts[3].toUInt());
+            request.market = parts[4].toStdString();
+            request.meta = parts[5].toInt();
+            request.field = parts[6].toInt();
+            request.start = parts[7].toInt();
+            request.end = parts[8].toInt();
+            if (parts.size() > 9)
+                for (const QString &code : parts[9].split(',', Qt::SkipEmptyParts))
+                    request.codes.push_back(code.toStdString());
+            heard.push_back(request);
+        }
+        return heard;
+    }
+
+    // The account each session asked its configuration for, in order:
+    // (connection, account).
+    std::vector<std::pair<int, std::string>> accounts()
+    {
+        send("accounts");
+        std::vector<std::pair<int, std::string>> named;
+        for (QString line = readLine(); !line.isEmpty() && !line.startsWith("accounts end"); line = readLine()) {
+            const QStringList parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "account")
+                named.emplace_back(parts[1].toInt(), parts[2].toStdString());
+        }
+        return named;
+    }
+
+    // Variables the server is started with from then on, besides this
+    // program's own (a moved calendar's).
+    void setEnvironment(const std::vector<std::pair<std::string, std::string>> &variables)
+    {
+        m_environment = variables;
+    }
+
 private:
     bool launch(quint16 port)
     {
@@ -109,17 +163,34 @@ private:
                                        "--control"};
         args.insert(args.end(), m_options.begin(), m_options.end());
         args.push_back(m_dataDir.toStdString());
+        // Made before the fork: the child of a program with threads may only
+        // call what is safe in a signal handler until it executes.
+        std::vector<std::string> environment;
+        for (char **variable = environ; *variable; ++variable) {
+            const std::string entry(*variable);
+            bool replaced = false;
+            for (const auto &given : m_environment)
+                replaced = replaced || entry.compare(0, given.first.size() + 1, given.first + "=") == 0;
+            if (!replaced)
+                environment.push_back(entry);
+        }
+        for (const auto &given : m_environment)
+            environment.push_back(given.first + "=" + given.second);
+        std::vector<char *> envp;
+        for (std::string &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::vector<char *> argv;
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             close(in[1]);
             close(out[0]);
-            std::vector<char *> argv;
-            for (const std::string &arg : args)
-                argv.push_back(const_cast<char *>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(in[0]);
@@ -192,6 +263,7 @@ private:
 
     QString m_dataDir;
     std::vector<std::string> m_options;
+    std::vector<std::pair<std::string, std::string>> m_environment;
     pid_t m_pid = -1;
     int m_in = -1;
     int m_out = -1;

@@ -330,6 +330,22 @@ bool DataManager::isMultiDayPage(int key)
 void DataManager::slotReferenceData(QSharedPointer<client2::control::quote::QuoteInitData> initData)
 {
     SectorManager::getInstance().setInitData(initData);
+    // A later trade day, whether announced while working or found at a
+    // login or reconnect after the change: every key that showed the current
+    // day moves on with it; one on a day the user picked stays there.
+    const int before = m_tradeDateSeen;
+    const int today = tradeDate(kTradeMarket);
+    const bool moved = before != kUnknownDate && today != kUnknownDate && today > before;
+    if (moved) {
+        for (auto &entry : m_currentDates) {
+            if (entry.second == before)
+                entry.second = today;
+        }
+    }
+    // Only ever later: behind an earlier one (another server), the keys
+    // stay on the day they follow.
+    if (today != kUnknownDate && (before == kUnknownDate || moved))
+        m_tradeDateSeen = today;
     // Trade days and day lists made before the dates were known are empty or
     // stale: build them again from the new reference data.
     m_tradeDayLists.clear();
@@ -338,6 +354,8 @@ void DataManager::slotReferenceData(QSharedPointer<client2::control::quote::Quot
         rebuild.emplace_back(entry.first, isMultiDayPage(entry.first) ? kAllDays : int(entry.second.size()));
     for (const auto &entry : rebuild)
         rebuildDayList(entry.first, entry.second);
+    if (moved)
+        emit sigTradeDayMoved(before, today);
 }
 
 // --- look-ups ------------------------------------------------------------------

@@ -120,8 +120,16 @@ public:
 
 public slots:
     // New reference data: the sector tree takes them, and the day lists
-    // built before the trade days were known are built again.
+    // built before the trade days were known are built again. With a later
+    // trade date than the last reference data's, the keys on that date move
+    // to the new one.
     void slotReferenceData(QSharedPointer<client2::control::quote::QuoteInitData> initData);
+
+signals:
+    // The trade date moved on from one reference data to the next; every key
+    // that was on the date before is on the new one. Sent once the day lists
+    // follow, before the pages start again.
+    void sigTradeDayMoved(int before, int now);
 
 private:
     struct PendingRequest
@@ -140,6 +148,9 @@ private:
     bool m_quotesSet;
     std::deque<PendingRequest> m_pending;
     std::map<int, int> m_currentDates;
+    // The newest trade date of the reference data so far: the date the keys
+    // that follow the current day are on.
+    int m_tradeDateSeen = kUnknownDate;
     std::map<int, std::vector<int>> m_tradeDayLists;
     std::map<int, std::vector<int>> m_dayLists;
 };

@@ -607,9 +607,9 @@ void BasePanel::openLoginDialog(bool autoLogin)
     runLoginDialog(autoLogin, QString(), QString());
 }
 
-void BasePanel::openLoginDialogFor(const QString &account, const QString &password)
+void BasePanel::openLoginDialogFor(const QString &account, const QString &password, bool autoLogin)
 {
-    runLoginDialog(false, account, password);
+    runLoginDialog(autoLogin, account, password);
 }
 
 void BasePanel::runLoginDialog(bool autoLogin, const QString &account, const QString &password)

@@ -115,8 +115,9 @@ public:
     void setStock(int origin, const Stock &stock);
     void moveStock(int delta);
     void openLoginDialog(bool autoLogin);
-    // The login dialog with an account and password filled in, not stored.
-    void openLoginDialogFor(const QString &account, const QString &password);
+    // The login dialog with an account and password filled in, not stored;
+    // it logs in at once with autoLogin.
+    void openLoginDialogFor(const QString &account, const QString &password, bool autoLogin = false);
     int loginRequests() const { return m_loginRequests; }
     void showGuestMessage(const QString &text);
     void showPostWindow();

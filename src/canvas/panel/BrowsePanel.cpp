@@ -79,6 +79,8 @@ void BrowsePanel::layout()
     popview::KeySmartMgr::getInstance().registerTarget(true, shared_from_this());
     connect(&SectorManager::getInstance(), &SectorManager::sigResetSector, this,
             &BrowsePanel::slotResetSector, Qt::UniqueConnection);
+    connect(&manager::DataManager::getInstance(), &manager::DataManager::sigTradeDayMoved, this,
+            &BrowsePanel::slotTradeDayMoved, Qt::UniqueConnection);
     setPage(std::make_shared<BrowsePage>());
 
     m_tabBar = std::make_shared<index::ImageBar>();
@@ -319,6 +321,19 @@ void BrowsePanel::slotChangeDate(int date)
 {
     if (!manager::DataManager::getInstance().setCurrentDate(kPageId, date))
         return;
+    showNewDate();
+}
+
+void BrowsePanel::slotTradeDayMoved(int, int now)
+{
+    // The list moved on with the current day; one on a day the user picked
+    // stays there.
+    if (manager::DataManager::getInstance().currentDate(kPageId) == now)
+        showNewDate();
+}
+
+void BrowsePanel::showNewDate()
+{
     deactivate();
     refreshRequests();
     if (isVisible()) {

@@ -69,12 +69,16 @@ public slots:
     void slotSelectIndex(int);
     void slotMenuSelectSector(std::string code);
     void slotChangeDate(int date);
+    // The trade date moved on (the data manager's sigTradeDayMoved).
+    void slotTradeDayMoved(int before, int now);
     void slotColChange(std::vector<int> ids);
     void slotMenuSelectIndex(std::string key);
     void slotResetSector();
     void slotEditName(int id, std::string name);
 
 private:
+    // The list and its requests on the key's date, after a change of it.
+    void showNewDate();
     void showChooser(const std::shared_ptr<SelectHelper> &helper, const std::shared_ptr<SelectItem> &root);
 
     std::shared_ptr<index::ImageBar> m_tabBar;

@@ -1,6 +1,7 @@
 #include "canvas/panel/GlobalPanel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCursor>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "ui/manager/CollectionUtils.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
+#include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/Manager.h"
 #include "ui/manager/MsgCenterBaseData.h"
@@ -39,6 +41,7 @@ GlobalPanel *g_panel = nullptr;
 GlobalPanel::PageFactory g_pageFactory;
 std::function<QString()> g_displayUser;
 int g_sectorTimeoutMs = GlobalPanel::kSectorTimeoutMs;
+int g_tradeDateDelayMs = GlobalPanel::kTradeDateDelayMs;
 
 std::shared_ptr<BasePanel> makePage(int pageId, const manager::PageDefinition &definition, int channel)
 {
@@ -86,6 +89,7 @@ std::string rankingSectorOf(const std::string &number)
 GlobalPanel::GlobalPanel(ui::manager::KxMsgCenterMgr *center)
     : m_msgCenter(center ? center : ui::manager::Manager::instance()->msgCenter())
     , m_notices(std::make_unique<ServiceNotices>(this))
+    , m_tradeDateDelayMs(g_tradeDateDelayMs)
 {
     g_panel = this;
     setFontId(18);
@@ -94,6 +98,8 @@ GlobalPanel::GlobalPanel(ui::manager::KxMsgCenterMgr *center)
     connect(this, &GlobalPanel::sigHttpContent, this, &GlobalPanel::slotHttpContent, Qt::QueuedConnection);
     m_msgCenter->registerReceiver(this, this, ui::pubdef::MSG_QUOTE, -1, true);
     manager::UserConfManager::getInstance();
+    connect(&manager::DataManager::getInstance(), &manager::DataManager::sigTradeDayMoved, this,
+            [this] { m_tradeDayMoved = true; });
 }
 
 GlobalPanel::~GlobalPanel()
@@ -118,6 +124,14 @@ void GlobalPanel::setPageFactory(PageFactory factory)
 void GlobalPanel::setSectorTimeout(int ms)
 {
     g_sectorTimeoutMs = ms;
+}
+
+void GlobalPanel::setTradeDateDelayFrom(const ui::manager::KxConfigGlobal &settings)
+{
+    bool ok = false;
+    const int ms = settings.getValue(QStringLiteral("quote"), QStringLiteral("tradeDayDelayMs")).toInt(&ok);
+    if (ok && ms > 0)
+        g_tradeDateDelayMs = ms;
 }
 
 void GlobalPanel::setDisplayUserSource(std::function<QString()> source)
@@ -438,8 +452,16 @@ bool GlobalPanel::recvMsg(ui::pubdef::MsgCenterBaseData *msg)
         showGreeting();
         if (m_titleItem)
             m_titleItem->update();
-        // Every request, the sector request included, starts anew.
+        // Every request, the sector request included, starts anew; after a
+        // change of trade day the pages start on the new day at once, so
+        // none asks for the day before again or draws it against the new
+        // day's closes.
         deactivate();
+        if (std::exchange(m_tradeDayMoved, false)) {
+            emit sigMainProcess(-10);
+            // The panel's own requests (the sector tree) too.
+            refreshRequests();
+        }
         activate();
         break;
     case ui::pubdef::QUOTE_TRADE_DAY_CHANGED:
@@ -482,8 +504,24 @@ void GlobalPanel::showReconnectBox(const QString &reason)
         m_reconnectPending = false;
         if (result == 1 && manager::DataManager::getInstance().quoteDataMgr()
             && manager::DataManager::getInstance().quoteDataMgr()->isWorking() != 1 && m_currentPage)
-            m_currentPage->openLoginDialog(true);
+            loginAgain();
     });
+}
+
+void GlobalPanel::loginAgain()
+{
+    // The account that was logged in, with the password the session holds
+    // (one not remembered is only here, in memory). Without a password the
+    // dialog names the account and waits; never a switch to the guest.
+    const ui::manager::Manager *services = ui::manager::Manager::instance();
+    const ui::manager::UserContext *user = services ? services->userContext() : nullptr;
+    const QString account = user ? user->getUserName() : QString();
+    if (account.isEmpty()) {
+        m_currentPage->openLoginDialog(true);
+        return;
+    }
+    const QString password = user->getPassword();
+    m_currentPage->openLoginDialogFor(account, password, !password.isEmpty());
 }
 
 void GlobalPanel::onDailyData(int, int, const ui::manager::DailyRows &rows)

@@ -22,6 +22,7 @@
 
 namespace ui {
 namespace manager {
+class KxConfigGlobal;
 class KxMsgCenterMgr;
 }
 } // namespace ui
@@ -75,6 +76,9 @@ public:
     // For panels laid out from now on.
     static void setSectorTimeout(int ms);
     void setTradeDateDelay(int ms) { m_tradeDateDelayMs = ms; }
+    // For panels made from now on: the delay from client.ini's [quote]
+    // tradeDayDelayMs where it is a positive number.
+    static void setTradeDateDelayFrom(const ui::manager::KxConfigGlobal &settings);
 
     void layout() override;
     bool keyPress(int key, const QString &text, quint32 nativeScanCode, quint32 nativeModifiers,
@@ -134,6 +138,9 @@ private:
     void showGreeting();
     void showFirstPage();
     void showReconnectBox(const QString &reason);
+    // The reconnect box answered: the login dialog for the account of the
+    // session that ended.
+    void loginAgain();
     void refreshPageTexts();
 
     std::shared_ptr<TitleCanvas> m_titleItem;
@@ -148,7 +155,10 @@ private:
     bool m_reconnectPending = false;
     QPointer<popview::MessageBoxView> m_reconnectBox;
     QString m_reconnectText;
-    int m_tradeDateDelayMs = kTradeDateDelayMs;
+    int m_tradeDateDelayMs;
+    // The trade date moved with the last reference data: the next start of
+    // the pages moves them to it.
+    bool m_tradeDayMoved = false;
     ui::manager::KxMsgCenterMgr *m_msgCenter = nullptr;
     std::unique_ptr<ServiceNotices> m_notices;
 };

@@ -49,7 +49,7 @@ void PageDialogs::openLogin(bool autoLogin, const QString &account, const QStrin
     QObject::connect(&m_page, &BasePanel::sigCloseLogin, view,
                      &ui::view::loginview::LoginView::slotCloseLogin);
     if (!account.isEmpty()) {
-        view->accountBox()->setEditText(account);
+        view->accountBox()->setEditText(ui::view::loginview::LoginView::toDisplayUser(account));
         view->passwordEdit()->setText(password);
     }
     view->resize(ui::view::loginview::LoginView::defaultSize());

@@ -142,9 +142,15 @@ QuoteReferenceLoader::MarketStatus QuoteReferenceLoader::applyMarketStatus(const
     MarketInfo &entry = marketEntry(market);
     if (entry.tradeDay == day)
         return MarketStatus::Unchanged;
+    // A day later than the one the entry was loaded for is a new trade day
+    // whatever the status: a client that logs in again after the change (a
+    // reconnect across midnight) hears of the new day only as the status of
+    // now, and holds the lists and closes of the day before. A fresh entry
+    // (day 0) is being loaded and has nothing stale.
+    const bool later = entry.tradeDay > 0 && day > entry.tradeDay;
     entry.tradeDay = day;
     entry.status = status;
-    return status == 1 ? MarketStatus::NewTradeDay : MarketStatus::Unchanged;
+    return status == 1 || later ? MarketStatus::NewTradeDay : MarketStatus::Unchanged;
 }
 
 void QuoteReferenceLoader::syncRequestTradeDates()

@@ -50,7 +50,8 @@ public:
     void forgetTradeDay();
 
     // Raises the current trade day (and the registry's window) and records
-    // day and status in the market's entry.
+    // day and status in the market's entry. A new trade day is one announced
+    // with status 1, or any day later than the one the entry was loaded for.
     MarketStatus applyMarketStatus(const QString &market, qint32 day, qint32 status);
 
     void syncRequestTradeDates();

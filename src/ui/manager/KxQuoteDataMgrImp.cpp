@@ -37,6 +37,8 @@ using client2::kxlib::kStdFileLog;
 namespace {
 
 constexpr int32_t kUnknownDate = std::numeric_limits<int32_t>::max();
+// The market whose trade day the pages follow.
+const char kTradeDayMarket[] = "SH";
 
 const char kServerGroup[] = "free";
 const char kQuoteService[] = "quoter";
@@ -484,9 +486,17 @@ void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
         if (UserContext *user = m_links.user())
             user->keepUser();
     }
+    const int32_t before = getTradeDate(kTradeDayMarket);
     m_initData = initData;
     m_workState = 1;
     emit sigReferenceData(initData);
+    // A later trade day found at a login or a reconnect after the change is
+    // the same change as one the server announces while working.
+    const int32_t now = getTradeDate(kTradeDayMarket);
+    if (before != kUnknownDate && now != kUnknownDate && now > before && now > m_announcedTradeDay) {
+        m_announcedTradeDay = now;
+        sendStatus(pubdef::QUOTE_TRADE_DAY_CHANGED, tr(pubdef::kTextTradeDayChanged));
+    }
     sendStatus(pubdef::QUOTE_WORKING, tr(pubdef::kTextWorking));
     sendStatus(pubdef::QUOTE_START_PAGES, QString());
     // Nothing else tells that the login is complete; the micro-blog data
@@ -494,8 +504,9 @@ void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
     send(pubdef::MSG_LOGIN, pubdef::LOGIN_BLOG_RECONNECT, QString());
 }
 
-void KxQuoteDataMgrImp::slotMarketStatus(QString, qint32, qint32)
+void KxQuoteDataMgrImp::slotMarketStatus(QString, qint32 day, qint32)
 {
+    m_announcedTradeDay = std::max(m_announcedTradeDay, day);
     sendStatus(pubdef::QUOTE_TRADE_DAY_CHANGED, tr(pubdef::kTextTradeDayChanged));
 }
 

@@ -198,6 +198,9 @@ private:
     std::unique_ptr<KxQuoterStocklyDataMgrImp> m_stocklyMgr;
     std::unique_ptr<KxQuoterdailyDataMgrImp> m_dailyMgr;
     QSharedPointer<client2::control::quote::QuoteInitData> m_initData;
+    // The newest trade day the commander announced as new (its market
+    // status); a later one found on working is announced here.
+    int32_t m_announcedTradeDay = 0;
     view::loginview::KxOptimizeServerClient *m_probe;
     int32_t m_workState;
     // The commander's connection from its connecting to its close; a new

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QSharedPointer>
+#include <QSignalSpy>
 
 #include "FakeQuoteDataMgr.h"
 #include "canvas/data/DailyRequest.h"
@@ -174,6 +175,68 @@ TEST(DataManagerReferenceData, ListsWaitForTheTradeDates)
     EXPECT_EQ(manager.tradeDays(kChart), withNext);
     EXPECT_TRUE(manager.setTradeDays(kChart, withNext));
     EXPECT_FALSE(manager.setTradeDays(kChart, days));
+}
+
+// New reference data with a later trade date (a change of day announced
+// while working, or found at a login after it): keys on the day before move
+// to the new one, a key on a day the user picked stays, the day lists follow
+// the new date, and the move is told once. The same or an earlier date moves
+// nothing.
+TEST(DataManagerReferenceData, KeysOnTheCurrentDayMoveToALaterTradeDate)
+{
+    const std::vector<int> days = weekdays(QDate(2012, 3, 1), QDate(2013, 1, 15));
+    FakeQuoteDataMgr quotes;
+    quotes.setDays(days);
+    DataManager manager(&quotes);
+    const int picked = days[days.size() - 4];
+    EXPECT_EQ(manager.currentDate(kChart), days.back());
+    EXPECT_EQ(manager.currentDate(kMultiDay), days.back());
+    manager.setCurrentDate(1001, picked);
+    ASSERT_FALSE(manager.rebuildDayList(kMultiDay, 1).empty());
+    ASSERT_EQ(manager.dayList(kMultiDay).front(), days.back());
+    QSignalSpy moved(&manager, &DataManager::sigTradeDayMoved);
+
+    struct Step
+    {
+        const char *name;
+        int tradeDate;
+        bool moves;
+    };
+    const int next = dayTag(2013, 1, 16);
+    const int monday = dayTag(2013, 1, 21);
+    const Step steps[] = {
+        {"the same day again (a reconnect)", days.back(), false},
+        {"the next day", next, true},
+        {"an earlier day (another server behind)", days.back(), false},
+        {"over a weekend", monday, true},
+    };
+    int current = days.back();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        // The trade days known reach the newest day seen so far.
+        std::vector<int> all = days;
+        for (int day : {next, monday}) {
+            if (day <= std::max(step.tradeDate, current))
+                all.push_back(day);
+        }
+        quotes.setDays(all);
+        quotes.tradeDate = step.tradeDate;
+        moved.clear();
+        manager.slotReferenceData(QSharedPointer<client2::control::quote::QuoteInitData>());
+        if (step.moves) {
+            ASSERT_EQ(moved.count(), 1);
+            EXPECT_EQ(moved.at(0).at(0).toInt(), current);
+            EXPECT_EQ(moved.at(0).at(1).toInt(), step.tradeDate);
+            current = step.tradeDate;
+        } else {
+            EXPECT_EQ(moved.count(), 0);
+        }
+        EXPECT_EQ(manager.currentDate(kChart), current);
+        EXPECT_EQ(manager.currentDate(kMultiDay), current);
+        ASSERT_FALSE(manager.dayList(kMultiDay).empty());
+        EXPECT_EQ(manager.dayList(kMultiDay).front(), current);
+        EXPECT_EQ(manager.currentDate(1001), picked);
+    }
 }
 
 TEST(DataManagerLookUps, NamesPricesAndIntradayMetas)

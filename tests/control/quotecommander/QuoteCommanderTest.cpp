@@ -617,6 +617,33 @@ TEST_F(QuoteCommanderTest, TradeDayChangeReloadsEverything)
     EXPECT_EQ(sent, 1);
 }
 
+// A client away over the change of day (a laptop asleep at midnight, a
+// dropped network) logs in again by itself; the server tells it the new day
+// only as the status of now. The lists and closes it holds are the day
+// before's: the whole load runs again for the new day.
+TEST_F(QuoteCommanderTest, AReconnectAcrossTheChangeOfDayReloadsForTheNewDay)
+{
+    loginToWorking();
+    const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
+    kxtest::CommanderEvents &events = m_harness->events();
+    m_peer->startDay(tomorrow);
+    m_peer->quote().abortConnection();
+    // Back to work on the day held, then the new day's load.
+    ASSERT_TRUE(events.waitFor("Startworking", 3)) << testing::PrintToString(events.names());
+
+    const auto statuses = events.entriesNamed("MarketStatus");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses[0].numbers, (std::vector<qint64> {tomorrow, MarketPeer::kStatusOpen}));
+    EXPECT_EQ(referenceRequests(*m_peer, 2).size(), 3 + 8 + 12 + 20u);
+    const QSharedPointer<QuoteInitData> init = events.starts().back();
+    std::vector<int> expected = m_peer->market().tradeDaysBefore("SH", tomorrow);
+    expected.push_back(tomorrow);
+    EXPECT_EQ(init->tradeDaysByMarket.at("SH"), expected);
+    for (const std::string &market : kReferenceMarkets)
+        EXPECT_EQ(init->currentDayByMarket.at(market), tomorrow) << market;
+    EXPECT_EQ(events.count("Logouted"), 0);
+}
+
 TEST_F(QuoteCommanderTest, StatusOfAnUnknownMarketDoesNotStallTheLogin)
 {
     const qint32 today = m_peer->market().currentDay();

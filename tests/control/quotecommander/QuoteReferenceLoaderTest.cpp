@@ -127,7 +127,9 @@ TEST_F(QuoteReferenceLoaderTest, DefaultMarketsWithTheSectorMarketLoadedAndAsked
 
 // Status messages in the order a server may send them: the current trade day
 // only rises; an entry records day and status only when its day changes;
-// status 1 with a new day means the loaded data is stale.
+// status 1 with a new day means the loaded data is stale, and so does any
+// status with a day later than the one an entry holds (the status a server
+// gives a client that logs in again after the change).
 TEST_F(QuoteReferenceLoaderTest, MarketStatusRaisesTheTradeDayAndFlagsANewOne)
 {
     using Status = QuoteReferenceLoader::MarketStatus;
@@ -146,6 +148,9 @@ TEST_F(QuoteReferenceLoaderTest, MarketStatusRaisesTheTradeDayAndFlagsANewOne)
         {"SH", kDay, 1, Status::Unchanged, kDay, 2},
         {"SZ", kDay - kDaySeconds, 1, Status::NewTradeDay, kDay, 1},
         {"SH", kDay + kDaySeconds, 1, Status::NewTradeDay, kDay + kDaySeconds, 1},
+        {"SH", kDay + 2 * kDaySeconds, 2, Status::NewTradeDay, kDay + 2 * kDaySeconds, 2},
+        {"SZ", kDay - 2 * kDaySeconds, 2, Status::Unchanged, kDay + 2 * kDaySeconds, 2},
+        {"IF", kDay + 3 * kDaySeconds, 2, Status::Unchanged, kDay + 3 * kDaySeconds, 2},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(std::string(step.market) + " " + std::to_string(step.day));

@@ -406,10 +406,12 @@ TEST_F(QuoteRequestTest, ReconnectInWorkingResendsOpenSubscriptions)
 }
 
 // A client that was away over the change of day comes back working on what
-// it had loaded; the status of the new day only follows the login. A
-// subscription to the new day made in between gets its pushes once that
-// status has arrived, and nothing more goes to the server for it.
-TEST_F(QuoteRequestTest, SubscriptionMadeBeforeTheDaysStatusReceivesItsPushes)
+// it had loaded; the status of the new day only follows the login, as the
+// status of now. What it had loaded is the day before's: the status makes it
+// load the new day, and what was asked for meanwhile goes with the old
+// day's requests. A subscription to the new day asked once the new day is
+// loaded gets its pushes.
+TEST_F(QuoteRequestTest, TheNewDaysStatusAfterAReconnectLoadsTheNewDayWhoseSubscriptionsGetTheirPushes)
 {
     const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
     m_peer->setStatusScript({});
@@ -417,30 +419,27 @@ TEST_F(QuoteRequestTest, SubscriptionMadeBeforeTheDaysStatusReceivesItsPushes)
     ASSERT_TRUE(events().waitFor("Startworking", 2)) << testing::PrintToString(events().names());
     m_peer->startDay(tomorrow);
 
-    const int seq = commander()->asyncRequestStockly("SZ", "000011", 1, 1, tomorrow, tomorrow + 86399, true);
-    ASSERT_TRUE(waitHistory(seq));
-    ASSERT_TRUE(waitUntil([&] { return m_peer->openSubscriptions().size() == 1; }));
-    const std::size_t sentBefore = m_peer->quoteRequests().size();
-
+    const int early = commander()->asyncRequestStockly("SZ", "000011", 1, 1, tomorrow, tomorrow + 86399, true);
+    ASSERT_TRUE(waitHistory(early));
     for (const std::string &market : SyntheticMarket::marketCodes())
         m_peer->pushMarketStatus(market, tomorrow, MarketPeer::kStatusOpen);
+    ASSERT_TRUE(events().waitFor("Startworking", 3)) << testing::PrintToString(events().names());
+    const auto statuses = events().entriesNamed("MarketStatus");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses[0].numbers, (std::vector<qint64> {tomorrow, MarketPeer::kStatusOpen}));
+    EXPECT_EQ(events().starts().back()->currentDayByMarket.at("SZ"), tomorrow);
+
+    const int seq = commander()->asyncRequestStockly("SZ", "000011", 1, 1, tomorrow, tomorrow + 86399, true);
+    ASSERT_TRUE(waitHistory(seq));
+    const std::size_t before = events().realTimes().size();
     const int round = m_peer->pushRound();
-    ASSERT_TRUE(events().waitFor("MetaComplete"));
-    EXPECT_EQ(events().entriesNamed("MetaComplete").back().numbers, std::vector<qint64> {seq});
-    ASSERT_EQ(events().count("RealTime"), 1);
-    const auto tick = events().realTimes()[0].dynamicCast<quote::KxRealTimeStockly2>();
+    ASSERT_TRUE(waitUntil([&] { return events().realTimes().size() > before; }));
+    const auto tick = events().realTimes()[before].dynamicCast<quote::KxRealTimeStockly2>();
     ASSERT_TRUE(tick);
     EXPECT_EQ(tick->seqs, std::vector<int> {seq});
     const qint32 time = m_peer->tickTime(round);
     EXPECT_EQ(tick->item.time, time);
     EXPECT_NEARLY(value<double>(1, 1, "000011", time), tick->item.value);
-
-    // An open day, not a new one: no reload, and the wire stays quiet.
-    settle();
-    EXPECT_EQ(events().count("Startworking"), 2);
-    EXPECT_EQ(events().count("MarketStatus"), 0);
-    EXPECT_EQ(m_peer->quoteRequests().size(), sentBefore);
-    EXPECT_TRUE(m_peer->cancels().empty());
 }
 
 // With a push interval the peer pushes on its own while a subscription is

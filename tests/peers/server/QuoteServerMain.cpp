@@ -99,7 +99,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption controlOption(
         "control",
         "Take commands on standard input, one a line: \"subscriptions\" prints the open subscriptions, "
-        "\"push\" pushes one round (for tests).");
+        "\"requests\" counts the requests heard, \"asked N\" prints them from the Nth on with their "
+        "days, \"accounts\" the account each session logged in with, \"push\" pushes one round (for "
+        "tests).");
     options.addOption(controlOption);
     const QCommandLineOption delayOption(
         "delay-ms",
@@ -249,6 +251,29 @@ int main(int argc, char *argv[])
                 } else if (command == "requests") {
                     // Series and day bars asked so far, counted as they arrive.
                     std::printf("requests %zu\n", peer.quoteRequests().size());
+                } else if (command.startsWith("asked ")) {
+                    // Those from the one numbered on, with the days they ask for.
+                    const auto asked = peer.quoteRequests();
+                    for (std::size_t i = command.mid(6).toULongLong(); i < asked.size(); ++i) {
+                        const auto &request = asked[i];
+                        std::string codes;
+                        for (const std::string &code : request.codes)
+                            codes += (codes.empty() ? "" : ",") + code;
+                        std::printf("asked %zu %d %d %s %d %d %d %d %s\n", i, request.connection,
+                                    int(request.type), request.market.c_str(), request.meta, request.field,
+                                    request.start, request.end, codes.c_str());
+                    }
+                    std::printf("asked end %zu\n", asked.size());
+                } else if (command == "accounts") {
+                    // The account each session asked its configuration for.
+                    for (const auto &message : peer.monitorMessages()) {
+                        const auto kind = message.values.find(2);
+                        const auto named = message.values.find(13);
+                        if (kind != message.values.end() && kind->second == "30"
+                            && named != message.values.end())
+                            std::printf("account %d %s\n", message.connection, named->second.c_str());
+                    }
+                    std::printf("accounts end\n");
                 } else if (command == "push") {
                     std::printf("pushed %d\n", peer.pushRound());
                 } else {

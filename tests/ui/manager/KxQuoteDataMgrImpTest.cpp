@@ -132,6 +132,50 @@ TEST_F(QuoteDataMgrTest, CommanderStatesBecomeQuoteMessagesWithTheirTexts)
     EXPECT_EQ(m_mgr->isWorking(), -1);
 }
 
+// A later trade day found on working (a login or a reconnect after the
+// change of day) is told as the change the server announces while working,
+// before the pages start; once, and not again for a day already announced.
+TEST_F(QuoteDataMgrTest, ALaterTradeDayFoundOnWorkingIsToldAsTheChangeOfDay)
+{
+    QuoteCommander *c = commander();
+    auto working = [c](int day) {
+        QSharedPointer<QuoteInitData> init(new QuoteInitData);
+        init->currentDayByMarket["SH"] = day;
+        emit c->sigStartworking(init);
+    };
+    auto changes = [this] {
+        int n = 0;
+        for (const kxtest::SeenMsg &msg : m_recorder.seen)
+            n += msg.id == pubdef::MSG_QUOTE && msg.secondId == pubdef::QUOTE_TRADE_DAY_CHANGED ? 1 : 0;
+        return n;
+    };
+    const int day = 1418659200;
+    const int nextDay = day + 86400;
+    working(day);
+    working(day);
+    EXPECT_EQ(changes(), 0);
+
+    m_recorder.seen.clear();
+    emit c->sigFsmLogouted(8, std::string());
+    working(nextDay);
+    ASSERT_EQ(changes(), 1);
+    std::vector<std::pair<int, int>> ids;
+    for (const kxtest::SeenMsg &msg : m_recorder.seen)
+        ids.emplace_back(msg.id, msg.secondId);
+    const std::vector<std::pair<int, int>> expected
+        = {{1, 32}, {1, 512}, {1, 128}, {1, 1024}, {5, 4}};
+    EXPECT_EQ(ids, expected);
+
+    // Announced by the server first: told there, not again on working.
+    m_recorder.seen.clear();
+    emit c->sigMarketStatus("SH", nextDay + 86400, 1);
+    working(nextDay + 86400);
+    EXPECT_EQ(changes(), 1);
+    // An earlier day (another server, behind) is no change.
+    working(nextDay);
+    EXPECT_EQ(changes(), 1);
+}
+
 TEST_F(QuoteDataMgrTest, LookUpsAnswerFromTheLastWorkingReferenceData)
 {
     // Nothing before the first working connection.

@@ -1,0 +1,91 @@
+#pragma once
+
+// One calendar for kx-quote-server and kxterminal, moved by a test as the
+// days pass for a user who leaves the client running: both run with
+// libfaketime preloaded, which adds to the real time of day an offset read
+// from one file; the test rewrites it. The monotonic clock stays real, so
+// timers, time-outs and the suite's bounds run as ever.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTime>
+
+#include "KxFaketimePath.h"
+
+namespace kxtest {
+
+class MovedCalendar
+{
+public:
+    // The file lives where the test keeps its data; the calendar starts at
+    // the real time.
+    explicit MovedCalendar(const QString &file)
+        : m_file(file)
+    {
+        m_valid = QFileInfo::exists(QString::fromUtf8(KX_FAKETIME_LIBRARY)) && writeOffset(0);
+    }
+
+    // libfaketime is there and the file written.
+    bool isValid() const { return m_valid; }
+
+    // The calendar at that moment of the quote time zone (UTC+8), going on
+    // from there; false when the file could not be written.
+    bool moveTo(const QDate &date, const QTime &time)
+    {
+        const QDateTime target(date, time, Qt::OffsetFromUTC, 8 * 3600);
+        return writeOffset(target.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch());
+    }
+
+    // The variables a program needs to live in this calendar.
+    std::vector<std::pair<std::string, std::string>> variables() const
+    {
+        return {{"LD_PRELOAD", KX_FAKETIME_LIBRARY},
+                {"FAKETIME_TIMESTAMP_FILE", QFile::encodeName(m_file).toStdString()},
+                // Read at every look at the clock: a move counts at once.
+                {"FAKETIME_NO_CACHE", "1"},
+                {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
+    }
+
+    // The same added to an environment; a library preloaded there already
+    // stays preloaded.
+    void addTo(QProcessEnvironment &environment) const
+    {
+        for (const auto &variable : variables()) {
+            QString value = QString::fromStdString(variable.second);
+            if (variable.first == "LD_PRELOAD" && environment.contains("LD_PRELOAD")
+                && !environment.value("LD_PRELOAD").isEmpty())
+                value = environment.value("LD_PRELOAD") + ":" + value;
+            environment.insert(QString::fromStdString(variable.first), value);
+        }
+    }
+
+private:
+    // Written whole: a program reading it meanwhile sees the offset before
+    // or the new one.
+    bool writeOffset(qint64 seconds)
+    {
+        const QString temporary = m_file + ".new";
+        QFile file(temporary);
+        const QByteArray text = (seconds < 0 ? "" : "+") + QByteArray::number(seconds) + "\n";
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            return false;
+        file.close();
+        // Replaced in one step: there is never a moment without the file,
+        // which would be the real time.
+        return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_file).constData())
+            == 0;
+    }
+
+    QString m_file;
+    bool m_valid = false;
+};
+
+} // namespace kxtest
