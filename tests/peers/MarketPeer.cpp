@@ -594,7 +594,7 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
     // answer).
     std::vector<std::pair<int, MarketMoment>> ticks;
     int from = fromSecond;
-    if (from >= 0) {
+    if (from >= MarketClock::kBeforeOpen) {
         for (int closing = from / 60 * 60 + 59; closing < moment.second; closing += 60) {
             if (from < closing)
                 ticks.push_back({from, {moment.day, closing, MarketClock::sessionTime(moment.day, closing)}});

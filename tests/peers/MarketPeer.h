@@ -50,7 +50,8 @@ namespace kxpeer {
 // a day-bar request with the day's value of every listed stock, sector
 // member or, for "XXXXXX", market stock. Nothing lies past the clock: the
 // current day's series ends at it, its last point carrying the clock's own
-// time, and the current day's values are those the clock has reached.
+// time, and the current day's values are those the clock has reached (before
+// the open: no minute, the previous close and nothing traded).
 //
 // A subscription stays open until its number is cancelled (0x3010) or its
 // connection ends. Each push round ticks the clock and, when it moved, sends
@@ -60,11 +61,12 @@ namespace kxpeer {
 // of its field since the last round. A round that leaves minutes before
 // their last second first sends each series the close of every one of them
 // (a tick at its second 59), so the last push inside a minute is what later
-// answers give for it and no minute goes without a push. An answer opens its subscription between two rounds, and
-// what the rounds since the answer's clock reading moved follows it at
-// once, so the pushes that follow an answer are newer than its last point
-// and its values plus the increases stay the market's. A push interval
-// makes a background thread run the rounds.
+// answers give for it and no minute goes without a push. An answer opens
+// its subscription between two rounds, and what the rounds since the
+// answer's clock reading moved follows it at once, so the pushes that
+// follow an answer are newer than its last point and its values plus the
+// increases stay the market's. A push interval makes a background thread
+// run the rounds.
 //
 // The record encoder and the status records read the data definitions of
 // this program's own compressor module: the constructor installs the

@@ -58,7 +58,7 @@ boost::any typed(const ::data::fast::DataType &type, double number)
 }
 
 // A book side: five levels a tick apart from the last price, none past the
-// day's limits; the lots change every second.
+// day's limits; the lots change every second. Before the open it is empty.
 template<typename T>
 std::vector<T> book(const PricePath &path, int day, int second, const TapeReading &quote, bool asks,
                     bool prices)
@@ -66,7 +66,7 @@ std::vector<T> book(const PricePath &path, int day, int second, const TapeReadin
     std::vector<T> ladder;
     for (int level = 1; level <= kBookLevels; ++level) {
         const int price = asks ? quote.price + level : quote.price - level;
-        const bool inside = price >= path.limitDown(day) && price <= path.limitUp(day);
+        const bool inside = second >= 0 && price >= path.limitDown(day) && price <= path.limitUp(day);
         const quint32 lots = 1
             + (codeHash(path.code()) ^ (quint32(second) * 2654435761u) ^ quint32(level * 7 + asks)) % 200u;
         if (prices)

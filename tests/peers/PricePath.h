@@ -111,12 +111,15 @@ public:
     // basket's days at once, each member's tape made once for all of them.
     void keepWholeDay(int day, const DayTape &tape) const;
     bool hasWholeDay(int day) const;
-    // Day i as at a session second (clamped to the session).
+    // Day i as at a session second (clamped to the session's last); a
+    // second before 0 reads the day before its open: the previous close,
+    // nothing traded.
     TapeReading reading(int day, int second) const;
     static TapeReading read(const DayTape &tape, int second);
 
 private:
     static int limitOf(int prevClose, int tenths);
+    static TapeReading beforeOpen(int prevClose);
     void walk();
     void sumChain();
     DayTape walkTape(int day) const;

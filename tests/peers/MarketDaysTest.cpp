@@ -1,0 +1,375 @@
+// The market's days as a client meets them over the wire: on the wall clock
+// a new day has traded nothing before its open and runs from it.
+#include "peers/MarketPeer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/fast/XmlTemplateParser.h"
+#include "kxlib/TimeHelpers.h"
+#include "peers/BodyColumns.h"
+#include "peers/MarketTestSession.h"
+#include "peers/PeerCodec.h"
+#include "peers/QuoteWireClient.h"
+#include "peers/SyntheticMarket.h"
+#include "support/SignalWaiter.h"
+
+namespace {
+
+using kxpeer::MarketClock;
+using kxpeer::MarketPeer;
+using kxpeer::QuoteWireClient;
+using kxpeer::SyntheticMarket;
+using kxtest::answerOf;
+using kxtest::BodyColumns;
+using kxtest::loggedIn;
+using kxtest::market;
+using kxtest::shippedDataDef;
+using kxtest::waitUntil;
+
+constexpr int kQuote = 1;
+constexpr int kMinuteBar = 3;
+constexpr int kBids = 5;
+constexpr int kAsks = 6;
+constexpr int kTicks = 84;
+constexpr int kFlow = 99;
+constexpr int kDayBar = 10001;
+constexpr int kFactor = 10002;
+constexpr int kPreClose = 20001;
+constexpr double kCent = 0.0051;
+
+qint32 at(qint32 day, int hh, int mm, int ss = 0)
+{
+    return day + hh * 3600 + mm * 60 + ss;
+}
+
+// Values a list each: one number for a plain field, the levels of a book.
+using Values = std::vector<std::vector<double>>;
+
+const ::data::fast::XmlTemplateParser &definitions()
+{
+    static const auto parser = [] {
+        auto parsed = std::make_unique<::data::fast::XmlTemplateParser>();
+        parsed->parse(shippedDataDef().c_str());
+        return parsed;
+    }();
+    return *parser;
+}
+
+// A logged-in client asking one question at a time, each answer read by the
+// definitions' types.
+class Asker
+{
+public:
+    explicit Asker(quint16 port) { m_ok = loggedIn(m_client, port); }
+    bool ok() const { return m_ok; }
+    QuoteWireClient &client() { return m_client; }
+
+    struct Series
+    {
+        std::vector<int> times;
+        Values values;
+    };
+    Series series(const QByteArray &marketCode, const QByteArray &code, int meta, int field, qint32 start,
+                  qint32 end, bool subscribe = false)
+    {
+        m_client.requestStockly(marketCode, code, meta, field, start, end, subscribe, ++m_seq);
+        Series out;
+        BodyColumns columns(answer());
+        // Day series are stamped in whole days.
+        const int timeUnit = ::data::fast::isRealTimeMetaId(meta) ? 1 : kxpeer::kDay;
+        if (!columns.ints(out.times, timeUnit)
+            || !columns.numbers(out.values, definitions().getFieldTypeById(meta, field)) || !columns.atEnd()
+            || out.times.size() != out.values.size())
+            ADD_FAILURE() << "a series that does not decode, meta " << meta << " field " << field;
+        return out;
+    }
+    // Code to value of a day-bar answer.
+    std::map<std::string, std::vector<double>> dayBars(quint16 type, const QByteArray &marketCode,
+                                                       const std::vector<QByteArray> &codes, int meta,
+                                                       int field, qint32 day, bool subscribe = false)
+    {
+        m_client.requestDaily(type, marketCode, codes, meta, field, day, subscribe, ++m_seq);
+        BodyColumns columns(answer());
+        std::vector<std::string> answered;
+        Values values;
+        std::map<std::string, std::vector<double>> out;
+        if (!columns.codes(answered) || !columns.numbers(values, definitions().getFieldTypeById(meta, field))
+            || !columns.atEnd() || answered.size() != values.size()) {
+            ADD_FAILURE() << "a day-bar answer that does not decode, meta " << meta << " field " << field;
+            return out;
+        }
+        for (std::size_t i = 0; i < answered.size(); ++i)
+            out[answered[i]] = values[i];
+        return out;
+    }
+    std::map<std::string, std::vector<double>> dayBars(const QByteArray &marketCode,
+                                                       const std::vector<QByteArray> &codes, int meta,
+                                                       int field, qint32 day)
+    {
+        return dayBars(0x3002, marketCode, codes, meta, field, day);
+    }
+
+private:
+    QByteArray answer()
+    {
+        if (!waitUntil([&] { return m_client.histories().size() == std::size_t(m_seq); }))
+            ADD_FAILURE() << "no answer to request " << m_seq;
+        return answerOf(m_client, m_seq);
+    }
+
+    QuoteWireClient m_client;
+    bool m_ok = false;
+    qint32 m_seq = 0;
+};
+
+// The day-bar pushes (0x4002) that arrived: code to the increases of each
+// push, per meta and field.
+std::map<std::pair<int, int>, std::vector<std::map<std::string, double>>>
+dayBarPushes(const QuoteWireClient &client)
+{
+    std::map<std::pair<int, int>, std::vector<std::map<std::string, double>>> out;
+    for (const QuoteWireClient::Package &package : client.packagesOfType(0x4002)) {
+        kxpeer::PeerReader reader(package.plain);
+        QByteArray marketCode;
+        QByteArray body;
+        qint32 meta = 0;
+        qint32 field = 0;
+        if (!reader.text(marketCode) || !reader.int32(meta) || !reader.int32(field) || !reader.text(body)) {
+            ADD_FAILURE() << "a day-bar push that does not read";
+            continue;
+        }
+        BodyColumns columns(body);
+        std::vector<std::string> codes;
+        Values values;
+        if (!columns.codes(codes) || !columns.numbers(values, definitions().getFieldTypeById(meta, field))
+            || codes.size() != values.size()) {
+            ADD_FAILURE() << "a day-bar push that does not decode";
+            continue;
+        }
+        std::map<std::string, double> push;
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            push[codes[i]] = values[i].at(0);
+        out[{meta, field}].push_back(push);
+    }
+    return out;
+}
+
+// Every kind of answer at moments of the wall clock, the market having
+// traded the day before to its close: before 09:30 the day has the previous
+// close and no trade in any of them; from the open on, minutes up to the
+// clock and day values that are their fold.
+TEST(MarketDaysTest, BeforeTheOpenNothingHasTradedAndFromItTheDayRuns)
+{
+    const qint32 monday = market()->currentDay();
+    ASSERT_EQ(utils::secondsToDate(monday), 20140616);
+    const qint32 friday = monday - 3 * kxpeer::kDay;
+    struct Case
+    {
+        const char *name;
+        qint32 wall;
+        qint32 day; // the trade day the wall clock stands in
+        int minutes; // of the day so far
+        qint32 clock; // the time of its last point
+    };
+    const Case cases[] = {
+        {"00:00 of a new day", at(monday, 0, 0), monday, 0, 0},
+        {"09:29:59", at(monday, 9, 29, 59), monday, 0, 0},
+        {"09:30:00", at(monday, 9, 30), monday, 1, at(monday, 9, 30)},
+        {"09:30:30", at(monday, 9, 30, 30), monday, 1, at(monday, 9, 30, 30)},
+        {"11:30, at lunch", at(monday, 11, 30), monday, 120, at(monday, 11, 29, 59)},
+        {"13:00", at(monday, 13, 0), monday, 121, at(monday, 13, 0)},
+        {"15:00", at(monday, 15, 0), monday, 240, at(monday, 14, 59, 59)},
+        {"23:59", at(monday, 23, 59), monday, 240, at(monday, 14, 59, 59)},
+        {"a Sunday: Friday closed", at(friday + 2 * kxpeer::kDay, 12, 0), friday, 240,
+         at(friday, 14, 59, 59)},
+    };
+    const std::vector<QByteArray> stocks {"600003"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MarketPeer peer(market(), shippedDataDef());
+        // The server ran through the trade day before; the wall clock has
+        // then moved on to the moment.
+        const qint32 dayBefore = market()->tradeDaysBefore("SH", c.day).back();
+        qint64 wall = at(dayBefore, 22, 0);
+        peer.startDay(dayBefore);
+        peer.setClock(MarketClock::Mode::Wall, 1, [&wall] { return wall; });
+        ASSERT_TRUE(peer.start());
+        wall = c.wall;
+        peer.pushRound();
+        ASSERT_EQ(peer.currentDay(), c.day);
+        Asker ask(peer.port());
+        ASSERT_TRUE(ask.ok());
+        const bool traded = c.minutes > 0;
+
+        for (const QByteArray &code : stocks) {
+            SCOPED_TRACE(code.toStdString());
+            const double previous = ask.dayBars("SH", {code}, kPreClose, 1, c.day)[code.toStdString()].at(0);
+            ASSERT_GT(previous, 0);
+            const auto series = [&](int meta, int field) {
+                return ask.series("SH", code, meta, field, c.day, c.day + kxpeer::kDay - 1);
+            };
+            const auto dayValue = [&](int meta, int field) {
+                const auto rows = ask.dayBars("SH", {code}, meta, field, c.day);
+                return rows.count(code.toStdString()) ? rows.at(code.toStdString()) : std::vector<double>();
+            };
+            const Asker::Series prices = series(kQuote, 1);
+            const Asker::Series volumes = series(kQuote, 2);
+            const Asker::Series minuteVolumes = series(kMinuteBar, 8);
+            const Asker::Series lots = series(kTicks, 2);
+            for (const Asker::Series *s : {&prices, &volumes, &minuteVolumes, &lots}) {
+                ASSERT_EQ(s->times.size(), std::size_t(c.minutes));
+                if (traded) {
+                    EXPECT_EQ(s->times.front() / 60, at(c.day, 9, 30) / 60);
+                    EXPECT_EQ(s->times.back(), c.clock);
+                }
+            }
+            const std::vector<double> bids = dayValue(kBids, 1);
+            const std::vector<double> asks = dayValue(kAsks, 1);
+            const std::vector<double> bidLots = dayValue(kBids, 2);
+            ASSERT_EQ(bids.size(), 5u);
+            ASSERT_EQ(asks.size(), 5u);
+            ASSERT_EQ(bidLots.size(), 5u);
+            const double flow = dayValue(kFlow, 1).at(0);
+            if (!traded) {
+                // The previous close at every price, nothing traded, books
+                // and money flow empty.
+                for (int field : {1, 2, 3, 4})
+                    EXPECT_NEAR(dayValue(kDayBar, field).at(0), previous, 1e-9) << "day bar field " << field;
+                for (int field : {5, 6})
+                    EXPECT_EQ(dayValue(kDayBar, field).at(0), 0) << "day bar field " << field;
+                for (int field : {1, 4, 5, 6, 7})
+                    EXPECT_NEAR(dayValue(kQuote, field).at(0), previous, 1e-9) << "quote field " << field;
+                for (int field : {2, 3})
+                    EXPECT_EQ(dayValue(kQuote, field).at(0), 0) << "quote field " << field;
+                EXPECT_NEAR(dayValue(kFactor, 2).at(0), previous, 1e-9);
+                EXPECT_EQ(dayValue(kFactor, 8).at(0), 0);
+                EXPECT_EQ(dayValue(kTicks, 2).at(0), 0);
+                EXPECT_EQ(dayValue(kMinuteBar, 8).at(0), 0);
+                EXPECT_EQ(flow, 0);
+                EXPECT_EQ(bids, std::vector<double>(5, 0.0));
+                EXPECT_EQ(asks, std::vector<double>(5, 0.0));
+                EXPECT_EQ(bidLots, std::vector<double>(5, 0.0));
+                continue;
+            }
+            // The day so far: its minutes fold into the day's values.
+            const double price = prices.values.back().at(0);
+            const double volume = volumes.values.back().at(0);
+            EXPECT_GT(volume, 0);
+            double minutesSum = 0;
+            double lotsSum = 0;
+            for (std::size_t i = 0; i < minuteVolumes.values.size(); ++i) {
+                minutesSum += minuteVolumes.values[i].at(0);
+                lotsSum += lots.values[i].at(0);
+            }
+            EXPECT_EQ(minutesSum, volume);
+            EXPECT_EQ(lotsSum, volume);
+            EXPECT_NEAR(dayValue(kDayBar, 4).at(0), price, 1e-9);
+            EXPECT_EQ(dayValue(kDayBar, 5).at(0), volume);
+            EXPECT_NEAR(dayValue(kQuote, 1).at(0), price, 1e-9);
+            EXPECT_EQ(dayValue(kQuote, 2).at(0), volume);
+            EXPECT_EQ(dayValue(kFactor, 8).at(0), volume);
+            EXPECT_EQ(flow > 0, price > previous + 1e-9);
+            EXPECT_EQ(flow < 0, price < previous - 1e-9);
+            EXPECT_NEAR(bids.front(), price - 0.01, kCent);
+            EXPECT_NEAR(asks.front(), price + 0.01, kCent);
+            EXPECT_GT(bidLots.front(), 0);
+        }
+        // An index and a sector, with the money flow of the sector.
+        for (const auto &basket : {std::make_pair(QByteArray("SH"), QByteArray(SyntheticMarket::kShIndex)),
+                                   std::make_pair(QByteArray("BK"), QByteArray("B10001"))}) {
+            SCOPED_TRACE(basket.second.toStdString());
+            const std::string code = basket.second.toStdString();
+            const double previous
+                = ask.dayBars(basket.first, {basket.second}, kPreClose, 1, c.day)[code].at(0);
+            const double close = ask.dayBars(basket.first, {basket.second}, kDayBar, 4, c.day)[code].at(0);
+            const double volume = ask.dayBars(basket.first, {basket.second}, kDayBar, 5, c.day)[code].at(0);
+            const double flow = ask.dayBars(basket.first, {basket.second}, kFlow, 1, c.day)[code].at(0);
+            const Asker::Series line
+                = ask.series(basket.first, basket.second, kQuote, 1, c.day, c.day + kxpeer::kDay - 1);
+            ASSERT_EQ(line.times.size(), std::size_t(c.minutes));
+            if (traded) {
+                EXPECT_NEAR(close, line.values.back().at(0), 1e-9);
+                EXPECT_GT(volume, 0);
+            } else {
+                EXPECT_NEAR(close, previous, 1e-9);
+                EXPECT_EQ(volume, 0);
+                EXPECT_EQ(flow, 0);
+            }
+        }
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+// The rounds before the open push nothing; the first round after it brings
+// a subscriber the minutes the clock passed, each closed, and day-bar
+// increases that take the previous close it was answered with to the day's
+// values.
+TEST(MarketDaysTest, TheOpenPushesTheFirstTradesOntoThePreviousClose)
+{
+    const qint32 today = market()->currentDay();
+    MarketPeer peer(market(), shippedDataDef());
+    qint64 wall = at(today, 9, 29, 59);
+    peer.setClock(MarketClock::Mode::Wall, 1, [&wall] { return wall; });
+    ASSERT_TRUE(peer.start());
+    Asker ask(peer.port());
+    ASSERT_TRUE(ask.ok());
+    const QByteArray code = "600003";
+    const std::string key = code.toStdString();
+    const qint32 end = today + kxpeer::kDay - 1;
+    EXPECT_TRUE(ask.series("SH", code, kQuote, 1, today, end, true).times.empty());
+    EXPECT_TRUE(ask.series("SH", code, kQuote, 2, today, end, true).times.empty());
+    const double previous = ask.dayBars(0x3002, "SH", {code}, kDayBar, 4, today, true)[key].at(0);
+    EXPECT_EQ(ask.dayBars(0x3002, "SH", {code}, kDayBar, 5, today, true)[key].at(0), 0);
+    ASSERT_TRUE(waitUntil([&] { return peer.openSubscriptions().size() == 4; }));
+
+    for (int round = 0; round < 3; ++round)
+        peer.pushRound();
+    // The rounds were written before the next question is read.
+    ask.dayBars("SH", {code}, kPreClose, 1, today);
+    EXPECT_TRUE(ask.client().stocklyPushes().empty());
+    EXPECT_TRUE(ask.client().packagesOfType(0x4002).empty());
+
+    // Past the open by a minute and a half in one round.
+    wall = at(today, 9, 31, 30);
+    peer.pushRound();
+    const Asker::Series prices = ask.series("SH", code, kQuote, 1, today, end);
+    const Asker::Series volumes = ask.series("SH", code, kQuote, 2, today, end);
+    ASSERT_EQ(prices.times, (std::vector<int> {at(today, 9, 30), at(today, 9, 31, 30)}));
+    std::vector<int> pushedTimes;
+    std::vector<double> pushedPrices;
+    for (const QuoteWireClient::StocklyPush &push : ask.client().stocklyPushes()) {
+        BodyColumns columns(push.body);
+        std::vector<int> times;
+        std::vector<double> pushedPrice;
+        ASSERT_EQ(push.fields, (std::vector<qint32> {1, 2}));
+        ASSERT_TRUE(columns.ints(times, 1) && columns.doubles(pushedPrice, 1, 2));
+        pushedTimes.push_back(times.at(0));
+        pushedPrices.push_back(pushedPrice.at(0));
+    }
+    // The first minute closed at its last second, then the clock.
+    ASSERT_EQ(pushedTimes, (std::vector<int> {at(today, 9, 30, 59), at(today, 9, 31, 30)}));
+    EXPECT_NEAR(pushedPrices[0], prices.values[0].at(0), 1e-9);
+    EXPECT_NEAR(pushedPrices[1], prices.values[1].at(0), 1e-9);
+
+    const auto pushes = dayBarPushes(ask.client());
+    double close = previous;
+    for (const auto &push : pushes.at({kDayBar, 4}))
+        close += push.at(key);
+    double volume = 0;
+    for (const auto &push : pushes.at({kDayBar, 5}))
+        volume += push.at(key);
+    EXPECT_NEAR(close, prices.values.back().at(0), 1e-6);
+    EXPECT_EQ(volume, volumes.values.back().at(0));
+    EXPECT_GT(volume, 0);
+}
+
+} // namespace
