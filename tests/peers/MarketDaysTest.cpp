@@ -1,5 +1,7 @@
 // The market's days as a client meets them over the wire: on the wall clock
-// a new day has traded nothing before its open and runs from it.
+// a new day has traded nothing before its open and runs from it, and a past
+// day is answered with its own values, a day not traded or not reached with
+// none.
 #include "peers/MarketPeer.h"
 
 #include <algorithm>
@@ -370,6 +372,98 @@ TEST(MarketDaysTest, TheOpenPushesTheFirstTradesOntoThePreviousClose)
     EXPECT_NEAR(close, prices.values.back().at(0), 1e-6);
     EXPECT_EQ(volume, volumes.values.back().at(0));
     EXPECT_GT(volume, 0);
+}
+
+// A past day's answers are that day's: its previous close is the close of
+// the day before it, a real-time meta's day value is its last minute; a day
+// the market did not trade or has not reached is answered with nothing.
+TEST(MarketDaysTest, APastDayIsAnsweredWithItsOwnValues)
+{
+    MarketPeer peer(market(), shippedDataDef());
+    ASSERT_TRUE(peer.start());
+    for (int round = 0; round < 40; ++round)
+        peer.pushRound();
+    const qint32 today = peer.currentDay();
+    const std::vector<qint32> days = market()->tradeDaysBefore("SH", today);
+    const qint32 yesterday = days.back();
+    const qint32 dayBefore = days[days.size() - 2];
+    // A stock whose yesterday was no ex-rights day: its previous close is
+    // the close before it as it was.
+    std::string picked;
+    for (const kxpeer::SyntheticStock &stock : market()->stocks("SH")) {
+        const kxpeer::PricePath &path = *market()->path("SH", stock.code);
+        if (!stock.index && path.exRightsDay() != path.dayIndex(yesterday)) {
+            picked = stock.code;
+            break;
+        }
+    }
+    const QByteArray code = QByteArray::fromStdString(picked);
+    Asker ask(peer.port());
+    ASSERT_TRUE(ask.ok());
+    const auto ownSeries = [&](qint32 day, int meta, int field) {
+        return ask.series("SH", code, meta, field, day, day + kxpeer::kDay - 1);
+    };
+
+    // The previous close and limits of yesterday, asked as seconds and as a
+    // date, by stock and for the whole market.
+    const double closeBefore = ownSeries(dayBefore, kQuote, 1).values.back().at(0);
+    const double todaysPrevious = ask.dayBars("SH", {code}, kPreClose, 1, today)[picked].at(0);
+    for (const qint32 asked : {yesterday, qint32(utils::secondsToDate(yesterday))}) {
+        SCOPED_TRACE(asked);
+        EXPECT_NEAR(ask.dayBars("SH", {code}, kPreClose, 1, asked)[picked].at(0), closeBefore, 1e-9);
+        EXPECT_NEAR(ask.dayBars("SH", {code}, kPreClose, 2, asked)[picked].at(0),
+                    std::round(closeBefore * 110) / 100, kCent);
+        EXPECT_NEAR(ask.dayBars("SH", {code}, kPreClose, 3, asked)[picked].at(0),
+                    std::round(closeBefore * 90) / 100, kCent);
+    }
+    const auto whole = ask.dayBars(0x3003, "SH", {"XXXXXX"}, kPreClose, 1, yesterday);
+    EXPECT_EQ(whole.size(), market()->stocks("SH").size());
+    ASSERT_EQ(whole.count(picked), 1u);
+    EXPECT_NEAR(whole.at(picked).at(0), closeBefore, 1e-9);
+    // Today's stays today's.
+    EXPECT_NEAR(ask.dayBars(0x3003, "SH", {"XXXXXX"}, kPreClose, 1, today).at(picked).at(0), todaysPrevious,
+                1e-9);
+
+    // Real-time metas asked for a past day: its last minute.
+    const std::pair<int, int> realTime[]
+        = {{kQuote, 1}, {kQuote, 2}, {kQuote, 3},     {kQuote, 4}, {kQuote, 5},
+           {kQuote, 6}, {kQuote, 7}, {kMinuteBar, 8}, {kTicks, 1}, {kFlow, 1}};
+    for (const auto &metaField : realTime) {
+        SCOPED_TRACE(std::to_string(metaField.first) + " field " + std::to_string(metaField.second));
+        const Asker::Series series = ownSeries(yesterday, metaField.first, metaField.second);
+        ASSERT_EQ(series.times.size(), std::size_t(kxpeer::DayTape::kMinutes));
+        const auto rows = ask.dayBars("SH", {code}, metaField.first, metaField.second, yesterday);
+        ASSERT_EQ(rows.count(picked), 1u);
+        EXPECT_NEAR(rows.at(picked).at(0), series.values.back().at(0), 1e-9);
+    }
+
+    // Days with nothing of their own.
+    const qint32 beforeHistory
+        = days.front() - (MarketClock::isWeekday(days.front() - kxpeer::kDay) ? 1 : 3) * kxpeer::kDay;
+    const struct
+    {
+        const char *name;
+        qint32 day;
+    } none[] = {{"the weekday before the history", beforeHistory},
+                {"the Saturday before today", today - 2 * kxpeer::kDay},
+                {"tomorrow", today + kxpeer::kDay}};
+    for (const auto &c : none) {
+        SCOPED_TRACE(c.name);
+        for (const auto &metaField : {std::make_pair(kPreClose, 1), std::make_pair(kDayBar, 4),
+                                      std::make_pair(kQuote, 1), std::make_pair(kFactor, 2)}) {
+            EXPECT_TRUE(ask.dayBars("SH", {code, "600001"}, metaField.first, metaField.second, c.day).empty())
+                << "meta " << metaField.first;
+        }
+        EXPECT_TRUE(ask.dayBars(0x3003, "SH", {"XXXXXX"}, kPreClose, 1, c.day).empty());
+        EXPECT_TRUE(peer.dayBarValue(kQuote, 1, picked, c.day).empty());
+    }
+    // IF's history is shorter: its series start with it.
+    const kxpeer::SyntheticStock &future = market()->stocks("IF").front();
+    const Asker::Series contract
+        = ask.series("IF", QByteArray::fromStdString(future.code), kDayBar, 4, days.front(), today);
+    ASSERT_FALSE(contract.times.empty());
+    EXPECT_EQ(contract.times.front(), market()->tradeDaysBefore("IF", today).front());
+    EXPECT_EQ(contract.times.back(), today);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ namespace kxpeer {
 // market and answers every keep-alive of the session (QuotePeer); it
 // answers the request for the user's configuration (monitor
 // command 30) with command 31, and every reference request by its meta,
-// field and market (never by arrival order) with the columns of the
+// field, market and day (never by arrival order) with the columns of the
 // synthetic market, written with the record encoder; a request by stock
 // list gets the listed codes only.
 //
@@ -51,7 +51,8 @@ namespace kxpeer {
 // member or, for "XXXXXX", market stock. Nothing lies past the clock: the
 // current day's series ends at it, its last point carrying the clock's own
 // time, and the current day's values are those the clock has reached (before
-// the open: no minute, the previous close and nothing traded).
+// the open: no minute, the previous close and nothing traded); a past day's
+// values are that day's, whole, and a day not traded or not reached has none.
 //
 // A subscription stays open until its number is cancelled (0x3010) or its
 // connection ends. Each push round ticks the clock and, when it moved, sends
@@ -199,7 +200,8 @@ public:
     boost::any fieldValue(int meta, int field, const std::string &code, qint32 time,
                           const std::string &market = std::string()) const;
     // A day's value as the market holds it now: the current day's has moved
-    // with the clock.
+    // with the clock, a past day's is whole; empty for a day the security
+    // did not trade or the clock has not reached.
     boost::any dayBarValue(int meta, int field, const std::string &code, qint32 day) const;
     // On the stepped clock, what round r of the current day pushes: the
     // day-bar increase of int and double fields, the value of the others.
@@ -228,7 +230,7 @@ private:
     void onSessionPackage(int connection, quint16 type, const QByteArray &plain);
     void answerUserConfig(int connection, const std::map<int, std::string> &request);
     void answerReference(const QuoteRequest &request);
-    QByteArray referenceFrame(const QuoteRequest &request, qint32 day);
+    QByteArray referenceFrame(const QuoteRequest &request, qint32 currentDay);
     void answerData(const QuoteRequest &request);
     // Every frame of a session leaves here, so a silent server sends nothing.
     void deliver(int connection, const QByteArray &bytes);

@@ -254,16 +254,20 @@ boost::any MarketValues::fieldValue(int meta, int field, const std::string &code
                                     const std::string &market) const
 {
     const PricePath *values = find(code, market);
-    if (!values)
-        return boost::any();
     // A date (YYYYMMDD) names its day as its first second does.
     const qint32 dayStart = utils::dayStartSeconds(time);
+    // A day the path did not trade (before its history, a weekend) has no
+    // values of its own.
+    if (!values || !values->tradesOn(dayStart))
+        return boost::any();
     const int day = values->dayIndex(dayStart);
-    if (!::data::fast::isRealTimeMetaId(meta) || time < utils::kSecondsThreshold)
+    if (!::data::fast::isRealTimeMetaId(meta) || time < utils::kSecondsThreshold || time == dayStart)
         return valueOf(meta, field, *values, day, PricePath::kLastSecond);
     // On the minute: the minute stamped there, whole; otherwise the quote at
-    // that second.
+    // that second, before the open the previous close.
     const int second = MarketClock::sessionSecondAt(dayStart, time);
+    if (second < 0)
+        return valueOf(meta, field, *values, day, MarketClock::kBeforeOpen);
     return valueOf(meta, field, *values, day, time % 60 == 0 ? second / 60 * 60 + 59 : second);
 }
 

@@ -79,10 +79,12 @@ public:
     const PricePath &path(const std::string &code, const std::string &market = std::string()) const;
 
     // int, double, std::string or a vector of one of them, by the field's
-    // category; empty for an unknown field. A real-time meta's value at a
-    // time on the minute is that minute's, whole (minutes are stamped at
-    // their start), at any other time the quote at that second; any other
-    // meta's value is its day's, whole.
+    // category; empty for an unknown field and for a day the security did
+    // not trade. A real-time meta's value at a time on the minute is that
+    // minute's, whole (minutes are stamped at their start), at any other
+    // time the quote at that second (before the open the previous close,
+    // nothing traded); a day named by a date or by its first second, and any
+    // other meta's value, is the day's, whole.
     boost::any fieldValue(int meta, int field, const std::string &code, qint32 time,
                           const std::string &market = std::string()) const;
     // The value once the session of a day has run to sessionSecond.

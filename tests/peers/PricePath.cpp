@@ -93,6 +93,11 @@ int PricePath::dayIndex(qint32 time) const
     return std::max(0, int(after - m_days->begin()) - 1);
 }
 
+bool PricePath::tradesOn(qint32 dayStart) const
+{
+    return std::binary_search(m_days->begin(), m_days->end(), dayStart);
+}
+
 double PricePath::memberWeight(std::size_t member, int day) const
 {
     const PricePath *path = m_members[member];

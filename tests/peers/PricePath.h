@@ -88,6 +88,8 @@ public:
     int dayCount() const { return int(m_days->size()); }
     // The trade day at or before the time, clamped to the first and last.
     int dayIndex(qint32 time) const;
+    // Whether the path trades on the day starting then.
+    bool tradesOn(qint32 dayStart) const;
     double floatShares() const { return m_floatShares; }
     const std::vector<const PricePath *> &members() const { return m_members; }
     // A member's weight on day i: the basket's value is the weighted sum of
