@@ -293,6 +293,14 @@ bool MarketAnswers::hasDay(const std::string &code, qint32 day, const MarketMome
     return path && start <= moment.day && path->tradesOn(start);
 }
 
+bool MarketAnswers::movesOn(const MarketRequest &subscription, qint32 day)
+{
+    if (subscription.type != kStocklyRequest)
+        return dayOf(requestTime(subscription.start, false)) == day;
+    const qint32 end = requestTime(subscription.end, true);
+    return end < 0 || end >= day;
+}
+
 QByteArray MarketAnswers::dataBody(const MarketRequest &asked, const MarketMoment &moment) const
 {
     MarketRequest request = asked;
@@ -370,6 +378,9 @@ QByteArray MarketAnswers::increaseBody(const MarketRequest &subscription, int fr
 {
     const int meta = subscription.meta;
     const int field = subscription.field;
+    // Only the current day moves.
+    if (!movesOn(subscription, moment.day))
+        return QByteArray();
     Records rows;
     for (const std::string &code : dailyCodes(subscription)) {
         if (!m_values.find(code, subscription.market))

@@ -115,9 +115,13 @@ public:
     // of them can be written or the market does not list the code.
     QByteArray tickBody(const std::string &market, const std::string &code, int meta,
                         const std::vector<int> &fields, int fromSecond, const MarketMoment &moment) const;
-    // The day-bar increases of a subscription's field since fromSecond.
+    // The day-bar increases of a subscription's field since fromSecond;
+    // nothing for a subscription to another day.
     QByteArray increaseBody(const MarketRequest &subscription, int fromSecond,
                             const MarketMoment &moment) const;
+    // Whether a subscription's series moves on the day: a day bar's is that
+    // day's, an intraday one reaches it.
+    static bool movesOn(const MarketRequest &subscription, qint32 day);
 
     // A field's value at a time of the moment's day or before: the current
     // day's point of a daily meta, the current day named as a day and the

@@ -466,4 +466,35 @@ TEST(MarketDaysTest, APastDayIsAnsweredWithItsOwnValues)
     EXPECT_EQ(contract.times.back(), today);
 }
 
+// A subscription to a past day, a series or day bars, gets no pushes: that
+// day does not move. One to today does.
+TEST(MarketDaysTest, ASubscriptionToAPastDayGetsNoPushes)
+{
+    MarketPeer peer(market(), shippedDataDef());
+    ASSERT_TRUE(peer.start());
+    const qint32 today = peer.currentDay();
+    const qint32 yesterday = market()->tradeDaysBefore("SH", today).back();
+    Asker ask(peer.port());
+    ASSERT_TRUE(ask.ok());
+    // Yesterday's of 600001, today's of 600002.
+    ask.series("SH", "600001", kQuote, 1, yesterday, yesterday + kxpeer::kDay - 1, true);
+    ask.series("SH", "600002", kQuote, 1, today, today + kxpeer::kDay - 1, true);
+    ask.dayBars(0x3002, "SH", {"600001"}, kDayBar, 5, yesterday, true);
+    ask.dayBars(0x3002, "SH", {"600002"}, kDayBar, 5, today, true);
+    ASSERT_TRUE(waitUntil([&] { return peer.openSubscriptions().size() == 4; }));
+    for (int round = 0; round < 3; ++round)
+        peer.pushRound();
+    // The rounds were written before the next question is read.
+    ask.dayBars("SH", {"600002"}, kPreClose, 1, today);
+    const std::vector<QuoteWireClient::StocklyPush> ticks = ask.client().stocklyPushes();
+    ASSERT_FALSE(ticks.empty());
+    for (const QuoteWireClient::StocklyPush &push : ticks)
+        EXPECT_EQ(push.code.toStdString(), "600002");
+    const auto increases = dayBarPushes(ask.client());
+    ASSERT_EQ(increases.count({kDayBar, 5}), 1u);
+    ASSERT_EQ(increases.at({kDayBar, 5}).size(), 3u);
+    for (const auto &push : increases.at({kDayBar, 5}))
+        EXPECT_EQ(push.count("600001"), 0u);
+}
+
 } // namespace

@@ -584,7 +584,9 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
     // One tick per series, with every field subscribed to it.
     std::map<std::tuple<std::string, std::string, int>, std::set<int>> series;
     for (const QuoteRequest &subscription : open) {
-        if (subscription.type == kStocklyRequest && !subscription.codes.empty())
+        // A series that ended before the day does not move.
+        if (subscription.type == kStocklyRequest && !subscription.codes.empty()
+            && MarketAnswers::movesOn(subscription, moment.day))
             series[std::make_tuple(subscription.market, subscription.codes.front(), subscription.meta)]
                 .insert(subscription.field);
     }

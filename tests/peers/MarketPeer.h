@@ -56,8 +56,9 @@ namespace kxpeer {
 //
 // A subscription stays open until its number is cancelled (0x3010) or its
 // connection ends. Each push round ticks the clock and, when it moved, sends
-// every open subscription its update: per connection one 0x4003 per series
-// (market, code, meta) with the union of the subscribed fields at the
+// every open subscription of the current day its update (one of an earlier
+// day gets none: that day does not move): per connection one 0x4003 per
+// series (market, code, meta) with the union of the subscribed fields at the
 // clock's time, and per day-bar subscription one 0x4002 with the increases
 // of its field since the last round. A round that leaves minutes before
 // their last second first sends each series the close of every one of them
