@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include "data/fast/DataType.h"
 #include "data/fast/SeriesCodec.h"
 
 namespace kxtest {
@@ -27,6 +28,37 @@ public:
     bool doubles(std::vector<double> &out, int unit, int precision)
     {
         return m_codec.decodeDoubleSeries(m_bytes, m_pos, out, unit, precision);
+    }
+    // A number column of the field's type, each value a list: one number for
+    // a plain field, the levels for a vector.
+    bool numbers(std::vector<std::vector<double>> &out, const data::fast::DataType &type)
+    {
+        out.clear();
+        if (type.category == data::fast::CategoryVectorInt
+            || type.category == data::fast::CategoryVectorDouble) {
+            if (type.category == data::fast::CategoryVectorDouble)
+                return m_codec.decodeDoubleSeriesList(m_bytes, m_pos, out, type.unit, type.precision);
+            std::vector<std::vector<int>> lists;
+            if (!m_codec.decodeIntSeriesList(m_bytes, m_pos, lists, type.unit, type.precision))
+                return false;
+            for (const std::vector<int> &list : lists)
+                out.emplace_back(list.begin(), list.end());
+            return true;
+        }
+        std::vector<double> plain;
+        if (type.category == data::fast::CategoryDouble) {
+            if (!m_codec.decodeDoubleSeries(m_bytes, m_pos, plain, type.unit, type.precision))
+                return false;
+        } else {
+            std::vector<int> counts;
+            if (type.category != data::fast::CategoryInt
+                || !m_codec.decodeIntSeries(m_bytes, m_pos, counts, type.unit, type.precision))
+                return false;
+            plain.assign(counts.begin(), counts.end());
+        }
+        for (double value : plain)
+            out.push_back({value});
+        return true;
     }
     bool atEnd() const { return m_pos == int(m_bytes.size()); }
 

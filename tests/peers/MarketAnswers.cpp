@@ -134,11 +134,27 @@ bool MarketAnswers::answersWholeMarket(const MarketRequest &request)
         || std::find(request.codes.begin(), request.codes.end(), kWholeMarket) != request.codes.end();
 }
 
-QByteArray MarketAnswers::referenceAnswer(const MarketRequest &request, qint32 day) const
+qint32 MarketAnswers::referenceDay(const MarketRequest &request, qint32 currentDay)
 {
+    // The trade dates are asked for over all time, and the lists of sectors
+    // with no day: both are the current day's.
+    const qint32 start = requestTime(request.start, false);
+    if (request.meta == kTradeDates || start <= 0)
+        return currentDay;
+    return dayOf(start);
+}
+
+QByteArray MarketAnswers::referenceAnswer(const MarketRequest &request, qint32 currentDay) const
+{
+    const qint32 day = referenceDay(request, currentDay);
     const bool wholeMarket = answersWholeMarket(request);
-    const std::vector<std::string> codes = wholeMarket ? std::vector<std::string>() : dailyCodes(request);
-    return referenceBody(request.market, request.meta, request.field, day, wholeMarket ? nullptr : &codes);
+    std::vector<std::string> codes = wholeMarket ? std::vector<std::string>() : dailyCodes(request);
+    // The previous close of a day the market has not reached is not known.
+    const bool unknown = request.meta == kLastClose && day > currentDay;
+    if (unknown)
+        codes.clear();
+    return referenceBody(request.market, request.meta, request.field, day,
+                         wholeMarket && !unknown ? nullptr : &codes);
 }
 
 QByteArray MarketAnswers::referenceBody(const std::string &market, int meta, int field, qint32 day,
@@ -179,6 +195,9 @@ QByteArray MarketAnswers::referenceBody(const std::string &market, int meta, int
             // The day's own: yesterday's close, divided by the factor on an
             // ex-rights day, and 10% either side of it.
             const PricePath &path = m_values.path(stock->code, market);
+            // A day it did not trade (before its history, a weekend) has none.
+            if (!path.tradesOn(day))
+                continue;
             const int at = path.dayIndex(day);
             // Value k - 1 carries field k; fields 4 and 5 are not defined.
             records.push_back(
@@ -254,13 +273,32 @@ QByteArray MarketAnswers::statusBody(const std::string &market, qint32 day, qint
 boost::any MarketAnswers::valueAt(int meta, int field, const std::string &code, qint32 time,
                                   const MarketMoment &moment, const std::string &market) const
 {
-    // The current day's point of a daily meta, and the minute in progress,
-    // stand where the clock is.
+    const qint32 day = dayOf(time);
+    if (day > moment.day)
+        return boost::any();
+    // The current day named as a day (a date, its first second), its point
+    // of a daily meta and the minute in progress stand where the clock is.
     const bool realTime = ::data::fast::isRealTimeMetaId(meta);
-    if (time >= utils::kSecondsThreshold && dayOf(time) == moment.day
-        && (!realTime || time / 60 == moment.limit / 60))
+    if (day == moment.day
+        && (!realTime || time < utils::kSecondsThreshold || time == day || time / 60 == moment.limit / 60))
         return m_values.dayValue(meta, field, code, moment.day, moment.second, market);
     return m_values.fieldValue(meta, field, code, time, market);
+}
+
+bool MarketAnswers::hasDay(const std::string &code, qint32 day, const MarketMoment &moment,
+                           const std::string &market) const
+{
+    const PricePath *path = m_values.find(code, market);
+    const qint32 start = dayOf(day);
+    return path && start <= moment.day && path->tradesOn(start);
+}
+
+bool MarketAnswers::movesOn(const MarketRequest &subscription, qint32 day)
+{
+    if (subscription.type != kStocklyRequest)
+        return dayOf(requestTime(subscription.start, false)) == day;
+    const qint32 end = requestTime(subscription.end, true);
+    return end < 0 || end >= day;
 }
 
 QByteArray MarketAnswers::dataBody(const MarketRequest &asked, const MarketMoment &moment) const
@@ -282,22 +320,25 @@ QByteArray MarketAnswers::dataBody(const MarketRequest &asked, const MarketMomen
     if (intraday) {
         const std::string code = request.codes.empty() ? std::string() : request.codes.front();
         if (listed(code)) {
-            for (qint32 time : seriesTimes(request.meta, request.start, request.end, moment))
-                records.push_back(record(request.meta, time, request.market, code, values(code, time)));
+            // A security whose history starts later (IF's) has no points
+            // before it.
+            const qint32 first = m_values.find(code, request.market)->days().front();
+            for (qint32 time : seriesTimes(request.meta, request.start, request.end, moment)) {
+                if (time >= first)
+                    records.push_back(record(request.meta, time, request.market, code, values(code, time)));
+            }
         }
     } else {
-        // The current day's bar stands where the clock is.
-        const bool current = dayOf(request.start) == moment.day;
+        // The current day's bar stands where the clock is, a past day's is
+        // whole; a day not traded or not reached has no bar.
+        const qint32 day = dayOf(request.start);
         for (const std::string &code : dailyCodes(request)) {
-            if (!listed(code))
+            if (!listed(code) || !hasDay(code, day, moment, request.market))
                 continue;
             records.push_back(record(
                 request.meta, request.start, request.market, code, m_values.record(request.meta, [&](int id) {
-                    if (id != field)
-                        return boost::any(0);
-                    return current
-                        ? m_values.dayValue(request.meta, id, code, moment.day, moment.second, request.market)
-                        : m_values.fieldValue(request.meta, id, code, request.start, request.market);
+                    return id == field ? valueAt(request.meta, id, code, day, moment, request.market)
+                                       : boost::any(0);
                 })));
         }
     }
@@ -337,6 +378,9 @@ QByteArray MarketAnswers::increaseBody(const MarketRequest &subscription, int fr
 {
     const int meta = subscription.meta;
     const int field = subscription.field;
+    // Only the current day moves.
+    if (!movesOn(subscription, moment.day))
+        return QByteArray();
     Records rows;
     for (const std::string &code : dailyCodes(subscription)) {
         if (!m_values.find(code, subscription.market))

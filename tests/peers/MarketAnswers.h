@@ -97,26 +97,42 @@ public:
     // them the market holds, in their order.
     QByteArray referenceBody(const std::string &market, int meta, int field, qint32 day,
                              const std::vector<std::string> *codes = nullptr) const;
-    // The reference answer of a request: lists of stocks, or sectors for
-    // their members, get those stocks; the sector list is always whole.
-    QByteArray referenceAnswer(const MarketRequest &request, qint32 day) const;
+    // The day a reference request is answered for: the day it asks for;
+    // the current day for the trade dates and for a request of no day.
+    static qint32 referenceDay(const MarketRequest &request, qint32 currentDay);
+    // The reference answer of a request for its day: lists of stocks, or
+    // sectors for their members, get those stocks; the sector list is always
+    // whole. The previous close of a day not traded or not reached has no
+    // rows.
+    QByteArray referenceAnswer(const MarketRequest &request, qint32 currentDay) const;
     QByteArray statusBody(const std::string &market, qint32 day, qint32 status) const;
     // Series or day bars as at the moment; nothing for codes the market does
-    // not list. Dates may be given as YYYYMMDD or in seconds.
+    // not list, nor for a day a security did not trade or the moment has not
+    // reached. Dates may be given as YYYYMMDD or in seconds.
     QByteArray dataBody(const MarketRequest &request, const MarketMoment &moment) const;
     // One tick of a series with the fields (the definitions' own, ascending),
     // the tick before it at fromSecond of the moment's day; empty when none
     // of them can be written or the market does not list the code.
     QByteArray tickBody(const std::string &market, const std::string &code, int meta,
                         const std::vector<int> &fields, int fromSecond, const MarketMoment &moment) const;
-    // The day-bar increases of a subscription's field since fromSecond.
+    // The day-bar increases of a subscription's field since fromSecond;
+    // nothing for a subscription to another day.
     QByteArray increaseBody(const MarketRequest &subscription, int fromSecond,
                             const MarketMoment &moment) const;
+    // Whether a subscription's series moves on the day: a day bar's is that
+    // day's, an intraday one reaches it.
+    static bool movesOn(const MarketRequest &subscription, qint32 day);
 
     // A field's value at a time of the moment's day or before: the current
-    // day's point of a daily meta stands where the clock is.
+    // day's point of a daily meta, the current day named as a day and the
+    // minute in progress stand where the clock is; empty after the moment's
+    // day.
     boost::any valueAt(int meta, int field, const std::string &code, qint32 time, const MarketMoment &moment,
                        const std::string &market = std::string()) const;
+    // Whether the code has values of its own for the day as at the moment:
+    // a day it traded, not after the moment's.
+    bool hasDay(const std::string &code, qint32 day, const MarketMoment &moment,
+                const std::string &market = std::string()) const;
     // Time tags of an intraday request up to the moment's limit: trading
     // minutes of the weekdays for a real-time meta, weekday starts for the
     // others, none before the market's first trade day; a negative start

@@ -47,7 +47,9 @@ bool MarketClock::isWeekday(qint32 dayStart)
 
 qint32 MarketClock::sessionTime(qint32 day, int sessionSecond)
 {
-    const int second = std::clamp(sessionSecond, 0, kSessionSeconds - 1);
+    if (sessionSecond < 0)
+        return day + kOpenSeconds - 1;
+    const int second = std::min(sessionSecond, kSessionSeconds - 1);
     if (second < kMorningSeconds)
         return day + kOpenSeconds + second;
     return day + kAfternoonSeconds + (second - kMorningSeconds);
@@ -57,7 +59,7 @@ int MarketClock::sessionSecondAt(qint32 day, qint64 time)
 {
     const qint64 ofDay = time - day;
     if (ofDay < kOpenSeconds)
-        return 0;
+        return kBeforeOpen;
     if (ofDay < kLunchEndSeconds)
         return int(ofDay - kOpenSeconds);
     if (ofDay < kAfternoonSeconds)

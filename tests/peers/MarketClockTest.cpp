@@ -90,7 +90,8 @@ TEST(MarketClockTest, WallClockFollowsTheSessionsAndNeverGoesBack)
     qint64 wall = utc(20240311, 0, 0); // 08:00 at UTC+8
     MarketClock clock(MarketClock::tradeDayAt(wall), MarketClock::Mode::Wall, 10, [&wall] { return wall; });
     EXPECT_EQ(clock.day(), dayAt8(20240311));
-    EXPECT_EQ(hhmmss(clock.now()), 93000);
+    EXPECT_TRUE(clock.beforeOpen());
+    EXPECT_EQ(hhmmss(clock.now()), 92959);
     struct Step
     {
         const char *name;
@@ -117,6 +118,44 @@ TEST(MarketClockTest, WallClockFollowsTheSessionsAndNeverGoesBack)
     EXPECT_EQ(clock.wallTradeDay(), dayAt8(20240312));
     clock.startDay(clock.wallTradeDay());
     EXPECT_EQ(hhmmss(clock.now()), 100000);
+}
+
+// The wall clock started at moments of a day (Tuesday 2024-03-12, UTC eight
+// hours behind) and of a weekend: before 09:30 it waits with nothing traded,
+// its first second traded is 09:30:00 itself.
+TEST(MarketClockTest, WallClockWaitsBeforeTheOpenAndTradesFromIt)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 wall;
+        int tradeDate;
+        int second;
+        int time;
+    };
+    const Case cases[] = {
+        {"00:00", utc(20240311, 16, 0), 20240312, MarketClock::kBeforeOpen, 92959},
+        {"09:29:59", utc(20240312, 1, 29, 59), 20240312, MarketClock::kBeforeOpen, 92959},
+        {"09:30:00", utc(20240312, 1, 30), 20240312, 0, 93000},
+        {"09:30:30", utc(20240312, 1, 30, 30), 20240312, 30, 93030},
+        {"11:30", utc(20240312, 3, 30), 20240312, 7199, 112959},
+        {"13:00", utc(20240312, 5, 0), 20240312, 7200, 130000},
+        {"15:00", utc(20240312, 7, 0), 20240312, 14399, 145959},
+        {"23:59", utc(20240312, 15, 59), 20240312, 14399, 145959},
+        {"Sunday 10:00: Friday closed", utc(20240310, 2, 0), 20240308, 14399, 145959},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 wall = c.wall;
+        MarketClock clock(MarketClock::tradeDayAt(wall), MarketClock::Mode::Wall, 10,
+                          [wall] { return wall; });
+        EXPECT_EQ(clock.day(), dayAt8(c.tradeDate));
+        EXPECT_EQ(clock.sessionSecond(), c.second);
+        EXPECT_EQ(clock.beforeOpen(), c.second < 0);
+        EXPECT_EQ(hhmmss(clock.now()), c.time);
+        EXPECT_EQ(MarketClock::sessionSecondAt(clock.day(), wall), c.second);
+        EXPECT_FALSE(clock.tick());
+    }
 }
 
 } // namespace

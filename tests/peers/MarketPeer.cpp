@@ -10,6 +10,7 @@
 #include "data/fast/XmlTemplateParser.h"
 #include "global/Compressor.h"
 #include "kxlib/Base64Codec.h"
+#include "kxlib/TimeHelpers.h"
 #include "peers/RequestLanes.h"
 
 namespace kxpeer {
@@ -340,17 +341,17 @@ void MarketPeer::answerUserConfig(int connection, const std::map<int, std::strin
 
 void MarketPeer::answerReference(const QuoteRequest &request)
 {
-    qint32 day = 0;
+    qint32 currentDay = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_withheld.count({request.meta, request.field}))
             return;
-        day = m_clock.day();
+        currentDay = m_clock.day();
     }
-    deliver(request.connection, referenceFrame(request, day));
+    deliver(request.connection, referenceFrame(request, currentDay));
 }
 
-QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 day)
+QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 currentDay)
 {
     auto frameOf = [&request](const QByteArray &body) {
         const QByteArray payload = QuotePeer::historyPayload(request.seq, body);
@@ -359,8 +360,11 @@ QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 day)
         options.compress = payload.size() > 256;
         return quoteFrame(kHistory, payload, options);
     };
-    if (!MarketAnswers::answersWholeMarket(request))
-        return frameOf(m_answers.referenceAnswer(request, day));
+    // Only the current day's whole-market answers are kept: the login asks
+    // for them, another day's are made when asked.
+    const qint32 day = MarketAnswers::referenceDay(request, currentDay);
+    if (!MarketAnswers::answersWholeMarket(request) || day != currentDay)
+        return frameOf(m_answers.referenceAnswer(request, currentDay));
     // Made outside the lock: another session's answer waits for no one's
     // but its own. Two sessions asking at once may both make it.
     const auto key = std::make_tuple(request.market, request.meta, request.field, day);
@@ -375,7 +379,7 @@ QByteArray MarketPeer::referenceFrame(const QuoteRequest &request, qint32 day)
         }
     }
     if (!known)
-        prepared.body = m_answers.referenceAnswer(request, day);
+        prepared.body = m_answers.referenceAnswer(request, currentDay);
     if (known && !prepared.frame.isEmpty() && prepared.seq == request.seq)
         return prepared.frame;
     prepared.frame = frameOf(prepared.body);
@@ -458,9 +462,7 @@ boost::any MarketPeer::dayBarValue(int meta, int field, const std::string &code,
         std::lock_guard<std::mutex> lock(m_mutex);
         moment = momentLocked();
     }
-    if (day == moment.day)
-        return m_answers.values().dayValue(meta, field, code, day, moment.second);
-    return m_answers.values().fieldValue(meta, field, code, day);
+    return m_answers.valueAt(meta, field, code, utils::dayStartSeconds(day), moment);
 }
 
 boost::any MarketPeer::pushValue(int meta, int field, const std::string &code, qint32, int round) const
@@ -582,7 +584,9 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
     // One tick per series, with every field subscribed to it.
     std::map<std::tuple<std::string, std::string, int>, std::set<int>> series;
     for (const QuoteRequest &subscription : open) {
-        if (subscription.type == kStocklyRequest && !subscription.codes.empty())
+        // A series that ended before the day does not move.
+        if (subscription.type == kStocklyRequest && !subscription.codes.empty()
+            && MarketAnswers::movesOn(subscription, moment.day))
             series[std::make_tuple(subscription.market, subscription.codes.front(), subscription.meta)]
                 .insert(subscription.field);
     }
@@ -594,7 +598,7 @@ void MarketPeer::pushTo(int connection, const std::vector<QuoteRequest> &open, i
     // answer).
     std::vector<std::pair<int, MarketMoment>> ticks;
     int from = fromSecond;
-    if (from >= 0) {
+    if (from >= MarketClock::kBeforeOpen) {
         for (int closing = from / 60 * 60 + 59; closing < moment.second; closing += 60) {
             if (from < closing)
                 ticks.push_back({from, {moment.day, closing, MarketClock::sessionTime(moment.day, closing)}});

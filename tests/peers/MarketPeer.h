@@ -39,7 +39,7 @@ namespace kxpeer {
 // market and answers every keep-alive of the session (QuotePeer); it
 // answers the request for the user's configuration (monitor
 // command 30) with command 31, and every reference request by its meta,
-// field and market (never by arrival order) with the columns of the
+// field, market and day (never by arrival order) with the columns of the
 // synthetic market, written with the record encoder; a request by stock
 // list gets the listed codes only.
 //
@@ -50,21 +50,25 @@ namespace kxpeer {
 // a day-bar request with the day's value of every listed stock, sector
 // member or, for "XXXXXX", market stock. Nothing lies past the clock: the
 // current day's series ends at it, its last point carrying the clock's own
-// time, and the current day's values are those the clock has reached.
+// time, and the current day's values are those the clock has reached (before
+// the open: no minute, the previous close and nothing traded); a past day's
+// values are that day's, whole, and a day not traded or not reached has none.
 //
 // A subscription stays open until its number is cancelled (0x3010) or its
 // connection ends. Each push round ticks the clock and, when it moved, sends
-// every open subscription its update: per connection one 0x4003 per series
-// (market, code, meta) with the union of the subscribed fields at the
+// every open subscription of the current day its update (one of an earlier
+// day gets none: that day does not move): per connection one 0x4003 per
+// series (market, code, meta) with the union of the subscribed fields at the
 // clock's time, and per day-bar subscription one 0x4002 with the increases
 // of its field since the last round. A round that leaves minutes before
 // their last second first sends each series the close of every one of them
 // (a tick at its second 59), so the last push inside a minute is what later
-// answers give for it and no minute goes without a push. An answer opens its subscription between two rounds, and
-// what the rounds since the answer's clock reading moved follows it at
-// once, so the pushes that follow an answer are newer than its last point
-// and its values plus the increases stay the market's. A push interval
-// makes a background thread run the rounds.
+// answers give for it and no minute goes without a push. An answer opens
+// its subscription between two rounds, and what the rounds since the
+// answer's clock reading moved follows it at once, so the pushes that
+// follow an answer are newer than its last point and its values plus the
+// increases stay the market's. A push interval makes a background thread
+// run the rounds.
 //
 // The record encoder and the status records read the data definitions of
 // this program's own compressor module: the constructor installs the
@@ -197,7 +201,8 @@ public:
     boost::any fieldValue(int meta, int field, const std::string &code, qint32 time,
                           const std::string &market = std::string()) const;
     // A day's value as the market holds it now: the current day's has moved
-    // with the clock.
+    // with the clock, a past day's is whole; empty for a day the security
+    // did not trade or the clock has not reached.
     boost::any dayBarValue(int meta, int field, const std::string &code, qint32 day) const;
     // On the stepped clock, what round r of the current day pushes: the
     // day-bar increase of int and double fields, the value of the others.
@@ -226,7 +231,7 @@ private:
     void onSessionPackage(int connection, quint16 type, const QByteArray &plain);
     void answerUserConfig(int connection, const std::map<int, std::string> &request);
     void answerReference(const QuoteRequest &request);
-    QByteArray referenceFrame(const QuoteRequest &request, qint32 day);
+    QByteArray referenceFrame(const QuoteRequest &request, qint32 currentDay);
     void answerData(const QuoteRequest &request);
     // Every frame of a session leaves here, so a silent server sends nothing.
     void deliver(int connection, const QByteArray &bytes);

@@ -58,7 +58,7 @@ boost::any typed(const ::data::fast::DataType &type, double number)
 }
 
 // A book side: five levels a tick apart from the last price, none past the
-// day's limits; the lots change every second.
+// day's limits; the lots change every second. Before the open it is empty.
 template<typename T>
 std::vector<T> book(const PricePath &path, int day, int second, const TapeReading &quote, bool asks,
                     bool prices)
@@ -66,7 +66,7 @@ std::vector<T> book(const PricePath &path, int day, int second, const TapeReadin
     std::vector<T> ladder;
     for (int level = 1; level <= kBookLevels; ++level) {
         const int price = asks ? quote.price + level : quote.price - level;
-        const bool inside = price >= path.limitDown(day) && price <= path.limitUp(day);
+        const bool inside = second >= 0 && price >= path.limitDown(day) && price <= path.limitUp(day);
         const quint32 lots = 1
             + (codeHash(path.code()) ^ (quint32(second) * 2654435761u) ^ quint32(level * 7 + asks)) % 200u;
         if (prices)
@@ -254,16 +254,20 @@ boost::any MarketValues::fieldValue(int meta, int field, const std::string &code
                                     const std::string &market) const
 {
     const PricePath *values = find(code, market);
-    if (!values)
-        return boost::any();
     // A date (YYYYMMDD) names its day as its first second does.
     const qint32 dayStart = utils::dayStartSeconds(time);
+    // A day the path did not trade (before its history, a weekend) has no
+    // values of its own.
+    if (!values || !values->tradesOn(dayStart))
+        return boost::any();
     const int day = values->dayIndex(dayStart);
-    if (!::data::fast::isRealTimeMetaId(meta) || time < utils::kSecondsThreshold)
+    if (!::data::fast::isRealTimeMetaId(meta) || time < utils::kSecondsThreshold || time == dayStart)
         return valueOf(meta, field, *values, day, PricePath::kLastSecond);
     // On the minute: the minute stamped there, whole; otherwise the quote at
-    // that second.
+    // that second, before the open the previous close.
     const int second = MarketClock::sessionSecondAt(dayStart, time);
+    if (second < 0)
+        return valueOf(meta, field, *values, day, MarketClock::kBeforeOpen);
     return valueOf(meta, field, *values, day, time % 60 == 0 ? second / 60 * 60 + 59 : second);
 }
 

@@ -34,19 +34,20 @@ struct TapeReading;
 // amount (so far, for the minute in progress); a trade tick (84) is the last
 // price and the volume traded since the tick before it (a series' ticks are
 // its minutes, a push's the time since the push before); the books (5 bids,
-// 6 asks) lie five ticks below and above the last price; the money flow (99)
-// is the change of the float market value since the previous close in yuan,
-// an index's or a sector's the sum of its members', so it moves with the
-// basket's line. A day-bar meta's point is
+// 6 asks) lie five ticks below and above the last price, empty before the
+// open; the money flow (99) is the change of the float market value since
+// the previous close in yuan, an index's or a sector's the sum of its
+// members', so it moves with the basket's line. A day-bar meta's point is
 // the day folded from its minutes; the factor record (10002) holds the
 // day's previous close, close, open, high, low, close times the factor,
 // turnover (volume / float shares), volume and its cumulative ex-rights
-// factor. Fields these metas do not
-// name, and other metas, get a value of their category from the same quote.
-// During the current day a day's value moves with the session, and the
-// increase between two moments is the difference of the two values, so an
-// answer plus the increases after it always lands on the value at the later
-// moment.
+// factor. Fields these metas do not name, and other metas, get a value of
+// their category from the same quote.
+// Before the open a day has its previous close as every price and nothing
+// traded. During the current day a day's value moves with the session, and
+// the increase between two moments is the difference of the two values, so
+// an answer plus the increases after it always lands on the value at the
+// later moment.
 //
 // A code the market does not list has no values, as on a real server.
 class MarketValues
@@ -78,10 +79,12 @@ public:
     const PricePath &path(const std::string &code, const std::string &market = std::string()) const;
 
     // int, double, std::string or a vector of one of them, by the field's
-    // category; empty for an unknown field. A real-time meta's value at a
-    // time on the minute is that minute's, whole (minutes are stamped at
-    // their start), at any other time the quote at that second; any other
-    // meta's value is its day's, whole.
+    // category; empty for an unknown field and for a day the security did
+    // not trade. A real-time meta's value at a time on the minute is that
+    // minute's, whole (minutes are stamped at their start), at any other
+    // time the quote at that second (before the open the previous close,
+    // nothing traded); a day named by a date or by its first second, and any
+    // other meta's value, is the day's, whole.
     boost::any fieldValue(int meta, int field, const std::string &code, qint32 time,
                           const std::string &market = std::string()) const;
     // The value once the session of a day has run to sessionSecond.

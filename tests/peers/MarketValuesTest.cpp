@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include "data/fast/XmlTemplateParser.h"
+#include "kxlib/TimeHelpers.h"
 #include "peers/MarketAnswers.h"
 #include "peers/MarketClock.h"
 #include "peers/PricePath.h"
@@ -325,6 +326,47 @@ TEST_F(MarketValuesTest, MinuteBarsCarryTheirOwnOpenHighLowVolumeAndAmount)
         }
         ASSERT_FALSE(first);
         expectDayBar("SH", c.code, c.day, fold, moment);
+    }
+}
+
+// A real-time meta at moments of a past day, against the day's own tape: the
+// day named by a date or by its first second is the day whole, before the
+// open it has the previous close and nothing traded, a minute stamped at its
+// start is that minute whole. A day the security did not trade has nothing.
+TEST_F(MarketValuesTest, ARealTimeMetaOfAPastDayIsWhatTheDayHadAtThatMoment)
+{
+    const PricePath &path = values().path("600000", "SH");
+    const int at = path.dayIndex(market()->currentDay()) - 1;
+    const qint32 day = path.days()[std::size_t(at)];
+    const kxpeer::DayTape tape = path.tape(at);
+    double dayVolume = 0;
+    for (qint64 volume : tape.volume)
+        dayVolume += double(volume);
+    const double close = tape.price.back() / 100.0;
+    struct Case
+    {
+        const char *name;
+        qint32 time;
+        double price;
+        double volume;
+    };
+    const Case cases[] = {
+        {"its first second", day, close, dayVolume},
+        {"its date", qint32(utils::secondsToDate(day)), close, dayVolume},
+        {"09:00", day + 9 * 3600, tape.prevClose / 100.0, 0},
+        {"09:30:00", day + 9 * 3600 + 30 * 60, tape.price[0] / 100.0, double(tape.volume[0])},
+        {"15:00", day + 15 * 3600, close, dayVolume},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(number(values().fieldValue(kQuote, 1, "600000", c.time, "SH")), c.price, 1e-9);
+        EXPECT_EQ(number(values().fieldValue(kQuote, 2, "600000", c.time, "SH")), c.volume);
+    }
+    ASSERT_FALSE(kxpeer::MarketClock::isWeekday(day + 86400));
+    for (const qint32 none : {day + 86400, path.days().front() - 86400, path.days().back() + 86400}) {
+        SCOPED_TRACE(none);
+        EXPECT_TRUE(values().fieldValue(kQuote, 1, "600000", none, "SH").empty());
+        EXPECT_TRUE(values().fieldValue(kDayBar, 4, "600000", none, "SH").empty());
     }
 }
 

@@ -93,6 +93,11 @@ int PricePath::dayIndex(qint32 time) const
     return std::max(0, int(after - m_days->begin()) - 1);
 }
 
+bool PricePath::tradesOn(qint32 dayStart) const
+{
+    return std::binary_search(m_days->begin(), m_days->end(), dayStart);
+}
+
 double PricePath::memberWeight(std::size_t member, int day) const
 {
     const PricePath *path = m_members[member];
@@ -293,8 +298,24 @@ DayTape PricePath::sumMembers(int day, const std::vector<const DayTape *> &membe
     return tape;
 }
 
+TapeReading PricePath::beforeOpen(int prevClose)
+{
+    TapeReading out;
+    out.prevClose = prevClose;
+    out.open = prevClose;
+    out.high = prevClose;
+    out.low = prevClose;
+    out.price = prevClose;
+    out.minuteStart = prevClose;
+    out.average = prevClose;
+    return out;
+}
+
 TapeReading PricePath::reading(int day, int second) const
 {
+    // Before the open only the previous close is known: no tape is made.
+    if (second < 0)
+        return beforeOpen(prevClose(day));
     if (!m_basket || second < kLastSecond)
         return read(tape(day), second);
     {
@@ -311,7 +332,9 @@ TapeReading PricePath::reading(int day, int second) const
 
 TapeReading PricePath::read(const DayTape &tape, int second)
 {
-    const int s = std::clamp(second, 0, kLastSecond);
+    if (second < 0)
+        return beforeOpen(tape.prevClose);
+    const int s = std::min(second, kLastSecond);
     const int minute = s / 60;
     const int part = s % 60 + 1;
     TapeReading out;

@@ -88,6 +88,8 @@ public:
     int dayCount() const { return int(m_days->size()); }
     // The trade day at or before the time, clamped to the first and last.
     int dayIndex(qint32 time) const;
+    // Whether the path trades on the day starting then.
+    bool tradesOn(qint32 dayStart) const;
     double floatShares() const { return m_floatShares; }
     const std::vector<const PricePath *> &members() const { return m_members; }
     // A member's weight on day i: the basket's value is the weighted sum of
@@ -111,12 +113,15 @@ public:
     // basket's days at once, each member's tape made once for all of them.
     void keepWholeDay(int day, const DayTape &tape) const;
     bool hasWholeDay(int day) const;
-    // Day i as at a session second (clamped to the session).
+    // Day i as at a session second (clamped to the session's last); a
+    // second before 0 reads the day before its open: the previous close,
+    // nothing traded.
     TapeReading reading(int day, int second) const;
     static TapeReading read(const DayTape &tape, int second);
 
 private:
     static int limitOf(int prevClose, int tenths);
+    static TapeReading beforeOpen(int prevClose);
     void walk();
     void sumChain();
     DayTape walkTape(int day) const;

@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption clockOption(
         "clock",
         "stepped: the session starts at 09:30 and moves a step per push (default); wall: it follows the wall "
-        "clock at UTC+8 inside 09:30-11:30 and 13:00-15:00.",
+        "clock at UTC+8 inside 09:30-11:30 and 13:00-15:00, nothing traded before 09:30.",
         "mode", "stepped");
     const QCommandLineOption stepOption(
         "step-seconds",
