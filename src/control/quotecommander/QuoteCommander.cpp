@@ -104,6 +104,7 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QSharedPointer<data::K
     , m_reconnectTimer(new QTimer(this))
     , m_loadTimer(new QTimer(this))
     , m_disconnectTimer(new QTimer(this))
+    , m_closeWaitTimer(new QTimer(this))
 {
     registerCommanderMetaTypes();
     m_fsm.setHandler(this);
@@ -111,9 +112,11 @@ QuoteCommander::QuoteCommander(log4cxx::LoggerPtr logger, QSharedPointer<data::K
     m_reconnectTimer->setSingleShot(true);
     m_loadTimer->setSingleShot(true);
     m_disconnectTimer->setSingleShot(true);
+    m_closeWaitTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, &QuoteCommander::connectNow);
     connect(m_disconnectTimer, &QTimer::timeout, this, &QuoteCommander::dropConnection);
     connect(m_loadTimer, &QTimer::timeout, this, &QuoteCommander::onLoadTimeout);
+    connect(m_closeWaitTimer, &QTimer::timeout, this, &QuoteCommander::onCloseWaitTimeout);
 
     using Client = net::KxQuoterClient;
     const Qt::ConnectionType queued = Qt::QueuedConnection;
@@ -271,7 +274,7 @@ void QuoteCommander::slotSyncLoginQuoter(QString host, quint16 port, std::string
     // close is told before this login's connecting, never after it.
     if (m_socketOpen) {
         dropConnection();
-        m_connectAfterClose = true;
+        waitForClose(true);
         return;
     }
     m_fsm.processEvent(CONNECT);
@@ -281,7 +284,7 @@ void QuoteCommander::slotSyncLoginQuoter(QString host, quint16 port, std::string
 void QuoteCommander::slotSyncLogoutQuoter(std::string reason)
 {
     // A login still waiting for the close of the socket before is ended.
-    m_connectAfterClose = false;
+    waitForClose(false);
     m_logoutReason = reason;
     m_registry->clear();
     emit sigFsmLogouted(LogoutRequested, std::string());
@@ -309,7 +312,7 @@ void QuoteCommander::slotConnectionClose()
     // The close of the session before's socket is no failure of the login
     // taken since: that login connects now.
     if (m_connectAfterClose) {
-        m_connectAfterClose = false;
+        waitForClose(false);
         m_fsm.processEvent(CONNECT);
         openConnection();
         return;
@@ -469,7 +472,7 @@ void QuoteCommander::onFsmEnterLogout()
     logThreadLine("client2::control::quote::QuoteCommander::onFsmEnterLogout");
     stopTimers();
     // A login still waiting for the close of the socket before is ended.
-    m_connectAfterClose = false;
+    waitForClose(false);
     m_quoteClient->setAutoReconnect(-1);
     m_quoteClient->logout(m_logoutReason);
     // The drop aborts the socket; the logout message gets its moment to
@@ -538,6 +541,29 @@ void QuoteCommander::openConnection()
 {
     m_socketOpen = true;
     m_quoteClient->connect(m_host, m_port);
+}
+
+void QuoteCommander::waitForClose(bool wait)
+{
+    m_connectAfterClose = wait;
+    if (wait)
+        m_closeWaitTimer->start(std::max(0, m_timing->socketCloseWaitMs));
+    else
+        m_closeWaitTimer->stop();
+}
+
+void QuoteCommander::onCloseWaitTimeout()
+{
+    if (!m_connectAfterClose)
+        return;
+    // The close never came (the network thread held up or gone): the login
+    // ends with a reason the dialog can show instead of waiting for ever.
+    // The socket still counts as open, so the next login waits again.
+    kxlib::kStdFileLog.warn(boost::format("The connection before did not close in %1% ms; login to %2%:%3% ended")
+                            % m_timing->socketCloseWaitMs % m_host.toStdString() % m_port);
+    waitForClose(false);
+    emit sigFsmLogouted(PreviousConnectionNotClosed, std::string());
+    m_fsm.processEvent(LOGOUT);
 }
 
 void QuoteCommander::onLoadTimeout()

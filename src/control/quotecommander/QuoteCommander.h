@@ -71,7 +71,10 @@ public:
         LoadTimedOut = 1007,
         // No data definitions are installed: nothing the server sends could
         // be read, so no connection is made.
-        DataDefinitionsMissing = 1008
+        DataDefinitionsMissing = 1008,
+        // The connection of the session before did not close in time: the
+        // login taken meanwhile cannot connect.
+        PreviousConnectionNotClosed = 1009
     };
     // Reasons of sigError.
     enum ErrorReason : qint32 {
@@ -249,6 +252,10 @@ private:
     void armLoadTimer();
     void stopTimers();
     void onLoadTimeout();
+    // A login taken while the socket before is open waits for its close,
+    // bounded by the timing's socketCloseWaitMs; false ends the wait.
+    void waitForClose(bool wait);
+    void onCloseWaitTimeout();
     void dropConnection();
     void dropPendingConnection();
     void openConnection();
@@ -281,6 +288,8 @@ private:
     QTimer *m_loadTimer;
     // The drop of the connection after a logout message.
     QTimer *m_disconnectTimer;
+    // The bound of a login's wait for the close of the socket before.
+    QTimer *m_closeWaitTimer;
     // The socket was asked to connect and its close has not come yet.
     bool m_socketOpen = false;
     // A login taken while the socket of the session before was still open:

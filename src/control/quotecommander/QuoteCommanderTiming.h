@@ -24,6 +24,9 @@ struct QuoteCommanderTiming
     // Between the logout message and the drop of the connection, which
     // discards whatever has not left the socket yet.
     int logoutFlushMs = 100;
+    // Longest wait of a login taken while the socket of the session before
+    // is still open for that socket's close.
+    int socketCloseWaitMs = 10000;
     // Period of the quote statistics report.
     int statisticsIntervalMs = 5000;
     // The quote client's connection and traffic intervals.

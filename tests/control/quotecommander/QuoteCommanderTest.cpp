@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QMutex>
+#include <QSemaphore>
+#include <QThread>
 #include <log4cxx/level.h>
 
 #include "CommanderHarness.h"
@@ -442,6 +444,119 @@ TEST_F(QuoteCommanderTest, ALoginTakenWhileTheSocketBeforeIsOpenWorksAfterItsClo
         const auto closed = std::find(after.begin(), after.end(), "Disconnected");
         EXPECT_EQ(std::count(closed, after.end(), "Connecting"), 1) << testing::PrintToString(after);
         EXPECT_EQ(m_harness->state(), quote::WORKING);
+        TearDown();
+    }
+}
+
+// Every thread of the control's pool but the commander's held until
+// release: the network thread takes nothing from the commander meanwhile,
+// as when it is held up or gone. Each is held once it has come to the hold.
+class HeldNetworkThreads
+{
+public:
+    explicit HeldNetworkThreads(QThread *commanderThread)
+    {
+        const auto pool = client2::control::threadPoolInstance();
+        for (int i = 0; QThread *thread = pool->threadAt(i); ++i) {
+            if (thread == commanderThread)
+                continue;
+            auto *anchor = new QObject;
+            anchor->moveToThread(thread);
+            QMetaObject::invokeMethod(
+                anchor,
+                [this, anchor] {
+                    m_entered.release();
+                    m_gate.acquire();
+                    anchor->deleteLater();
+                },
+                Qt::QueuedConnection);
+            ++m_held;
+        }
+        m_holding = m_entered.tryAcquire(m_held, kxtest::kEventTimeoutMs);
+    }
+    ~HeldNetworkThreads() { release(); }
+    bool holding() const { return m_holding; }
+    void release()
+    {
+        m_gate.release(m_held);
+        m_held = 0;
+    }
+
+private:
+    QSemaphore m_entered;
+    QSemaphore m_gate;
+    int m_held = 0;
+    bool m_holding = false;
+};
+
+// A login taken while the socket before is open waits for that socket's
+// close, but not for ever: when the close does not come (the network thread
+// held up or gone) the login ends with its own code, which the dialog shows;
+// the close coming later starts nothing. A logout while it waits ends the
+// wait, and the close then connects nobody; a second login while it waits
+// takes the first one's place, and the close connects it once.
+TEST_F(QuoteCommanderTest, ALoginWaitingForTheCloseBeforeEndsWhenItDoesNotComeOrIsWithdrawn)
+{
+    enum class Meanwhile { Nothing, Logout, SecondLogin };
+    const struct
+    {
+        const char *name;
+        Meanwhile meanwhile;
+        int closeWaitMs;
+        const char *worksAs; // nullptr: no login works
+    } cases[] = {{"the close does not come", Meanwhile::Nothing, 200, nullptr},
+                 {"logged out while it waits", Meanwhile::Logout, kxtest::kEventTimeoutMs, nullptr},
+                 {"another login while it waits", Meanwhile::SecondLogin, kxtest::kEventTimeoutMs, "carol"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        quote::QuoteCommanderTiming timing = CommanderHarness::shortTiming();
+        timing.reconnectBudget = 0;
+        timing.socketCloseWaitMs = c.closeWaitMs;
+        harness(timing);
+        loginToWorking();
+        kxtest::CommanderEvents &events = m_harness->events();
+        const std::size_t before = events.entries().size();
+        HeldNetworkThreads held(m_harness->commander()->thread());
+        ASSERT_TRUE(held.holding());
+        m_harness->login(m_peer->port(), "bob");
+        if (c.meanwhile == Meanwhile::Nothing) {
+            ASSERT_TRUE(events.waitFor("Logouted")) << testing::PrintToString(events.names());
+            EXPECT_EQ(events.entriesNamed("Logouted").back().numbers,
+                      std::vector<qint64> {QuoteCommander::PreviousConnectionNotClosed});
+        } else if (c.meanwhile == Meanwhile::Logout) {
+            m_harness->commander()->asyncLogoutQuoter("switch");
+        } else {
+            m_harness->login(m_peer->port(), "carol");
+        }
+        // The commander has handled what it was asked before the close (a
+        // round through its thread; the pool's others are held).
+        QMetaObject::invokeMethod(
+            m_harness->commander(), [] {}, Qt::BlockingQueuedConnection);
+        held.release();
+        ASSERT_TRUE(events.waitFor("Disconnected")) << testing::PrintToString(events.names());
+        if (c.worksAs)
+            ASSERT_TRUE(events.waitFor("Startworking", 2)) << testing::PrintToString(events.names());
+        m_harness->settle();
+        std::vector<std::string> after;
+        for (std::size_t i = before; i < events.entries().size(); ++i)
+            after.push_back(events.entries()[i].name);
+        const auto closed = std::find(after.begin(), after.end(), "Disconnected");
+        EXPECT_EQ(std::count(closed, after.end(), "Connecting"), c.worksAs ? 1 : 0)
+            << testing::PrintToString(after);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Startworking"), c.worksAs ? 1 : 0)
+            << testing::PrintToString(after);
+        if (c.worksAs) {
+            EXPECT_EQ(m_harness->state(), quote::WORKING);
+            std::vector<std::string> named;
+            for (const MarketPeer::MonitorMessage &message : m_peer->monitorMessages())
+                named.push_back(message.values.count(13) ? message.values.at(13) : std::string());
+            EXPECT_EQ(named.back(), c.worksAs);
+        } else {
+            // The socket is closed now: the next login connects at once.
+            m_harness->login(m_peer->port(), "dave");
+            ASSERT_TRUE(events.waitFor("Startworking", 2)) << testing::PrintToString(events.names());
+        }
         TearDown();
     }
 }
