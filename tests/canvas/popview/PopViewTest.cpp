@@ -1,5 +1,7 @@
 #include "canvas/popview/PopView.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,10 +16,12 @@
 #include "canvas/BarCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ScreenshotMode.h"
+#include "canvas/WindowGate.h"
 #include "canvas/button/Button.h"
 #include "canvas/manager/DataManager.h"
 #include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
+#include "support/TimerOrder.h"
 
 namespace {
 
@@ -168,6 +172,72 @@ TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupStaysTheCallers)
     shown->slotWindowsChange(canvas::TitleCanvas::Close, nullptr);
     processDeferredDeletes();
     EXPECT_TRUE(shown.isNull());
+}
+
+// While the program's end asks (the window gate shut), a run of a pop-up
+// that is not the end's own returns at once, not accepted, and ends as a
+// cancel ends it: its parent lit again, its finish told. No loop runs: one
+// on a pop-up the gate keeps hidden would run where nobody can see or close
+// it, above the end's box, which could then never return. One shown already
+// stays shown. The end's own runs as usual.
+TEST(PopViewTest, ARunTheWindowGateHoldsBackEndsAtOnceAsACancel)
+{
+    const struct
+    {
+        const char *name;
+        bool shown;
+        bool admitted;
+    } cases[] = {
+        {"hidden", false, false},
+        {"shown already", true, false},
+        {"the end's own", false, true},
+        {"the end's own, shown already", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<PopView> view = new PopView;
+        view->setGeometry(120, 110, 200, 150);
+        if (c.shown)
+            view->show();
+        canvas::WindowGate::shut();
+        if (c.admitted)
+            canvas::WindowGate::admit(view);
+        QSignalSpy finished(view.data(), &QDialog::finished);
+        QSignalSpy lit(view.data(), &PopView::sigFocusChild);
+        // Delivered by the first loop that runs: the run's, if it has one.
+        bool running = false;
+        bool ranALoop = false;
+        QTimer::singleShot(0, view, [&] {
+            if (!running)
+                return;
+            ranALoop = true;
+            view->done(QDialog::Accepted);
+        });
+        std::unique_ptr<kxtest::ModalGuard::Expected> run;
+        if (c.admitted)
+            run = std::make_unique<kxtest::ModalGuard::Expected>(PopView::staticMetaObject, 1);
+        running = true;
+        const int result = view->exec();
+        running = false;
+        const bool loopInside = ranALoop;
+        kxtest::runTimersDueWithin(0);
+        canvas::WindowGate::open();
+        ASSERT_FALSE(view.isNull());
+        if (c.admitted) {
+            EXPECT_TRUE(loopInside);
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(run->taken(), 1);
+        } else {
+            EXPECT_FALSE(loopInside) << "a loop ran for a run the gate held back";
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_EQ(view->isVisible(), c.shown);
+            ASSERT_EQ(finished.count(), 1);
+            EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+            ASSERT_FALSE(lit.isEmpty());
+            EXPECT_EQ(lit.last().at(0).toInt(), 0);
+        }
+        delete view.data();
+    }
 }
 
 // Counts the presses that reach it.
