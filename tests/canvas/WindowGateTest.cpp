@@ -1,12 +1,19 @@
 #include "canvas/WindowGate.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+
+#include "support/ModalGuard.h"
 
 namespace {
 
@@ -86,6 +93,54 @@ TEST(WindowGateTest, AnAdmittedWindowGoneAdmitsNothingElse)
     EXPECT_FALSE(WindowGate::mayShow(&next));
     EXPECT_FALSE(WindowGate::mayRun(&next));
     WindowGate::open();
+}
+
+// The one a check below shows (the failure checks take no local).
+QWidget *g_shown = nullptr;
+
+void showAsked()
+{
+    if (WindowGate::mayShow(g_shown))
+        g_shown->show();
+}
+
+// The suite holds every window shown to the rule (tests/support's
+// WindowGateRule): a dialog, a menu, a calendar, a pop-up or a window with
+// an owner that shows without asking the gate fails the test that showed
+// it; asked first, it passes. A test's own host, a plain window without
+// owner, is no window the program opens over its own.
+TEST(WindowGateRuleTest, AWindowShownWithoutAskingTheGateFailsTheTest)
+{
+    QWidget owner;
+    // A message box is modal: the test's own.
+    const kxtest::ModalGuard::Expected boxes(QMessageBox::staticMetaObject);
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    } kinds[] = {
+        {"a message box", [] { return new QMessageBox(QMessageBox::Information, "t", "text"); }},
+        {"a menu", [] { return new QMenu; }},
+        {"a calendar pop-up", [] { return new QCalendarWidget(nullptr); }},
+        {"a window with an owner", [&owner] { return new QWidget(&owner, Qt::Window); }},
+        {"a tool window", [] { return new QWidget(nullptr, Qt::Tool); }},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        g_shown = kind.make();
+        if (qobject_cast<QCalendarWidget *>(g_shown))
+            g_shown->setWindowFlags(Qt::Popup);
+        EXPECT_NONFATAL_FAILURE(g_shown->show(), "without asking the window gate");
+        g_shown->hide();
+        showAsked();
+        EXPECT_TRUE(g_shown->isVisible());
+        delete g_shown;
+    }
+    g_shown = new QWidget;
+    g_shown->show();
+    EXPECT_TRUE(g_shown->isVisible());
+    delete g_shown;
+    g_shown = nullptr;
 }
 
 } // namespace
