@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "CanvasFixtures.h"
 #include "canvas/BarCanvas.h"
@@ -252,7 +253,9 @@ protected:
 
 // A pop-up shown first (a keyed web pop-up a notice opened) and then run
 // modally: the run is modal as any other, the windows under it take no
-// input, and it stays where it was.
+// input, and it stays where it was, also where the window system put it
+// (a person moved it there by the window manager's frame): Qt would centre
+// a dialog it shows again on its owner, as it did at its first show.
 TEST(PopViewTest, ExecOnAShownPopupMakesItModal)
 {
     PressCounter owner;
@@ -261,9 +264,14 @@ TEST(PopViewTest, ExecOnAShownPopupMakesItModal)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kxtest::kEventTimeoutMs));
     QPointer<PopView> view = new PopView(&owner);
     view->setWindowFlags(Qt::Dialog);
-    view->setGeometry(120, 110, 200, 150);
+    view->resize(200, 150);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kxtest::kEventTimeoutMs));
+    const QPoint centred = view->pos();
+    view->windowHandle()->setPosition(view->windowHandle()->position() + QPoint(70, 45));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return view->pos() == centred + QPoint(70, 45); }));
+    ASSERT_FALSE(view->testAttribute(Qt::WA_Moved))
+        << "the move pinned the pop-up: the check below cannot fail";
     const QRect where = view->geometry();
 
     QWidget *modalInside = nullptr;
