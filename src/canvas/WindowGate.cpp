@@ -30,10 +30,11 @@ bool admitted(const QWidget *window)
     return false;
 }
 
-bool refused(const QWidget *window, const char *what)
+// The same line for a show and a run held back: the window does not come up.
+bool refused(const QWidget *window)
 {
-    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_INFO, "%s not %s while the end asks",
-                                              window->metaObject()->className(), what);
+    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_INFO, "%s not shown while the end asks",
+                                              window->metaObject()->className());
     return false;
 }
 
@@ -63,7 +64,7 @@ void admit(QWidget *window)
 
 bool mayShow(const QWidget *window)
 {
-    const bool allowed = !g_shut || window->isVisible() || admitted(window) || refused(window, "shown");
+    const bool allowed = !g_shut || window->isVisible() || admitted(window) || refused(window);
     if (watcher())
         watcher()(window, allowed);
     return allowed;
@@ -71,7 +72,7 @@ bool mayShow(const QWidget *window)
 
 bool mayRun(const QWidget *window)
 {
-    return !g_shut || admitted(window) || refused(window, "run");
+    return !g_shut || admitted(window) || refused(window);
 }
 
 Watcher setWatcher(Watcher installed)
