@@ -1,5 +1,7 @@
 #include "canvas/WindowGate.h"
 
+#include <utility>
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +15,28 @@ namespace {
 
 bool g_shut = false;
 QList<QPointer<QWidget>> g_admitted;
+
+Watcher &watcher()
+{
+    static Watcher installed;
+    return installed;
+}
+
+bool admitted(const QWidget *window)
+{
+    for (const QPointer<QWidget> &admitted : g_admitted)
+        if (admitted == window)
+            return true;
+    return false;
+}
+
+// The same line for a show and a run held back: the window does not come up.
+bool refused(const QWidget *window)
+{
+    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_INFO, "%s not shown while the end asks",
+                                              window->metaObject()->className());
+    return false;
+}
 
 } // namespace
 
@@ -40,14 +64,21 @@ void admit(QWidget *window)
 
 bool mayShow(const QWidget *window)
 {
-    if (!g_shut || window->isVisible())
-        return true;
-    for (const QPointer<QWidget> &admitted : g_admitted)
-        if (admitted == window)
-            return true;
-    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_INFO, "%s not shown while the end asks",
-                                              window->metaObject()->className());
-    return false;
+    const bool allowed = !g_shut || window->isVisible() || admitted(window) || refused(window);
+    if (watcher())
+        watcher()(window, allowed);
+    return allowed;
+}
+
+bool mayRun(const QWidget *window)
+{
+    return !g_shut || admitted(window) || refused(window);
+}
+
+Watcher setWatcher(Watcher installed)
+{
+    std::swap(watcher(), installed);
+    return installed;
 }
 
 } // namespace WindowGate

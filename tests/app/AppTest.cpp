@@ -850,9 +850,9 @@ std::string storedValue(const QString &path, int pageId, const char *key)
 // checkpoint. Everything is saved there and then, without a notice, and the
 // program goes on as it was: the quote store still saves. Whatever ends the
 // program later (the title bar, the window manager's close, the session's
-// real end, which Qt brings as a quit event that closes the visible windows,
-// or the event loop's end with the window put away) saves what changed
-// since, once.
+// real end, which Qt brings as a quit event and the program's end takes, or
+// the event loop's end with the window put away) saves what changed since,
+// once.
 TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
 {
     static CountingSaver saver;
@@ -893,6 +893,9 @@ TEST(MainWidget, AfterTheSessionsSaveTheProgramGoesOnAndItsEndSavesAgain)
         ASSERT_EQ(pages.path(), userDir + "index_user.xml");
 
         MainWidget window;
+        // What takes the session's end to the window, as in the program.
+        app::ProgramEnd end;
+        end.setMainWidget(&window);
         window.initGeometry();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));

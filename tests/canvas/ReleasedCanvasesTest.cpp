@@ -27,6 +27,7 @@
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
+#include "canvas/WindowGate.h"
 #include "canvas/popview/PopView.h"
 #include "support/ModalGuard.h"
 #include "support/ModalRun.h"
@@ -551,7 +552,9 @@ TEST(ReleasedCanvasesTest, InsideALongModalWindowWhatWasMadeInsideItGoesAndWhatI
                 auto entryCanvas = std::make_shared<canvas::PanelCanvas>();
                 panel->addItem(canvas::LayoutItem(entryCanvas, 4, {}));
                 menu->canvas()->setContent(panel);
-                menu->show();
+                // As the program's windows do, it asks the window gate.
+                if (canvas::WindowGate::mayShow(menu))
+                    menu->show();
                 watchedMenu = menu;
                 watchedCanvas = entryCanvas;
                 // The menu's own entry: the choice closes it and its entry.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -164,8 +165,13 @@ private:
     QObject *m_next;
 };
 
+// The thread that is inside QThread::wait, if any: this program's calls of
+// it come here first (the definition below takes them from Qt's), so that a
+// test can tell that wait from any other sleep.
+std::atomic<long> g_threadInWait {0};
+
 // The scheduler's state letter of a thread of this process: 'S' while it
-// sleeps in a wait.
+// sleeps.
 char threadState(long tid)
 {
     QFile stat(QString("/proc/self/task/%1/stat").arg(tid));
@@ -201,7 +207,8 @@ private:
 // isFinished() holds while an ending thread still runs its last handlers; a
 // deletion from another thread then waits for the thread to end. The ending
 // thread's handler holds on until the object is freed under it or the
-// deleting thread sleeps in its wait, whichever comes.
+// deleting thread sleeps in that wait (not merely asleep: on a lock, say),
+// whichever comes.
 TEST(KxThreadPoolTest, AnEndingThreadsObjectIsNotFreedUnderItsLastHandlers)
 {
     QThread thread;
@@ -221,7 +228,7 @@ TEST(KxThreadPoolTest, AnEndingThreadsObjectIsNotFreedUnderItsLastHandlers)
             bound.start();
             while (bound.elapsed() < kxtest::kEventTimeoutMs) {
                 const long tid = deleter.load();
-                if (freed || (tid && threadState(tid) == 'S'))
+                if (freed || (tid && g_threadInWait == tid && threadState(tid) == 'S'))
                     break;
                 QThread::yieldCurrentThread();
             }
@@ -292,3 +299,17 @@ TEST(KxThreadPoolTest, StoppingDeliversDeletionsHandedToALaterThread)
 }
 
 } // namespace
+
+// Every call of QThread::wait in this program, the thread pool's included,
+// is noted as it runs and then made as Qt makes it.
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    using Wait = bool (*)(QThread *, QDeadlineTimer);
+    static const auto qtWait = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, "_ZN7QThread4waitE14QDeadlineTimer"));
+    const long tid = long(syscall(SYS_gettid));
+    g_threadInWait = tid;
+    const bool ended = qtWait(this, deadline);
+    long expected = tid;
+    g_threadInWait.compare_exchange_strong(expected, 0);
+    return ended;
+}

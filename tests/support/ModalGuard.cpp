@@ -43,6 +43,12 @@ std::vector<ModalGuard::TextOf> &textsOf()
     return all;
 }
 
+std::vector<ModalGuard::ShowRule> &showRules()
+{
+    static std::vector<ModalGuard::ShowRule> all;
+    return all;
+}
+
 // The "text" property of a widget that has one (labels, buttons, edits, a
 // message box).
 QString textProperty(const QWidget &widget)
@@ -149,6 +155,11 @@ void ModalGuard::addTextOf(TextOf textOf)
     textsOf().push_back(std::move(textOf));
 }
 
+void ModalGuard::addShowRule(ShowRule rule)
+{
+    showRules().push_back(std::move(rule));
+}
+
 std::string ModalGuard::describe(const QWidget &window)
 {
     return std::string(window.metaObject()->className()) + ", title \"" + window.windowTitle().toStdString()
@@ -171,6 +182,15 @@ bool ModalGuard::eventFilter(QObject *watched, QEvent *event)
         std::vector<QPointer<QWidget>> &judged = judgedRuns();
         judged.erase(std::remove(judged.begin(), judged.end(), &window), judged.end());
         return false;
+    }
+    // A window the window system shows again (one restored from an icon)
+    // was shown by the program before.
+    if (event->type() == QEvent::Show && window.isWindow() && !event->spontaneous()) {
+        for (const ShowRule &rule : showRules()) {
+            const std::string broken = rule(window);
+            if (!broken.empty())
+                ADD_FAILURE() << broken << ": " << describe(window);
+        }
     }
     if (event->type() == QEvent::Show && window.isWindow() && window.isModal())
         judge(window);

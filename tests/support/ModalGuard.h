@@ -28,12 +28,17 @@ namespace kxtest {
 // Every widget test program has it: kx_add_test links the guard into them
 // all, and it installs itself when the application object is made (the
 // programs that run the real start-up make theirs inside a test).
+//
+// It also holds every window shown to the rules a program adds (those that
+// link the canvas framework: every window asks the window gate first).
 class ModalGuard : public QObject
 {
 public:
     // What a window says beyond its title and its child widgets' texts
     // (a canvas draws its own), or nothing.
     using TextOf = std::function<QString(const QWidget &)>;
+    // A rule every window shown keeps: what the window broke, or nothing.
+    using ShowRule = std::function<std::string(const QWidget &)>;
 
     // While one lives, the modal windows it names are the test's own: it
     // answers them. A window is named by its kind (its class or a base of
@@ -67,6 +72,9 @@ public:
     // On the application object, once.
     static void install();
     static void addTextOf(TextOf textOf);
+    // From now on every window the program shows, modal or not, is held to
+    // the rule: one that breaks it fails the test that was running.
+    static void addShowRule(ShowRule rule);
     // The window's class, title and text, as the failure names them.
     static std::string describe(const QWidget &window);
 

@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QWidget>
 
+#include "canvas/WindowGate.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/popview/MenuText.h"
 #include "canvas/popview/MenuView.h"
@@ -116,6 +117,11 @@ void ChangeDateCanvas::slotMenuSelect(int id, bool)
     if (id == kCalendar) {
         m_calendar = std::make_unique<QCalendarWidget>();
         m_calendar->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        // While the program's end asks, no calendar comes up over its box.
+        if (!WindowGate::mayShow(m_calendar.get())) {
+            m_calendar.reset();
+            return;
+        }
         QPoint p = cursorPos();
         if (QWidget *host = hostWidget())
             p = host->mapToGlobal(p);

@@ -11,6 +11,7 @@
 
 #include "canvas/BarCanvas.h"
 #include "canvas/ReleasedCanvases.h"
+#include "canvas/WindowGate.h"
 #include "canvas/browse/PowerStockList.h"
 #include "canvas/button/Button.h"
 #include "canvas/command/IGetPage.h"
@@ -603,8 +604,14 @@ void MagicPanel::slotMainProcess(int n)
         if (it != days.end() && it + 1 != days.end())
             d = *(it + 1);
     } else if (n == 9) {
-        m_calendar = new QCalendarWidget;
-        m_calendar->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        auto *calendar = new QCalendarWidget;
+        calendar->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        // While the program's end asks, no calendar comes up over its box.
+        if (!WindowGate::mayShow(calendar)) {
+            delete calendar;
+            return;
+        }
+        m_calendar = calendar;
         releaseOnClose(m_calendar);
         m_calendar->move(QCursor::pos() - QPoint(347, 145));
         connect(m_calendar.data(), &QCalendarWidget::clicked, this, &MagicPanel::slotDateClicked);

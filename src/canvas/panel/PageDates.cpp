@@ -6,6 +6,7 @@
 #include <QCursor>
 
 #include "canvas/ReleasedCanvases.h"
+#include "canvas/WindowGate.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/QuotePageRules.h"
@@ -40,6 +41,11 @@ void PageDates::step(int type)
     if (type == 9) {
         auto *picker = new QCalendarWidget;
         picker->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        // While the program's end asks, no calendar comes up over its box.
+        if (!WindowGate::mayShow(picker)) {
+            delete picker;
+            return;
+        }
         releaseOnClose(picker);
         if (m_picker)
             m_picker->close();

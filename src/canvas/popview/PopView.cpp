@@ -179,9 +179,18 @@ void PopView::showAndRaise()
 
 int PopView::exec()
 {
-    // Nor does a run of it while the end asks: not accepted, as if cancelled.
-    if (!WindowGate::mayShow(this))
+    // Nor does a run of it while the end asks, even of one shown already:
+    // its loop would run above the end's box, which could not return until
+    // someone answered this one. It ends at once, as a cancel ends it.
+    if (!WindowGate::mayRun(this)) {
+        setResult(Rejected);
+        emit sigFocusChild(0);
+        emit finished(Rejected);
+        emit rejected();
+        if (m_releasedOnClose && !m_runByCaller && !isVisible())
+            release();
         return Rejected;
+    }
     // A deferred delete posted during the run would be delivered by the
     // next modal loop the caller opens (a box telling why the answer was
     // refused) while the caller still holds the pop-up, perhaps on its

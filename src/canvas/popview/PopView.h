@@ -89,10 +89,13 @@ public:
     virtual int titleHeight();
     virtual void showAndRaise();
     // Refused while the program's end asks (WindowGate): the pop-up stays
-    // hidden, and a run of it (exec) ends at once, not accepted.
+    // hidden.
     void setVisible(bool visible) override;
     QPixmap *getBackDC() override { return &m_backPixmap; }
-    // The modal run; while it lasts a close never deletes the pop-up.
+    // The modal run; while it lasts a close never deletes the pop-up. While
+    // the program's end asks, a run of a pop-up that is not the end's own,
+    // shown or not, ends at once as a cancel does: not accepted, finished,
+    // its parent lit again.
     int exec() override;
 
     WidgetCanvas *widgetCanvas() const { return m_widgetCanvas; }

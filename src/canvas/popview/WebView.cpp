@@ -1,6 +1,8 @@
 #include "canvas/popview/WebView.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWebFrame>
@@ -10,7 +12,9 @@
 #include "canvas/BarCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/WidgetCanvas.h"
+#include "canvas/WindowGate.h"
 #include "canvas/button/Button.h"
 #include "canvas/popview/WebAccessManager.h"
 #include "canvas/popview/WebAllowList.h"
@@ -117,6 +121,8 @@ void WebView::createViews()
     page->setNetworkAccessManager(new WebAccessManager(true, QUrl(), page));
     m_mainView->setPage(page);
     m_mainView->hide();
+    m_placeholderView->installEventFilter(this);
+    m_mainView->installEventFilter(this);
     connect(m_mainView, &QWebView::loadFinished, this, &WebView::slotLoadFinished);
     connect(page->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &WebView::slotJava);
 
@@ -292,6 +298,26 @@ void WebView::runModal()
     // Its own run: a pop-up that no key keeps goes once closed.
     if (self && !m_persistent)
         release();
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ContextMenu || (watched != m_mainView && watched != m_placeholderView))
+        return PopView::eventFilter(watched, event);
+    // What QWebView does with the event, the menu shown only when it may come
+    // up.
+    auto *view = static_cast<QWebView *>(watched);
+    auto *asked = static_cast<QContextMenuEvent *>(event);
+    if (view->page()->swallowContextMenuEvent(asked))
+        return true;
+    view->page()->updatePositionDependentActions(asked->pos());
+    QPointer<QMenu> menu = view->page()->createStandardContextMenu();
+    if (menu && WindowGate::mayShow(menu)) {
+        const HandlerScope entry(this);
+        menu->exec(asked->globalPos());
+    }
+    delete menu.data();
+    return true;
 }
 
 void WebView::slotJava()

@@ -107,6 +107,11 @@ public slots:
     void slotLocation();
     void slotShowWeb();
 
+protected:
+    // A web view's context menu asks the window gate as the program's own
+    // windows do.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createUi();
     void createViews();

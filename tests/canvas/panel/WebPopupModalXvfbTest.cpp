@@ -34,6 +34,8 @@
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/PageServiceCalls.h"
 #include "canvas/panel/ServiceNotices.h"
+#include "canvas/WindowGate.h"
+#include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/popview/WebView.h"
 #include "peers/HttpPeer.h"
@@ -316,6 +318,100 @@ TEST_F(WebPopupModalTest, TheNoticePopUpRunByAServiceCallKeepsTheMainWindowFromC
         click(bare);
         EXPECT_TRUE(waitUntil([&] { return m_hostPresses.presses > before; }));
     }
+}
+
+// The program's end asks (its box up, the window gate shut) when the
+// answer of a service call the page made before comes: it runs the notice
+// pop-up, shown already, again. That run ends at once as a cancel: no loop
+// runs on a pop-up the gate would keep hidden, where nobody could see or
+// close it and the end's box could never return. The pop-up stays shown
+// with the answer's page, and the box takes its Esc through the X server.
+TEST_F(WebPopupModalTest, AServiceAnswerWhileTheEndAsksLeavesTheEndsBoxAnswerable)
+{
+    const std::shared_ptr<canvas::panel::BasePanel> page = m_panel->currentPage();
+    std::shared_ptr<canvas::index::CrestCorn> corner;
+    for (const canvas::CanvasPtr &child : page->canvas::Canvas::children())
+        if (auto found = std::dynamic_pointer_cast<canvas::index::CrestCorn>(child))
+            corner = found;
+    ASSERT_TRUE(corner);
+    ASSERT_FALSE(corner->children().empty());
+
+    // The notice, fetched hidden by a first click, shown modeless by a second.
+    click(*page->noticeButton());
+    ASSERT_TRUE(waitUntil([] {
+        WebView *web = WebView::find(QString::fromLatin1(kNoticeKey));
+        return web && web->mainView()->url().path() == "/notice.html" && !web->placeholderShown();
+    }));
+    QPointer<WebView> notice = WebView::find(QString::fromLatin1(kNoticeKey));
+    QSignalSpy loaded(notice->mainView(), &QWebView::loadFinished);
+    click(*page->noticeButton());
+    ASSERT_TRUE(waitUntil([&] { return notice && notice->isVisible() && !loaded.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice.data(), kxtest::kEventTimeoutMs));
+
+    // The coin's service call goes out; its answer waits at the host.
+    const QByteArray call = "/soft/new/get_params";
+    HttpPeer::Answer held = HttpPeer::xmlAnswer(
+        "<root><hash><status>success</status><call-url>" + m_web.url("/call.html").toEncoded()
+        + "</call-url><call-key>" + kNoticeKey + "</call-key></hash></root>");
+    held.held = true;
+    m_web.setAnswer(call, held);
+    click(*corner->children().front());
+    ASSERT_TRUE(waitUntil([&] {
+        for (const HttpPeer::Request &request : m_web.requests())
+            if (request.path.startsWith(call))
+                return true;
+        return false;
+    }));
+
+    // A run of the notice that a loop keeps going out of sight fails, and is
+    // ended so that the box can return: hidden, the dialog's end would not
+    // end its loop, so it is shown first, past the gate.
+    int runsOutOfSight = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (notice && notice->testAttribute(Qt::WA_ShowModal) && !notice->isVisible()) {
+            ++runsOutOfSight;
+            canvas::WindowGate::open();
+            notice->show();
+            notice->done(QDialog::Rejected);
+        }
+    });
+    watch.start(20);
+
+    QSignalSpy finished(notice.data(), &QDialog::finished);
+    canvas::WindowGate::shut();
+    QPointer<canvas::popview::MessageBoxView> box
+        = new canvas::popview::MessageBoxView(m_host.get(), QString::fromUtf8("下列数据未能保存"));
+    canvas::WindowGate::admit(box);
+    box->setButtons(canvas::popview::MessageBoxView::ButtonOk
+                    | canvas::popview::MessageBoxView::ButtonCancel);
+    box->createUi();
+    bool answerLoaded = false;
+    kxtest::ModalAnswerer answerer;
+    answerer.start({[&](canvas::popview::PopView &asking) {
+        // The answer comes while the box asks; its page loads into the
+        // notice, whose run then comes and ends.
+        m_web.release(call);
+        answerLoaded = waitUntil([&] {
+            return !notice || (notice->mainView()->url().path() == "/call.html" && !finished.isEmpty());
+        });
+        kxtest::pressEscape(asking);
+    }});
+    const int answer = box->exec();
+    delete box.data();
+    canvas::WindowGate::open();
+    watch.stop();
+
+    EXPECT_EQ(answer, QDialog::Rejected);
+    EXPECT_EQ(answerer.answered(), 1);
+    EXPECT_TRUE(answerLoaded) << "the service call's answer did not run the notice";
+    EXPECT_EQ(runsOutOfSight, 0) << "the notice ran modally where nobody could see it";
+    ASSERT_TRUE(notice);
+    ASSERT_FALSE(finished.isEmpty());
+    EXPECT_EQ(finished.last().at(0).toInt(), int(QDialog::Rejected));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_EQ(notice->mainView()->url().path(), "/call.html");
 }
 
 } // namespace

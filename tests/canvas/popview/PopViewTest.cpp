@@ -1,5 +1,7 @@
 #include "canvas/popview/PopView.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,15 +11,18 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "CanvasFixtures.h"
 #include "canvas/BarCanvas.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ScreenshotMode.h"
+#include "canvas/WindowGate.h"
 #include "canvas/button/Button.h"
 #include "canvas/manager/DataManager.h"
 #include "support/ModalGuard.h"
 #include "support/SignalWaiter.h"
+#include "support/TimerOrder.h"
 
 namespace {
 
@@ -170,6 +175,72 @@ TEST(PopViewTest, ExecGivesOneForOkAndZeroForCloseAndThePopupStaysTheCallers)
     EXPECT_TRUE(shown.isNull());
 }
 
+// While the program's end asks (the window gate shut), a run of a pop-up
+// that is not the end's own returns at once, not accepted, and ends as a
+// cancel ends it: its parent lit again, its finish told. No loop runs: one
+// on a pop-up the gate keeps hidden would run where nobody can see or close
+// it, above the end's box, which could then never return. One shown already
+// stays shown. The end's own runs as usual.
+TEST(PopViewTest, ARunTheWindowGateHoldsBackEndsAtOnceAsACancel)
+{
+    const struct
+    {
+        const char *name;
+        bool shown;
+        bool admitted;
+    } cases[] = {
+        {"hidden", false, false},
+        {"shown already", true, false},
+        {"the end's own", false, true},
+        {"the end's own, shown already", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<PopView> view = new PopView;
+        view->setGeometry(120, 110, 200, 150);
+        if (c.shown)
+            view->show();
+        canvas::WindowGate::shut();
+        if (c.admitted)
+            canvas::WindowGate::admit(view);
+        QSignalSpy finished(view.data(), &QDialog::finished);
+        QSignalSpy lit(view.data(), &PopView::sigFocusChild);
+        // Delivered by the first loop that runs: the run's, if it has one.
+        bool running = false;
+        bool ranALoop = false;
+        QTimer::singleShot(0, view, [&] {
+            if (!running)
+                return;
+            ranALoop = true;
+            view->done(QDialog::Accepted);
+        });
+        std::unique_ptr<kxtest::ModalGuard::Expected> run;
+        if (c.admitted)
+            run = std::make_unique<kxtest::ModalGuard::Expected>(PopView::staticMetaObject, 1);
+        running = true;
+        const int result = view->exec();
+        running = false;
+        const bool loopInside = ranALoop;
+        kxtest::runTimersDueWithin(0);
+        canvas::WindowGate::open();
+        ASSERT_FALSE(view.isNull());
+        if (c.admitted) {
+            EXPECT_TRUE(loopInside);
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(run->taken(), 1);
+        } else {
+            EXPECT_FALSE(loopInside) << "a loop ran for a run the gate held back";
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_EQ(view->isVisible(), c.shown);
+            ASSERT_EQ(finished.count(), 1);
+            EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+            ASSERT_FALSE(lit.isEmpty());
+            EXPECT_EQ(lit.last().at(0).toInt(), 0);
+        }
+        delete view.data();
+    }
+}
+
 // Counts the presses that reach it.
 class PressCounter : public QWidget
 {
@@ -182,7 +253,9 @@ protected:
 
 // A pop-up shown first (a keyed web pop-up a notice opened) and then run
 // modally: the run is modal as any other, the windows under it take no
-// input, and it stays where it was.
+// input, and it stays where it was, also where the window system put it
+// (a person moved it there by the window manager's frame): Qt would centre
+// a dialog it shows again on its owner, as it did at its first show.
 TEST(PopViewTest, ExecOnAShownPopupMakesItModal)
 {
     PressCounter owner;
@@ -191,9 +264,14 @@ TEST(PopViewTest, ExecOnAShownPopupMakesItModal)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kxtest::kEventTimeoutMs));
     QPointer<PopView> view = new PopView(&owner);
     view->setWindowFlags(Qt::Dialog);
-    view->setGeometry(120, 110, 200, 150);
+    view->resize(200, 150);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kxtest::kEventTimeoutMs));
+    const QPoint centred = view->pos();
+    view->windowHandle()->setPosition(view->windowHandle()->position() + QPoint(70, 45));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return view->pos() == centred + QPoint(70, 45); }));
+    ASSERT_FALSE(view->testAttribute(Qt::WA_Moved))
+        << "the move pinned the pop-up: the check below cannot fail";
     const QRect where = view->geometry();
 
     QWidget *modalInside = nullptr;
