@@ -50,6 +50,13 @@ int systemErrorOf(sqlite3 *db)
     return sqlite3_system_errno(db);
 }
 
+// Why a damaged store stays closed: SQLite's reason, and the system's for the
+// move aside that failed.
+std::string keptDamaged(const std::string &reason, const std::string &why)
+{
+    return "damaged (" + reason + ") and cannot be moved aside: " + why;
+}
+
 } // namespace
 
 KxDisk::KxDisk()
@@ -162,10 +169,15 @@ bool KxDisk::openLocked(const std::string &dir, const std::string &file)
     int rc = openDataBase(path, m_db, &reason, &code);
     if (isDamage(rc)) {
         LOG4CXX_WARN(stdFile(), (boost::format("Quote store %1% is damaged: %2%") % path % reason).str());
-        if (moveAsideLocked(path)) {
+        std::string why;
+        int whyCode = 0;
+        if (moveAsideLocked(path, &why, &whyCode)) {
             rc = openDataBase(path, m_db, &reason, &code);
             if (rc == SQLITE_OK)
                 ++m_renewals;
+        } else {
+            reason = keptDamaged(reason, why);
+            code = whyCode;
         }
     }
     if (rc != SQLITE_OK) {
@@ -396,8 +408,10 @@ bool KxDisk::renewLocked(const std::string &reason)
     closeLocked();
     m_renewing = true;
     bool working = false;
-    if (!moveAsideLocked(path)) {
-        failOpenLocked(path, reason, 0);
+    std::string why;
+    int whyCode = 0;
+    if (!moveAsideLocked(path, &why, &whyCode)) {
+        failOpenLocked(path, keptDamaged(reason, why), whyCode);
     } else {
         try {
             working = openLocked(dir, file);
@@ -418,7 +432,7 @@ bool KxDisk::renewLocked(const std::string &reason)
     return working;
 }
 
-bool KxDisk::moveAsideLocked(const std::string &path)
+bool KxDisk::moveAsideLocked(const std::string &path, std::string *why, int *code)
 {
     namespace fs = std::filesystem;
     const std::string aside = path + kDamagedSuffix;
@@ -427,21 +441,37 @@ bool KxDisk::moveAsideLocked(const std::string &path)
     // newer one.
     for (const char *suffix : kSiblingSuffixes)
         fs::remove(fs::u8path(aside + suffix), error);
+    std::vector<const char *> moved;
     for (const char *suffix : kSiblingSuffixes) {
         const fs::path from = fs::u8path(path + suffix);
         if (!fs::exists(from, error))
             continue;
         fs::rename(from, fs::u8path(aside + suffix), error);
-        // A journal left behind would be played into the new file.
-        if (error)
-            fs::remove(from, error);
-        if (error) {
-            LOG4CXX_ERROR(stdFile(),
-                          (boost::format("Quote store %1% is damaged and cannot be moved aside: %2%")
-                           % (path + suffix) % error.message())
-                              .str());
-            return false;
+        if (!error) {
+            moved.push_back(suffix);
+            continue;
         }
+        // The damaged store is still the user's data: nothing of it is
+        // deleted. What went aside before comes back, so that the store
+        // stays whole where it was and no journal of it meets a new file.
+        if (why)
+            *why = error.message();
+        if (code)
+            *code = error.value();
+        LOG4CXX_ERROR(
+            stdFile(),
+            (boost::format("Quote store %1% is damaged and cannot be moved aside, kept where it is: %2%")
+             % (path + suffix) % error.message())
+                .str());
+        for (const char *back : moved) {
+            fs::rename(fs::u8path(aside + back), fs::u8path(path + back), error);
+            if (error)
+                LOG4CXX_ERROR(stdFile(),
+                              (boost::format("Quote store %1%: %2% cannot be put back, kept as it is: %3%")
+                               % path % (aside + back) % error.message())
+                                  .str());
+        }
+        return false;
     }
     LOG4CXX_WARN(
         stdFile(),
