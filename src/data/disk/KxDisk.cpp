@@ -132,14 +132,18 @@ void KxDisk::initLocked(const std::string &dir, const std::string &file,
     const bool sameFile = dir.empty() || file.empty() || dir + file == m_dir + m_file;
     if (!sameFile && !openLocked(dir, file))
         return;
+    const std::string path = m_dir + m_file;
     for (const std::string &table : tables) {
+        if (!m_db)
+            break;
         // A table met damage made the store anew, with this table too.
-        if (m_db && !initTableLocked(table) && !(m_db && tableReadyLocked(table))) {
-            failOpenLocked(m_dir + m_file, m_lastFailure, m_lastFailureCode);
+        if (!initTableLocked(table) && m_db && !tableReadyLocked(table)) {
+            failOpenLocked(path, m_lastFailure, m_lastFailureCode);
             return;
         }
     }
-    if (!sameFile)
+    // A renewal that could not open a new store has closed it and said so.
+    if (!sameFile && m_db)
         LOG4CXX_INFO(stdFile(), "Open sqllite success");
 }
 
@@ -417,8 +421,9 @@ bool KxDisk::renewLocked(const std::string &reason)
             working = openLocked(dir, file);
         } catch (const std::filesystem::filesystem_error &) {
             // The folder is there: its file was just moved aside. Should it
-            // have gone meanwhile, the store stays closed as openLocked left
-            // it, and a statement throws nothing.
+            // have gone meanwhile, the store stays closed, said here, and a
+            // statement throws nothing.
+            failOpenLocked(path, m_lastFailure, m_lastFailureCode);
         }
         for (const std::string &table : tables)
             working = working && initTableLocked(table);

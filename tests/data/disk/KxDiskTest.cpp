@@ -773,8 +773,8 @@ TEST_F(KxDiskTest, EveryStatementThatMeetsDamageMakesTheStoreAnew)
 // A damaged store whose file, or whose journal, cannot be moved aside (a
 // folder stands at its aside name) is the user's data all the same: nothing
 // of it is deleted, what was moved goes back, and the store stays closed,
-// its open failed with why, whether the damage was met at the open or by a
-// read; the log says so once, last.
+// its open failed with why, whether the damage was met at the open, by a
+// read or by a table's init of the open store; the log says so once, last.
 // The next init, once the way is clear, moves it aside and makes the store
 // anew.
 TEST_F(KxDiskTest, ADamagedStoreThatCannotBeMovedAsideIsKeptAndTriedAgain)
@@ -783,9 +783,14 @@ TEST_F(KxDiskTest, ADamagedStoreThatCannotBeMovedAsideIsKeptAndTriedAgain)
     std::vector<std::string> moreTables = tableNames();
     moreTables.push_back("t_extra");
     enum Met { AtTheOpen, ByARead, ByATablesInit };
-    const std::pair<Met, const char *> mets[] = {{AtTheOpen, "at the open"}, {ByARead, "by a read"}};
+    const std::pair<Met, const char *> mets[]
+        = {{AtTheOpen, "at the open"}, {ByARead, "by a read"}, {ByATablesInit, "by a table's init"}};
     for (const storetest::DamageCase &damage : storetest::kDamages) {
         for (const auto &met : mets) {
+            // A new table's init reads only the first page, which overwritten
+            // pages spare.
+            if (met.first == ByATablesInit && damage.damage == storetest::Damage::PagesOverwritten)
+                continue;
             for (const char *blocked : {"", "-journal"}) {
                 SCOPED_TRACE(std::string(damage.name) + ", met " + met.second + ", " + path + blocked
                              + " cannot be moved");
