@@ -26,9 +26,10 @@ std::string rectText(const QRect &rect)
 
 } // namespace
 
-DesktopClient::DesktopClient(TerminalErrors errors, TrayHost *tray)
+DesktopClient::DesktopClient(TerminalErrors errors, TrayHost *tray, TerminalPermissions permissions)
     : m_errorsWhere(errors)
     , m_tray(tray)
+    , m_permissions(permissions)
 {
     if (m_errorsWhere == TerminalErrors::Piped)
         QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { keepErrors(); });
@@ -51,7 +52,7 @@ void DesktopClient::start(const QString &dir, QuoteServer &server)
             << "the icon of a program before stayed in the tray";
     }
     m_dir = dir;
-    startKxterminal(m_process, dir, terminalEnvironment(dir), m_errorsWhere);
+    startKxterminal(m_process, dir, terminalEnvironment(dir), m_errorsWhere, m_permissions);
     ASSERT_TRUE(m_process.waitForStarted(kEventTimeoutMs));
     m_windows = std::make_unique<ClientWindows>(m_process.processId());
     ASSERT_TRUE(m_windows->isValid());
