@@ -44,9 +44,8 @@ enum class FileReaders { Everyone, OwnerOnly };
 // fails the write as well, with error->inPlace set: the new file is in
 // place, whole, but a crash of the machine may still bring the old one back,
 // so nothing that must come after it on the disk may go on. An OwnerOnly
-// file is never
-// readable by others, not even while it is being written. This is the only
-// way the programs write a file of their own.
+// file is never readable by others, not even while it is being written.
+// This is the only way the programs write a file of their own.
 bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError *error = nullptr,
                     FileReaders readers = FileReaders::Everyone);
 
