@@ -324,8 +324,9 @@ TEST_F(WholeFileTest, AFolderThatCannotBeSyncedAfterTheRenameFailsTheWriteWithTh
                 kxtest::FolderSyncFault syncFault(fault.unreadable ? filePath("elsewhere") : path);
                 // As root the permission bits bind only without the override.
                 kxtest::NoPermissionOverride asAnyUser;
-                if (fault.unreadable)
+                if (fault.unreadable) {
                     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0300), 0);
+                }
                 written = writeWith(streamed, path, "new", &error);
                 failures = syncFault.failures();
                 ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
