@@ -396,8 +396,18 @@ void MainWidget::askAboutFailures()
         m_failures = m_failures.retried();
     }
     if (!m_failures.isEmpty()) {
-        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
-                                                  "Ended with what was not saved left as it was before");
+        bool kept = false;
+        bool inPlace = false;
+        for (const ui::manager::SaveFailures::Failure &failure : m_failures.failures()) {
+            inPlace = inPlace || failure.error.inPlace;
+            kept = kept || !failure.error.inPlace;
+        }
+        const char *left = "what was not saved left as it was before";
+        if (inPlace && !kept)
+            left = "what was written left not confirmed on the disk";
+        else if (inPlace)
+            left = "what was not saved left as it was before, and what was written not confirmed on the disk";
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR, "Ended with %s", left);
         // Ended by a signal or the session's end meanwhile.
         if (m_unanswered)
             tellStandardError(m_failures, "at the end");
@@ -406,21 +416,38 @@ void MainWidget::askAboutFailures()
     slotClose();
 }
 
+// Each file as the failed save left it: as it was, or the new one in place
+// whose folder could not be synced.
 void MainWidget::logFailures(const ui::manager::SaveFailures &failures, const char *when, bool unanswered)
 {
-    for (const QString &line : failures.logLines())
-        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
-                                                  "Not saved %s, the previous file kept: %s", when,
-                                                  line.toUtf8().constData());
+    for (const ui::manager::SaveFailures::Failure &failure : failures.failures()) {
+        const QByteArray line = ui::manager::SaveFailures::logLineOf(failure).toUtf8();
+        if (failure.error.inPlace)
+            client2::kxlib::KxLogger::logStandardFile(
+                client2::kxlib::LOG_ERROR,
+                "Written %s, but not confirmed on the disk (its folder not synced): %s", when,
+                line.constData());
+        else
+            client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                                      "Not saved %s, the previous file kept: %s", when,
+                                                      line.constData());
+    }
     if (unanswered)
         tellStandardError(failures, when);
 }
 
 void MainWidget::tellStandardError(const ui::manager::SaveFailures &failures, const char *when)
 {
-    for (const QString &line : failures.logLines())
-        std::fprintf(stderr, "kxterminal: not saved %s, the previous file kept: %s\n", when,
-                     line.toUtf8().constData());
+    for (const ui::manager::SaveFailures::Failure &failure : failures.failures()) {
+        const QByteArray line = ui::manager::SaveFailures::logLineOf(failure).toUtf8();
+        if (failure.error.inPlace)
+            std::fprintf(
+                stderr, "kxterminal: written %s, but not confirmed on the disk (its folder not synced): %s\n",
+                when, line.constData());
+        else
+            std::fprintf(stderr, "kxterminal: not saved %s, the previous file kept: %s\n", when,
+                         line.constData());
+    }
     std::fflush(stderr);
 }
 

@@ -27,16 +27,40 @@ QString saveFailureText(const ui::manager::SaveFailures &failures, const QString
 {
     QStringList lines {QString::fromUtf8("以下数据未能保存：")};
     bool full = false;
+    // Files left as they were, and files whose new content is in place but
+    // not known to be on the disk: the box says which of the two it leaves.
+    bool kept = false;
+    bool inPlace = false;
     for (const ui::manager::SaveFailures::Failure &failure : failures.failures()) {
         lines << QString::fromUtf8("%1（%2）：%3")
                      .arg(failure.what, shownPath(failure.path, root), failure.error.userText());
-        full = full || failure.error.diskFull();
+        inPlace = inPlace || failure.error.inPlace;
+        kept = kept || !failure.error.inPlace;
+        full = full || (!failure.error.inPlace && failure.error.diskFull());
     }
-    lines << (full ? QString::fromUtf8("请释放磁盘空间后点“确定”重新保存，")
-                   : QString::fromUtf8("请检查磁盘后点“确定”重新保存，"))
-          << (moment == SaveFailureMoment::Switch
-                  ? QString::fromUtf8("点“取消”则不保存而切换帐号，原有文件保持不变。")
-                  : QString::fromUtf8("点“取消”则退出，原有文件保持不变。"));
+    if (inPlace)
+        lines << (kept ? QString::fromUtf8("标为“已写入”的文件已写入新内容，但未能确认已存入磁盘，"
+                                           "断电或系统崩溃时可能丢失。")
+                       : QString::fromUtf8(
+                           "新内容已写入文件，但未能确认已存入磁盘，断电或系统崩溃时可能丢失。"));
+    if (full)
+        lines << QString::fromUtf8("请释放磁盘空间后点“确定”重新保存，");
+    else if (!kept)
+        lines << QString::fromUtf8("请检查磁盘及所在文件夹的读取权限后点“确定”重新保存，");
+    else
+        lines << QString::fromUtf8("请检查磁盘后点“确定”重新保存，");
+    const bool toSwitch = moment == SaveFailureMoment::Switch;
+    if (!inPlace)
+        lines << (toSwitch ? QString::fromUtf8("点“取消”则不保存而切换帐号，原有文件保持不变。")
+                           : QString::fromUtf8("点“取消”则退出，原有文件保持不变。"));
+    else if (!kept)
+        lines << (toSwitch ? QString::fromUtf8("点“取消”则切换帐号，文件保留已写入的新内容。")
+                           : QString::fromUtf8("点“取消”则退出，文件保留已写入的新内容。"));
+    else
+        lines << (toSwitch ? QString::fromUtf8("点“取消”则不再保存而切换帐号，未能写入的原有文件保持不变，"
+                                               "已写入的文件保留新内容。")
+                           : QString::fromUtf8("点“取消”则退出，未能写入的原有文件保持不变，"
+                                               "已写入的文件保留新内容。"));
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -18,14 +18,16 @@ class SaveFailures;
 // The box that tells, at the main window's close or before a switch of
 // account, what could not be saved and why, and asks what follows: "确定"
 // writes those parts again, "取消" (or the box closed) ends the program, or
-// switches, with the files as they were.
+// switches, with the files as the failed saves left them.
 namespace app {
 
 // What 取消 goes on with.
 enum class SaveFailureMoment { End, Switch };
 
 // The box's text: each part in the user's words with its file (under the
-// data folder root, as the user finds it there) and why, then the question.
+// data folder root, as the user finds it there) and why, then the question,
+// saying what 取消 leaves on the disk: the files as they were, or the new
+// content written but not known to be on the disk (its folder not synced).
 QString saveFailureText(const ui::manager::SaveFailures &failures, const QString &root,
                         SaveFailureMoment moment = SaveFailureMoment::End);
 

@@ -29,6 +29,7 @@ bool fail(FileWriteError *error, int code, const QString &detail)
     if (error) {
         error->code = code;
         error->detail = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : detail;
+        error->inPlace = false;
     }
     return false;
 }
@@ -48,6 +49,16 @@ bool syncFolderOf(const QString &path, FileWriteError *error)
     const int code = errno;
     ::close(folder);
     return synced || fail(error, code, QString());
+}
+
+// After the swap: the new file is in place whatever the folder's sync says.
+bool syncFolderAfterSwap(const QString &path, FileWriteError *error)
+{
+    if (syncFolderOf(path, error))
+        return true;
+    if (error)
+        error->inPlace = true;
+    return false;
 }
 
 bool writeAll(QFileDevice &file, const char *data, qint64 size, FileWriteError *error)
@@ -100,6 +111,8 @@ bool FileWriteError::diskFull() const
 
 QString FileWriteError::userText() const
 {
+    if (inPlace)
+        return QString::fromUtf8("已写入，未能确认存盘");
     return diskFull() ? QString::fromUtf8("磁盘已满") : QString::fromUtf8("无法写入");
 }
 
@@ -129,7 +142,7 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError
     errno = 0;
     if (!file.commit())
         return fail(error, errno, file.errorString());
-    return syncFolderOf(path, error);
+    return syncFolderAfterSwap(path, error);
 }
 
 bool writeWholeFile(const QString &path, QIODevice &source, unsigned mode, FileWriteError *error)
@@ -170,7 +183,7 @@ bool writeWholeFile(const QString &path, QIODevice &source, unsigned mode, FileW
         QFile::remove(temp);
         return fail(error, code, QString());
     }
-    return syncFolderOf(path, error);
+    return syncFolderAfterSwap(path, error);
 }
 
 } // namespace kxlib

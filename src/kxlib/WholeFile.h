@@ -16,11 +16,18 @@ struct FileWriteError
     int code = 0;
     // The system's own words for it, for log lines.
     QString detail;
+    // The new file had already taken the old one's place, whole, when the
+    // write failed: only the folder entry that records the swap could not
+    // be put on the disk, so a crash of the machine may still bring the old
+    // file back. False for every failure before the swap, which leaves the
+    // old file exactly as it was.
+    bool inPlace = false;
 
     // No room left for the bytes: the file system or the user's quota is
     // full, or the process may not make a file that large.
     bool diskFull() const;
-    // What the user is told: "磁盘已满" or "无法写入".
+    // What the user is told: "磁盘已满" or "无法写入", or for a file in
+    // place "已写入，未能确认存盘".
     QString userText() const;
 };
 
@@ -33,11 +40,12 @@ enum class FileReaders { Everyone, OwnerOnly };
 // failure before the swap (a full disk, a read-only file or folder, a folder
 // that is missing) the old file stays exactly as it was, false is returned
 // and, when asked for, why. A folder that cannot be put on the disk after
-// the swap fails the write as well: the new file is in place, whole, but a
-// crash of the machine may still bring the old one back, so nothing that
-// must come after it on the disk may go on. An OwnerOnly file is never
-// readable by others, not even while it is being written. This is the only
-// way the programs write a file of their own.
+// the swap (a failing disk, a folder that may be written but not read)
+// fails the write as well, with error->inPlace set: the new file is in
+// place, whole, but a crash of the machine may still bring the old one back,
+// so nothing that must come after it on the disk may go on. An OwnerOnly
+// file is never readable by others, not even while it is being written.
+// This is the only way the programs write a file of their own.
 bool writeWholeFile(const QString &path, const QByteArray &bytes, FileWriteError *error = nullptr,
                     FileReaders readers = FileReaders::Everyone);
 

@@ -34,7 +34,10 @@ bool InstallJournal::write(const QString &path, QString *error) const
     kxlib::FileWriteError failure;
     if (!kxlib::writeWholeFile(path, text, &failure)) {
         if (error)
-            *error = QStringLiteral("journal %1 not written: %2").arg(path, failure.detail);
+            *error
+                = (failure.inPlace ? QStringLiteral("journal %1 written, but not known to be on the disk: %2")
+                                   : QStringLiteral("journal %1 not written: %2"))
+                      .arg(path, failure.detail);
         return false;
     }
     return true;

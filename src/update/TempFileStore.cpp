@@ -167,9 +167,15 @@ TempFileStore::PickResult TempFileStore::pickupOutdateFiles(const std::vector<Fi
                 continue;
             }
             const QString temp = temporaryPath(it->path);
+            kxlib::FileWriteError error;
             if (it->digest != emptyDigest || !QDir().mkpath(QFileInfo(temp).absolutePath())
-                || !kxlib::writeWholeFile(temp, QByteArray())) {
-                logError(m_logger, boost::format("<%1%> of size 0 cannot be made.") % shown(it->path));
+                || !kxlib::writeWholeFile(temp, QByteArray(), &error)) {
+                if (error.inPlace)
+                    logError(m_logger,
+                             boost::format("<%1%> of size 0 made, but not known to be on the disk: %2%")
+                                 % shown(it->path) % error.detail.toStdString());
+                else
+                    logError(m_logger, boost::format("<%1%> of size 0 cannot be made.") % shown(it->path));
                 return PickResult::Refused;
             }
             logInfo(m_logger, boost::format("<%1%> ok.") % shown(it->path));
@@ -197,7 +203,12 @@ bool TempFileStore::saveVersionInfo(const std::vector<FileInfo> &list)
     if (!kxlib::writeWholeFile(versionFilePath(),
                                QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())),
                                &error)) {
-        logError(m_logger, boost::format("Save version info failed: %1%") % error.detail.toStdString());
+        if (error.inPlace)
+            logError(m_logger,
+                     boost::format("Save version info failed: written, but not known to be on the disk: %1%")
+                         % error.detail.toStdString());
+        else
+            logError(m_logger, boost::format("Save version info failed: %1%") % error.detail.toStdString());
         return false;
     }
     logInfo(m_logger, "Save version info success.");

@@ -48,7 +48,9 @@ bool copyInto(const QString &source, const QString &target, mode_t mode, QString
     }
     kxlib::FileWriteError failure;
     if (!kxlib::writeWholeFile(target, in, mode, &failure)) {
-        error = QStringLiteral("cannot copy %1 to %2: %3").arg(source, target, failure.detail);
+        error = (failure.inPlace ? QStringLiteral("copied %1 to %2, but not known to be on the disk: %3")
+                                 : QStringLiteral("cannot copy %1 to %2: %3"))
+                    .arg(source, target, failure.detail);
         return false;
     }
     return true;

@@ -703,23 +703,34 @@ TEST(MainWidget, EveryEndWritesThePagesBeforeTheStoresPass)
 }
 
 // A saver whose file cannot be written while it is failing, as on a full
-// disk.
+// disk; or, written in place, whose folder cannot be synced, as on a
+// failing disk.
 class FailingSaver : public canvas::manager::ISave
 {
 public:
+    FailingSaver(const char *path, bool inPlace)
+        : m_path(path)
+        , m_inPlace(inPlace)
+    {
+    }
     void save(ui::manager::SaveFailures *failures) override
     {
         ++saves;
         if (!failing)
             return;
         client2::kxlib::FileWriteError error;
-        error.code = ENOSPC;
-        error.detail = "No space left on device";
-        failures->add(QString::fromUtf8("页面设置"), "/data/users/u/index_user.xml", error,
+        error.code = m_inPlace ? EIO : ENOSPC;
+        error.detail = m_inPlace ? "Input/output error" : "No space left on device";
+        error.inPlace = m_inPlace;
+        failures->add(QString::fromUtf8("页面设置"), m_path, error,
                       [this](ui::manager::SaveFailures &again) { save(&again); });
     }
     bool failing = false;
     int saves = 0;
+
+private:
+    const char *m_path;
+    bool m_inPlace;
 };
 
 // A part of the services' save (the quote store's, say) that adds what it
@@ -775,13 +786,16 @@ public:
 // session's request, goes on).
 TEST(MainWidget, WhatCouldNotBeSavedWhereNobodyCanAnswerIsLoggedAndNotAsked)
 {
-    static FailingSaver pages;
-    static const bool registered = (ui::manager::PathManager::getInstance().registerSaver(&pages), true);
+    static FailingSaver pages("/data/users/u/index_user.xml", false);
+    static FailingSaver written("/data/users/u/index_user.xml.bak", true);
+    static const bool registered = (ui::manager::PathManager::getInstance().registerSaver(&pages),
+                                    ui::manager::PathManager::getInstance().registerSaver(&written), true);
     (void)registered;
     static CountingSaver others;
     ui::manager::PathManager::getInstance().registerSaver(&others);
     FailingStore store;
     pages.failing = true;
+    written.failing = true;
     const struct
     {
         const char *name;
@@ -822,8 +836,16 @@ TEST(MainWidget, WhatCouldNotBeSavedWhereNobodyCanAnswerIsLoggedAndNotAsked)
             for (const auto &event : log.matching(line))
                 EXPECT_EQ(event.level, log4cxx::Level::ERROR_INT);
         }
+        // A file whose new content is in place is not told as kept.
+        const std::string inPlace = "/data/users/u/index_user.xml.bak: Input/output error";
+        EXPECT_EQ(log.matching(std::string("Written ") + c.when
+                               + ", but not confirmed on the disk (its folder not synced): " + inPlace)
+                      .size(),
+                  1u);
+        EXPECT_TRUE(log.matching("kept: " + inPlace).empty());
     }
     pages.failing = false;
+    written.failing = false;
 }
 
 // A day's close as the quote data hand it to the store: a record of its own

@@ -26,9 +26,10 @@ std::string rectText(const QRect &rect)
 
 } // namespace
 
-DesktopClient::DesktopClient(TerminalErrors errors, TrayHost *tray)
+DesktopClient::DesktopClient(TerminalErrors errors, TrayHost *tray, TerminalPermissions permissions)
     : m_errorsWhere(errors)
     , m_tray(tray)
+    , m_permissions(permissions)
 {
     if (m_errorsWhere == TerminalErrors::Piped)
         QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { keepErrors(); });
@@ -54,7 +55,7 @@ void DesktopClient::start(const QString &dir, QuoteServer &server)
     QProcessEnvironment environment = terminalEnvironment(dir);
     if (m_environmentEdit)
         m_environmentEdit(environment);
-    startKxterminal(m_process, dir, environment, m_errorsWhere);
+    startKxterminal(m_process, dir, environment, m_errorsWhere, m_permissions);
     ASSERT_TRUE(m_process.waitForStarted(kEventTimeoutMs));
     m_windows = std::make_unique<ClientWindows>(m_process.processId());
     ASSERT_TRUE(m_windows->isValid());

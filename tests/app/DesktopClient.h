@@ -40,7 +40,8 @@ public:
     // Where the title bar of the main window is empty, from its top left.
     static constexpr QPoint kTitle {560, 18};
 
-    explicit DesktopClient(TerminalErrors errors = TerminalErrors::Written, TrayHost *tray = nullptr);
+    explicit DesktopClient(TerminalErrors errors = TerminalErrors::Written, TrayHost *tray = nullptr,
+                           TerminalPermissions permissions = TerminalPermissions::AsStarted);
     ~DesktopClient();
     DesktopClient(const DesktopClient &) = delete;
     DesktopClient &operator=(const DesktopClient &) = delete;
@@ -126,6 +127,7 @@ private:
 
     TerminalErrors m_errorsWhere;
     TrayHost *m_tray;
+    TerminalPermissions m_permissions;
     X11Input m_input;
     QProcess m_process;
     std::function<void(QProcessEnvironment &)> m_environmentEdit;

@@ -4,6 +4,7 @@
 // run as a child with the settings of a local run, and what it leaves
 // behind: the user's files and the quote store.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "QuoteServerChild.h"
@@ -188,12 +190,19 @@ inline QString terminalErrorsPath(const QString &dir)
 // kxterminal may write (a full disk), which would stop that file too.
 enum class TerminalErrors { Written, Piped };
 
+// Whether kxterminal keeps the rights it is started with, or is bound by
+// files' permission bits as any user is: as root, it is then started
+// without the capabilities that override them (setpriv, of util-linux), so
+// that a folder without read permission cannot be read by it.
+enum class TerminalPermissions { AsStarted, Bound };
+
 // Starts kxterminal on a data folder as every test runs it: its standard
 // output forwarded to the test's, its standard error kept in
 // terminalErrorsPath (and handed on to the test's as it is read), its
 // writes checked against the one writer (support/WriteCheck.h).
 inline void startKxterminal(QProcess &process, const QString &dir, const QProcessEnvironment &environment,
-                            TerminalErrors kept = TerminalErrors::Written)
+                            TerminalErrors kept = TerminalErrors::Written,
+                            TerminalPermissions permissions = TerminalPermissions::AsStarted)
 {
     QProcessEnvironment checked = environment;
     turnOnWriteCheck(checked, dir);
@@ -205,6 +214,13 @@ inline void startKxterminal(QProcess &process, const QString &dir, const QProces
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     if (kept == TerminalErrors::Written)
         process.setStandardErrorFile(terminalErrorsPath(dir), QIODevice::Append);
+    if (permissions == TerminalPermissions::Bound && ::geteuid() == 0) {
+        // setpriv execs kxterminal in its own process: the same process id.
+        const QString dropped = QStringLiteral("-dac_override,-dac_read_search");
+        process.start(QStandardPaths::findExecutable(QStringLiteral("setpriv")),
+                      {"--inh-caps=" + dropped, "--bounding-set=" + dropped, "--", KX_TERMINAL_PROGRAM, dir});
+        return;
+    }
     process.start(KX_TERMINAL_PROGRAM, {dir});
 }
 

@@ -23,6 +23,7 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QScopeGuard>
 
 #include "DesktopTest.h"
 #include "KxterminalRun.h"
@@ -277,6 +278,55 @@ TEST_F(KxterminalSaveFailureTest, ARetryOnTheFullDiskThenOneAfterRoomWasMadeSave
     expectFilesAsBefore();
     EXPECT_EQ(kxtest::storedRecords(m_store), 0);
     retryAfterRoomWasMade(box);
+}
+
+// The account's folder made one that kxterminal may write but not read
+// while it runs, as a user can make it: the pages' file is written and takes
+// the old one's place, but the folder that records it cannot be synced.
+// Closed with Alt+F4, the box asks; its 确定 writes it again, which fails
+// the same way, and the box asks again; 取消 ends with 0. Every line of the
+// log says the file was written but not confirmed on the disk, never that
+// the previous one was kept, and the file holds the pages.
+TEST_F(KxterminalSaveFailureTest, AFolderThatCannotBeSyncedIsToldAsWrittenNotAsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(copySession("unsynced"));
+    m_client = std::make_unique<DesktopClient>(kxtest::TerminalErrors::Piped, nullptr,
+                                               kxtest::TerminalPermissions::Bound);
+    ASSERT_NO_FATAL_FAILURE(m_client->start(m_dir, *s_server));
+    ASSERT_NO_FATAL_FAILURE(m_client->openPages());
+    ASSERT_TRUE(m_client->runsOn());
+    const QString pages = kxtest::findFile(m_dir + "/users", "index_user.xml");
+    ASSERT_FALSE(pages.isEmpty());
+    const QString folder = QFileInfo(pages).absolutePath();
+    const qint64 closed = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto openFolder = [&] {
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const auto openedAtLast = qScopeGuard(openFolder);
+
+    ASSERT_NO_FATAL_FAILURE(m_client->closeWithAltF4());
+    Box box;
+    ASSERT_TRUE(waitForTheBox(*m_client, box)) << "no box asked";
+    m_client->input().click(box.retry);
+    Box again;
+    ASSERT_TRUE(waitForTheBox(*m_client, again, {box.window.id})) << "the box did not ask again";
+    m_client->input().click(again.end);
+    m_client->expectEndedWithZero();
+    openFolder();
+
+    const QString errors = QString::fromUtf8(m_client->errors());
+    const QString written = "Written at the end, but not confirmed on the disk (its folder not synced): "
+        + pages + ": Permission denied";
+    EXPECT_EQ(errors.count(written), 2) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("the previous file kept: " + pages)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Ended with what was written left not confirmed on the disk"))
+        << errors.toStdString();
+    EXPECT_GE(QFileInfo(pages).lastModified().toMSecsSinceEpoch(), closed - 50);
+    std::map<int, canvas::manager::UserPage> read;
+    EXPECT_TRUE(canvas::manager::readUserPages(pages, read));
+    EXPECT_FALSE(read.empty());
 }
 
 // In the login dialog, from its top left: the account box and the password

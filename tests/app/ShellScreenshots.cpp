@@ -208,29 +208,39 @@ int main(int argc, char **argv)
                                            QString::fromUtf8("网络中断，请重新连接"));
         ui::manager::Manager::instance()->msgCenter()->sendMsg(&lost);
         kxtest::ScreenShooter::settle(800);
-        // The boxes a close and a switch of account on a full disk ask with.
-        for (const app::SaveFailureMoment moment :
-             {app::SaveFailureMoment::End, app::SaveFailureMoment::Switch}) {
-            const bool atTheEnd = moment == app::SaveFailureMoment::End;
+        // The boxes a close and a switch of account on a full disk ask with,
+        // and a close's where the pages were written but their folder could
+        // not be synced.
+        const struct
+        {
+            app::SaveFailureMoment moment;
+            bool inPlace;
+            const char *file;
+        } boxes[] = {{app::SaveFailureMoment::End, false, "main-save-failed.png"},
+                     {app::SaveFailureMoment::Switch, false, "main-save-failed-switch.png"},
+                     {app::SaveFailureMoment::End, true, "main-save-unconfirmed.png"}};
+        for (const auto &shown : boxes) {
+            const bool atTheEnd = shown.moment == app::SaveFailureMoment::End;
             client2::kxlib::FileWriteError full;
             full.code = ENOSPC;
+            client2::kxlib::FileWriteError inPlace;
+            inPlace.code = EACCES;
+            inPlace.inPlace = true;
             const auto written = [](ui::manager::SaveFailures &) {};
             ui::manager::SaveFailures failures;
             failures.add(QString::fromUtf8(canvas::manager::UserConfManager::kSavedWhat),
-                         dir.path() + "/users/trader/index_user.xml", full, written);
+                         dir.path() + "/users/trader/index_user.xml", shown.inPlace ? inPlace : full,
+                         written);
             if (atTheEnd)
                 failures.add(QString::fromUtf8(canvas::manager::LoginManager::kSavedWhat),
                              dir.path() + "/users/login.xml", full, written);
             QPointer<canvas::popview::MessageBoxView> box
-                = app::newSaveFailureBox(&window, failures, dir.path(), moment);
+                = app::newSaveFailureBox(&window, failures, dir.path(), shown.moment);
             box->showAndRaise();
             QTest::qWaitForWindowExposed(box.data(), kxtest::kEventTimeoutMs);
             box->repaint();
             kxtest::ScreenShooter::settle(200);
-            shooter->shoot(window.geometry(),
-                           atTheEnd ? QStringLiteral("main-save-failed.png")
-                                    : QStringLiteral("main-save-failed-switch.png"),
-                           nullptr, 0);
+            shooter->shoot(window.geometry(), QString::fromLatin1(shown.file), nullptr, 0);
             delete box.data();
         }
         // The saving notice, held until it is on the screen: the save would

@@ -231,6 +231,53 @@ TEST_F(KxDataTest, ASecondInitSavesIntoTheStoreBeforeThenReopensAndKeepsTheCache
     }
 }
 
+// A store found damaged while open, which cannot be made anew (its damaged
+// file cannot be moved aside), is closed: the quotes it had taken went with
+// it, so a switch to another account's folder drops them from the caches
+// like any the store did not take. None of them, nor any of the session's,
+// reaches the new account's store, which takes only what comes after; the
+// damaged file stays where it was.
+TEST_F(KxDataTest, QuotesOfAStoreClosedAfterDamageNeverReachTheNextAccountsStore)
+{
+    const std::string userDir = dirWithSlash() + "users/bob/";
+    const std::string userStore = userDir + "data.dat";
+    for (const DamageCase &damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        m_data.reset();
+        std::filesystem::remove_all(userDir);
+        std::filesystem::remove(storePath());
+        m_data = openStore(dirWithSlash());
+        feed(*m_data);
+        ASSERT_TRUE(m_data->saveToDisk());
+        ASSERT_EQ(storedKeys(storePath(), "t_daily_int").size(), 1u);
+        ASSERT_EQ(storedKeys(storePath(), "t_stockly_double").size(), 1u);
+
+        ASSERT_TRUE(std::filesystem::create_directories(storePath() + ".damaged/inside"));
+        ASSERT_TRUE(damageStore(storePath(), damage.damage));
+        const std::vector<char> damaged = fileBytes(storePath());
+        testing::internal::CaptureStdout();
+        m_data->onHistoryData(dayBars(kTwoDaysAgo), Values {{"600000", 7}});
+        EXPECT_FALSE(m_data->saveToDisk());
+        testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(m_data->getDisk()->isWorking());
+
+        EXPECT_TRUE(m_data->init(userDir));
+        EXPECT_TRUE(rows(*m_data, dayBars(kYesterday)).empty());
+        EXPECT_TRUE(rows(*m_data, dayBars(kTwoDaysAgo)).empty());
+        EXPECT_TRUE(points(*m_data, minute(1, 86399)).empty());
+        EXPECT_TRUE(m_data->saveToDisk());
+        EXPECT_TRUE(storedKeys(userStore, "t_daily_int").empty());
+        EXPECT_TRUE(storedKeys(userStore, "t_stockly_double").empty());
+        m_data->onHistoryData(dayBars(kYesterday), Values {{"600002", 9}});
+        EXPECT_TRUE(m_data->saveToDisk());
+        EXPECT_EQ(storedKeys(userStore, "t_daily_int").size(), 1u);
+        EXPECT_EQ(rows(*m_data, dayBars(kYesterday)),
+                  (std::vector<std::pair<std::string, int>> {{"600002", 9}}));
+        EXPECT_EQ(fileBytes(storePath()), damaged);
+        std::filesystem::remove_all(storePath() + ".damaged");
+    }
+}
+
 // A store found damaged, at its open (a damaged file from an earlier run)
 // or at a save (damaged while open), is made anew and takes every quote of
 // the session, those saved into the damaged file before among them: the

@@ -138,6 +138,7 @@ TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileAsItWasAndSaysSo)
         EXPECT_EQ(kxtest::readFile(path), old);
         EXPECT_EQ(names(), QStringList {"login.xml"});
         EXPECT_EQ(error.code, EFBIG);
+        EXPECT_FALSE(error.inPlace);
         EXPECT_TRUE(error.diskFull());
         EXPECT_EQ(error.userText(), QString::fromUtf8("磁盘已满"));
         EXPECT_EQ(error.detail.toStdString(), std::strerror(EFBIG));
@@ -276,6 +277,7 @@ TEST_F(WholeFileTest, ACopyThatCannotBeWholeLeavesTheOldFileAndSaysWhy)
         EXPECT_EQ(names(), (QStringList {"program", "taken"}));
         EXPECT_EQ(error.code, EISDIR);
         EXPECT_EQ(error.detail.toStdString(), std::strerror(EISDIR));
+        EXPECT_FALSE(error.inPlace);
         ASSERT_TRUE(QDir(folder).removeRecursively());
     }
     {
@@ -294,31 +296,59 @@ TEST_F(WholeFileTest, ACopyThatCannotBeWholeLeavesTheOldFileAndSaysWhy)
 }
 
 // The rename is on the disk only once its folder is: a folder that cannot
-// be synced fails the write, so that nothing which must come after the file
-// (an install after its journal) goes on. The new file is in place, whole.
-TEST_F(WholeFileTest, AFolderThatCannotBeSyncedAfterTheRenameFailsTheWrite)
+// be synced (a failing disk, or one that may be written but not read, which
+// cannot even be opened to be synced) fails the write, so that nothing which
+// must come after the file (an install after its journal) goes on. The new
+// file is in place, whole, and the failure says so, unlike every failure
+// before the swap.
+TEST_F(WholeFileTest, AFolderThatCannotBeSyncedAfterTheRenameFailsTheWriteWithTheFileInPlace)
 {
-    for (const bool streamed : {false, true}) {
-        SCOPED_TRACE(streamed ? "streamed" : "bytes");
-        const QString path = filePath("journal");
-        ASSERT_TRUE(kxtest::writeFile(path, "old"));
-        FileWriteError error;
-        bool written = true;
-        int failures = 0;
-        {
-            kxtest::FolderSyncFault fault(path);
-            written = writeWith(streamed, path, "new", &error);
-            failures = fault.failures();
+    const struct
+    {
+        const char *name;
+        bool unreadable;
+        int code;
+    } faults[] = {{"the disk fails the folder's sync", false, EIO},
+                  {"the folder may be written but not read", true, EACCES}};
+    for (const auto &fault : faults) {
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(fault.name) + (streamed ? ", streamed" : ", bytes"));
+            const QString folder = filePath("folder");
+            const QString path = folder + "/journal";
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(kxtest::writeFile(path, "old"));
+            FileWriteError error;
+            bool written = true;
+            int failures = 0;
+            {
+                kxtest::FolderSyncFault syncFault(fault.unreadable ? filePath("elsewhere") : path);
+                // As root the permission bits bind only without the override.
+                kxtest::NoPermissionOverride asAnyUser;
+                if (fault.unreadable) {
+                    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0300), 0);
+                }
+                written = writeWith(streamed, path, "new", &error);
+                failures = syncFault.failures();
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+            }
+            EXPECT_EQ(failures, fault.unreadable ? 0 : 1);
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(error.inPlace);
+            EXPECT_EQ(error.code, fault.code);
+            EXPECT_EQ(error.detail.toStdString(), std::strerror(fault.code));
+            EXPECT_FALSE(error.diskFull());
+            EXPECT_EQ(error.userText(), QString::fromUtf8("已写入，未能确认存盘"));
+            EXPECT_EQ(kxtest::readFile(path), QByteArray("new"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList {"journal"});
+            // A failure before the swap, told through the same error, keeps
+            // the old file and says so.
+            EXPECT_FALSE(writeWith(streamed, filePath("gone/journal"), "x", &error));
+            EXPECT_FALSE(error.inPlace);
+            // Once the folder syncs again, so does the write.
+            ASSERT_TRUE(writeWith(streamed, path, "newer", &error));
+            ASSERT_TRUE(QDir(folder).removeRecursively());
         }
-        EXPECT_EQ(failures, 1);
-        EXPECT_FALSE(written);
-        EXPECT_EQ(error.code, EIO);
-        EXPECT_EQ(error.detail.toStdString(), std::strerror(EIO));
-        EXPECT_EQ(kxtest::readFile(path), QByteArray("new"));
-        EXPECT_EQ(names(), QStringList {"journal"});
-        // Once the folder syncs again, so does the write.
-        ASSERT_TRUE(writeWith(streamed, path, "newer", &error));
-        ASSERT_TRUE(QFile::remove(path));
     }
 }
 

@@ -235,6 +235,9 @@ TEST_F(UpdateInstallerTest, FailedInstallLeavesTheOldVersionWhole)
         if (syncFault) {
             EXPECT_EQ(syncFault->failures(), 1);
             syncFault.reset();
+            // The journal is there; only its place on the disk is not sure.
+            EXPECT_TRUE(m_log.contains("journal " + m_tree->backup().toStdString()
+                                       + "/journal written, but not known to be on the disk"));
         }
         EXPECT_EQ(m_test.prompter->informed, QStringList({c.box}));
         if (!folderCase) {

@@ -428,7 +428,9 @@ bool MarqueeView::saveCapture(const QPixmap &picture) const
     }
     client2::kxlib::FileWriteError error;
     if (!client2::kxlib::writeWholeFile(path, png, &error)) {
-        KxLogger::logStandardFile(client2::kxlib::LOG_ERROR, "Screenshot: cannot write %s: %s",
+        KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
+                                  error.inPlace ? "Screenshot: %s written, but not confirmed on the disk: %s"
+                                                : "Screenshot: cannot write %s: %s",
                                   path.toLocal8Bit().constData(), error.detail.toUtf8().constData());
         return false;
     }

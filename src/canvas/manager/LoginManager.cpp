@@ -93,7 +93,14 @@ void LoginManager::saveSettings(ui::manager::KxConfigBase *settings, const char 
     const Settings written {
         settings, what,
         QDir::cleanPath(ui::manager::PathManager::getInstance().rootPath() + QLatin1Char('/') + file)};
-    if (!writeSettings(written, nullptr))
+    if (writeSettings(written, nullptr))
+        return;
+    if (settings->saveError().inPlace)
+        client2::kxlib::KxLogger::logStandardFile(
+            client2::kxlib::LOG_ERROR,
+            "%s written but not confirmed on the disk, written again at the next save: %s", what,
+            written.path.toUtf8().constData());
+    else
         client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
                                                   "%s not saved, written again at the next save: %s", what,
                                                   written.path.toUtf8().constData());
@@ -106,11 +113,9 @@ bool LoginManager::writeSettings(const Settings &settings, ui::manager::SaveFail
     if (settings.settings->save())
         return true;
     m_unsaved.push_back(settings);
-    // The settings file tells only whether it was written; its own WARN
-    // line holds why.
     if (failures)
         failures->add(
-            QString::fromUtf8(settings.what), settings.path, client2::kxlib::FileWriteError(),
+            QString::fromUtf8(settings.what), settings.path, settings.settings->saveError(),
             [this, settings](ui::manager::SaveFailures &again) { writeSettings(settings, &again); });
     return false;
 }

@@ -103,10 +103,13 @@ void UserConfManager::saveBeforeSwitch()
     while (!failures.isEmpty() && switchAsker() && switchAsker()(failures))
         failures = failures.retried();
     m_switching = false;
-    for (const QString &line : failures.logLines())
-        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
-                                                  "Switched user without the previous user's pages: %s",
-                                                  line.toUtf8().constData());
+    for (const ui::manager::SaveFailures::Failure &failure : failures.failures())
+        client2::kxlib::KxLogger::logStandardFile(
+            client2::kxlib::LOG_ERROR,
+            failure.error.inPlace
+                ? "Switched user with the previous user's pages written, but not confirmed on the disk: %s"
+                : "Switched user without the previous user's pages: %s",
+            ui::manager::SaveFailures::logLineOf(failure).toUtf8().constData());
 }
 
 void UserConfManager::load()

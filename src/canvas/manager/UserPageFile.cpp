@@ -103,16 +103,26 @@ bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages,
     if (previousContent(path, previous) && previous != bytes && worthKeeping(path, previous)) {
         // Without a backup the save still goes on: the file itself is never
         // left half written.
-        if (!ui::manager::writeConfigFile(backupPathOf(path), previous))
+        client2::kxlib::FileWriteError backupError;
+        if (!ui::manager::writeConfigFile(backupPathOf(path), previous, ui::manager::FileAccess::Shared,
+                                          &backupError))
             KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
-                                      "Settings file %s: no backup of the previous "
-                                      "content could be kept",
+                                      backupError.inPlace
+                                          ? "Settings file %s: the backup of the previous content "
+                                            "written, but not confirmed on the disk"
+                                          : "Settings file %s: no backup of the previous "
+                                            "content could be kept",
                                       ui::manager::configFileName(path).toUtf8().constData());
     }
-    if (!ui::manager::writeConfigFile(path, bytes, ui::manager::FileAccess::Shared, error)) {
+    client2::kxlib::FileWriteError failure;
+    if (!ui::manager::writeConfigFile(path, bytes, ui::manager::FileAccess::Shared, &failure)) {
         KxLogger::logStandardFile(client2::kxlib::LOG_ERROR,
-                                  "Settings file %s not saved; the previous content stays in place",
+                                  failure.inPlace
+                                      ? "Settings file %s written, but not confirmed on the disk"
+                                      : "Settings file %s not saved; the previous content stays in place",
                                   ui::manager::configFileName(path).toUtf8().constData());
+        if (error)
+            *error = failure;
         return false;
     }
     return true;

@@ -37,7 +37,8 @@ QString backupPathOf(const QString &path);
 // backup first, unless it does not parse and the backup does; the new
 // content takes the file's place only once it is complete, so a failed or
 // interrupted write leaves the file as it was. False, with a log line and,
-// when asked for, why, when the file was not replaced.
+// when asked for, why, when the file was not replaced, or was but its folder
+// could not be synced (error->inPlace).
 bool writeUserPages(const QString &path, const std::map<int, UserPage> &pages,
                     client2::kxlib::FileWriteError *error = nullptr);
 

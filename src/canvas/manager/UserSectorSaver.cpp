@@ -87,12 +87,16 @@ bool UserSectorSaver::saveNow()
     }
     ++m_failures;
     client2::kxlib::KxLogger::logStandardFile(
-        client2::kxlib::LOG_ERROR, "User sectors not written to %s (%s); kept in memory for the next write",
+        client2::kxlib::LOG_ERROR,
+        error.inPlace
+            ? "User sectors written to %s, but not confirmed on the disk (%s); written again at the "
+              "next change"
+            : "User sectors not written to %s (%s); kept in memory for the next write",
         conf().path().toUtf8().constData(), ui::manager::SaveFailures::reasonOf(error).toUtf8().constData());
     // Once per run of failures: every later change would repeat it.
     if (!m_told) {
         m_told = true;
-        notify(nullptr, QString::fromUtf8(kSaveFailedText));
+        notify(nullptr, QString::fromUtf8(error.inPlace ? kUnconfirmedText : kSaveFailedText));
     }
     return false;
 }

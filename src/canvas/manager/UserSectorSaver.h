@@ -25,6 +25,8 @@ class UserSectorSaver : public QObject
 
 public:
     static constexpr const char *kSaveFailedText = "自选板块未能保存，请检查磁盘";
+    // The file written, but its folder could not be put on the disk.
+    static constexpr const char *kUnconfirmedText = "自选板块已写入，但未能确认存入磁盘，请检查磁盘";
     static constexpr const char *kRefusedNameText = "板块名称不能包含 % ~ | , 等字符";
 
     // Shows a message to the user; a modal box unless replaced (tests).

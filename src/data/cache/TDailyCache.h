@@ -105,6 +105,12 @@ private:
     std::vector<std::string> wantedCodes(const RequestParam &param) const;
     static bool isReferenceList(int metaId);
 
+    // The digests stand for the records of the store they were read from or
+    // written to: once that store was made anew after damage, or closed
+    // after damage it could not be made anew from, none of them holds and
+    // every entry counts as unsaved. Called with the lock held.
+    void forgetDigestsOfARenewedStore();
+
     mutable std::recursive_mutex m_mutex;
     std::map<TDailyKey, Entry> m_entries;
     std::map<TDailyKey, KeyFrame> m_keyFrames;
@@ -175,6 +181,8 @@ template<typename T> bool TDailyCache<T>::loadFromDisk(const TDailyKey &key)
                      (boost::format("Damaged record %1% in %2%") % key.toString() % m_tableName).str());
         return false;
     }
+    // The digests held stand for this store from now on.
+    forgetDigestsOfARenewedStore();
     entry.digest = digestOf(bytes);
     m_entries.emplace(key, std::move(entry));
     return true;
@@ -380,17 +388,24 @@ template<typename T> void TDailyCache<T>::onChecksum(const RequestParam &param, 
         disk->deleteData(m_tableName, key.toString());
 }
 
+template<typename T> void TDailyCache<T>::forgetDigestsOfARenewedStore()
+{
+    const std::uint64_t renewals = disk->renewals();
+    if (renewals == m_storeRenewals)
+        return;
+    for (auto &keyed : m_entries)
+        keyed.second.digest.clear();
+    m_storeRenewals = renewals;
+}
+
 template<typename T> bool TDailyCache<T>::saveToDisk()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!disk || !disk->isWorking())
+    if (!disk)
         return true;
-    const std::uint64_t renewals = disk->renewals();
-    if (renewals != m_storeRenewals) {
-        for (auto &keyed : m_entries)
-            keyed.second.digest.clear();
-        m_storeRenewals = renewals;
-    }
+    forgetDigestsOfARenewedStore();
+    if (!disk->isWorking())
+        return true;
     // The pass's transaction begins with its first write: a cache with
     // nothing changed costs the store nothing. An entry counts as saved only
     // once the pass is committed: a pass that fails leaves the store's rows
@@ -430,6 +445,9 @@ template<typename T> bool TDailyCache<T>::saveToDisk()
 template<typename T> void TDailyCache<T>::dropUnsaved()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Rows of a store made anew or closed after damage are in no store.
+    if (disk)
+        forgetDigestsOfARenewedStore();
     RecordBytes bytes;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const TDailyKey &key = it->first;

@@ -131,6 +131,12 @@ private:
     static std::size_t countOf(int negative) { return static_cast<std::size_t>(-std::int64_t(negative)); }
     static RequestParam withSpan(const RequestParam &param, std::int64_t start, std::int64_t end);
 
+    // The digests stand for the records of the store they were read from or
+    // written to: once that store was made anew after damage, or closed
+    // after damage it could not be made anew from, none of them holds and
+    // every entry counts as unsaved. Called with the lock held.
+    void forgetDigestsOfARenewedStore();
+
     mutable std::recursive_mutex m_mutex;
     std::map<TStocklyKey, Entry, TStocklyKeyOrder> m_entries;
     std::string m_tableName;
@@ -312,6 +318,8 @@ template<typename T> bool TStocklyCache<T>::loadFromDisk(const TStocklyKey &key)
                      (boost::format("Damaged record %1% in %2%") % key.toString() % m_tableName).str());
         return false;
     }
+    // The digests held stand for this store from now on.
+    forgetDigestsOfARenewedStore();
     entry.digest = digestOf(bytes);
     m_entries.emplace(key, std::move(entry));
     return true;
@@ -605,17 +613,24 @@ template<typename T> void TStocklyCache<T>::onChecksum(const RequestParam &param
         disk->deleteData(m_tableName, key.toString());
 }
 
+template<typename T> void TStocklyCache<T>::forgetDigestsOfARenewedStore()
+{
+    const std::uint64_t renewals = disk->renewals();
+    if (renewals == m_storeRenewals)
+        return;
+    for (auto &keyed : m_entries)
+        keyed.second.digest.clear();
+    m_storeRenewals = renewals;
+}
+
 template<typename T> bool TStocklyCache<T>::saveToDisk()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!disk || !disk->isWorking())
+    if (!disk)
         return true;
-    const std::uint64_t renewals = disk->renewals();
-    if (renewals != m_storeRenewals) {
-        for (auto &keyed : m_entries)
-            keyed.second.digest.clear();
-        m_storeRenewals = renewals;
-    }
+    forgetDigestsOfARenewedStore();
+    if (!disk->isWorking())
+        return true;
     // The pass's transaction begins with its first write: a cache with
     // nothing changed costs the store nothing. An entry counts as saved only
     // once the pass is committed: a pass that fails leaves the store's rows
@@ -652,6 +667,9 @@ template<typename T> bool TStocklyCache<T>::saveToDisk()
 template<typename T> void TStocklyCache<T>::dropUnsaved()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Rows of a store made anew or closed after damage are in no store.
+    if (disk)
+        forgetDigestsOfARenewedStore();
     RecordBytes bytes;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         // Today's real-time series are never stored: nothing to drop.

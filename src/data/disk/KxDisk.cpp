@@ -50,6 +50,13 @@ int systemErrorOf(sqlite3 *db)
     return sqlite3_system_errno(db);
 }
 
+// Why a damaged store stays closed: SQLite's reason, and the system's for the
+// move aside that failed.
+std::string keptDamaged(const std::string &reason, const std::string &why)
+{
+    return "damaged (" + reason + ") and cannot be moved aside: " + why;
+}
+
 } // namespace
 
 KxDisk::KxDisk()
@@ -125,14 +132,18 @@ void KxDisk::initLocked(const std::string &dir, const std::string &file,
     const bool sameFile = dir.empty() || file.empty() || dir + file == m_dir + m_file;
     if (!sameFile && !openLocked(dir, file))
         return;
+    const std::string path = m_dir + m_file;
     for (const std::string &table : tables) {
+        if (!m_db)
+            break;
         // A table met damage made the store anew, with this table too.
-        if (m_db && !initTableLocked(table) && !(m_db && tableReadyLocked(table))) {
-            failOpenLocked(m_dir + m_file, m_lastFailure, m_lastFailureCode);
+        if (!initTableLocked(table) && m_db && !tableReadyLocked(table)) {
+            failOpenLocked(path, m_lastFailure, m_lastFailureCode);
             return;
         }
     }
-    if (!sameFile)
+    // A renewal that could not open a new store has closed it and said so.
+    if (!sameFile && m_db)
         LOG4CXX_INFO(stdFile(), "Open sqllite success");
 }
 
@@ -162,10 +173,15 @@ bool KxDisk::openLocked(const std::string &dir, const std::string &file)
     int rc = openDataBase(path, m_db, &reason, &code);
     if (isDamage(rc)) {
         LOG4CXX_WARN(stdFile(), (boost::format("Quote store %1% is damaged: %2%") % path % reason).str());
-        if (moveAsideLocked(path)) {
+        std::string why;
+        int whyCode = 0;
+        if (moveAsideLocked(path, &why, &whyCode)) {
             rc = openDataBase(path, m_db, &reason, &code);
             if (rc == SQLITE_OK)
                 ++m_renewals;
+        } else {
+            reason = keptDamaged(reason, why);
+            code = whyCode;
         }
     }
     if (rc != SQLITE_OK) {
@@ -396,15 +412,18 @@ bool KxDisk::renewLocked(const std::string &reason)
     closeLocked();
     m_renewing = true;
     bool working = false;
-    if (!moveAsideLocked(path)) {
-        failOpenLocked(path, reason, 0);
+    std::string why;
+    int whyCode = 0;
+    if (!moveAsideLocked(path, &why, &whyCode)) {
+        failOpenLocked(path, keptDamaged(reason, why), whyCode);
     } else {
         try {
             working = openLocked(dir, file);
         } catch (const std::filesystem::filesystem_error &) {
             // The folder is there: its file was just moved aside. Should it
-            // have gone meanwhile, the store stays closed as openLocked left
-            // it, and a statement throws nothing.
+            // have gone meanwhile, the store stays closed, said here, and a
+            // statement throws nothing.
+            failOpenLocked(path, m_lastFailure, m_lastFailureCode);
         }
         for (const std::string &table : tables)
             working = working && initTableLocked(table);
@@ -418,7 +437,7 @@ bool KxDisk::renewLocked(const std::string &reason)
     return working;
 }
 
-bool KxDisk::moveAsideLocked(const std::string &path)
+bool KxDisk::moveAsideLocked(const std::string &path, std::string *why, int *code)
 {
     namespace fs = std::filesystem;
     const std::string aside = path + kDamagedSuffix;
@@ -427,21 +446,37 @@ bool KxDisk::moveAsideLocked(const std::string &path)
     // newer one.
     for (const char *suffix : kSiblingSuffixes)
         fs::remove(fs::u8path(aside + suffix), error);
+    std::vector<const char *> moved;
     for (const char *suffix : kSiblingSuffixes) {
         const fs::path from = fs::u8path(path + suffix);
         if (!fs::exists(from, error))
             continue;
         fs::rename(from, fs::u8path(aside + suffix), error);
-        // A journal left behind would be played into the new file.
-        if (error)
-            fs::remove(from, error);
-        if (error) {
-            LOG4CXX_ERROR(stdFile(),
-                          (boost::format("Quote store %1% is damaged and cannot be moved aside: %2%")
-                           % (path + suffix) % error.message())
-                              .str());
-            return false;
+        if (!error) {
+            moved.push_back(suffix);
+            continue;
         }
+        // The damaged store is still the user's data: nothing of it is
+        // deleted. What went aside before comes back, so that the store
+        // stays whole where it was and no journal of it meets a new file.
+        if (why)
+            *why = error.message();
+        if (code)
+            *code = error.value();
+        LOG4CXX_ERROR(
+            stdFile(),
+            (boost::format("Quote store %1% is damaged and cannot be moved aside, kept where it is: %2%")
+             % (path + suffix) % error.message())
+                .str());
+        for (const char *back : moved) {
+            fs::rename(fs::u8path(aside + back), fs::u8path(path + back), error);
+            if (error)
+                LOG4CXX_ERROR(stdFile(),
+                              (boost::format("Quote store %1%: %2% cannot be put back, kept as it is: %3%")
+                               % path % (aside + back) % error.message())
+                                  .str());
+        }
+        return false;
     }
     LOG4CXX_WARN(
         stdFile(),

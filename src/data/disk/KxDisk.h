@@ -26,7 +26,10 @@ namespace data {
 // store is made anew with the tables it had, warned in the log: the store is
 // a cache of what the server sends. The statement that met the damage still
 // fails; renewals() tells the caches that what they wrote before is gone.
-// A full disk or a file that cannot be written is no damage.
+// A damaged file that cannot be moved aside is kept where it is, never
+// deleted: the store then stays closed (its open failed, said with why) and
+// the next init tries again. A full disk or a file that cannot be written is
+// no damage.
 //
 // The store has a lock of its own: the GUI re-opens it at run time while the
 // caches use it from the commander's thread.
@@ -148,8 +151,11 @@ private:
     // while making the new store fails it.
     bool renewLocked(const std::string &reason);
     // Moves path and its journal siblings aside as path + ".damaged", in
-    // place of an older copy; false (logged) when the file stays.
-    bool moveAsideLocked(const std::string &path);
+    // place of an older copy; false (logged, with the system's reason and
+    // error number in why and code) when one cannot be moved: then every
+    // one of them stays, or is put back, where it was, and nothing of the
+    // damaged store is deleted.
+    bool moveAsideLocked(const std::string &path, std::string *why = nullptr, int *code = nullptr);
     // Whether the table has its three statements.
     bool tableReadyLocked(const std::string &table) const;
     // Finalises the statements and closes the file; an open transaction is

@@ -93,8 +93,13 @@ bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess ac
                                                          : client2::kxlib::FileReaders::Everyone;
     if (client2::kxlib::writeWholeFile(path, bytes, &failure, readers))
         return true;
-    KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "Configuration file %s could not be written: %s",
-                              nameForLog(path).constData(), failure.detail.toUtf8().constData());
+    if (failure.inPlace)
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                  "Configuration file %s written, but not confirmed on the disk: %s",
+                                  nameForLog(path).constData(), failure.detail.toUtf8().constData());
+    else
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "Configuration file %s could not be written: %s",
+                                  nameForLog(path).constData(), failure.detail.toUtf8().constData());
     if (error)
         *error = failure;
     return false;

@@ -41,7 +41,8 @@ bool readConfigDocument(const QString &path, QDomDocument &document);
 // before it takes the old one's place, and an OwnerOnly file is never
 // readable by others, not even while it is being written. False, with a
 // warning and, when asked for, why, when the write failed; the old file is
-// then as it was.
+// then as it was, unless the new one is in place but its folder could not
+// be synced (error->inPlace), which the warning says too.
 bool writeConfigFile(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::Shared,
                      client2::kxlib::FileWriteError *error = nullptr);
 

@@ -132,10 +132,16 @@ bool Configuration::save()
     if (client2::kxlib::writeWholeFile(QFile::decodeName(m_path.c_str()),
                                        QByteArray(text.data(), int(text.size())), &error))
         return true;
-    // Callers learn only that it failed; the reason goes to the log.
-    client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
-                                              "Settings file %s not saved, the previous content kept: %s",
-                                              m_path.c_str(), error.detail.toUtf8().constData());
+    // Callers learn only that it failed; what is on the disk and why go to
+    // the log.
+    if (error.inPlace)
+        client2::kxlib::KxLogger::logStandardFile(
+            client2::kxlib::LOG_WARN, "Settings file %s written, but not confirmed on the disk: %s",
+            m_path.c_str(), error.detail.toUtf8().constData());
+    else
+        client2::kxlib::KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                                  "Settings file %s not saved, the previous content kept: %s",
+                                                  m_path.c_str(), error.detail.toUtf8().constData());
     return false;
 }
 

@@ -434,8 +434,11 @@ void KxBlogDataMgr::saveHeadIcon(const QImage &image) const
     }
     client2::kxlib::FileWriteError error;
     if (!client2::kxlib::writeWholeFile(userPath + QLatin1String(kHeadIconFile), png, &error))
-        kStdFileLog.warn(boost::format("Micro-blog: the head picture could not be saved: %1%")
-                         % error.detail.toStdString());
+        kStdFileLog.warn(
+            boost::format(error.inPlace
+                              ? "Micro-blog: the head picture written, but not confirmed on the disk: %1%"
+                              : "Micro-blog: the head picture could not be saved: %1%")
+            % error.detail.toStdString());
 }
 
 } // namespace manager

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "kxlib/WholeFile.h"
+
 namespace ui {
 namespace manager {
 
@@ -25,14 +27,26 @@ public:
     virtual void resetForUser() { }
 
     int32_t flags() const { return m_flags; }
+    // Why the last save did not write the file, as its writer said (the old
+    // file kept, or the new one in place but not known to be on the disk);
+    // kept by the objects whose failed saves the user is told of, cleared by
+    // their next save.
+    const client2::kxlib::FileWriteError &saveError() const { return m_saveError; }
 
 protected:
     // Subclasses choose their flags in their constructors; they never change
     // afterwards.
     void setFlags(int32_t flags) { m_flags = flags; }
+    // For a save's writer to fill: cleared first.
+    client2::kxlib::FileWriteError *freshSaveError()
+    {
+        m_saveError = client2::kxlib::FileWriteError();
+        return &m_saveError;
+    }
 
 private:
     int32_t m_flags = ConfigLoadAtStart;
+    client2::kxlib::FileWriteError m_saveError;
 };
 
 } // namespace manager

@@ -111,7 +111,8 @@ bool KxConfigLoginList::save()
         xml.writeEndElement();
     }
     xml.writeEndElement();
-    return writeConfigFile(m_dataDir + QLatin1String(kFileName), writer.finish(), FileAccess::OwnerOnly);
+    return writeConfigFile(m_dataDir + QLatin1String(kFileName), writer.finish(), FileAccess::OwnerOnly,
+                           freshSaveError());
 }
 
 bool KxConfigLoginList::updateUser(const LoginUserInfo &user)

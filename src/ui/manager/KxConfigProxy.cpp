@@ -58,7 +58,8 @@ bool KxConfigProxy::save()
     xml.writeAttribute(QStringLiteral("user"), m_info.user);
     xml.writeAttribute(QStringLiteral("password"), m_info.password);
     xml.writeEndElement();
-    return writeConfigFile(m_dataDir + QLatin1String(kFileName), writer.finish(), FileAccess::OwnerOnly);
+    return writeConfigFile(m_dataDir + QLatin1String(kFileName), writer.finish(), FileAccess::OwnerOnly,
+                           freshSaveError());
 }
 
 bool KxConfigProxy::setProxyInfo(const ProxyInfo &info)

@@ -183,9 +183,14 @@ bool PathManager::writeFile(const QString &path, const QByteArray &bytes)
     client2::kxlib::FileWriteError error;
     if (client2::kxlib::writeWholeFile(path, bytes, &error))
         return true;
-    client2::kxlib::KxLogger::logStandardFile(
-        client2::kxlib::LOG_WARN, "File %s not written, the previous content kept: %s",
-        QFile::encodeName(path).constData(), error.detail.toUtf8().constData());
+    if (error.inPlace)
+        client2::kxlib::KxLogger::logStandardFile(
+            client2::kxlib::LOG_WARN, "File %s written, but not confirmed on the disk: %s",
+            QFile::encodeName(path).constData(), error.detail.toUtf8().constData());
+    else
+        client2::kxlib::KxLogger::logStandardFile(
+            client2::kxlib::LOG_WARN, "File %s not written, the previous content kept: %s",
+            QFile::encodeName(path).constData(), error.detail.toUtf8().constData());
     return false;
 }
 

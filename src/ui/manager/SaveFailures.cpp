@@ -39,11 +39,16 @@ QString SaveFailures::reasonOf(const client2::kxlib::FileWriteError &error)
     return error.detail.isEmpty() ? error.userText() : error.detail;
 }
 
+QString SaveFailures::logLineOf(const Failure &failure)
+{
+    return QStringLiteral("%1: %2").arg(failure.path, reasonOf(failure.error));
+}
+
 QStringList SaveFailures::logLines() const
 {
     QStringList lines;
     for (const Failure &failure : m_failures)
-        lines << QStringLiteral("%1: %2").arg(failure.path, reasonOf(failure.error));
+        lines << logLineOf(failure);
     return lines;
 }
 

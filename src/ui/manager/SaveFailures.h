@@ -28,7 +28,8 @@ public:
     {
         // The data in the user's words ("页面设置和自选板块").
         QString what;
-        // The file that was not replaced.
+        // The file that was not replaced, or was but is not known to be on
+        // the disk (error.inPlace).
         QString path;
         client2::kxlib::FileWriteError error;
         Retry retry;
@@ -47,6 +48,7 @@ public:
     // One line a failure for the log: the file and why, in the system's
     // words.
     QStringList logLines() const;
+    static QString logLineOf(const Failure &failure);
     // Why a file could not be written, in the system's words, for the log.
     static QString reasonOf(const client2::kxlib::FileWriteError &error);
 

@@ -60,15 +60,22 @@ void collectImageEnumLines(const QDir &directory, const QString &prefix, QString
 }
 
 // Replaces the file with bytes followed by the text, whole: a failure leaves
-// the file as it was and says why in the log.
+// the file as it was, or the new one in place but its folder not synced, and
+// says which and why in the log.
 bool writeWithText(const QString &path, QByteArray bytes, const QString &text)
 {
     bytes += localBytes(text);
     client2::kxlib::FileWriteError error;
     if (client2::kxlib::writeWholeFile(path, bytes, &error))
         return true;
-    KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "File %s not written, the previous content kept: %s",
-                              QFile::encodeName(path).constData(), error.detail.toUtf8().constData());
+    if (error.inPlace)
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                  "File %s written, but not confirmed on the disk: %s",
+                                  QFile::encodeName(path).constData(), error.detail.toUtf8().constData());
+    else
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                  "File %s not written, the previous content kept: %s",
+                                  QFile::encodeName(path).constData(), error.detail.toUtf8().constData());
     return false;
 }
 

@@ -32,6 +32,7 @@
 #include "canvas/popview/MessageBoxView.h"
 #include "support/CapturingAppender.h"
 #include "support/FileSizeLimit.h"
+#include "support/NoPermissionOverride.h"
 
 namespace {
 
@@ -378,6 +379,47 @@ TEST_F(UserSectorSaverTest, AChangeOnAFullDiskIsToldInTheBoxAndTheLog)
     EXPECT_EQ(kxtest::readFile(userFile()), written);
     EXPECT_EQ(kxtest::readFile(backup), kept);
     EXPECT_EQ(SectorManager::getInstance().stockList(code).size(), 5u);
+}
+
+// A change through the list's menu in a folder that may be written but not
+// read, so that it cannot be synced once the new file is in place: the box
+// and the log say that the sectors were written but not known to be on the
+// disk, never that they were not saved, and the file holds them.
+TEST_F(UserSectorSaverTest, AChangeWrittenWhereItsFolderCannotBeSyncedIsToldAsWritten)
+{
+    showList(2);
+    m_answers = {{QStringLiteral("半存")}};
+    m_list->slotEditSector("B00011");
+    waitForWrite();
+    const std::string code = userSectorNamed("半存");
+    const QString folder = QFileInfo(userFile()).absolutePath();
+
+    UserSectorSaver::setNotifier(nullptr);
+    ShownBox seen;
+    pressInNextBox(seen, QStringLiteral("确定"));
+    kxtest::LogCapture log;
+    {
+        // As root the permission bits bind only without the override.
+        kxtest::NoPermissionOverride asAnyUser;
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        showList(4);
+        m_list->slotEditSector("add_" + code);
+        waitForWrite();
+        ASSERT_TRUE(QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QString::fromUtf8(UserSectorSaver::kUnconfirmedText));
+    const std::string line = "User sectors written to " + userFile().toStdString()
+        + ", but not confirmed on the disk (Permission denied)";
+    ASSERT_EQ(log.matching(line).size(), 1u) << line;
+    EXPECT_EQ(log.matching(line).front().level, log4cxx::Level::ERROR_INT);
+    EXPECT_TRUE(log.matching("User sectors not written").empty());
+    const std::string stored = storedSectors();
+    const std::size_t at = stored.find(code + "%");
+    ASSERT_NE(at, std::string::npos);
+    const std::string entry = stored.substr(at, stored.find('~', at) - at);
+    EXPECT_EQ(std::count(entry.begin(), entry.end(), '%'), 3 + 2 * 4) << entry;
 }
 
 } // namespace

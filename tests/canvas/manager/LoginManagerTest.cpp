@@ -6,6 +6,7 @@
 
 #include "canvas/manager/UserPageFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/NoPermissionOverride.h"
 #include "support/TempDir.h"
 #include "ui/manager/KxConfigLoginList.h"
 #include "ui/manager/KxConfigProxy.h"
@@ -167,6 +168,53 @@ TEST_F(LoginManagerTest, SettingsNotWrittenAtALoginAreWrittenAtTheNextSaveOrTold
         logins.save(&failures);
         EXPECT_FALSE(QFile::exists(dir + "users/proxy.xml"));
     }
+}
+
+// The pages, the login list and the proxy written where their folder may be
+// written but not read, so that it cannot be synced once each new file is
+// in place: each is told as written but not known to be on the disk, never
+// as kept, and holds its new content.
+TEST_F(LoginManagerTest, SettingsWrittenWhereTheirFolderCannotBeSyncedAreToldAsWritten)
+{
+    const QString dir = dirPath() + "/";
+    ASSERT_TRUE(QDir().mkpath(dir + "users"));
+    ui::manager::PathManager::getInstance().setRoot(dir);
+    ui::manager::KxConfigLoginList list(dir);
+    ui::manager::KxConfigProxy proxy(dir);
+    LoginManager logins(dir + "users/login.xml", &list);
+    ui::manager::ProxyInfo info = proxy.getProxyInfo();
+    info.addr = "proxy.example";
+    proxy.setProxyInfo(info);
+
+    std::map<QString, client2::kxlib::FileWriteError> told;
+    {
+        // As root the permission bits bind only without the override.
+        kxtest::NoPermissionOverride asAnyUser;
+        ASSERT_TRUE(QFile::setPermissions(dir + "users", QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        logins.saveSettings(&proxy, LoginManager::kProxyWhat, "users/proxy.xml");
+        logins.addAccount("alice", "secret");
+        ui::manager::SaveFailures failures;
+        logins.save(&failures);
+        for (const auto &failure : failures.failures())
+            told[failure.path] = failure.error;
+        ASSERT_TRUE(QFile::setPermissions(
+            dir + "users", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    ASSERT_EQ(told.size(), 3u);
+    for (const QString &file : {QString("login.xml"), QString("login_user.xml"), QString("proxy.xml")}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_EQ(told.count(dir + "users/" + file), 1u);
+        const client2::kxlib::FileWriteError &error = told.at(dir + "users/" + file);
+        EXPECT_TRUE(error.inPlace);
+        EXPECT_EQ(error.code, EACCES);
+        EXPECT_EQ(error.userText(), QString::fromUtf8("已写入，未能确认存盘"));
+    }
+    ui::manager::KxConfigLoginList listRead(dir);
+    ASSERT_TRUE(listRead.load());
+    ASSERT_EQ(listRead.getUsers().size(), 1);
+    ui::manager::KxConfigProxy proxyRead(dir);
+    ASSERT_TRUE(proxyRead.load());
+    EXPECT_EQ(proxyRead.getProxyInfo().addr, "proxy.example");
 }
 
 } // namespace

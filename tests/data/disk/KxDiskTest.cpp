@@ -770,6 +770,95 @@ TEST_F(KxDiskTest, EveryStatementThatMeetsDamageMakesTheStoreAnew)
     }
 }
 
+// A damaged store whose file, or whose journal, cannot be moved aside (a
+// folder stands at its aside name) is the user's data all the same: nothing
+// of it is deleted, what was moved goes back, and the store stays closed,
+// its open failed with why, whether the damage was met at the open, by a
+// read or by a table's init of the open store; the log says so once, last.
+// The next init, once the way is clear, moves it aside and makes the store
+// anew.
+TEST_F(KxDiskTest, ADamagedStoreThatCannotBeMovedAsideIsKeptAndTriedAgain)
+{
+    const std::string path = dir() + "data.dat";
+    std::vector<std::string> moreTables = tableNames();
+    moreTables.push_back("t_extra");
+    enum Met { AtTheOpen, ByARead, ByATablesInit };
+    const std::pair<Met, const char *> mets[]
+        = {{AtTheOpen, "at the open"}, {ByARead, "by a read"}, {ByATablesInit, "by a table's init"}};
+    for (const storetest::DamageCase &damage : storetest::kDamages) {
+        for (const auto &met : mets) {
+            // A new table's init reads only the first page, which overwritten
+            // pages spare.
+            if (met.first == ByATablesInit && damage.damage == storetest::Damage::PagesOverwritten)
+                continue;
+            for (const char *blocked : {"", "-journal"}) {
+                SCOPED_TRACE(std::string(damage.name) + ", met " + met.second + ", " + path + blocked
+                             + " cannot be moved");
+                QDir(QString::fromStdString(dir())).removeRecursively();
+                {
+                    KxDisk disk;
+                    disk.init(dir(), "data.dat", tableNames());
+                    for (int i = 0; i < 200; ++i)
+                        ASSERT_TRUE(
+                            disk.saveData(tableNames()[i % 12], "k" + std::to_string(i), Bytes(300, 1)));
+                }
+                // A journal a crash left, which SQLite takes for none (its
+                // first byte is zero) and leaves where it is.
+                const QByteArray journal("\0journal of the damaged store", 30);
+                ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(path + "-journal"), journal));
+                const std::string blocker = path + ".damaged" + blocked;
+                ASSERT_TRUE(std::filesystem::create_directories(blocker + "/inside"));
+
+                kxtest::LogCapture log({"KxStdFile"});
+                KxDisk disk;
+                if (met.first != AtTheOpen) {
+                    disk.init(dir(), "data.dat", tableNames());
+                    ASSERT_TRUE(disk.isWorking());
+                    log.clear();
+                }
+                ASSERT_TRUE(storetest::damageStore(path, damage.damage));
+                const std::vector<char> damaged = storetest::fileBytes(path);
+                testing::internal::CaptureStdout();
+                Bytes out;
+                if (met.first == ByATablesInit) {
+                    disk.init(dir(), "data.dat", moreTables);
+                } else {
+                    if (met.first == AtTheOpen)
+                        disk.init(dir(), "data.dat", tableNames());
+                    // Overwritten pages are met by the first read of them.
+                    EXPECT_FALSE(disk.getData("t_daily_int", "k1", out));
+                }
+                testing::internal::GetCapturedStdout();
+                EXPECT_FALSE(disk.isWorking());
+                EXPECT_TRUE(disk.failedToOpen());
+                EXPECT_NE(disk.lastFailure().find("cannot be moved aside: "), std::string::npos)
+                    << disk.lastFailure();
+                EXPECT_NE(disk.lastFailureCode(), 0);
+                EXPECT_FALSE(disk.saveData("t_daily_int", "lost", {1}));
+                EXPECT_EQ(storetest::fileBytes(path), damaged);
+                EXPECT_EQ(kxtest::readFile(QString::fromStdString(path + "-journal")), journal);
+                EXPECT_TRUE(std::filesystem::exists(blocker + "/inside"));
+                EXPECT_EQ(log.matching("cannot be moved aside, kept where it is").size(), 1u);
+                EXPECT_TRUE(log.matching("moved aside as").empty());
+                EXPECT_EQ(log.matching("Open sqllite failed").size(), 1u);
+                ASSERT_FALSE(log.events().empty());
+                EXPECT_EQ(
+                    log.events().back().message.rfind("Open sqllite failed: " + path + " stays closed", 0),
+                    0u)
+                    << log.events().back().message;
+
+                std::filesystem::remove_all(blocker);
+                disk.init(dir(), "data.dat", tableNames());
+                disk.getData("t_daily_int", "k1", out);
+                EXPECT_TRUE(disk.isWorking());
+                EXPECT_EQ(storetest::fileBytes(path + ".damaged"), damaged);
+                EXPECT_EQ(kxtest::readFile(QString::fromStdString(path + ".damaged-journal")), journal);
+                EXPECT_TRUE(disk.saveData("t_daily_int", "new", {2}));
+            }
+        }
+    }
+}
+
 TEST_F(KxDiskTest, ReopeningWhileAnotherThreadWrites)
 {
     KxDisk disk;

@@ -49,8 +49,10 @@ int main(int argc, char **argv)
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")
             || !QDir().mkpath(QFileInfo(path).absolutePath())
             || !client2::kxlib::writeWholeFile(path, png, &error)) {
-            std::fprintf(stderr, "kx-skin-generator: cannot write %s: %s\n", path.toLocal8Bit().constData(),
-                         error.detail.toLocal8Bit().constData());
+            std::fprintf(stderr,
+                         error.inPlace ? "kx-skin-generator: %s written, but not confirmed on the disk: %s\n"
+                                       : "kx-skin-generator: cannot write %s: %s\n",
+                         path.toLocal8Bit().constData(), error.detail.toLocal8Bit().constData());
             ++failures;
         }
     }

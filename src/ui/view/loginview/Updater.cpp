@@ -53,8 +53,14 @@ bool copyFile(const QString &source, const QString &target)
     client2::kxlib::FileWriteError error;
     if (client2::kxlib::writeWholeFile(target, in, unsigned(info.st_mode & 07777), &error))
         return true;
-    client2::kxlib::kStdFileLog.warn(boost::format("Updater: %1% not staged: %2%")
-                                     % QFile::encodeName(target).toStdString() % error.detail.toStdString());
+    if (error.inPlace)
+        client2::kxlib::kStdFileLog.warn(
+            boost::format("Updater: %1% staged, but not known to be on the disk: %2%")
+            % QFile::encodeName(target).toStdString() % error.detail.toStdString());
+    else
+        client2::kxlib::kStdFileLog.warn(boost::format("Updater: %1% not staged: %2%")
+                                         % QFile::encodeName(target).toStdString()
+                                         % error.detail.toStdString());
     return false;
 }
 
