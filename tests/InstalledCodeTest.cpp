@@ -196,9 +196,12 @@ Findings testCodeIn(const QString &file, const CodeList &list, const std::map<st
             findings.replaced.insert(name);
     }
     std::set<std::string> seen;
+    // A weak definition of the same name is another's (a sanitizer's
+    // interceptor): the tests' own, strong, would have won.
     for (const Symbol &symbol : symbols(list.nm, {file})) {
         const auto test = only.find(symbol.name);
-        if (test != only.end() && seen.insert(symbol.name).second)
+        if (test != only.end() && std::string("WwVvu").find(symbol.type) == std::string::npos
+            && seen.insert(symbol.name).second)
             findings.held[test->second].push_back(symbol.name);
     }
     return findings;
