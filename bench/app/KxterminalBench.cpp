@@ -1,14 +1,15 @@
 // kxterminal as a user meets it, on the local market with 5,000 stocks: a
 // push from the server's write to the end of the paint that shows it beside
 // the commander's own push latency, the start to page 201 painted with data
-// beside the login alone, and the resident size after every page kind has
-// been opened. Its own main: the pages are widget-application canvases.
-// Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run.
+// beside the login alone, both with the program's code in this process; and
+// the memory of the real program, kxterminal run beside kx-quote-server,
+// once every page kind has been opened. Its own main: the pages are
+// widget-application canvases. Run under xvfb-run (the memory benchmark
+// needs an X display; the others also run offscreen).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -26,9 +27,9 @@
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
+#include "app/KxterminalRun.h"
 #include "canvas/CanvasApplication.h"
 #include "canvas/GlobalCanvasView.h"
-#include "canvas/ReleasedCanvases.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexCanvas.h"
@@ -36,7 +37,6 @@
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/panel/BasePanel.h"
 #include "canvas/panel/GlobalPanel.h"
-#include "canvas/popview/PopView.h"
 #include "control/KxControlModule.h"
 #include "control/KxController.h"
 #include "control/quotecommander/QuoteCommander.h"
@@ -45,6 +45,8 @@
 #include "peers/MarketPeer.h"
 #include "support/GoalReport.h"
 #include "support/RunBenchmarks.h"
+#include "support/SignalWaiter.h"
+#include "support/WindowManager.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxMsgCenterMgr.h"
 #include "ui/manager/KxQuoteDataMgrImp.h"
@@ -55,10 +57,12 @@
 #include "ui/manager/UserContext.h"
 #include "ui/manager/quote/KxQuoterBridge.h"
 #include "KxTestPaths.h"
+#include "KxterminalProcess.h"
+#include "MarketServerProcess.h"
+#include "ProcessFigures.h"
 
 namespace {
 
-using canvas::panel::BasePanel;
 using canvas::panel::GlobalPanel;
 using Clock = std::chrono::steady_clock;
 
@@ -100,23 +104,9 @@ const std::string &dataDef()
     return text;
 }
 
-// Resident size of this process in bytes.
-double residentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0;
-}
-
 // The peer keeps the minutes of the day it serves for every security it
-// has walked (24 MB for 5,000 stocks). Walked here, before its size is
-// measured, they count as the peer's, which the memory figure leaves out;
-// walked as the pages first ask for them, they counted as the pages', and
-// with them what the peer's threads left in their allocator's arenas, more
-// from one run to the next.
+// has walked. Walked here, as the peer is built, they are ready before the
+// first benchmark's pages ask for them.
 void warmToday(const kxpeer::MarketPeer &market)
 {
     const kxpeer::SyntheticMarket &synthetic = market.market();
@@ -315,75 +305,109 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-// Resident size once every page kind has been opened on the market: the
-// index pages 200-203, the stock pages 100-102, the browse list and the
-// money-flow window, with the growth of each step. The peer lives in this
-// process: its size once built, with the day it serves walked, is measured
-// apart and left out (not what it grows while answering). The store's share: what the login added, the
-// reference data of the 5,000 codes taken into the store with the
-// commander's buffers.
+// What a user's kxterminal holds with every page kind open on the local
+// market with 5,000 stocks: kxterminal and kx-quote-server --stocks 5000,
+// each a process of its own on the X display under a window manager, the
+// pages and windows opened with the X server's keys and pointer as a user
+// opens them: the start-up page 201, F5 to the index pages 203, 202 and
+// 200, 600000 typed on the quick search for the stock page 100, F5 to 102
+// and 101, the browse window and the money-flow window. At each step, once
+// the server has had five push rounds and both programs are quiet,
+// kxterminal's memory as its smaps_rollup sums it (resident, proportional,
+// anonymous). Each iteration starts both programs afresh on folders of
+// their own, so every repetition measures the same. Goal: at most 250 MB
+// resident with everything open (client_MB).
 void BM_MemoryAllPages(benchmark::State &state)
 {
+    using kxbench::KxterminalProcess;
+    static const bool managed = [] {
+        static kxtest::WindowManager manager;
+        return manager.start();
+    }();
+    struct Step
+    {
+        const char *name;
+        std::function<bool(KxterminalProcess &)> open;
+    };
+    const std::vector<Step> steps = {
+        {"start-up page 201", [](KxterminalProcess &) { return true; }},
+        {"index page 203 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
+        {"index page 202 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
+        {"index page 200 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
+        {"stock page 100 (600000, Return)",
+         [](KxterminalProcess &client) {
+             return client.type("600000") && client.key(KxterminalProcess::kReturn);
+         }},
+        {"stock page 102 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
+        {"stock page 101 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
+        // The lower arrow on the left edge, the cube on the right edge.
+        {"browse window", [](KxterminalProcess &client) { return client.clickOnMain(QPoint(10, 276)); }},
+        {"money-flow window",
+         [](KxterminalProcess &client) { return client.clickOnMain(QPoint(1014, 240)); }},
+    };
     for (auto _ : state) {
-        const double beforePeer = residentBytes();
-        kxpeer::MarketPeer &market = peer();
-        const double afterPeer = residentBytes();
-        Session session;
-        const double services = residentBytes();
-        if (!session.login()) {
-            state.SkipWithError("no login at the market peer");
+        KxterminalProcess client;
+        if (!client.hasDisplay() || !managed) {
+            state.SkipWithError("no X display with a window manager of our own: run under xvfb-run");
             return;
         }
-        const double loggedIn = residentBytes();
-        MainWindow window(session.center());
-        waitFor([&] { return window.panel->currentPage() != nullptr; });
-        const int pages[][2] = {{200, 1}, {200, 0}, {200, 2}, {200, 3}, {100, 0}, {100, 1}, {100, 2}};
-        double indexPages = 0;
-        for (const auto &p : pages) {
-            if (p[0] == 100 && indexPages == 0)
-                indexPages = residentBytes();
-            window.show(p[0], p[1]);
-            waitFor([&] { return window.chartHasData(); }, 5000);
-            for (int i = 0; i < 5; ++i) {
-                market.pushRound();
-                settle(20);
+        QTemporaryDir root;
+        kxbench::MarketServerProcess server;
+        if (!server.start(root.path() + "/server", kStocks)) {
+            state.SkipWithError("kx-quote-server did not start");
+            return;
+        }
+        // An hour of trading.
+        bool traded = true;
+        for (int i = 0; traded && i < 360; ++i)
+            traded = server.push();
+        if (!traded) {
+            state.SkipWithError("kx-quote-server did not push");
+            return;
+        }
+        const QString dir = root.path() + "/client";
+        // A registered account: a guest is refused the money-flow window.
+        if (!kxtest::makeDataFolder(dir, server.port()) || !client.start(dir, "trader", "secret")) {
+            state.SkipWithError(("kxterminal did not start: " + client.said()).c_str());
+            return;
+        }
+        std::vector<kxbench::Resident> resident;
+        for (const Step &step : steps) {
+            const long long asked = server.requests();
+            bool done = step.open(client);
+            for (int i = 0; done && i < 5; ++i)
+                done = server.push();
+            done = done && kxbench::waitQuiet({client.pid(), server.pid()}, kxtest::kEventTimeoutMs)
+                && client.settle();
+            const long long askedNow = server.requests();
+            // Each step after the start asks the server for what it shows.
+            if (!done || (&step != &steps.front() && askedNow <= asked)) {
+                state.SkipWithError(
+                    (std::string(step.name) + (done ? ": asked nothing; " : ": not done; ") + client.said())
+                        .c_str());
+                return;
             }
+            resident.push_back(kxbench::residentOf(client.pid()));
+            std::printf("memory: %-32s rss %6.1f MB, pss %6.1f MB, anonymous %6.1f MB, %lld series asked\n",
+                        step.name, resident.back().rss / 1e6, resident.back().pss / 1e6,
+                        resident.back().anonymous / 1e6, askedNow - asked);
         }
-        const double stockPages = residentBytes();
-        window.show(100, 0);
-        auto page = window.panel->currentPage();
-        page->slotBrowseShow(0);
-        settle(500);
-        const double browse = residentBytes();
-        BasePanel::setDialogRunner([](canvas::popview::PopView *) { return 0; });
-        page->slotMagicShow(0);
-        BasePanel::setDialogRunner(nullptr);
-        for (int i = 0; i < 5; ++i) {
-            market.pushRound();
-            settle(50);
-        }
-        const double all = residentBytes();
-        const double peerShare = afterPeer - beforePeer;
-        const double client = all - peerShare;
-        state.counters["rss_total_MB"] = all / 1e6;
-        state.counters["peer_MB"] = peerShare / 1e6;
-        state.counters["client_MB"] = client / 1e6;
-        state.counters["services_MB"] = (services - afterPeer) / 1e6;
-        state.counters["store_login_MB"] = (loggedIn - services) / 1e6;
-        state.counters["pages_MB"] = (all - loggedIn) / 1e6;
-        state.counters["index_pages_MB"] = (indexPages - loggedIn) / 1e6;
-        state.counters["stock_pages_MB"] = (stockPages - indexPages) / 1e6;
-        state.counters["browse_MB"] = (browse - stockPages) / 1e6;
-        state.counters["money_flow_MB"] = (all - browse) / 1e6;
-        state.counters["store_share"] = client > 0 ? (loggedIn - services) / client : 0;
-        // What the pages released and the release rule still holds once
-        // every handler has returned: nothing.
-        state.counters["parked"] = static_cast<double>(canvas::pendingReleases());
-        kxbench::reportGoal(state, client / 1e6 / 250.0, kxbench::Goal::AtMost, 1.0);
+        if (!client.close())
+            std::fprintf(stderr, "memory: kxterminal did not end with 0 from its close button\n");
+        const auto rss = [&](std::size_t step) { return resident[step].rss / 1e6; };
+        const double client_MB = rss(steps.size() - 1);
+        state.counters["client_MB"] = client_MB;
+        state.counters["client_pss_MB"] = resident.back().pss / 1e6;
+        state.counters["client_anon_MB"] = resident.back().anonymous / 1e6;
+        state.counters["start_MB"] = rss(0);
+        state.counters["index_pages_MB"] = rss(3) - rss(0);
+        state.counters["stock_pages_MB"] = rss(6) - rss(3);
+        state.counters["browse_MB"] = rss(7) - rss(6);
+        state.counters["money_flow_MB"] = rss(8) - rss(7);
+        kxbench::reportGoal(state, client_MB / 250.0, kxbench::Goal::AtMost, 1.0);
     }
     std::printf("memory: goal at most 250 MB resident (ratio = client MB / 250 <= 1)\n");
 }
-// Registered first: the peer's own size is measured before it exists.
 BENCHMARK(BM_MemoryAllPages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Page 100 beside the browse list of all 5,000 shares (it subscribes the

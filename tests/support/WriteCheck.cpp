@@ -1,24 +1,27 @@
 // The run-time check of the rule that a program writes a file of its own only
-// through the one writer (kxlib/WholeFile.h). A build with tests links this
-// object into kxterminal; it stays out of the way unless the environment
-// names the program's data folder in KX_TEST_WRITE_CHECK (support/WriteCheck.h,
-// as the desktop tests start it). Then the C library's ways to open a file
-// for writing, truncate, rename or link one are replaced by checks that pass
-// the call on, and every call that writes a file in the data folder or the
-// program's own folder some other way than the writer does is told on the
-// standard error, one line each. The writer's own steps pass: a new file
-// that reaches the disk (a sync succeeds on it) before it takes its name,
-// whether unnamed in the folder and linked to the name, or under a temporary
-// name (the target's and a dot with six letters or digits, or
-// kNewFileSuffix) renamed over it. So do the named exceptions: the files
-// SQLite opens itself (the quote store and its journal), the logs under
-// log/, and the updater's resumable download under update_temp/. Files
-// elsewhere (the libraries' caches, sockets, devices) are not the program's
-// own and are not looked at.
+// through the one writer (kxlib/WholeFile.h). A library built with the tests,
+// which they preload (LD_PRELOAD) into the programs they check, kxterminal
+// among them; the programs themselves hold none of it. It stays out of the
+// way unless the environment names the program's data folder in
+// KX_TEST_WRITE_CHECK (support/WriteCheck.h, as the desktop tests start
+// it). Then the C library's ways to open a file for writing, truncate,
+// rename or link one are replaced by checks that pass the call on, and every
+// call that writes a file in the data folder or the program's own folder
+// some other way than the writer does is told on the standard error, one
+// line each. The writer's own steps pass: a new file that reaches the disk
+// (a sync succeeds on it) before it takes its name, whether unnamed in the
+// folder and linked to the name, or under a temporary name (the target's and
+// a dot with six letters or digits, or kNewFileSuffix) renamed over it. So
+// do the named exceptions: the files SQLite opens itself (the quote store
+// and its journal), the logs under log/, and the updater's resumable
+// download under update_temp/. Files elsewhere (the libraries' caches,
+// sockets, devices) are not the program's own and are not looked at.
 #undef _FORTIFY_SOURCE
 #undef _FILE_OFFSET_BITS
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -67,13 +70,26 @@ State &state()
 // A check in progress on this thread: what it calls itself is not checked.
 thread_local bool t_checking = false;
 
-// The definition a call passes on to: a sanitizer's own check of it where
-// the program has one, else the C library's.
+// The definition a call passes on to: the C library's. A sanitizer's own
+// check of the call, where the program has one, lies in the program, before
+// this library, and has passed the call on to here.
 template<typename Function> Function next(const char *name)
 {
-    if (void *sanitizer = ::dlsym(RTLD_DEFAULT, (std::string("__interceptor_") + name).c_str()))
-        return reinterpret_cast<Function>(sanitizer);
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+// Set while the start calls each replacement as the libraries call it,
+// through the program's global scope: the call then only says it arrived.
+thread_local bool t_probing = false;
+thread_local bool t_arrived = false;
+
+bool probed()
+{
+    if (!t_probing)
+        return false;
+    t_arrived = true;
+    errno = ENOENT;
+    return true;
 }
 
 void tell(const std::string &text)
@@ -328,14 +344,63 @@ void checkNaming(const char *call, int fromFolder, const char *fromName, int toF
 struct Interposed
 {
     const char *name;
-    void *own;
+    // Calls the definition given as the replacement would be called, so
+    // that it fails at once, touching nothing, wherever it lands.
+    void (*probe)(void *definition);
 };
 std::vector<Interposed> interposed();
 
+// The programs a checked program starts run as they were built: this
+// library leaves the preloads they inherit.
+void leaveChildrenUnchecked()
+{
+    const char *preload = std::getenv("LD_PRELOAD");
+    Dl_info self {};
+    char own[PATH_MAX];
+    if (!preload || !::dladdr(reinterpret_cast<void *>(&leaveChildrenUnchecked), &self) || !self.dli_fname
+        || !::realpath(self.dli_fname, own))
+        return;
+    std::string kept;
+    const std::string entries(preload);
+    std::size_t from = 0;
+    while (from <= entries.size()) {
+        const std::size_t end = std::min(entries.find_first_of(": ", from), entries.size());
+        const std::string entry = entries.substr(from, end - from);
+        char real[PATH_MAX];
+        if (!entry.empty() && !(::realpath(entry.c_str(), real) && std::strcmp(real, own) == 0))
+            kept += (kept.empty() ? "" : ":") + entry;
+        from = end + 1;
+    }
+    if (kept.empty())
+        ::unsetenv("LD_PRELOAD");
+    else
+        ::setenv("LD_PRELOAD", kept.c_str(), 1);
+}
+
+// Every replaced call that the libraries make reaches its replacement: the
+// program's global scope, which their calls go through, leads there (past a
+// sanitizer's check of the call, where there is one). The first call that
+// does not, or none.
+const char *unreached()
+{
+    for (const Interposed &call : interposed()) {
+        void *global = ::dlsym(RTLD_DEFAULT, call.name);
+        t_arrived = false;
+        t_probing = true;
+        if (global)
+            call.probe(global);
+        t_probing = false;
+        if (!t_arrived)
+            return call.name;
+    }
+    return nullptr;
+}
+
 // Before main: read the folders, and make sure every call is really ours
-// (a program that does not export them is not checked at all).
+// (a program whose calls go elsewhere is not checked at all).
 bool startWriteCheck()
 {
+    leaveChildrenUnchecked();
     const char *data = std::getenv("KX_TEST_WRITE_CHECK");
     if (!data || !*data)
         return false;
@@ -348,12 +413,9 @@ bool startWriteCheck()
         tell(std::string("the check is not in force: no folder ") + data);
         return false;
     }
-    // What the libraries call is what the program's global scope finds.
-    for (const Interposed &call : interposed()) {
-        if (::dlsym(RTLD_DEFAULT, call.name) != call.own) {
-            tell(std::string("the check is not in force: ") + call.name + " is not the program's own");
-            return false;
-        }
+    if (const char *call = unreached()) {
+        tell(std::string("the check is not in force: ") + call + " does not reach it");
+        return false;
     }
     state().roots = {state().dataRoot, programFolder};
     const std::string on = "write check: on for " + state().dataRoot + " and " + programFolder + "\n";
@@ -365,8 +427,8 @@ const bool g_started = startWriteCheck();
 
 } // namespace
 
-// The replaced calls. Each checks, then passes the call on to the next
-// definition: the C library's, or a sanitizer's before it.
+// The replaced calls. Each checks, then passes the call on to the C
+// library's definition.
 extern "C" {
 
 #define KX_MODE_ARGUMENT(flags)                                                                              \
@@ -380,6 +442,8 @@ extern "C" {
 
 __attribute__((visibility("default"))) int open(const char *path, int flags, ...)
 {
+    if (probed())
+        return -1;
     KX_MODE_ARGUMENT(flags)
     checkOpen("open", AT_FDCWD, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, int, ...)>("open");
@@ -388,6 +452,8 @@ __attribute__((visibility("default"))) int open(const char *path, int flags, ...
 
 __attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
 {
+    if (probed())
+        return -1;
     KX_MODE_ARGUMENT(flags)
     checkOpen("open", AT_FDCWD, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, int, ...)>("open64");
@@ -396,6 +462,8 @@ __attribute__((visibility("default"))) int open64(const char *path, int flags, .
 
 __attribute__((visibility("default"))) int openat(int folder, const char *path, int flags, ...)
 {
+    if (probed())
+        return -1;
     KX_MODE_ARGUMENT(flags)
     checkOpen("open", folder, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(int, const char *, int, ...)>("openat");
@@ -404,6 +472,8 @@ __attribute__((visibility("default"))) int openat(int folder, const char *path, 
 
 __attribute__((visibility("default"))) int openat64(int folder, const char *path, int flags, ...)
 {
+    if (probed())
+        return -1;
     KX_MODE_ARGUMENT(flags)
     checkOpen("open", folder, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(int, const char *, int, ...)>("openat64");
@@ -414,6 +484,8 @@ __attribute__((visibility("default"))) int openat64(int folder, const char *path
 
 __attribute__((visibility("default"))) int __open_2(const char *path, int flags)
 {
+    if (probed())
+        return -1;
     checkOpen("open", AT_FDCWD, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, int)>("__open_2");
     return opened(real(path, flags));
@@ -421,6 +493,8 @@ __attribute__((visibility("default"))) int __open_2(const char *path, int flags)
 
 __attribute__((visibility("default"))) int __open64_2(const char *path, int flags)
 {
+    if (probed())
+        return -1;
     checkOpen("open", AT_FDCWD, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, int)>("__open64_2");
     return opened(real(path, flags));
@@ -428,6 +502,8 @@ __attribute__((visibility("default"))) int __open64_2(const char *path, int flag
 
 __attribute__((visibility("default"))) int __openat_2(int folder, const char *path, int flags)
 {
+    if (probed())
+        return -1;
     checkOpen("open", folder, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(int, const char *, int)>("__openat_2");
     return opened(real(folder, path, flags));
@@ -435,6 +511,8 @@ __attribute__((visibility("default"))) int __openat_2(int folder, const char *pa
 
 __attribute__((visibility("default"))) int __openat64_2(int folder, const char *path, int flags)
 {
+    if (probed())
+        return -1;
     checkOpen("open", folder, path, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(int, const char *, int)>("__openat64_2");
     return opened(real(folder, path, flags));
@@ -442,6 +520,8 @@ __attribute__((visibility("default"))) int __openat64_2(int folder, const char *
 
 __attribute__((visibility("default"))) int creat(const char *path, mode_t mode)
 {
+    if (probed())
+        return -1;
     checkOpen("creat", AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, mode_t)>("creat");
     return opened(real(path, mode));
@@ -449,6 +529,8 @@ __attribute__((visibility("default"))) int creat(const char *path, mode_t mode)
 
 __attribute__((visibility("default"))) int creat64(const char *path, mode_t mode)
 {
+    if (probed())
+        return -1;
     checkOpen("creat", AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, mode_t)>("creat64");
     return opened(real(path, mode));
@@ -456,6 +538,8 @@ __attribute__((visibility("default"))) int creat64(const char *path, mode_t mode
 
 __attribute__((visibility("default"))) FILE *fopen(const char *path, const char *mode)
 {
+    if (probed())
+        return nullptr;
     checkFopen("fopen", path, mode, __builtin_return_address(0));
     static const auto real = next<FILE *(*)(const char *, const char *)>("fopen");
     return real(path, mode);
@@ -463,6 +547,8 @@ __attribute__((visibility("default"))) FILE *fopen(const char *path, const char 
 
 __attribute__((visibility("default"))) FILE *fopen64(const char *path, const char *mode)
 {
+    if (probed())
+        return nullptr;
     checkFopen("fopen", path, mode, __builtin_return_address(0));
     static const auto real = next<FILE *(*)(const char *, const char *)>("fopen64");
     return real(path, mode);
@@ -470,6 +556,8 @@ __attribute__((visibility("default"))) FILE *fopen64(const char *path, const cha
 
 __attribute__((visibility("default"))) FILE *freopen(const char *path, const char *mode, FILE *stream)
 {
+    if (probed())
+        return nullptr;
     checkFopen("freopen", path, mode, __builtin_return_address(0));
     static const auto real = next<FILE *(*)(const char *, const char *, FILE *)>("freopen");
     return real(path, mode, stream);
@@ -477,6 +565,8 @@ __attribute__((visibility("default"))) FILE *freopen(const char *path, const cha
 
 __attribute__((visibility("default"))) FILE *freopen64(const char *path, const char *mode, FILE *stream)
 {
+    if (probed())
+        return nullptr;
     checkFopen("freopen", path, mode, __builtin_return_address(0));
     static const auto real = next<FILE *(*)(const char *, const char *, FILE *)>("freopen64");
     return real(path, mode, stream);
@@ -484,6 +574,8 @@ __attribute__((visibility("default"))) FILE *freopen64(const char *path, const c
 
 __attribute__((visibility("default"))) int truncate(const char *path, off_t length)
 {
+    if (probed())
+        return -1;
     checkTruncate("truncate", path, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, off_t)>("truncate");
     return real(path, length);
@@ -491,6 +583,8 @@ __attribute__((visibility("default"))) int truncate(const char *path, off_t leng
 
 __attribute__((visibility("default"))) int truncate64(const char *path, off64_t length)
 {
+    if (probed())
+        return -1;
     checkTruncate("truncate", path, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, off64_t)>("truncate64");
     return real(path, length);
@@ -498,6 +592,8 @@ __attribute__((visibility("default"))) int truncate64(const char *path, off64_t 
 
 __attribute__((visibility("default"))) int rename(const char *from, const char *to)
 {
+    if (probed())
+        return -1;
     checkNaming("rename", AT_FDCWD, from, AT_FDCWD, to, true, 0, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, const char *)>("rename");
     return real(from, to);
@@ -506,6 +602,8 @@ __attribute__((visibility("default"))) int rename(const char *from, const char *
 __attribute__((visibility("default"))) int renameat(int fromFolder, const char *from, int toFolder,
                                                     const char *to)
 {
+    if (probed())
+        return -1;
     checkNaming("rename", fromFolder, from, toFolder, to, true, 0, __builtin_return_address(0));
     static const auto real = next<int (*)(int, const char *, int, const char *)>("renameat");
     return real(fromFolder, from, toFolder, to);
@@ -514,6 +612,8 @@ __attribute__((visibility("default"))) int renameat(int fromFolder, const char *
 __attribute__((visibility("default"))) int renameat2(int fromFolder, const char *from, int toFolder,
                                                      const char *to, unsigned int flags)
 {
+    if (probed())
+        return -1;
     checkNaming("rename", fromFolder, from, toFolder, to, true, 0, __builtin_return_address(0));
     static const auto real = next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
     return real(fromFolder, from, toFolder, to, flags);
@@ -521,6 +621,8 @@ __attribute__((visibility("default"))) int renameat2(int fromFolder, const char 
 
 __attribute__((visibility("default"))) int link(const char *from, const char *to)
 {
+    if (probed())
+        return -1;
     checkNaming("link", AT_FDCWD, from, AT_FDCWD, to, false, 0, __builtin_return_address(0));
     static const auto real = next<int (*)(const char *, const char *)>("link");
     return real(from, to);
@@ -529,6 +631,8 @@ __attribute__((visibility("default"))) int link(const char *from, const char *to
 __attribute__((visibility("default"))) int linkat(int fromFolder, const char *from, int toFolder,
                                                   const char *to, int flags)
 {
+    if (probed())
+        return -1;
     checkNaming("link", fromFolder, from, toFolder, to, false, flags, __builtin_return_address(0));
     static const auto real = next<int (*)(int, const char *, int, const char *, int)>("linkat");
     return real(fromFolder, from, toFolder, to, flags);
@@ -536,6 +640,8 @@ __attribute__((visibility("default"))) int linkat(int fromFolder, const char *fr
 
 __attribute__((visibility("default"))) int fsync(int handle)
 {
+    if (probed())
+        return -1;
     static const auto real = next<int (*)(int)>("fsync");
     const int result = real(handle);
     if (result == 0)
@@ -545,6 +651,8 @@ __attribute__((visibility("default"))) int fsync(int handle)
 
 __attribute__((visibility("default"))) int fdatasync(int handle)
 {
+    if (probed())
+        return -1;
     static const auto real = next<int (*)(int)>("fdatasync");
     const int result = real(handle);
     if (result == 0)
@@ -558,16 +666,63 @@ namespace {
 
 std::vector<Interposed> interposed()
 {
-#define KX_OWN(name)                                                                                         \
-    {                                                                                                        \
-#name, reinterpret_cast < void *>(&::name)                                                           \
-    }
-    return {KX_OWN(open),       KX_OWN(open64),     KX_OWN(openat),       KX_OWN(openat64),  KX_OWN(__open_2),
-            KX_OWN(__open64_2), KX_OWN(__openat_2), KX_OWN(__openat64_2), KX_OWN(creat),     KX_OWN(creat64),
-            KX_OWN(fopen),      KX_OWN(fopen64),    KX_OWN(freopen),      KX_OWN(freopen64), KX_OWN(truncate),
-            KX_OWN(truncate64), KX_OWN(rename),     KX_OWN(renameat),     KX_OWN(renameat2), KX_OWN(link),
-            KX_OWN(linkat),     KX_OWN(fsync),      KX_OWN(fdatasync)};
-#undef KX_OWN
+    using Open = int (*)(const char *, int, ...);
+    using OpenAt = int (*)(int, const char *, int, ...);
+    using Opened = int (*)(const char *, int);
+    using OpenedAt = int (*)(int, const char *, int);
+    using Creat = int (*)(const char *, mode_t);
+    using Fopen = FILE *(*)(const char *, const char *);
+    using Freopen = FILE *(*)(const char *, const char *, FILE *);
+    using Truncate = int (*)(const char *, off_t);
+    using Truncate64 = int (*)(const char *, off64_t);
+    using Naming = int (*)(const char *, const char *);
+    using NamingAt = int (*)(int, const char *, int, const char *);
+    using Rename2 = int (*)(int, const char *, int, const char *, unsigned int);
+    using LinkAt = int (*)(int, const char *, int, const char *, int);
+    using Sync = int (*)(int);
+    // Paths that name nothing, a descriptor that is none.
+    const auto byPath = [](void *f) { reinterpret_cast<Open>(f)("", O_RDONLY); };
+    const auto byPathAt = [](void *f) { reinterpret_cast<OpenAt>(f)(AT_FDCWD, "", O_RDONLY); };
+    const auto fortified = [](void *f) { reinterpret_cast<Opened>(f)("", O_RDONLY); };
+    const auto fortifiedAt = [](void *f) { reinterpret_cast<OpenedAt>(f)(AT_FDCWD, "", O_RDONLY); };
+    const auto create = [](void *f) { reinterpret_cast<Creat>(f)("", 0600); };
+    const auto stream = [](void *f) { reinterpret_cast<Fopen>(f)("", "r"); };
+    // A stream of its own, which a failed reopen would close.
+    const auto reopened = [](void *f) {
+        FILE *spare = next<Fopen>("fopen")("/dev/null", "r");
+        if (spare && !reinterpret_cast<Freopen>(f)("", "r", spare) && t_arrived)
+            std::fclose(spare);
+    };
+    const auto cut = [](void *f) { reinterpret_cast<Truncate>(f)("", 0); };
+    const auto cut64 = [](void *f) { reinterpret_cast<Truncate64>(f)("", 0); };
+    const auto naming = [](void *f) { reinterpret_cast<Naming>(f)("", ""); };
+    const auto namingAt = [](void *f) { reinterpret_cast<NamingAt>(f)(AT_FDCWD, "", AT_FDCWD, ""); };
+    const auto renamedAt2 = [](void *f) { reinterpret_cast<Rename2>(f)(AT_FDCWD, "", AT_FDCWD, "", 0); };
+    const auto linkedAt = [](void *f) { reinterpret_cast<LinkAt>(f)(AT_FDCWD, "", AT_FDCWD, "", 0); };
+    const auto syncNothing = [](void *f) { reinterpret_cast<Sync>(f)(-1); };
+    return {{"open", byPath},
+            {"open64", byPath},
+            {"openat", byPathAt},
+            {"openat64", byPathAt},
+            {"__open_2", fortified},
+            {"__open64_2", fortified},
+            {"__openat_2", fortifiedAt},
+            {"__openat64_2", fortifiedAt},
+            {"creat", create},
+            {"creat64", create},
+            {"fopen", stream},
+            {"fopen64", stream},
+            {"freopen", reopened},
+            {"freopen64", reopened},
+            {"truncate", cut},
+            {"truncate64", cut64},
+            {"rename", naming},
+            {"renameat", namingAt},
+            {"renameat2", renamedAt2},
+            {"link", naming},
+            {"linkat", linkedAt},
+            {"fsync", syncNothing},
+            {"fdatasync", syncNothing}};
 }
 
 } // namespace

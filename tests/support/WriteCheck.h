@@ -1,19 +1,31 @@
 #pragma once
 
 // The test's side of the run-time check of the one writer (WriteCheck.cpp):
-// turning it on in a program that links it, and reading its verdict.
+// turning it on in a program, and reading its verdict.
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include "KxWriteCheckLibrary.h"
+
 namespace kxtest {
 
-// The check in a program started with this environment watches the files
-// under dataFolder and the program's own folder.
+// The check in a program started with this environment: its library
+// preloaded (behind a sanitizer's runtime that must be loaded first, and
+// before what the environment preloaded already), watching the files under
+// dataFolder and the program's own folder.
 inline void turnOnWriteCheck(QProcessEnvironment &environment, const QString &dataFolder)
 {
     environment.insert(QStringLiteral("KX_TEST_WRITE_CHECK"), dataFolder);
+    QStringList preload;
+    if (*KX_WRITE_CHECK_AFTER)
+        preload << QStringLiteral(KX_WRITE_CHECK_AFTER);
+    preload << QStringLiteral(KX_WRITE_CHECK_LIBRARY);
+    const QString before = environment.value(QStringLiteral("LD_PRELOAD"));
+    if (!before.isEmpty())
+        preload << before;
+    environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(':'));
 }
 
 // The line a test puts in the file that keeps a program's standard error

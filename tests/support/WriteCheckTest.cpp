@@ -1,6 +1,7 @@
-// The run-time check of the one writer, in a program that links it as
-// kxterminal does: each way to write a file that the rule forbids is told,
-// the writer's own steps and the named exceptions are not.
+// The run-time check of the one writer, preloaded into a program as the
+// desktop tests preload it into kxterminal: each way to write a file that
+// the rule forbids is told, the writer's own steps and the named exceptions
+// are not.
 #include <gtest/gtest.h>
 
 #include <QDir>
