@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 
 #include "platform/WindowRectProvider.h"
 
@@ -50,8 +51,19 @@ void setKeyboardModifiersProvider(std::function<int()> provider);
 // +1 for Right, Down and PageDown, -1 for Left, Up and PageUp, else 0.
 int keyStep(int key);
 
-// The window's rectangle; (0, 0, 1, 1) for a hidden or empty window and one
-// with a negative coordinate.
+// The window system counts device pixels, the program Qt's device-independent
+// ones. A screen scales about its top-left corner, which is the same point in
+// both, by its device-pixel ratio; the edges are rounded, so that a rectangle
+// covers the pixels a widget placed there covers.
+QRect fromNativeRect(const QRect &native, const QPoint &origin, qreal ratio);
+QRect toNativeRect(const QRect &rect, const QPoint &origin, qreal ratio);
+// The same on the screen that holds the rectangle's top-left, else on the
+// primary screen; unchanged where there is no screen.
+QRect fromNativeRect(const QRect &native);
+QRect toNativeRect(const QRect &rect);
+
+// The window's rectangle in global coordinates; (0, 0, 1, 1) for a hidden or
+// empty window and one with a negative coordinate.
 QRect windowRectOf(platform::WindowHandle window);
 // Appends the rectangles of the window's descendants, each window's own
 // after those of its children, topmost child first, down to maxDepth.

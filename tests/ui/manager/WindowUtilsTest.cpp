@@ -119,6 +119,50 @@ TEST(WindowUtilsTest, KeyStepsAndSizes)
     EXPECT_FALSE(utils::sizeCovers(QSize(9, 10), QSize(10, 10)));
 }
 
+TEST(WindowUtilsTest, RectanglesTurnBetweenDevicePixelsAndTheProgramsAboutTheScreensCorner)
+{
+    struct Case
+    {
+        const char *name;
+        QRect native;
+        QPoint origin;
+        qreal ratio;
+        QRect rect;
+    };
+    const Case cases[] = {
+        {"unscaled", QRect(5, 6, 100, 50), QPoint(0, 0), 1.0, QRect(5, 6, 100, 50)},
+        {"by 2", QRect(200, 240, 600, 400), QPoint(0, 0), 2.0, QRect(100, 120, 300, 200)},
+        {"by 1.5", QRect(150, 180, 450, 300), QPoint(0, 0), 1.5, QRect(100, 120, 300, 200)},
+        {"a screen right of the first", QRect(2120, 200, 600, 400), QPoint(1920, 0), 2.0,
+         QRect(2020, 100, 300, 200)},
+        {"a screen above the first", QRect(200, -880, 300, 200), QPoint(0, -1080), 2.0,
+         QRect(100, -980, 150, 100)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utils::fromNativeRect(c.native, c.origin, c.ratio), c.rect);
+        EXPECT_EQ(utils::toNativeRect(c.rect, c.origin, c.ratio), c.native);
+    }
+    // Between device pixels the edges round to the nearest.
+    EXPECT_EQ(utils::toNativeRect(QRect(101, 7, 401, 302), QPoint(0, 0), 1.5), QRect(152, 11, 601, 453));
+    EXPECT_EQ(utils::fromNativeRect(QRect(151, 10, 602, 453), QPoint(0, 0), 1.5), QRect(101, 7, 401, 302));
+
+    // A rectangle of the program comes back from the window system as it
+    // was, and two that abut still abut there.
+    for (const qreal ratio : {1.25, 1.5, 1.75, 2.0, 3.0}) {
+        for (int x = 0; x < 40; ++x) {
+            for (int width = 1; width < 12; ++width) {
+                const QRect rect(x, 2 * x, width, width + 1);
+                const QRect native = utils::toNativeRect(rect, QPoint(0, 0), ratio);
+                ASSERT_EQ(utils::fromNativeRect(native, QPoint(0, 0), ratio), rect) << ratio << " " << x;
+                ASSERT_EQ(utils::toNativeRect(rect.translated(width, 0), QPoint(0, 0), ratio).left(),
+                          native.right() + 1)
+                    << ratio << " " << x;
+            }
+        }
+    }
+}
+
 // A desktop of our own: each window's children topmost first.
 class FakeWindows : public platform::IWindowRectProvider
 {
