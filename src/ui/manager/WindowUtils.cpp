@@ -3,6 +3,8 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 #include "platform/CursorConfinement.h"
@@ -206,6 +208,30 @@ QRect toNativeRect(const QRect &rect)
 {
     const QScreen *screen = screenOf(rect);
     return screen ? toNativeRect(rect, screen->geometry().topLeft(), screen->devicePixelRatio()) : rect;
+}
+
+void drawScreenPart(QPainter &painter, const QRect &target, const QPixmap &screen, const QRect &global)
+{
+    // Source in the picture's pixels, target in the painter's coordinates:
+    // neither side's device-pixel ratio enters.
+    painter.drawPixmap(QRectF(target), screen, QRectF(toNativeRect(global)));
+}
+
+QPixmap screenPart(const QPixmap &screen, const QRect &global)
+{
+    const QRect native = toNativeRect(global);
+    QPixmap part;
+    if (QRect(QPoint(0, 0), screen.size()).contains(native)) {
+        part = screen.copy(native);
+    } else {
+        part = QPixmap(native.size());
+        part.fill(Qt::transparent);
+        QPainter painter(&part);
+        painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(native.size())), screen, QRectF(native));
+    }
+    const QScreen *on = screenOf(global);
+    part.setDevicePixelRatio(on ? on->devicePixelRatio() : 1.0);
+    return part;
 }
 
 QRect windowRectOf(platform::WindowHandle window)

@@ -10,6 +10,9 @@
 
 #include "platform/WindowRectProvider.h"
 
+class QPainter;
+class QPixmap;
+
 // Rectangles, the screen, keys and the pointer, and the desktop's windows,
 // for the canvases, the pop-ups and the frameless windows. GUI thread only.
 namespace utils {
@@ -61,6 +64,15 @@ QRect toNativeRect(const QRect &rect, const QPoint &origin, qreal ratio);
 // primary screen; unchanged where there is no screen.
 QRect fromNativeRect(const QRect &native);
 QRect toNativeRect(const QRect &rect);
+
+// The frozen screen is a picture of the desktop window in device pixels.
+// Draws the part of it under a rectangle of global coordinates into target
+// (the painter's coordinates), whatever the device-pixel ratio of the
+// painter's device.
+void drawScreenPart(QPainter &painter, const QRect &target, const QPixmap &screen, const QRect &global);
+// That part at the screen's own resolution, with the screen's device-pixel
+// ratio; transparent where the rectangle leaves the picture.
+QPixmap screenPart(const QPixmap &screen, const QRect &global);
 
 // The window's rectangle in global coordinates; (0, 0, 1, 1) for a hidden or
 // empty window and one with a negative coordinate.

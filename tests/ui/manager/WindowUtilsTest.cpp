@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QtMath>
 
 namespace {
 
@@ -161,6 +165,54 @@ TEST(WindowUtilsTest, RectanglesTurnBetweenDevicePixelsAndTheProgramsAboutTheScr
             }
         }
     }
+}
+
+// The frozen screen drawn into buffers of another device-pixel ratio than
+// its own: each pixel of the program shows the screen's pixel under it.
+TEST(WindowUtilsTest, TheScreenPartLandsInTheTargetWhateverTheBuffersRatio)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
+    QImage banded(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < banded.height(); ++y) {
+        for (int x = 0; x < banded.width(); ++x)
+            banded.setPixel(x, y, qRgb(x, y, (x + y) & 255));
+    }
+    const QPixmap screen = QPixmap::fromImage(banded);
+    const QRect global(50, 60, 30, 40);
+    const QRect target(10, 20, 30, 40);
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QPixmap buffer(QSize(100, 100) * ratio);
+        buffer.setDevicePixelRatio(ratio);
+        buffer.fill(Qt::transparent);
+        {
+            QPainter painter(&buffer);
+            utils::drawScreenPart(painter, target, screen, global);
+        }
+        const QImage drawn = buffer.toImage();
+        for (const QPoint at : {QPoint(0, 0), QPoint(7, 13), QPoint(29, 39), QPoint(15, 0)}) {
+            // The middle of the program's pixel, in the buffer's pixels.
+            const QPointF middle = (QPointF(target.topLeft() + at) + QPointF(0.5, 0.5)) * ratio;
+            EXPECT_EQ(drawn.pixel(qFloor(middle.x()), qFloor(middle.y())),
+                      banded.pixel(global.topLeft() + at))
+                << at.x() << "," << at.y();
+        }
+        EXPECT_EQ(qAlpha(drawn.pixel(QPointF(QPointF(target.topLeft()) * ratio - QPointF(1, 1)).toPoint())),
+                  0);
+        EXPECT_EQ(
+            qAlpha(drawn.pixel(QPointF(QPointF(target.bottomRight() + QPoint(2, 2)) * ratio).toPoint())), 0);
+    }
+
+    // Cut at the screen's resolution; what lies beyond the picture is left
+    // transparent.
+    const QPixmap part = utils::screenPart(screen, global);
+    EXPECT_TRUE(part.toImage() == banded.copy(global));
+    const QImage edge
+        = utils::screenPart(screen, QRect(190, 140, 20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(edge.size(), QSize(20, 20));
+    EXPECT_EQ(edge.pixel(9, 9), banded.pixel(199, 149));
+    EXPECT_EQ(qAlpha(edge.pixel(10, 9)), 0);
+    EXPECT_EQ(qAlpha(edge.pixel(9, 10)), 0);
 }
 
 // A desktop of our own: each window's children topmost first.
