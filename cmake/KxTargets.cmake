@@ -89,9 +89,12 @@ endfunction()
 # widgets, fonts and painting; those that link the canvas framework get its
 # application object, under which a breach of its release rule fails the
 # test. XVFB tests need a real X display: they run under their own Xvfb
-# (xvfb-run) on the xcb platform instead of offscreen.
+# (xvfb-run) on the xcb platform instead of offscreen. SCALED runs an XVFB
+# program again on each screen given as WIDTHxHEIGHT@FACTOR, scaled by Qt
+# (QT_SCALE_FACTOR), as the test NAME@FACTORx; SCALED_FILTER picks the tests
+# of those runs (a GoogleTest filter).
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT;EXPECT_OUTPUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALED_FILTER" "SOURCES;LIBS;SCALED" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -200,6 +203,23 @@ function(kx_add_test name)
     if(ARG_XVFB)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
     endif()
+    foreach(run ${ARG_SCALED})
+        if(NOT ARG_XVFB OR NOT run MATCHES "^([0-9]+x[0-9]+)@([0-9.]+)$")
+            message(FATAL_ERROR "${name}: SCALED ${run} needs XVFB and WIDTHxHEIGHT@FACTOR")
+        endif()
+        set(factor ${CMAKE_MATCH_2})
+        string(REPLACE "-screen 0 1280x1024x24" "-screen 0 ${CMAKE_MATCH_1}x24" scaled_command "${command}")
+        set(scaled_environment ${environment} "QT_SCALE_FACTOR=${factor}")
+        if(ARG_SCALED_FILTER)
+            list(APPEND scaled_environment "GTEST_FILTER=${ARG_SCALED_FILTER}")
+        endif()
+        add_test(NAME ${name}@${factor}x COMMAND ${scaled_command})
+        set_tests_properties(${name}@${factor}x PROPERTIES
+            TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "${scaled_environment}"
+            FAIL_REGULAR_EXPRESSION "release fault: "
+            RESOURCE_LOCK xvfb)
+    endforeach()
 endfunction()
 
 # kx_use_test_paths(TARGET): TARGET's sources may include "KxTestPaths.h",

@@ -146,11 +146,11 @@ void ScreenShotsView::relayout()
     QPixmap &background = *getBackDC();
     background.fill(QColor(255, 255, 255, 255));
     if (!m_desktop->isNull()) {
-        // The grab is in global coordinates; the overlay may cover less than
-        // the screen (the area beside a panel).
+        // The overlay may cover less than the screen (the area beside a
+        // panel): the part of the grab under it.
         QPainter painter(&background);
         painter.setOpacity(kDesktopOpacity);
-        painter.drawPixmap(QPoint(0, 0), *m_desktop, QRect(mapToGlobal(QPoint(0, 0)), size()));
+        utils::drawScreenPart(painter, rect(), *m_desktop, QRect(mapToGlobal(QPoint(0, 0)), size()));
     }
     backBuffer()->fill(QColor(0, 0, 0, 0));
     {

@@ -32,7 +32,8 @@ class ScreenShotsView : public canvas::WidgetCanvas
 
 public:
     static constexpr double kDesktopOpacity = 0.618;
-    // Takes the picture of the desktop window; tests replace it.
+    // Takes the picture of the desktop window, in its device pixels; tests
+    // replace it.
     using DesktopGrabber = std::function<QPixmap(platform::WindowHandle desktop)>;
     static void setDesktopGrabber(DesktopGrabber grabber);
 

@@ -3,10 +3,16 @@
 // freezes the desktop through the window-rectangle provider; a window of a
 // known colour shows lightened in place and is a snap target; Esc ends it.
 // Under a window manager, Ctrl+` puts the overlay away, into a system tray
-// or minimised, and that ends the capture too.
+// or minimised, and that ends the capture too. With the pointer and keys of
+// the X server: the overlay shows the whole frozen screen, the window under
+// the pointer is outlined in its place, the magnifier reads the pixel under
+// the pointer and a marquee saves the screen's own pixels. ctest runs the
+// program also on screens that Qt scales by 2 and by 1.5, where the window
+// system counts device pixels and the program does not.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <xcb/xcb.h>
@@ -14,17 +20,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <QtMath>
 
+#include "ClientWindows.h"
 #include "app/MyApp.h"
 #include "app/ScreenShotsView.h"
 #include "canvas/ScreenshotMode.h"
+#include "canvas/components/MagnifierView.h"
 #include "canvas/components/MarqueeView.h"
+#include "canvas/components/ToolBar.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
@@ -36,6 +51,20 @@
 #include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
 #include "KxTestPaths.h"
+
+// Geometry in a failure's message.
+void PrintTo(const QPoint &p, std::ostream *out)
+{
+    *out << "(" << p.x() << "," << p.y() << ")";
+}
+void PrintTo(const QSize &s, std::ostream *out)
+{
+    *out << s.width() << "x" << s.height();
+}
+void PrintTo(const QRect &r, std::ostream *out)
+{
+    *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+}
 
 namespace {
 
@@ -57,6 +86,117 @@ bool near(const QColor &a, const QColor &b, int tolerance = 2)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The X server counts device pixels: the program's pixels times the screen's
+// ratio, edges rounded as Qt places a window.
+qreal screenRatio()
+{
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+QPoint devicePoint(const QPoint &p)
+{
+    return QPoint(qRound(p.x() * screenRatio()), qRound(p.y() * screenRatio()));
+}
+
+QRect deviceRect(const QRect &rect)
+{
+    const QPoint topLeft = devicePoint(rect.topLeft());
+    const QPoint end = devicePoint(rect.topLeft() + QPoint(rect.width(), rect.height()));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+// A buffer's pixel at a point of the program, whatever the buffer's ratio.
+QColor pixelAt(const QImage &image, const QPoint &p)
+{
+    return image.pixelColor(p * image.devicePixelRatio());
+}
+
+// What the X server shows.
+class Screen
+{
+public:
+    QImage grab(const QRect &device) const { return m_windows.grab(device); }
+    QColor at(const QPoint &device) const { return grab(QRect(device, QSize(1, 1))).pixelColor(0, 0); }
+    QImage whole() const
+    {
+        const QSize size = deviceRect(QGuiApplication::primaryScreen()->geometry()).size();
+        return grab(QRect(QPoint(0, 0), size));
+    }
+
+private:
+    kxtest::ClientWindows m_windows {QCoreApplication::applicationPid()};
+};
+
+// Solid cells of distinct colours: where a picture lands shows.
+class Tiles : public QWidget
+{
+public:
+    static constexpr int kCell = 80;
+
+    Tiles()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+    }
+    static QColor colour(int column, int row)
+    {
+        return QColor::fromHsv((column * 47 + row * 101) % 360, 150 + (row % 2) * 80,
+                               120 + (column % 3) * 60);
+    }
+    // The cells' centres, global.
+    std::vector<QPoint> centres() const
+    {
+        std::vector<QPoint> out;
+        for (int row = 0; (row + 1) * kCell <= height(); ++row) {
+            for (int column = 0; (column + 1) * kCell <= width(); ++column)
+                out.push_back(mapToGlobal(QPoint(column * kCell + kCell / 2, row * kCell + kCell / 2)));
+        }
+        return out;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        for (int row = 0; row * kCell < height(); ++row) {
+            for (int column = 0; column * kCell < width(); ++column)
+                painter.fillRect(QRect(column * kCell, row * kCell, kCell, kCell), colour(column, row));
+        }
+    }
+};
+
+// Every device pixel of its own colour inside a solid frame: a picture off
+// by a pixel, or scaled, shows.
+class Pattern : public QWidget
+{
+public:
+    static constexpr int kFrame = 4;
+    static inline const QColor kFrameColour {20, 240, 30};
+
+    Pattern()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        QImage image(QSize(qCeil(width() * ratio), qCeil(height() * ratio)), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgb((x * 7 + y * 3) & 255, (y * 13 + x) & 255, ((x ^ y) * 5) & 255);
+        }
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(this);
+        painter.fillRect(rect(), kFrameColour);
+        painter.drawImage(QRect(kFrame, kFrame, width() - 2 * kFrame, height() - 2 * kFrame), image,
+                          QRectF(QPointF(kFrame, kFrame) * ratio,
+                                 QSizeF(width() - 2 * kFrame, height() - 2 * kFrame) * ratio));
+    }
+};
+
 // The program's wiring of the overlay, as main makes it.
 class Screenshot : public testing::Test
 {
@@ -74,6 +214,9 @@ protected:
         m_user = std::make_unique<ui::manager::UserContext>(m_dataDir.path() + "/");
         ASSERT_TRUE(m_user->setUser("xtester", "pw"));
         paths.setUserContext(m_user.get());
+        // The path manager makes the screenshot folder at its first picture
+        // in the process, for the user of then.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(paths.newImagePath(0)).absolutePath()));
 
         window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         window.setAutoFillBackground(true);
@@ -129,12 +272,12 @@ TEST_F(Screenshot, TheWindowShowsLightenedInPlaceAndEscEndsTheCapture)
     const QImage background = overlay->getBackDC()->toImage();
     const QColor expected = lightened(kWindowColour);
     for (const QPoint &inside : {kWindowRect.topLeft(), kWindowRect.center(), kWindowRect.bottomRight()}) {
-        const QColor shown = background.pixelColor(inside - origin);
+        const QColor shown = pixelAt(background, inside - origin);
         EXPECT_TRUE(near(shown, expected))
             << qPrintable(shown.name()) << " expected " << qPrintable(expected.name());
     }
-    EXPECT_FALSE(near(background.pixelColor(kWindowRect.topLeft() - QPoint(1, 1) - origin), expected));
-    EXPECT_FALSE(near(background.pixelColor(kWindowRect.bottomRight() + QPoint(1, 1) - origin), expected));
+    EXPECT_FALSE(near(pixelAt(background, kWindowRect.topLeft() - QPoint(1, 1) - origin), expected));
+    EXPECT_FALSE(near(pixelAt(background, kWindowRect.bottomRight() + QPoint(1, 1) - origin), expected));
 
     // Shown again while shown: the frozen picture stays, later changes do
     // not reach it.
@@ -169,10 +312,11 @@ TEST_F(Screenshot, ARightClickOnTheWindowSavesIt)
     EXPECT_EQ(complete[0][1].toRect(), kWindowRect.translated(-overlay->mapToGlobal(QPoint(0, 0))));
     EXPECT_FALSE(overlay->isVisible());
 
+    // At the screen's resolution.
     const QImage saved(ui::manager::PathManager::getInstance().newImagePath(0));
-    ASSERT_EQ(saved.size(), kWindowRect.size());
+    ASSERT_EQ(saved.size(), deviceRect(kWindowRect).size());
     EXPECT_TRUE(near(saved.pixelColor(0, 0), kWindowColour, 0));
-    EXPECT_TRUE(near(saved.pixelColor(299, 199), kWindowColour, 0));
+    EXPECT_TRUE(near(saved.pixelColor(saved.width() - 1, saved.height() - 1), kWindowColour, 0));
 }
 
 // The program's windows on a desktop, as a person has them: a window manager
@@ -291,12 +435,35 @@ protected:
     // would: the overlay comes up in front.
     void share()
     {
-        m_input.click(kWindowRect.topLeft() + QPoint(20, 20));
+        m_input.click(devicePoint(kWindowRect.topLeft() + QPoint(20, 20)));
         ASSERT_TRUE(waitForKeyFocus(&window));
         m_input.chord({kControl, kAlt}, 'q');
         ASSERT_TRUE(kxtest::waitUntil([this] { return overlay->isVisible() && !overlay->isMinimized(); }));
         EXPECT_TRUE(canvas::screenshotMode());
         ASSERT_TRUE(waitForKeyFocus(overlay.get())) << "the overlay did not get the keyboard focus";
+    }
+
+    // Shows a window and waits until the X server shows what it painted at
+    // the given points of it.
+    static void showPainted(QWidget &shown, const std::vector<std::pair<QPoint, QColor>> &marks)
+    {
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, kxtest::kEventTimeoutMs));
+        const Screen screen;
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            return std::all_of(marks.begin(), marks.end(), [&](const std::pair<QPoint, QColor> &mark) {
+                return screen.at(devicePoint(shown.mapToGlobal(mark.first))).rgb() == mark.second.rgb();
+            });
+        })) << "the window was not painted";
+    }
+
+    // Moves the pointer to a global point and waits until the overlay has
+    // taken the move (the magnifier follows the pointer).
+    void pointTo(const QPoint &global)
+    {
+        m_input.moveTo(devicePoint(global));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return overlay->marquee()->magnifier()->lastPoint() == global; }))
+            << "the overlay did not take the move to " << global.x() << "," << global.y();
     }
 
     static constexpr std::uint32_t kControl = 0xffe3;
@@ -370,15 +537,173 @@ TEST_F(ScreenshotOnADesktop, AnOverlayPutAwayCannotBeBroughtBackToReportAPicture
         // window under it, which the marquee takes for a capture of it.
         ASSERT_TRUE(kxtest::WindowManager::activate(overlayWindow));
         ASSERT_TRUE(waitForKeyFocus(overlay.get()));
-        m_input.moveTo(kWindowRect.center() + QPoint(1, 1));
-        m_input.moveTo(kWindowRect.center());
-        m_input.click(kWindowRect.center(), 3);
+        m_input.moveTo(devicePoint(kWindowRect.center() + QPoint(1, 1)));
+        m_input.moveTo(devicePoint(kWindowRect.center()));
+        m_input.click(devicePoint(kWindowRect.center()), 3);
         // A result ends the overlay's run; the count below judges it.
         kxtest::waitUntil([&] { return complete.count() > 1 || !overlay->isVisible(); });
     }
     EXPECT_EQ(complete.count(), 1) << "a result came after the capture had ended";
     for (const QList<QVariant> &report : complete)
         EXPECT_FALSE(report[0].toBool());
+}
+
+TEST_F(ScreenshotOnADesktop, TheOverlayShowsTheWholeFrozenScreenLightened)
+{
+    // Beside the window, over the rest of the screen down to its corner.
+    const QRect available = utils::availableDesktopRect();
+    Tiles tiles;
+    tiles.setGeometry(QRect(QPoint(kWindowRect.right() + 40, available.top() + 20),
+                            available.bottomRight() - QPoint(20, 20)));
+    showPainted(tiles, {{QPoint(Tiles::kCell / 2, Tiles::kCell / 2), Tiles::colour(0, 0)}});
+    const std::vector<QPoint> centres = tiles.centres();
+    ASSERT_GE(centres.size(), 40u);
+    const Screen screen;
+    const QImage before = screen.whole();
+
+    share();
+    // Each cell as the screen showed it, lightened, in its place.
+    auto shown = [&](const QPoint &centre) { return screen.at(devicePoint(centre)); };
+    auto expected = [&](const QPoint &centre) { return lightened(before.pixelColor(devicePoint(centre))); };
+    const bool all = kxtest::waitUntil([&] {
+        return std::all_of(centres.begin(), centres.end(),
+                           [&](const QPoint &c) { return near(shown(c), expected(c)); });
+    });
+    EXPECT_TRUE(all) << "the overlay does not show the frozen screen";
+    if (!all) {
+        for (const QPoint &c : centres)
+            EXPECT_TRUE(near(shown(c), expected(c)))
+                << c.x() << "," << c.y() << ": " << qPrintable(shown(c).name()) << " expected "
+                << qPrintable(expected(c).name());
+    }
+    m_input.key(kEscape);
+    EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
+}
+
+TEST_F(ScreenshotOnADesktop, TheWindowUnderThePointerIsOutlinedInItsPlace)
+{
+    share();
+    // The window system's rectangles are the program's, where the overlay
+    // looks for them.
+    const std::vector<QRect> &snaps = overlay->marquee()->windowRects();
+    EXPECT_NE(std::find(snaps.begin(), snaps.end(), kWindowRect), snaps.end());
+
+    const QPoint origin = overlay->mapToGlobal(QPoint(0, 0));
+    pointTo(kWindowRect.center() + QPoint(0, 10));
+    pointTo(kWindowRect.center());
+    EXPECT_EQ(overlay->marquee()->hoverRect(), kWindowRect.translated(-origin));
+    EXPECT_EQ(overlay->marquee()->sizeLabelText(),
+              QStringLiteral("(%1,%2)").arg(kWindowRect.width()).arg(kWindowRect.height()));
+
+    // On the screen: the red outline on the window's edges, the window clear
+    // inside it.
+    const Screen screen;
+    const QPoint middle = kWindowRect.center();
+    const std::pair<QPoint, QColor> marks[] = {
+        {QPoint(kWindowRect.left(), middle.y()), Qt::red},
+        {QPoint(kWindowRect.right(), middle.y()), Qt::red},
+        {QPoint(middle.x() - 60, kWindowRect.top()), Qt::red},
+        {QPoint(middle.x() - 60, kWindowRect.bottom()), Qt::red},
+        {QPoint(kWindowRect.left() + 15, middle.y()), kWindowColour},
+        {QPoint(middle.x() - 60, kWindowRect.bottom() - 15), kWindowColour},
+    };
+    auto shows = [&](const std::pair<QPoint, QColor> &mark) {
+        return near(screen.at(devicePoint(mark.first)), mark.second);
+    };
+    const bool all
+        = kxtest::waitUntil([&] { return std::all_of(std::begin(marks), std::end(marks), shows); });
+    EXPECT_TRUE(all) << "the outline is not in the window's place";
+    if (!all) {
+        for (const auto &mark : marks)
+            EXPECT_TRUE(shows(mark)) << mark.first.x() << "," << mark.first.y() << ": "
+                                     << qPrintable(screen.at(devicePoint(mark.first)).name()) << " expected "
+                                     << qPrintable(mark.second.name());
+    }
+    m_input.key(kEscape);
+    EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
+}
+
+TEST_F(ScreenshotOnADesktop, AMarqueeSavesAndCopiesTheScreensOwnPixels)
+{
+    const QRect placed(500, 150, 500, 400);
+    Pattern pattern;
+    pattern.setGeometry(placed);
+    showPainted(pattern,
+                {{QPoint(1, 1), Pattern::kFrameColour},
+                 {QPoint(placed.width() - 2, placed.height() - 2), Pattern::kFrameColour}});
+    const Screen screen;
+    const QImage before = screen.whole();
+    QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
+    share();
+    const auto marquee = overlay->marquee();
+
+    // The magnifier reads the pixel under the pointer (its sample's centre
+    // lies within a pixel of it).
+    const QPoint from = placed.topLeft() + QPoint(40, 40);
+    pointTo(from);
+    const QString read = marquee->magnifier()->colourText();
+    bool under = false;
+    const QRect around = deviceRect(QRect(from - QPoint(1, 1), QSize(3, 3)));
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            const QColor c = before.pixelColor(x, y);
+            under = under || read == QString::asprintf("RGB(%d,%d,%d)", c.red(), c.green(), c.blue());
+        }
+    }
+    EXPECT_TRUE(under) << "the magnifier reads " << qPrintable(read);
+
+    // A marquee of 401 x 302 dragged with the left button.
+    const QPoint to = from + QPoint(401, 302);
+    m_input.press();
+    m_input.moveTo(devicePoint((from + to) / 2));
+    m_input.moveTo(devicePoint(to));
+    m_input.release();
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return marquee->selection() && marquee->selection()->isComplete()
+            && marquee->toolBarPopup()->isVisible();
+    }));
+    const QPoint origin = overlay->mapToGlobal(QPoint(0, 0));
+    const QRect selected = marquee->selectionRect().translated(origin);
+    EXPECT_NEAR(selected.left(), from.x(), 1);
+    EXPECT_NEAR(selected.top(), from.y(), 1);
+    EXPECT_NEAR(selected.right(), to.x(), 1);
+    EXPECT_NEAR(selected.bottom(), to.y(), 1);
+
+    // 完成 on the tool bar.
+    const canvas::WidgetCanvas *bar = marquee->toolBarPopup();
+    m_input.click(devicePoint(bar->mapToGlobal(marquee->toolBar()->children()[0]->geometry().center())));
+    ASSERT_TRUE(kxtest::waitForSignal(complete));
+    ASSERT_TRUE(complete[0][0].toBool());
+    EXPECT_EQ(complete[0][1].toRect().translated(origin), selected);
+
+    // The marked region at the screen's resolution, opaque, pixel for pixel
+    // what the screen showed; the clipboard holds the same picture.
+    const QRect region = deviceRect(selected);
+    const QImage saved(ui::manager::PathManager::getInstance().newImagePath(0));
+    ASSERT_EQ(saved.size(), region.size());
+    int seeThrough = 0;
+    for (int y = 0; y < saved.height(); ++y) {
+        for (int x = 0; x < saved.width(); ++x)
+            seeThrough += qAlpha(saved.pixel(x, y)) != 255;
+    }
+    EXPECT_EQ(seeThrough, 0);
+    int wrong = 0;
+    const int steps = 12;
+    for (int i = 0; i <= steps; ++i) {
+        for (int j = 0; j <= steps; ++j) {
+            const QPoint at((saved.width() - 1) * i / steps, (saved.height() - 1) * j / steps);
+            const QColor expected = before.pixelColor(region.topLeft() + at);
+            if (saved.pixelColor(at) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << at.x() << "," << at.y() << ": "
+                              << qPrintable(saved.pixelColor(at).name()) << " expected "
+                              << qPrintable(expected.name());
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), saved.size());
+    EXPECT_TRUE(copied.convertToFormat(QImage::Format_RGB32) == saved.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
+#include "ui/manager/WindowUtils.h"
 
 namespace canvas {
 namespace components {
@@ -34,12 +35,8 @@ void MagnifierView::update(const QPoint &point)
         return;
     QRect r(QPoint(0, 0), sampleSize());
     r.moveCenter(point);
-    m_sample = QPixmap(sampleSize());
-    m_sample.fill(Qt::transparent);
-    {
-        QPainter painter(&m_sample);
-        painter.drawPixmap(QPoint(0, 0), *m_source, r);
-    }
+    // At the screen's resolution: enlarged, every pixel of the screen shows.
+    m_sample = utils::screenPart(*m_source, r);
     m_lastPoint = point;
 }
 
@@ -74,8 +71,9 @@ void MagnifierView::paint()
     strip.setTop(g.bottom() - textHeight() - 1);
     if (m_source && hostWidget()) {
         // The strip shows the screen that lies behind it.
+        const QSize size(g.width(), strip.height());
         const QPoint global = hostWidget()->mapToGlobal(strip.topLeft());
-        painter.drawPixmap(strip.topLeft(), *m_source, QRect(global, QSize(g.width(), strip.height())));
+        utils::drawScreenPart(painter, QRect(strip.topLeft(), size), *m_source, QRect(global, size));
     }
 
     const QString text = colourText();

@@ -25,10 +25,11 @@ public:
     static QSize sampleSize() { return QSize(40, 40); }
     static int textHeight() { return 50; }
 
-    // The captured screen, in global coordinates.
+    // The captured screen: a picture of the desktop window in device pixels.
     void setSource(const std::shared_ptr<QPixmap> &source);
-    // Samples the source around point (global coordinates); nothing without
-    // a source. The owner repaints the view afterwards.
+    // Samples the source around point (global coordinates), at the source's
+    // resolution; nothing without a source. The owner repaints the view
+    // afterwards.
     void update(const QPoint &point);
     using SimpleCanvas::update;
 

@@ -159,12 +159,10 @@ QRect MarqueeView::sizeLabelRect() const
 QPixmap MarqueeView::grabSelection() const
 {
     const QRect selection = selectionRect();
+    if (m_screenPixmap && !m_screenPixmap->isNull())
+        return utils::screenPart(*m_screenPixmap, toGlobal(selection));
     QPixmap picture(selection.size());
     picture.fill(Qt::transparent);
-    if (m_screenPixmap && !m_screenPixmap->isNull()) {
-        QPainter painter(&picture);
-        painter.drawPixmap(QPoint(0, 0), *m_screenPixmap, toGlobal(selection));
-    }
     return picture;
 }
 
@@ -368,7 +366,7 @@ void MarqueeView::paintContent()
     painter.setFont(manager::FontManager::instance().font(fontId()));
     painter.setPen(QPen(Qt::red, 3));
     if (m_screenPixmap && !m_screenPixmap->isNull())
-        painter.drawPixmap(m_hoverRect.topLeft(), *m_screenPixmap, toGlobal(m_hoverRect));
+        utils::drawScreenPart(painter, m_hoverRect, *m_screenPixmap, toGlobal(m_hoverRect));
     painter.drawRect(m_hoverRect);
 }
 
@@ -386,7 +384,7 @@ void MarqueeView::drawOverlay(const QPoint &)
         if (drawn.width() > 2 && m_screenPixmap && !m_screenPixmap->isNull()) {
             // The selection shows the clear picture.
             const QRect inner = drawn.adjusted(1, 1, -1, -1);
-            painter.drawPixmap(inner.topLeft(), *m_screenPixmap, toGlobal(inner));
+            utils::drawScreenPart(painter, inner, *m_screenPixmap, toGlobal(inner));
         }
     }
     const QString text = sizeLabelText();

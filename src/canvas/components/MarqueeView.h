@@ -40,7 +40,7 @@ public:
     MarqueeView();
     ~MarqueeView() override;
 
-    // The frozen desktop, in global coordinates.
+    // The frozen desktop: a picture of the desktop window in device pixels.
     void setScreenPixmap(const std::shared_ptr<QPixmap> &pixmap);
     // Snap targets in global coordinates; the first that holds the pointer
     // wins.
@@ -61,7 +61,7 @@ public:
     // is not wider than 1.
     QString sizeLabelText() const;
     QRect sizeLabelRect() const;
-    // The selection cut from the frozen desktop.
+    // The selection cut from the frozen desktop at the screen's resolution.
     QPixmap grabSelection() const;
 
     WidgetCanvas *magnifierPopup() const { return m_magnifierPopup; }

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 #include "platform/CursorConfinement.h"
@@ -13,6 +15,34 @@ namespace utils {
 namespace {
 
 constexpr int kWindowTreeDepth = 5;
+
+int scaled(int value, int origin, qreal ratio)
+{
+    return origin + qRound((value - origin) * ratio);
+}
+
+// Edges, right and bottom exclusive, so that rounding keeps abutting
+// rectangles abutting.
+QRect scaledRect(const QRect &rect, const QPoint &origin, qreal ratio)
+{
+    const int left = scaled(rect.left(), origin.x(), ratio);
+    const int top = scaled(rect.top(), origin.y(), ratio);
+    const int right = scaled(rect.left() + rect.width(), origin.x(), ratio);
+    const int bottom = scaled(rect.top() + rect.height(), origin.y(), ratio);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+const QScreen *screenOf(const QRect &rect)
+{
+    const QScreen *screen = QGuiApplication::screenAt(rect.topLeft());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QRect nativeGeometry(const QScreen *screen)
+{
+    const QRect geometry = screen->geometry();
+    return scaledRect(geometry, geometry.topLeft(), screen->devicePixelRatio());
+}
 
 } // namespace
 
@@ -152,6 +182,58 @@ int keyStep(int key)
     }
 }
 
+QRect fromNativeRect(const QRect &native, const QPoint &origin, qreal ratio)
+{
+    return scaledRect(native, origin, 1.0 / ratio);
+}
+
+QRect toNativeRect(const QRect &rect, const QPoint &origin, qreal ratio)
+{
+    return scaledRect(rect, origin, ratio);
+}
+
+QRect fromNativeRect(const QRect &native)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        if (nativeGeometry(screen).contains(native.topLeft()))
+            return fromNativeRect(native, screen->geometry().topLeft(), screen->devicePixelRatio());
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return fromNativeRect(native, screen->geometry().topLeft(), screen->devicePixelRatio());
+    return native;
+}
+
+QRect toNativeRect(const QRect &rect)
+{
+    const QScreen *screen = screenOf(rect);
+    return screen ? toNativeRect(rect, screen->geometry().topLeft(), screen->devicePixelRatio()) : rect;
+}
+
+void drawScreenPart(QPainter &painter, const QRect &target, const QPixmap &screen, const QRect &global)
+{
+    // Source in the picture's pixels, target in the painter's coordinates:
+    // neither side's device-pixel ratio enters.
+    painter.drawPixmap(QRectF(target), screen, QRectF(toNativeRect(global)));
+}
+
+QPixmap screenPart(const QPixmap &screen, const QRect &global)
+{
+    const QRect native = toNativeRect(global);
+    QPixmap part;
+    if (QRect(QPoint(0, 0), screen.size()).contains(native)) {
+        part = screen.copy(native);
+    } else {
+        part = QPixmap(native.size());
+        part.fill(Qt::transparent);
+        QPainter painter(&part);
+        painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(native.size())), screen, QRectF(native));
+    }
+    const QScreen *on = screenOf(global);
+    part.setDevicePixelRatio(on ? on->devicePixelRatio() : 1.0);
+    return part;
+}
+
 QRect windowRectOf(platform::WindowHandle window)
 {
     const QRect nothing(0, 0, 1, 1);
@@ -162,7 +244,11 @@ QRect windowRectOf(platform::WindowHandle window)
         return nothing;
     if (native.right <= native.left || native.bottom <= native.top)
         return nothing;
-    return QRect(QPoint(native.left, native.top), QPoint(native.right - 1, native.bottom - 1));
+    // The window system's rectangle turned into the program's coordinates
+    // here, where it enters, and nowhere else.
+    const QRect rect = fromNativeRect(
+        QRect(native.left, native.top, native.right - native.left, native.bottom - native.top));
+    return rect.isEmpty() ? nothing : rect;
 }
 
 void collectChildWindowRects(platform::WindowHandle window, std::vector<QRect> &rects, int depth,

@@ -6,8 +6,12 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 
 #include "platform/WindowRectProvider.h"
+
+class QPainter;
+class QPixmap;
 
 // Rectangles, the screen, keys and the pointer, and the desktop's windows,
 // for the canvases, the pop-ups and the frameless windows. GUI thread only.
@@ -50,8 +54,28 @@ void setKeyboardModifiersProvider(std::function<int()> provider);
 // +1 for Right, Down and PageDown, -1 for Left, Up and PageUp, else 0.
 int keyStep(int key);
 
-// The window's rectangle; (0, 0, 1, 1) for a hidden or empty window and one
-// with a negative coordinate.
+// The window system counts device pixels, the program Qt's device-independent
+// ones. A screen scales about its top-left corner, which is the same point in
+// both, by its device-pixel ratio; the edges are rounded, so that a rectangle
+// covers the pixels a widget placed there covers.
+QRect fromNativeRect(const QRect &native, const QPoint &origin, qreal ratio);
+QRect toNativeRect(const QRect &rect, const QPoint &origin, qreal ratio);
+// The same on the screen that holds the rectangle's top-left, else on the
+// primary screen; unchanged where there is no screen.
+QRect fromNativeRect(const QRect &native);
+QRect toNativeRect(const QRect &rect);
+
+// The frozen screen is a picture of the desktop window in device pixels.
+// Draws the part of it under a rectangle of global coordinates into target
+// (the painter's coordinates), whatever the device-pixel ratio of the
+// painter's device.
+void drawScreenPart(QPainter &painter, const QRect &target, const QPixmap &screen, const QRect &global);
+// That part at the screen's own resolution, with the screen's device-pixel
+// ratio; transparent where the rectangle leaves the picture.
+QPixmap screenPart(const QPixmap &screen, const QRect &global);
+
+// The window's rectangle in global coordinates; (0, 0, 1, 1) for a hidden or
+// empty window and one with a negative coordinate.
 QRect windowRectOf(platform::WindowHandle window);
 // Appends the rectangles of the window's descendants, each window's own
 // after those of its children, topmost child first, down to maxDepth.

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QtMath>
 
 namespace {
 
@@ -117,6 +121,98 @@ TEST(WindowUtilsTest, KeyStepsAndSizes)
     EXPECT_TRUE(utils::sizeCovers(QSize(10, 10), QSize(10, 10)));
     EXPECT_FALSE(utils::sizeCovers(QSize(10, 9), QSize(10, 10)));
     EXPECT_FALSE(utils::sizeCovers(QSize(9, 10), QSize(10, 10)));
+}
+
+TEST(WindowUtilsTest, RectanglesTurnBetweenDevicePixelsAndTheProgramsAboutTheScreensCorner)
+{
+    struct Case
+    {
+        const char *name;
+        QRect native;
+        QPoint origin;
+        qreal ratio;
+        QRect rect;
+    };
+    const Case cases[] = {
+        {"unscaled", QRect(5, 6, 100, 50), QPoint(0, 0), 1.0, QRect(5, 6, 100, 50)},
+        {"by 2", QRect(200, 240, 600, 400), QPoint(0, 0), 2.0, QRect(100, 120, 300, 200)},
+        {"by 1.5", QRect(150, 180, 450, 300), QPoint(0, 0), 1.5, QRect(100, 120, 300, 200)},
+        {"a screen right of the first", QRect(2120, 200, 600, 400), QPoint(1920, 0), 2.0,
+         QRect(2020, 100, 300, 200)},
+        {"a screen above the first", QRect(200, -880, 300, 200), QPoint(0, -1080), 2.0,
+         QRect(100, -980, 150, 100)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utils::fromNativeRect(c.native, c.origin, c.ratio), c.rect);
+        EXPECT_EQ(utils::toNativeRect(c.rect, c.origin, c.ratio), c.native);
+    }
+    // Between device pixels the edges round to the nearest.
+    EXPECT_EQ(utils::toNativeRect(QRect(101, 7, 401, 302), QPoint(0, 0), 1.5), QRect(152, 11, 601, 453));
+    EXPECT_EQ(utils::fromNativeRect(QRect(151, 10, 602, 453), QPoint(0, 0), 1.5), QRect(101, 7, 401, 302));
+
+    // A rectangle of the program comes back from the window system as it
+    // was, and two that abut still abut there.
+    for (const qreal ratio : {1.25, 1.5, 1.75, 2.0, 3.0}) {
+        for (int x = 0; x < 40; ++x) {
+            for (int width = 1; width < 12; ++width) {
+                const QRect rect(x, 2 * x, width, width + 1);
+                const QRect native = utils::toNativeRect(rect, QPoint(0, 0), ratio);
+                ASSERT_EQ(utils::fromNativeRect(native, QPoint(0, 0), ratio), rect) << ratio << " " << x;
+                ASSERT_EQ(utils::toNativeRect(rect.translated(width, 0), QPoint(0, 0), ratio).left(),
+                          native.right() + 1)
+                    << ratio << " " << x;
+            }
+        }
+    }
+}
+
+// The frozen screen drawn into buffers of another device-pixel ratio than
+// its own: each pixel of the program shows the screen's pixel under it.
+TEST(WindowUtilsTest, TheScreenPartLandsInTheTargetWhateverTheBuffersRatio)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
+    QImage banded(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < banded.height(); ++y) {
+        for (int x = 0; x < banded.width(); ++x)
+            banded.setPixel(x, y, qRgb(x, y, (x + y) & 255));
+    }
+    const QPixmap screen = QPixmap::fromImage(banded);
+    const QRect global(50, 60, 30, 40);
+    const QRect target(10, 20, 30, 40);
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QPixmap buffer(QSize(100, 100) * ratio);
+        buffer.setDevicePixelRatio(ratio);
+        buffer.fill(Qt::transparent);
+        {
+            QPainter painter(&buffer);
+            utils::drawScreenPart(painter, target, screen, global);
+        }
+        const QImage drawn = buffer.toImage();
+        for (const QPoint at : {QPoint(0, 0), QPoint(7, 13), QPoint(29, 39), QPoint(15, 0)}) {
+            // The middle of the program's pixel, in the buffer's pixels.
+            const QPointF middle = (QPointF(target.topLeft() + at) + QPointF(0.5, 0.5)) * ratio;
+            EXPECT_EQ(drawn.pixel(qFloor(middle.x()), qFloor(middle.y())),
+                      banded.pixel(global.topLeft() + at))
+                << at.x() << "," << at.y();
+        }
+        EXPECT_EQ(qAlpha(drawn.pixel(QPointF(QPointF(target.topLeft()) * ratio - QPointF(1, 1)).toPoint())),
+                  0);
+        EXPECT_EQ(
+            qAlpha(drawn.pixel(QPointF(QPointF(target.bottomRight() + QPoint(2, 2)) * ratio).toPoint())), 0);
+    }
+
+    // Cut at the screen's resolution; what lies beyond the picture is left
+    // transparent.
+    const QPixmap part = utils::screenPart(screen, global);
+    EXPECT_TRUE(part.toImage() == banded.copy(global));
+    const QImage edge
+        = utils::screenPart(screen, QRect(190, 140, 20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(edge.size(), QSize(20, 20));
+    EXPECT_EQ(edge.pixel(9, 9), banded.pixel(199, 149));
+    EXPECT_EQ(qAlpha(edge.pixel(10, 9)), 0);
+    EXPECT_EQ(qAlpha(edge.pixel(9, 10)), 0);
 }
 
 // A desktop of our own: each window's children topmost first.
