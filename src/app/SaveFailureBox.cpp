@@ -6,6 +6,8 @@
 
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "ui/manager/KxQuoteDataMgrImp.h"
+#include "ui/manager/Manager.h"
 #include "ui/manager/PathManager.h"
 #include "ui/manager/SaveFailures.h"
 
@@ -78,6 +80,11 @@ canvas::popview::MessageBoxView *newSaveFailureBox(QWidget *parent, const ui::ma
 
 void askBeforeSwitchesOver(QWidget *window)
 {
+    // The switch is made as the login that keeps a new user works, before
+    // its work is told: its box never asks inside that message's dispatch.
+    ui::manager::Manager *services = ui::manager::Manager::instance();
+    if (auto *quotes = dynamic_cast<ui::manager::KxQuoteDataMgrImp *>(services->quoteDataMgr()))
+        quotes->setUserFollower([] { canvas::manager::UserConfManager::getInstance(); });
     const QPointer<QWidget> parent(window);
     canvas::manager::UserConfManager::setSwitchAsker([parent](const ui::manager::SaveFailures &failures) {
         if (!parent)

@@ -38,7 +38,8 @@ canvas::popview::MessageBoxView *newSaveFailureBox(QWidget *parent, const ui::ma
                                                    SaveFailureMoment moment = SaveFailureMoment::End);
 
 // From now on a failed save of the user's pages before a switch of account
-// asks with the box over the window (while it lives).
+// asks with the box over the window (while it lives); the switch is made as
+// the login that keeps the new user works, before its work is told.
 void askBeforeSwitchesOver(QWidget *window);
 
 } // namespace app

@@ -51,7 +51,10 @@ public:
     void start(const QString &dir, QuoteServer &server);
     // What a start adds to the environment kxterminal runs in (a moved
     // calendar's variables).
-    void setEnvironmentEdit(std::function<void(QProcessEnvironment &)> edit) { m_environmentEdit = std::move(edit); }
+    void setEnvironmentEdit(std::function<void(QProcessEnvironment &)> edit)
+    {
+        m_environmentEdit = std::move(edit);
+    }
     // The pages opened by F5, F4 and F3 in the main window, each handled.
     void openPages();
 

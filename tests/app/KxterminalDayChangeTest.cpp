@@ -120,7 +120,8 @@ protected:
         const QByteArray delay = "\n[quote]\ntradeDayDelayMs=" + QByteArray::number(kLateLookMs) + "\n";
         const bool made = kxtest::makeDataFolder(dir, s_server->port())
             && kxtest::setGuestNotice(dir, noticeMs, kOnce)
-            && kxtest::writeFile(dir + "/config/client.ini", kxtest::readFile(dir + "/config/client.ini") + delay);
+            && kxtest::writeFile(dir + "/config/client.ini",
+                                 kxtest::readFile(dir + "/config/client.ini") + delay);
         return made ? dir : QString();
     }
 
@@ -129,7 +130,8 @@ protected:
     {
         ASSERT_FALSE(dir.isEmpty());
         m_client = std::make_unique<DesktopClient>();
-        m_client->setEnvironmentEdit([this](QProcessEnvironment &environment) { m_calendar->addTo(environment); });
+        m_client->setEnvironmentEdit(
+            [this](QProcessEnvironment &environment) { m_calendar->addTo(environment); });
         ASSERT_NO_FATAL_FAILURE(m_client->start(dir, *s_server));
     }
 
@@ -182,7 +184,8 @@ protected:
                     && r.codes == std::vector<std::string> {"000001"} && dayOf(r) == day;
             },
             &at))
-            << "the index's minutes were not asked for the day; asked since:\n" << heardText(from);
+            << "the index's minutes were not asked for the day; asked since:\n"
+            << heardText(from);
     }
 
     std::string heardText(std::size_t from)
@@ -239,7 +242,7 @@ TEST_F(KxterminalDayChangeTest, AWeekendUnderTheOpenPagesAndBrowseWindow)
     const auto browseOf = [](qint32 day) {
         return [day](const Request &r) {
             return r.type == 0x3003 && r.meta == 1 && r.codes == std::vector<std::string> {"S00764"}
-                && dayOf(r) == day;
+            && dayOf(r) == day;
         };
     };
     ASSERT_TRUE(waitForRequest(beforeBrowse, browseOf(dayStart(kFriday))))
@@ -252,7 +255,8 @@ TEST_F(KxterminalDayChangeTest, AWeekendUnderTheOpenPagesAndBrowseWindow)
     ASSERT_NO_FATAL_FAILURE(expectTheDayLoaded(change, dayStart(kMonday), load));
     std::size_t moved = 0;
     ASSERT_TRUE(waitForRequest(load, browseOf(dayStart(kMonday)), &moved))
-        << "the browse window did not follow the new day; asked since the load:\n" << heardText(load);
+        << "the browse window did not follow the new day; asked since the load:\n"
+        << heardText(load);
     ASSERT_NO_FATAL_FAILURE(expectNothingAskedFor(moved, dayStart(kFriday)));
 
     client.input().click(client.mainWindow().rect.topLeft() + kBrowseCloseArrow);
@@ -334,8 +338,8 @@ TEST_F(KxterminalDayChangeTest, TheReconnectBoxInTheMorningLogsInTheSameAccountO
     ASSERT_TRUE(client.settle());
     for (const auto &field :
          {std::make_pair(kLoginAccount, "trader"), std::make_pair(kLoginPassword, "secret")})
-        ASSERT_TRUE(kxtest::typeInto(client.input(), client.windows(), login, login.rect.topLeft() + field.first,
-                                     field.second))
+        ASSERT_TRUE(kxtest::typeInto(client.input(), client.windows(), login,
+                                     login.rect.topLeft() + field.first, field.second))
             << "kxterminal did not answer";
     client.input().key(kReturn);
     ASSERT_TRUE(client.waitUntilGone(login.id)) << "the login dialog stayed";

@@ -7,9 +7,9 @@
 // too (the box asking again). Ended by a signal, with or
 // without the box up, it asks nobody: the files as they were, the reason on
 // standard error, 0. Another account logged in on the full disk asks before
-// the switch whether to write the previous account's file again. The full disk is a limit on the size of the files
-// kxterminal may write (prlimit), set while it runs: every file it writes or
-// grows past the limit fails, its log among them, as on a full disk.
+// the switch whether to write the previous account's file again. The full disk is a limit on the size of the
+// files kxterminal may write (prlimit), set while it runs: every file it writes or grows past the limit
+// fails, its log among them, as on a full disk.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -108,7 +108,8 @@ bool waitForTheBox(DesktopClient &client, Box &box, const std::vector<std::uint3
             if (!client.isRunning())
                 return true;
             for (const Shown &window : client.others()) {
-                if (std::count(passedOver.begin(), passedOver.end(), window.id) || !windows.isModal(window.id))
+                if (std::count(passedOver.begin(), passedOver.end(), window.id)
+                    || !windows.isModal(window.id))
                     continue;
                 const std::vector<QRect> captions = kxtest::MenuScan::captions(windows.grab(window.rect));
                 if (captions.size() != 2)
@@ -122,6 +123,27 @@ bool waitForTheBox(DesktopClient &client, Box &box, const std::vector<std::uint3
         },
         kPatienceMs);
     return found;
+}
+
+// In the login dialog, from its top left: the account box and the password
+// edit.
+const QPoint kLoginAccount(10 + 69 + 125, 47 + 19 + 23);
+const QPoint kLoginPassword(10 + 69 + 125, 47 + 73 + 23);
+
+// X keysyms.
+constexpr std::uint32_t kReturn = 0xff0d;
+
+// A day: the guest notice comes once.
+constexpr int kOnce = 24 * 60 * 60 * 1000;
+
+// The one button of a box drawn with one: where it is on the screen.
+bool oneButtonOf(DesktopClient &client, const Shown &box, QPoint &button)
+{
+    const std::vector<QRect> captions = kxtest::MenuScan::captions(client.windows().grab(box.rect));
+    if (captions.size() != 1)
+        return false;
+    button = box.rect.topLeft() + captions[0].center();
+    return true;
 }
 
 class KxterminalSaveFailureTest : public kxtest::DesktopTest
@@ -163,6 +185,41 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startThenFillTheDisk(name, newStore));
         ASSERT_NO_FATAL_FAILURE(m_client->closeWithAltF4());
         ASSERT_TRUE(waitForTheBox(*m_client, box)) << "no box asked";
+    }
+
+    // Another account logged in on the full disk, through the guest
+    // notice's 确定 and the login dialog, typed and sent with Return as a
+    // person does: the box asks before the switch, over the login dialog.
+    void askBeforeASwitch(const char *name, QString &previous, Shown &login, Box &box)
+    {
+        ASSERT_NO_FATAL_FAILURE(copySession(name));
+        ASSERT_TRUE(kxtest::setGuestNotice(m_dir, 1, kOnce));
+        previous = kxtest::findFile(m_dir + "/users", "index_user.xml");
+        ASSERT_FALSE(previous.isEmpty());
+        m_client = std::make_unique<DesktopClient>(kxtest::TerminalErrors::Piped);
+        ASSERT_NO_FATAL_FAILURE(m_client->start(m_dir, *s_server));
+        DesktopClient &client = *m_client;
+        Shown notice;
+        ASSERT_TRUE(client.waitForBox(notice)) << "the guest notice did not come";
+        QPoint ok;
+        ASSERT_TRUE(kxtest::waitUntil([&] { return oneButtonOf(client, notice, ok); })) << "no 确定 drawn";
+        ASSERT_TRUE(client.runsOn());
+        m_before = filesOf(m_dir);
+        ASSERT_TRUE(setFileSizeLimit(client, kFullDisk));
+
+        client.input().click(ok);
+        ASSERT_TRUE(client.waitForOther(login, [&](const Shown &window) {
+            return window.id != notice.id && client.windows().isModal(window.id);
+        })) << "the login dialog did not come";
+        ASSERT_TRUE(client.settle());
+        ASSERT_TRUE(client.activate(login, login.rect.topLeft() + QPoint(login.rect.width() / 2, 12)));
+        for (const auto &field :
+             {std::make_pair(kLoginAccount, "switcher"), std::make_pair(kLoginPassword, "secret")})
+            ASSERT_TRUE(kxtest::typeInto(client.input(), client.windows(), login,
+                                         login.rect.topLeft() + field.first, field.second))
+                << "kxterminal did not answer";
+        client.input().key(kReturn);
+        ASSERT_TRUE(waitForTheBox(client, box, {login.id})) << "no box asked before the switch";
     }
 
     void copySession(const char *name)
@@ -329,27 +386,6 @@ TEST_F(KxterminalSaveFailureTest, AFolderThatCannotBeSyncedIsToldAsWrittenNotAsK
     EXPECT_FALSE(read.empty());
 }
 
-// In the login dialog, from its top left: the account box and the password
-// edit.
-const QPoint kLoginAccount(10 + 69 + 125, 47 + 19 + 23);
-const QPoint kLoginPassword(10 + 69 + 125, 47 + 73 + 23);
-
-// X keysyms.
-constexpr std::uint32_t kReturn = 0xff0d;
-
-// A day: the guest notice comes once.
-constexpr int kOnce = 24 * 60 * 60 * 1000;
-
-// The one button of a box drawn with one: where it is on the screen.
-bool oneButtonOf(DesktopClient &client, const Shown &box, QPoint &button)
-{
-    const std::vector<QRect> captions = kxtest::MenuScan::captions(client.windows().grab(box.rect));
-    if (captions.size() != 1)
-        return false;
-    button = box.rect.topLeft() + captions[0].center();
-    return true;
-}
-
 // Another account logged in while the disk is full, through the guest
 // notice's 确定 and the login dialog, typed and sent with Return as a person
 // does: the previous account's pages and sectors cannot be written, and the
@@ -360,43 +396,18 @@ bool oneButtonOf(DesktopClient &client, const Shown &box, QPoint &button)
 // made by its retry: exit 0.
 TEST_F(KxterminalSaveFailureTest, ASwitchOnTheFullDiskAsksUntilThePreviousAccountsFileIsWritten)
 {
-    ASSERT_NO_FATAL_FAILURE(copySession("switch"));
-    ASSERT_TRUE(kxtest::setGuestNotice(m_dir, 1, kOnce));
-    const QString previous = kxtest::findFile(m_dir + "/users", "index_user.xml");
-    ASSERT_FALSE(previous.isEmpty());
-    m_client = std::make_unique<DesktopClient>(kxtest::TerminalErrors::Piped);
-    ASSERT_NO_FATAL_FAILURE(m_client->start(m_dir, *s_server));
-    DesktopClient &client = *m_client;
-    Shown notice;
-    ASSERT_TRUE(client.waitForBox(notice)) << "the guest notice did not come";
-    QPoint ok;
-    ASSERT_TRUE(kxtest::waitUntil([&] { return oneButtonOf(client, notice, ok); })) << "no 确定 drawn";
-    ASSERT_TRUE(client.runsOn());
-    m_before = filesOf(m_dir);
-    ASSERT_TRUE(setFileSizeLimit(client, kFullDisk));
-
-    client.input().click(ok);
+    QString previous;
     Shown login;
-    ASSERT_TRUE(client.waitForOther(login, [&](const Shown &window) {
-        return window.id != notice.id && client.windows().isModal(window.id);
-    })) << "the login dialog did not come";
-    ASSERT_TRUE(client.settle());
-    ASSERT_TRUE(client.activate(login, login.rect.topLeft() + QPoint(login.rect.width() / 2, 12)));
-    for (const auto &field : {std::make_pair(kLoginAccount, "switcher"), std::make_pair(kLoginPassword, "secret")})
-        ASSERT_TRUE(kxtest::typeInto(client.input(), client.windows(), login, login.rect.topLeft() + field.first,
-                                     field.second))
-            << "kxterminal did not answer";
-    client.input().key(kReturn);
-
+    Box box;
+    ASSERT_NO_FATAL_FAILURE(askBeforeASwitch("switch", previous, login, box));
+    DesktopClient &client = *m_client;
+    QPoint ok;
     // Meanwhile the new account's store is opened: an empty file, which the
     // disk still takes.
     const auto expectOnlyTheNewStore = [&] {
         EXPECT_EQ(changed(m_before, filesOf(m_dir)), QStringList("users/switcher/data.dat"));
         EXPECT_EQ(QFileInfo(m_dir + "/users/switcher/data.dat").size(), 0);
     };
-    // The box asks over the login dialog, which waits for the switch.
-    Box box;
-    ASSERT_TRUE(waitForTheBox(client, box, {login.id})) << "no box asked before the switch";
     expectOnlyTheNewStore();
     client.input().click(box.retry);
     Box again;
@@ -433,6 +444,22 @@ TEST_F(KxterminalSaveFailureTest, ASwitchOnTheFullDiskAsksUntilThePreviousAccoun
     client.input().click(close.retry);
     client.expectEndedWithZero();
     EXPECT_GE(kxtest::storedRecords(m_dir + "/users/switcher/data.dat"), 0) << "no store made";
+}
+
+// SIGTERM while the box asks before a switch: nobody is asked any more, the
+// previous account's file as it was, exit 0; the login the box held up
+// starts nothing after the end.
+TEST_F(KxterminalSaveFailureTest, ASignalWhileTheSwitchsBoxAsksEndsTheProgram)
+{
+    QString previous;
+    Shown login;
+    Box box;
+    ASSERT_NO_FATAL_FAILURE(askBeforeASwitch("switch-signal", previous, login, box));
+    const QByteArray before = kxtest::readFile(previous);
+    ASSERT_TRUE(m_client->signal(SIGTERM));
+    m_client->expectEndedWithZero();
+    EXPECT_EQ(kxtest::readFile(previous), before);
+    EXPECT_FALSE(QFileInfo::exists(m_dir + "/users/switcher/index_user.xml"));
 }
 
 // A quote store that cannot be opened is told at the start, before the main

@@ -129,7 +129,8 @@ public:
     {
         send("accounts");
         std::vector<std::pair<int, std::string>> named;
-        for (QString line = readLine(); !line.isEmpty() && !line.startsWith("accounts end"); line = readLine()) {
+        for (QString line = readLine(); !line.isEmpty() && !line.startsWith("accounts end");
+             line = readLine()) {
             const QStringList parts = line.split(' ');
             if (parts.size() == 3 && parts[0] == "account")
                 named.emplace_back(parts[1].toInt(), parts[2].toStdString());

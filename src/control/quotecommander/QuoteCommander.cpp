@@ -559,8 +559,9 @@ void QuoteCommander::onCloseWaitTimeout()
     // The close never came (the network thread held up or gone): the login
     // ends with a reason the dialog can show instead of waiting for ever.
     // The socket still counts as open, so the next login waits again.
-    kxlib::kStdFileLog.warn(boost::format("The connection before did not close in %1% ms; login to %2%:%3% ended")
-                            % m_timing->socketCloseWaitMs % m_host.toStdString() % m_port);
+    kxlib::kStdFileLog.warn(
+        boost::format("The connection before did not close in %1% ms; login to %2%:%3% ended")
+        % m_timing->socketCloseWaitMs % m_host.toStdString() % m_port);
     waitForClose(false);
     emit sigFsmLogouted(PreviousConnectionNotClosed, std::string());
     m_fsm.processEvent(LOGOUT);

@@ -304,15 +304,15 @@ void KxQuoteDataMgrImp::loadMetaIdTable()
     m_bridge->metaIds()->loadFromText(text.toStdString());
 }
 
-void KxQuoteDataMgrImp::requestDaily(DailyRows &rows, const DailyRequestParam &param, IDailyReceiver *receiver,
-                                     int *id, bool *complete)
+void KxQuoteDataMgrImp::requestDaily(DailyRows &rows, const DailyRequestParam &param,
+                                     IDailyReceiver *receiver, int *id, bool *complete)
 {
     rows = m_dailyMgr->request(param, receiver, id, complete);
 }
 
 void KxQuoteDataMgrImp::requestStockly(StocklySeries &series, const StocklyRequestParam &param,
-                                       IStocklyReceiver *receiver, IQuoterStocklyAlignment *alignment, int *id,
-                                       bool *complete)
+                                       IStocklyReceiver *receiver, IQuoterStocklyAlignment *alignment,
+                                       int *id, bool *complete)
 {
     series = m_stocklyMgr->request(param, receiver, alignment, id, complete);
 }
@@ -481,7 +481,9 @@ void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
         kStdFileLog.info(boost::format("Login %1% works after its end: ignored") % m_sessionSerial);
         return;
     }
-    if (m_underWaySerial && m_underWaySerial == m_sessionSerial) {
+    const uint64_t start = ++m_startsSeen;
+    const bool kept = m_underWaySerial && m_underWaySerial == m_sessionSerial;
+    if (kept) {
         m_underWaySerial = 0;
         if (UserContext *user = m_links.user())
             user->keepUser();
@@ -489,6 +491,22 @@ void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
     const int32_t before = getTradeDate(kTradeDayMarket);
     m_initData = initData;
     m_workState = 1;
+    // The objects of the user kept follow that user before anyone hears of
+    // the work, here and not inside a message's dispatch: a box about the
+    // previous user's file may ask meanwhile. What the session does while it
+    // asks is handled in its order; once it has ended, or started again,
+    // this start is stale and tells nothing.
+    if (kept && m_userFollower) {
+        const int32_t serial = m_sessionSerial;
+        m_userFollower();
+        if (start != m_startsSeen || serial != m_sessionSerial || m_workState != 1 || isEndedSession()) {
+            kStdFileLog.info(
+                boost::format("Login %1% ended or started again while its user's files followed: "
+                              "its start is not told")
+                % serial);
+            return;
+        }
+    }
     emit sigReferenceData(initData);
     // A later trade day found at a login or a reconnect after the change is
     // the same change as one the server announces while working.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -119,7 +120,6 @@ signals:
     void sigReferenceData(QSharedPointer<client2::control::quote::QuoteInitData> initData);
 
 public:
-
     // The status text of a logout; false for the one code that sends none
     // (the reset). reason: the server's text (GBK), of which code 4 shows the
     // last word.
@@ -127,6 +127,11 @@ public:
     // A server fixed as "host:port": true, with ip and port, when the value
     // has exactly two parts; the port is 0 when it is not a number.
     static bool parseDesignatedServer(const QString &value, std::string &ip, int32_t &port);
+
+    // Run when a login that works keeps its user, before the work is told:
+    // the per-user objects above follow the new user. It may ask the user
+    // (a file of the previous user that cannot be written), running events.
+    void setUserFollower(std::function<void()> follower) { m_userFollower = std::move(follower); }
 
 public slots:
     void slotFsmConnecting();
@@ -201,6 +206,10 @@ private:
     // The newest trade day the commander announced as new (its market
     // status); a later one found on working is announced here.
     int32_t m_announcedTradeDay = 0;
+    std::function<void()> m_userFollower;
+    // Counts the starts of work; one that follows its user sees by it
+    // whether another has come meanwhile.
+    uint64_t m_startsSeen = 0;
     view::loginview::KxOptimizeServerClient *m_probe;
     int32_t m_workState;
     // The commander's connection from its connecting to its close; a new

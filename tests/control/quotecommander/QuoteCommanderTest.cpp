@@ -808,7 +808,8 @@ TEST_F(QuoteCommanderTest, LoadingStepWithoutAnswerTimesOut)
             h.login(m_peer->port());
             ASSERT_TRUE(h.events().waitFor("Logouted"));
             // The close that follows in LOGOUTED is reported, not acted on.
-            const std::vector<std::string> reached = h.events().names({"Exception", "Monitor", "Disconnected"});
+            const std::vector<std::string> reached
+                = h.events().names({"Exception", "Monitor", "Disconnected"});
             if (reached != c.reached && timeoutMs < kLongestStepMs) {
                 TearDown();
                 continue;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "QuoteDataMgrFixture.h"
 #include "kxlib/GbkCodec.h"
@@ -162,8 +164,7 @@ TEST_F(QuoteDataMgrTest, ALaterTradeDayFoundOnWorkingIsToldAsTheChangeOfDay)
     std::vector<std::pair<int, int>> ids;
     for (const kxtest::SeenMsg &msg : m_recorder.seen)
         ids.emplace_back(msg.id, msg.secondId);
-    const std::vector<std::pair<int, int>> expected
-        = {{1, 32}, {1, 512}, {1, 128}, {1, 1024}, {5, 4}};
+    const std::vector<std::pair<int, int>> expected = {{1, 32}, {1, 512}, {1, 128}, {1, 1024}, {5, 4}};
     EXPECT_EQ(ids, expected);
 
     // Announced by the server first: told there, not again on working.
@@ -451,8 +452,8 @@ TEST_F(QuoteDataMgrTest, ALoginAskedDuringALogoutRunsOnceTheLogoutIsDone)
     ASSERT_TRUE(m_mgr->isLoggingOut());
     m_mgr->loginQuoter("", 0, "trader", "secret");
     ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, 32) == 2; }));
-    const std::vector<std::pair<int, QString>> ends = {{32, QString::fromUtf8("主动断开网络，服务暂停")},
-                                                       {32, kNoNetworkText}};
+    const std::vector<std::pair<int, QString>> ends
+        = {{32, QString::fromUtf8("主动断开网络，服务暂停")}, {32, kNoNetworkText}};
     EXPECT_EQ(statuses(), ends);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
 
@@ -607,6 +608,86 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
             m_center->sendMsg(&disconnect);
         ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + (c.end == NoServer ? 1 : 2)));
     }
+}
+
+// A login that keeps a new user has the objects above follow that user
+// before its work is told, outside any message's dispatch; the follower may
+// ask the user and run events meanwhile, as a box does. A session that ends
+// while it asks tells its end in its order, and its start tells nothing
+// after it; one that goes on is told working once the follower is done.
+TEST_F(QuoteDataMgrTest, TheKeptUserIsFollowedBeforeTheWorkIsToldAndAnEndMeanwhileStartsNothing)
+{
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    SpeedPeer speed(SpeedPeer::Mode::Answer);
+    ASSERT_TRUE(speed.start());
+    ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), speed.port()));
+    speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
+    QSignalSpy closed(commander(), &QuoteCommander::sigDisconnected);
+    const QString maintenance = QString::fromUtf8("系统正在维护，请稍后");
+    const auto endedBy = [&](const QString &text) {
+        for (const kxtest::SeenMsg &msg : m_recorder.seen)
+            if (msg.id == pubdef::MSG_QUOTE && msg.secondId == pubdef::QUOTE_LOGGED_OUT && msg.text == text)
+                return true;
+        return false;
+    };
+    for (const bool endsMeanwhile : {false, true}) {
+        SCOPED_TRACE(endsMeanwhile ? "the session ends while the follower asks" : "the session goes on");
+        m_mgr->setUserFollower(nullptr);
+        ASSERT_TRUE(m_user->setUser("trader", "secret"));
+        m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }));
+        const int closedBefore = closed.count();
+        int loginDialog = 0;
+        pubdef::MsgCenterBaseData disconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_DISCONNECT, &loginDialog);
+        m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(m_user->tryUser("bob", "pw"));
+
+        int followed = 0;
+        bool followerDone = false;
+        std::size_t toldWhenAsked = 0;
+        QString userWhenAsked;
+        m_mgr->setUserFollower([&] {
+            ++followed;
+            toldWhenAsked = m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING)
+                + m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES);
+            userWhenAsked = m_user->getUserName();
+            // The asker's event loop, as a box runs it: until the server's
+            // end of the session has been told, or for one round.
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!endsMeanwhile || endedBy(maintenance))
+                    loop.quit();
+            });
+            poll.start(1);
+            QTimer::singleShot(kxtest::kEventTimeoutMs, &loop, &QEventLoop::quit);
+            if (endsMeanwhile)
+                quotes.quote().kickout(2, QByteArray());
+            loop.exec();
+            followerDone = true;
+        });
+        m_recorder.seen.clear();
+        startLogin();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return followerDone; }));
+        EXPECT_EQ(followed, 1);
+        EXPECT_EQ(toldWhenAsked, 0u);
+        EXPECT_EQ(userWhenAsked, "bob");
+        if (endsMeanwhile) {
+            EXPECT_TRUE(endedBy(maintenance));
+            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING), 0);
+            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES), 0);
+            EXPECT_EQ(m_mgr->isWorking(), -1);
+            ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + 2));
+        } else {
+            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING), 1);
+            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES), 1);
+            EXPECT_EQ(m_mgr->isWorking(), 1);
+            m_center->sendMsg(&disconnect);
+            ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + 2));
+        }
+    }
+    m_mgr->setUserFollower(nullptr);
 }
 
 // Every state of a login carries its serial, the one the dialog's request
