@@ -89,9 +89,12 @@ endfunction()
 # widgets, fonts and painting; those that link the canvas framework get its
 # application object, under which a breach of its release rule fails the
 # test. XVFB tests need a real X display: they run under their own Xvfb
-# (xvfb-run) on the xcb platform instead of offscreen.
+# (xvfb-run) on the xcb platform instead of offscreen. SCALES runs the
+# program once at each scale factor given (QT_SCALE_FACTOR, in tenths at
+# most), as tests named <name>At<factor>x, instead of once unscaled; under
+# Xvfb on a screen of 1920x1080 logical pixels (3840x2160 at 2).
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT;EXPECT_OUTPUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT;EXPECT_OUTPUT" "SOURCES;LIBS;SCALES" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -153,15 +156,6 @@ function(kx_add_test name)
         set(environment "QT_QPA_PLATFORM=xcb" "QT_XCB_GL_INTEGRATION=none" "TZ=${ARG_TZ}")
         set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
     endif()
-    # A runtime folder of its own: the named local servers of programs
-    # running at the same time (the login guard of one account, the
-    # updater's) never meet.
-    # Short, near the top of the build: a local socket's path must fit in
-    # 107 bytes, wherever the project is checked out.
-    set(runtime_dir ${PROJECT_BINARY_DIR}/rt/${name})
-    file(MAKE_DIRECTORY ${runtime_dir})
-    file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    list(APPEND environment "XDG_RUNTIME_DIR=${runtime_dir}")
     # ThreadSanitizer builds: Qt's ordering of our threads made known
     # (tests/support/TsanQtSync.cpp); everything runs several times slower.
     if(KX_SANITIZE STREQUAL "thread")
@@ -186,20 +180,56 @@ function(kx_add_test name)
                     ${PROJECT_SOURCE_DIR}/cmake/KxExpectOutput.cmake)
     endif()
     list(APPEND environment "KX_TEST_TIMEOUT_S=${ARG_TIMEOUT}")
-    add_test(NAME ${name} COMMAND ${command})
-    # A breach of the release rule that no handler failed a test for is
-    # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by
-    # the program or by a kxterminal it runs: it fails the run, whatever the
-    # program's main installed.
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "${environment}"
-        FAIL_REGULAR_EXPRESSION "release fault: ")
-    # xvfb-run picks its display number with a race against another one
-    # starting at the same moment: one at a time.
-    if(ARG_XVFB)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
+    set(runs ${name})
+    if(ARG_SCALES)
+        set(runs)
+        foreach(scale ${ARG_SCALES})
+            string(REPLACE "." "_" tag "${scale}")
+            list(APPEND runs "${name}At${tag}x")
+        endforeach()
     endif()
+    foreach(run ${runs})
+        set(run_environment ${environment})
+        # A runtime folder of its own: the named local servers of programs
+        # running at the same time (the login guard of one account, the
+        # updater's) never meet.
+        # Short, near the top of the build: a local socket's path must fit in
+        # 107 bytes, wherever the project is checked out.
+        set(runtime_dir ${PROJECT_BINARY_DIR}/rt/${run})
+        file(MAKE_DIRECTORY ${runtime_dir})
+        file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+        list(APPEND run_environment "XDG_RUNTIME_DIR=${runtime_dir}")
+        set(run_command ${command})
+        if(ARG_SCALES)
+            list(FIND runs ${run} index)
+            list(GET ARG_SCALES ${index} scale)
+            list(APPEND run_environment "QT_SCALE_FACTOR=${scale}")
+            if(scale MATCHES "^([0-9]+)\\.([0-9])$")
+                set(tenths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+            elseif(scale MATCHES "^([0-9]+)$")
+                set(tenths "${CMAKE_MATCH_1}0")
+            else()
+                message(FATAL_ERROR "kx_add_test(${name}): scale ${scale} is not in tenths")
+            endif()
+            math(EXPR screen_width "1920 * ${tenths} / 10")
+            math(EXPR screen_height "1080 * ${tenths} / 10")
+            string(REPLACE "1280x1024x24" "${screen_width}x${screen_height}x24" run_command "${command}")
+        endif()
+        add_test(NAME ${run} COMMAND ${run_command})
+        # A breach of the release rule that no handler failed a test for is
+        # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by
+        # the program or by a kxterminal it runs: it fails the run, whatever the
+        # program's main installed.
+        set_tests_properties(${run} PROPERTIES
+            TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "${run_environment}"
+            FAIL_REGULAR_EXPRESSION "release fault: ")
+        # xvfb-run picks its display number with a race against another one
+        # starting at the same moment: one at a time.
+        if(ARG_XVFB)
+            set_tests_properties(${run} PROPERTIES RESOURCE_LOCK xvfb)
+        endif()
+    endforeach()
 endfunction()
 
 # kx_use_test_paths(TARGET): TARGET's sources may include "KxTestPaths.h",
