@@ -1,8 +1,9 @@
 // kxterminal as a user meets it, on the local market with 5,000 stocks: a
 // push from the server's write to the end of the paint that shows it beside
 // the commander's own push latency, the start to page 201 painted with data
-// beside the login alone, and the resident size after every page kind has
-// been opened. Its own main: the pages are widget-application canvases.
+// beside the login alone, the resident size after every page kind has
+// been opened, and each main page painted for a screen scaled 2x beside
+// the same page at 1x. Its own main: the pages are widget-application canvases.
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run.
 #include <algorithm>
 #include <atomic>
@@ -566,6 +567,68 @@ void BM_StartToFirstPage(benchmark::State &state)
                 kNetworkDelayMs);
 }
 BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A main page painted for a screen scaled 2x (the window's buffers at a
+// device-pixel ratio of 2) against the same page at 1, in the same window
+// with the market's data: four times the pixels, held to at most 4.4 times
+// the time (the pixels plus 10%). One paint is the whole canvas tree into
+// the window's buffer, as a relayout or a page switch paints it.
+void BM_PageAtTwiceTheRatio(benchmark::State &state)
+{
+    const int pageId = static_cast<int>(state.range(0));
+    Session session;
+    if (!session.login()) {
+        state.SkipWithError("no login at the market peer");
+        return;
+    }
+    MainWindow window(session.center());
+    window.show(pageId - pageId % 100, pageId % 100);
+    if (!waitFor([&] { return window.panel->currentPageId() == pageId; })) {
+        state.SkipWithError("the page did not open");
+        return;
+    }
+    // Pages with a price chart wait for its data; the others for their lists.
+    waitFor([&] { return window.chartHasData(); }, 3000);
+    settle(300);
+    const auto paintAt = [&](qreal ratio) {
+        window.host->setForcedRatio(ratio);
+        window.host->relayout();
+    };
+    const auto paint = [&] { window.host->canvas()->update(); };
+
+    using Seconds = std::chrono::duration<double>;
+    paintAt(2);
+    paint();
+    double scaled = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        paint();
+        const double seconds = Seconds(Clock::now() - start).count();
+        scaled += seconds;
+        state.SetIterationTime(seconds);
+    }
+    paintAt(1);
+    paint();
+    const Clock::time_point start = Clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        paint();
+    const double plain = Seconds(Clock::now() - start).count();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_at_2"] = scaled / n * 1000;
+    state.counters["ms_at_1"] = plain / n * 1000;
+    kxbench::reportGoal(state, plain > 0 ? scaled / plain : 0, kxbench::Goal::AtMost, 4.4);
+}
+BENCHMARK(BM_PageAtTwiceTheRatio)
+    ->Arg(201)
+    ->Arg(100)
+    ->Arg(102)
+    ->Arg(101)
+    ->Arg(200)
+    ->Arg(203)
+    ->Arg(202)
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
