@@ -45,6 +45,7 @@
 #include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "support/GoalReport.h"
+#include "support/PairedTiming.h"
 #include "support/RunBenchmarks.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxMsgCenterMgr.h"
@@ -569,10 +570,11 @@ void BM_StartToFirstPage(benchmark::State &state)
 BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A main page painted for a screen scaled 2x (the window's buffers at a
-// device-pixel ratio of 2) against the same page at 1, in the same window
-// with the market's data: four times the pixels, held to at most 4.4 times
-// the time (the pixels plus 10%). One paint is the whole canvas tree into
-// the window's buffer, as a relayout or a page switch paints it.
+// device-pixel ratio of 2) against the same page at 1 in a window beside it,
+// both with the market's data, the two paints one after the other in each
+// iteration: four times the pixels, held to at most 4.4 times the time (the
+// pixels plus 10%). One paint is the whole canvas tree into the window's
+// buffer, as a relayout or a page switch paints it.
 void BM_PageAtTwiceTheRatio(benchmark::State &state)
 {
     const int pageId = static_cast<int>(state.range(0));
@@ -581,42 +583,30 @@ void BM_PageAtTwiceTheRatio(benchmark::State &state)
         state.SkipWithError("no login at the market peer");
         return;
     }
-    MainWindow window(session.center());
-    window.show(pageId - pageId % 100, pageId % 100);
-    if (!waitFor([&] { return window.panel->currentPageId() == pageId; })) {
-        state.SkipWithError("the page did not open");
-        return;
+    MainWindow scaled(session.center());
+    MainWindow plain(session.center());
+    for (MainWindow *window : {&scaled, &plain}) {
+        window->show(pageId - pageId % 100, pageId % 100);
+        if (!waitFor([&] { return window->panel->currentPageId() == pageId; })) {
+            state.SkipWithError("the page did not open");
+            return;
+        }
+        // Pages with a price chart wait for its data; the others for their
+        // lists.
+        waitFor([&] { return window->chartHasData(); }, 3000);
     }
-    // Pages with a price chart wait for its data; the others for their lists.
-    waitFor([&] { return window.chartHasData(); }, 3000);
     settle(300);
-    const auto paintAt = [&](qreal ratio) {
-        window.host->setForcedRatio(ratio);
-        window.host->relayout();
-    };
-    const auto paint = [&] { window.host->canvas()->update(); };
-
-    using Seconds = std::chrono::duration<double>;
-    paintAt(2);
-    paint();
-    double scaled = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        paint();
-        const double seconds = Seconds(Clock::now() - start).count();
-        scaled += seconds;
-        state.SetIterationTime(seconds);
+    scaled.host->setForcedRatio(2);
+    plain.host->setForcedRatio(1);
+    for (MainWindow *window : {&scaled, &plain}) {
+        window->host->relayout();
+        window->host->canvas()->update();
     }
-    paintAt(1);
-    paint();
-    const Clock::time_point start = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
-        paint();
-    const double plain = Seconds(Clock::now() - start).count();
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ms_at_2"] = scaled / n * 1000;
-    state.counters["ms_at_1"] = plain / n * 1000;
-    kxbench::reportGoal(state, plain > 0 ? scaled / plain : 0, kxbench::Goal::AtMost, 4.4);
+    kxbench::PairedTiming timing(state);
+    timing.run([&] { scaled.host->canvas()->update(); }, [&] { plain.host->canvas()->update(); });
+    timing.reportCalls(1);
+    const double ratio = timing.rateRatio() > 0 ? 1 / timing.rateRatio() : 0;
+    kxbench::reportGoal(state, ratio, kxbench::Goal::AtMost, 4.4);
 }
 BENCHMARK(BM_PageAtTwiceTheRatio)
     ->Arg(201)

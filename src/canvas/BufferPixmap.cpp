@@ -154,7 +154,39 @@ void drawBufferPart(QPainter &painter, const QPoint &at, const QPixmap &source, 
         painter.drawPixmap(at, source, part);
         return;
     }
-    painter.drawPixmap(QRectF(at, part.size()), source, deviceRect(part, ratio));
+    const QRectF from = deviceRect(part, ratio);
+    // Whole device pixels onto whole device pixels of the same size: drawn
+    // in device pixels, a plain copy instead of a scaled drawing.
+    const QTransform transform = painter.deviceTransform();
+    const QPointF to = transform.map(QPointF(at));
+    if (transform.type() <= QTransform::TxScale && transform.m11() == ratio && transform.m22() == ratio
+        && to == QPointF(to.toPoint()) && from == QRectF(from.toRect())) {
+        painter.save();
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawPixmap(QRectF(to, from.size()), source, from);
+        painter.restore();
+        return;
+    }
+    painter.drawPixmap(QRectF(at, part.size()), source, from);
+}
+
+void fillBufferPart(QPainter &painter, const QRect &rect, const QColor &color)
+{
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() != QTransform::TxScale || transform.m11() != transform.m22()) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    const QRectF to = transform.mapRect(QRectF(rect));
+    if (to != QRectF(to.toRect())) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    // A scaled fill goes the general way; the same pixels as a plain one.
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / transform.m11(), 1 / transform.m22()));
+    painter.fillRect(to.toRect(), color);
+    painter.restore();
 }
 
 void copyDeviceCells(QPaintDevice *target, const QPoint &to, const QPixmap &source, const QRect &cells)

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSize>
 
+class QColor;
 class QPainter;
 class QRegion;
 class QWidget;
@@ -49,6 +50,9 @@ QRegion logicalCells(const QRegion &device, qreal ratio);
 // top left at `at` (logical, in the painter's): at the source's size, device
 // pixel for device pixel where the ratios agree and the place is whole.
 void drawBufferPart(QPainter &painter, const QPoint &at, const QPixmap &source, const QRect &part);
+// Fills a logical rectangle with a colour, in device pixels where the
+// painter's scale puts it on whole ones.
+void fillBufferPart(QPainter &painter, const QRect &rect, const QColor &color);
 // Copies device pixels of source (cells) to target's device pixels at
 // `to`, replacing them: a snapshot of a buffer taken or put back exactly at
 // any ratio.

@@ -83,7 +83,7 @@ void GlobalCanvasView::paintBackground(QPainter &painter, const QRect &rect, boo
         && transform.type() <= QTransform::TxScale && transform.m11() == pixmap->devicePixelRatioF()
         && transform.m22() == pixmap->devicePixelRatioF() && transform.dx() == std::floor(transform.dx())
         && transform.dy() == std::floor(transform.dy()) && flatBackground(*pixmap, pixel))
-        painter.fillRect(QRect(at, rect.size()), QColor::fromRgba(pixel));
+        fillBufferPart(painter, QRect(at, rect.size()), QColor::fromRgba(pixel));
     else
         drawBufferPart(painter, at, *pixmap, rect);
     painter.restore();

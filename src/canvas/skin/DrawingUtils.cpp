@@ -63,8 +63,11 @@ bool fillsStraightLines(const QPainter &painter, Qt::PenStyle style = Qt::SolidL
     const QPainter::CompositionMode mode = painter.compositionMode();
     if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
         return false;
+    // On a scaled screen too: a line keeps the logical pixels it covers at
+    // 1, each of them its device pixels.
     const QTransform transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+    return transform.type() <= QTransform::TxScale && transform.m11() == transform.m22()
+        && transform.m11() > 0 && transform.dx() == std::floor(transform.dx())
         && transform.dy() == std::floor(transform.dy());
 }
 
@@ -81,7 +84,21 @@ void fillCells(QPainter &painter, const QRect *cells, int count)
     const QBrush brush = painter.brush();
     painter.setPen(Qt::NoPen);
     painter.setBrush(pen.color());
-    painter.drawRects(cells, count);
+    // Scaled cells that fall on whole device pixels are filled as plain
+    // ones there: the same pixels, without the general way of a scale.
+    const QTransform transform = painter.deviceTransform();
+    const qreal scale = transform.m11();
+    if (transform.type() == QTransform::TxScale && scale == std::floor(scale)) {
+        QVarLengthArray<QRect, 64> device;
+        for (int i = 0; i < count; ++i)
+            device.append(transform.mapRect(cells[i]));
+        const QTransform world = painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+        painter.drawRects(device.constData(), device.size());
+        painter.setWorldTransform(world);
+    } else {
+        painter.drawRects(cells, count);
+    }
     painter.setBrush(brush);
     painter.setPen(pen);
 }
