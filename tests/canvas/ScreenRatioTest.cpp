@@ -126,6 +126,35 @@ TEST(ScreenRatio, EveryBufferOfAHostAndItsCanvasesIsAtTheScreensRatio)
     EXPECT_EQ(buffered->buffer().size(), canvas::deviceCells(QRect(13, 7, 101, 51), ratio).size());
 }
 
+// What a window moved to a screen of another density meets: its next paint
+// finds another ratio (here given to the host, as the screen would) and the
+// whole tree paints again at it, its skins and buffers included, and back.
+TEST(ScreenRatio, AHostPaintsAgainAtAnotherRatioItsBuffersAndSkinsWithIt)
+{
+    const qreal ratio = screenRatio();
+    HostedPanel hosted(QSize(300, 200));
+    auto buffered = std::make_shared<canvas::BufferCanvas>();
+    auto skinned = std::make_shared<canvas::button::Button>();
+    skinned->setBackgroundImage(211, utils::rectFromEdges(25, 25, 25, 25));
+    hosted.place(buffered, QRect(13, 7, 101, 51));
+    hosted.place(skinned, QRect(121, 63, 99, 77));
+    hosted.host->canvas()->update();
+    ASSERT_EQ(hosted.host->backBuffer()->devicePixelRatioF(), ratio);
+
+    for (const qreal shown : {1.0, 3.0, 0.0}) {
+        SCOPED_TRACE(shown);
+        const qreal expected = shown > 0 ? shown : ratio;
+        hosted.host->setForcedRatio(shown);
+        hosted.host->repaint();
+        EXPECT_TRUE(canvas::bufferFits(*hosted.host->backBuffer(), QSize(300, 200), expected));
+        EXPECT_TRUE(canvas::bufferFits(*hosted.host->getBackDC(), QSize(300, 200), expected));
+        ASSERT_NE(skinned->cachedBackground(), nullptr);
+        EXPECT_TRUE(canvas::bufferFits(*skinned->cachedBackground(), QSize(99, 77), expected));
+        EXPECT_EQ(buffered->buffer().devicePixelRatioF(), expected);
+        EXPECT_EQ(buffered->buffer().size(), canvas::deviceCells(QRect(13, 7, 101, 51), expected).size());
+    }
+}
+
 // A pop-up's skin and content, and its mask, at the screen's ratio: the
 // mask in logical pixels keeps the whole window.
 TEST(ScreenRatio, APopUpsSkinIsAtTheScreensRatioAndItsMaskKeepsTheWholeWindow)
