@@ -89,12 +89,15 @@ endfunction()
 # widgets, fonts and painting; those that link the canvas framework get its
 # application object, under which a breach of its release rule fails the
 # test. XVFB tests need a real X display: they run under their own Xvfb
-# (xvfb-run) on the xcb platform instead of offscreen. SCALED runs an XVFB
-# program again on each screen given as WIDTHxHEIGHT@FACTOR, scaled by Qt
-# (QT_SCALE_FACTOR), as the test NAME@FACTORx; SCALED_FILTER picks the tests
-# of those runs (a GoogleTest filter).
+# (xvfb-run) on the xcb platform instead of offscreen. SCALES runs the
+# program again at each scale factor given (QT_SCALE_FACTOR, in tenths at
+# most), as tests named <name>At<factor>x beside the unscaled one (instead
+# of it with SCALED_ONLY); under Xvfb on a screen of 1920x1080 logical
+# pixels (3840x2160 at 2). SCALES_FILTER picks the tests of the scaled runs
+# (a GoogleTest filter).
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALED_FILTER" "SOURCES;LIBS;SCALED" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB;SCALED_ONLY" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALES_FILTER" "SOURCES;LIBS;SCALES"
+                          ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -156,15 +159,6 @@ function(kx_add_test name)
         set(environment "QT_QPA_PLATFORM=xcb" "QT_XCB_GL_INTEGRATION=none" "TZ=${ARG_TZ}")
         set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
     endif()
-    # A runtime folder of its own: the named local servers of programs
-    # running at the same time (the login guard of one account, the
-    # updater's) never meet.
-    # Short, near the top of the build: a local socket's path must fit in
-    # 107 bytes, wherever the project is checked out.
-    set(runtime_dir ${PROJECT_BINARY_DIR}/rt/${name})
-    file(MAKE_DIRECTORY ${runtime_dir})
-    file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    list(APPEND environment "XDG_RUNTIME_DIR=${runtime_dir}")
     # ThreadSanitizer builds: Qt's ordering of our threads made known
     # (tests/support/TsanQtSync.cpp); everything runs several times slower.
     if(KX_SANITIZE STREQUAL "thread")
@@ -189,36 +183,61 @@ function(kx_add_test name)
                     ${PROJECT_SOURCE_DIR}/cmake/KxExpectOutput.cmake)
     endif()
     list(APPEND environment "KX_TEST_TIMEOUT_S=${ARG_TIMEOUT}")
-    add_test(NAME ${name} COMMAND ${command})
-    # A breach of the release rule that no handler failed a test for is
-    # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by
-    # the program or by a kxterminal it runs: it fails the run, whatever the
-    # program's main installed.
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "${environment}"
-        FAIL_REGULAR_EXPRESSION "release fault: ")
-    # xvfb-run picks its display number with a race against another one
-    # starting at the same moment: one at a time.
-    if(ARG_XVFB)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
+    set(runs)
+    set(scales)
+    if(NOT ARG_SCALED_ONLY)
+        set(runs ${name})
+        set(scales plain)
     endif()
-    foreach(run ${ARG_SCALED})
-        if(NOT ARG_XVFB OR NOT run MATCHES "^([0-9]+x[0-9]+)@([0-9.]+)$")
-            message(FATAL_ERROR "${name}: SCALED ${run} needs XVFB and WIDTHxHEIGHT@FACTOR")
+    foreach(scale ${ARG_SCALES})
+        string(REPLACE "." "_" tag "${scale}")
+        list(APPEND runs "${name}At${tag}x")
+        list(APPEND scales ${scale})
+    endforeach()
+    foreach(run ${runs})
+        set(run_environment ${environment})
+        # A runtime folder of its own: the named local servers of programs
+        # running at the same time (the login guard of one account, the
+        # updater's) never meet.
+        # Short, near the top of the build: a local socket's path must fit in
+        # 107 bytes, wherever the project is checked out.
+        set(runtime_dir ${PROJECT_BINARY_DIR}/rt/${run})
+        file(MAKE_DIRECTORY ${runtime_dir})
+        file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+        list(APPEND run_environment "XDG_RUNTIME_DIR=${runtime_dir}")
+        set(run_command ${command})
+        list(FIND runs ${run} index)
+        list(GET scales ${index} scale)
+        if(NOT scale STREQUAL "plain")
+            list(APPEND run_environment "QT_SCALE_FACTOR=${scale}")
+            if(ARG_SCALES_FILTER)
+                list(APPEND run_environment "GTEST_FILTER=${ARG_SCALES_FILTER}")
+            endif()
+            if(scale MATCHES "^([0-9]+)\\.([0-9])$")
+                set(tenths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+            elseif(scale MATCHES "^([0-9]+)$")
+                set(tenths "${CMAKE_MATCH_1}0")
+            else()
+                message(FATAL_ERROR "kx_add_test(${name}): scale ${scale} is not in tenths")
+            endif()
+            math(EXPR screen_width "1920 * ${tenths} / 10")
+            math(EXPR screen_height "1080 * ${tenths} / 10")
+            string(REPLACE "1280x1024x24" "${screen_width}x${screen_height}x24" run_command "${command}")
         endif()
-        set(factor ${CMAKE_MATCH_2})
-        string(REPLACE "-screen 0 1280x1024x24" "-screen 0 ${CMAKE_MATCH_1}x24" scaled_command "${command}")
-        set(scaled_environment ${environment} "QT_SCALE_FACTOR=${factor}")
-        if(ARG_SCALED_FILTER)
-            list(APPEND scaled_environment "GTEST_FILTER=${ARG_SCALED_FILTER}")
-        endif()
-        add_test(NAME ${name}@${factor}x COMMAND ${scaled_command})
-        set_tests_properties(${name}@${factor}x PROPERTIES
+        add_test(NAME ${run} COMMAND ${run_command})
+        # A breach of the release rule that no handler failed a test for is
+        # printed as "release fault: ..." (src/canvas/ReleasedCanvases.cpp), by
+        # the program or by a kxterminal it runs: it fails the run, whatever the
+        # program's main installed.
+        set_tests_properties(${run} PROPERTIES
             TIMEOUT ${ARG_TIMEOUT}
-            ENVIRONMENT "${scaled_environment}"
-            FAIL_REGULAR_EXPRESSION "release fault: "
-            RESOURCE_LOCK xvfb)
+            ENVIRONMENT "${run_environment}"
+            FAIL_REGULAR_EXPRESSION "release fault: ")
+        # xvfb-run picks its display number with a race against another one
+        # starting at the same moment: one at a time.
+        if(ARG_XVFB)
+            set_tests_properties(${run} PROPERTIES RESOURCE_LOCK xvfb)
+        endif()
     endforeach()
 endfunction()
 

@@ -1,11 +1,12 @@
 // kxterminal as a user meets it, on the local market with 5,000 stocks: a
 // push from the server's write to the end of the paint that shows it beside
 // the commander's own push latency, the start to page 201 painted with data
-// beside the login alone, both with the program's code in this process; and
-// the memory of the real program, kxterminal run beside kx-quote-server,
-// once every page kind has been opened. Its own main: the pages are
-// widget-application canvases. Run under xvfb-run (the memory benchmark
-// needs an X display; the others also run offscreen).
+// beside the login alone, both with the program's code in this process;
+// each main page painted for a screen scaled 2x beside the same page at 1x;
+// and the memory of the real program, kxterminal run beside
+// kx-quote-server, once every page kind has been opened. Its own main: the
+// pages are widget-application canvases. Run under xvfb-run (the memory
+// benchmark needs an X display; the others also run offscreen).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -44,6 +45,7 @@
 #include "data/KxDataHelper.h"
 #include "peers/MarketPeer.h"
 #include "support/GoalReport.h"
+#include "support/PairedTiming.h"
 #include "support/RunBenchmarks.h"
 #include "support/SignalWaiter.h"
 #include "support/WindowManager.h"
@@ -590,6 +592,57 @@ void BM_StartToFirstPage(benchmark::State &state)
                 kNetworkDelayMs);
 }
 BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A main page painted for a screen scaled 2x (the window's buffers at a
+// device-pixel ratio of 2) against the same page at 1 in a window beside it,
+// both with the market's data, the two paints one after the other in each
+// iteration: four times the pixels, held to at most 4.4 times the time (the
+// pixels plus 10%). One paint is the whole canvas tree into the window's
+// buffer, as a relayout or a page switch paints it.
+void BM_PageAtTwiceTheRatio(benchmark::State &state)
+{
+    const int pageId = static_cast<int>(state.range(0));
+    Session session;
+    if (!session.login()) {
+        state.SkipWithError("no login at the market peer");
+        return;
+    }
+    MainWindow scaled(session.center());
+    MainWindow plain(session.center());
+    for (MainWindow *window : {&scaled, &plain}) {
+        window->show(pageId - pageId % 100, pageId % 100);
+        if (!waitFor([&] { return window->panel->currentPageId() == pageId; })) {
+            state.SkipWithError("the page did not open");
+            return;
+        }
+        // Pages with a price chart wait for its data; the others for their
+        // lists.
+        waitFor([&] { return window->chartHasData(); }, 3000);
+    }
+    settle(300);
+    scaled.host->setForcedRatio(2);
+    plain.host->setForcedRatio(1);
+    for (MainWindow *window : {&scaled, &plain}) {
+        window->host->relayout();
+        window->host->canvas()->update();
+    }
+    kxbench::PairedTiming timing(state);
+    timing.run([&] { scaled.host->canvas()->update(); }, [&] { plain.host->canvas()->update(); });
+    timing.reportCalls(1);
+    const double ratio = timing.rateRatio() > 0 ? 1 / timing.rateRatio() : 0;
+    kxbench::reportGoal(state, ratio, kxbench::Goal::AtMost, 4.4);
+}
+BENCHMARK(BM_PageAtTwiceTheRatio)
+    ->Arg(201)
+    ->Arg(100)
+    ->Arg(102)
+    ->Arg(101)
+    ->Arg(200)
+    ->Arg(203)
+    ->Arg(202)
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

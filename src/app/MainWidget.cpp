@@ -9,11 +9,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSessionManager>
 #include <QTimer>
 
 #include "app/SaveFailureBox.h"
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/PointerPixel.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/WidgetCanvas.h"
@@ -211,14 +214,14 @@ QRect MainWidget::draggedGeometry(int zone, const QPoint &globalPos) const
 
 void MainWidget::slotMousePress(QMouseEvent *event, bool &handled)
 {
-    m_pressZone = zoneAt(event->pos());
+    m_pressZone = zoneAt(canvas::pointerPixel(*event));
     handled = m_pressZone != 4;
 }
 
 void MainWidget::slotMouseMove(QMouseEvent *event, bool &handled)
 {
     const bool dragging = event->buttons() & Qt::LeftButton;
-    const int zone = dragging ? m_pressZone : zoneAt(event->pos());
+    const int zone = dragging ? m_pressZone : zoneAt(canvas::pointerPixel(*event));
     Qt::CursorShape shape;
     if (!utils::borderZoneCursor(zone, shape)) {
         handled = false;
@@ -237,14 +240,40 @@ void MainWidget::slotMouseMove(QMouseEvent *event, bool &handled)
 
 void MainWidget::mousePressEvent(QMouseEvent *event)
 {
+    if (canvas::handOnToChild(m_host, event)) {
+        m_handingOn = true;
+        return;
+    }
     bool handled = false;
     slotMousePress(event, handled);
 }
 
 void MainWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    if ((m_handingOn || event->buttons() == Qt::NoButton)
+        && canvas::handOnToChild(m_host, event, m_handingOn))
+        return;
     bool handled = false;
     slotMouseMove(event, handled);
+}
+
+void MainWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_handingOn) {
+        canvas::handOnToChild(m_host, event, true);
+        m_handingOn = event->buttons() != Qt::NoButton;
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (canvas::handOnToChild(m_host, event)) {
+        m_handingOn = true;
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void MainWidget::keyPressEvent(QKeyEvent *event)
@@ -254,8 +283,14 @@ void MainWidget::keyPressEvent(QKeyEvent *event)
 
 void MainWidget::paintEvent(QPaintEvent *)
 {
+    // On a screen of another density the frame is drawn again, as at a
+    // resize.
+    if (!m_background.isNull() && m_background.devicePixelRatioF() != canvas::paintRatio(this)) {
+        QResizeEvent again(size(), size());
+        resizeEvent(&again);
+    }
     QPainter painter(this);
-    painter.drawPixmap(rect(), m_background);
+    painter.drawPixmap(0, 0, m_background);
 }
 
 void MainWidget::resizeEvent(QResizeEvent *event)
@@ -264,12 +299,11 @@ void MainWidget::resizeEvent(QResizeEvent *event)
     m_host->canvas()->applyScale();
     QWidget::resizeEvent(event);
 
-    m_background = QPixmap(size());
-    m_background.fill(QColor(0, 0, 0, 0));
+    m_background = canvas::newBufferPixmap(size(), true, canvas::paintRatio(this));
     if (const QPixmap *frame = canvas::manager::ImageManager::instance().pixmap(kFrameImage)) {
         QPainter painter(&m_background);
         utils::drawNinePatchImage(
-            painter, frame->toImage(), m_background.rect(),
+            painter, frame->toImage(), rect(),
             utils::rectFromEdges(kFrameBorder, kFrameBorder, kFrameBorder, kFrameBorder), true);
     }
     QRegion region;

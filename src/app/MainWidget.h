@@ -102,6 +102,8 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -134,6 +136,9 @@ private:
     QPixmap m_background;
     QRect m_margins;
     int m_pressZone = -1;
+    // A press on the host's last device pixels, which Qt gave the frame:
+    // handed on to the host until its release.
+    bool m_handingOn = false;
     QRect m_savedGeometry;
     int m_closing = 0;
     // The pages have saved (the system message went out); the window may

@@ -19,6 +19,7 @@
 #include "canvas/panel/PageServiceCalls.h"
 #include "canvas/popview/WebAllowList.h"
 #include "canvas/skin/ImageManager.h"
+#include "platform/DesktopDpi.h"
 #include "ui/manager/ConfigRegistry.h"
 #include "ui/manager/KxConfigGlobal.h"
 #include "ui/manager/Manager.h"
@@ -48,6 +49,20 @@ void shareWebAllowList()
 
 } // namespace
 
+void followDesktopScale()
+{
+    QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Pictures Qt makes for the program (icons, cursors) at the screen's
+    // density too.
+    QGuiApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // A desktop that states its resolution means its scale as it is (144 is
+    // 1.5). Without it Qt guesses from the screen's physical size, which is
+    // rounded: a screen of 100 dpi stays at 1, not 1.04.
+    if (platform::desktopFontDpi() > 0)
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
 int runKxterminal(int &argc, char **argv)
 {
     // Pages hidden give back their window-sized pixel buffers. A fixed
@@ -66,6 +81,7 @@ int runKxterminal(int &argc, char **argv)
     // window, ending the program before the session has ended. Without it the
     // session's end reaches the application as a quit event (ProgramEnd).
     QGuiApplication::setFallbackSessionManagementEnabled(false);
+    followDesktopScale();
     auto application = std::make_unique<MyApp>(argc, argv);
     auto end = std::make_unique<ProgramEnd>();
     end->watchSignals();

@@ -7,4 +7,9 @@ namespace app {
 // event loop's result.
 int runKxterminal(int &argc, char **argv);
 
+// Before the application object: the windows follow the desktop's scale
+// (the screen's density, or Qt's scale variables) as Qt's own widgets do,
+// a fractional factor kept as it is.
+void followDesktopScale();
+
 } // namespace app

@@ -1,7 +1,5 @@
 #include "canvas/BufferCanvas.h"
 
-#include <QPainter>
-
 #include "canvas/BufferPixmap.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/skin/DrawingUtils.h"
@@ -12,7 +10,7 @@ void BufferCanvas::setGeometry(const QRect &rect)
 {
     Canvas::setGeometry(rect);
     // The saved pixels show the old place; the next paint saves new ones.
-    if (m_buffer.size() != rect.size())
+    if (m_buffer.size() != deviceCells(rect, m_buffer.devicePixelRatioF()).size())
         releaseBuffer();
     setFlag(FlagBufferStale, true);
 }
@@ -48,13 +46,13 @@ void BufferCanvas::paint()
     if (!device || device->isNull())
         return;
     utils::paintBorderLines(device, geometry(), border());
-    if (m_buffer.size() != geometry().size())
-        m_buffer = newBufferPixmap(geometry().size(), false);
+    // The device's own pixels under the canvas, whole, at any ratio.
+    const qreal ratio = device->devicePixelRatioF();
+    m_bufferCells = deviceCells(geometry(), ratio);
+    if (m_buffer.size() != m_bufferCells.size() || m_buffer.devicePixelRatioF() != ratio)
+        m_buffer = newDeviceBufferPixmap(m_bufferCells.size(), false, ratio);
     if (!m_buffer.isNull()) {
-        QPainter painter(&m_buffer);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(QPoint(0, 0), *device, geometry());
-        painter.end();
+        copyDeviceCells(&m_buffer, QPoint(0, 0), *device, m_bufferCells);
         // Copying the buffer back would put the same pixels where they are.
         m_deviceHoldsBuffer = m_buffer.depth() == device->depth();
     }
@@ -65,7 +63,8 @@ void BufferCanvas::paint()
 void BufferCanvas::repaintArea(const QRect &rect)
 {
     QPixmap *device = paintDevice();
-    if (!geometry().isValid() || testFlag(FlagBufferStale) || !device || m_buffer.isNull()) {
+    if (!geometry().isValid() || testFlag(FlagBufferStale) || !device || m_buffer.isNull()
+        || m_buffer.devicePixelRatioF() != device->devicePixelRatioF()) {
         paint();
         return;
     }
@@ -73,9 +72,8 @@ void BufferCanvas::repaintArea(const QRect &rect)
         m_deviceHoldsBuffer = false;
         return;
     }
-    QPainter painter(device);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(rect.topLeft(), m_buffer, rect.translated(-geometry().topLeft()));
+    const QRect cells = deviceCells(rect, m_buffer.devicePixelRatioF()).intersected(m_bufferCells);
+    copyDeviceCells(device, cells.topLeft(), m_buffer, cells.translated(-m_bufferCells.topLeft()));
 }
 
 void BufferCanvas::invalidate(const QRect &rect, const int &mode)

@@ -33,7 +33,8 @@ public:
     void repaintArea(const QRect &rect) override;
     void invalidate(const QRect &rect, const int &mode) override;
 
-    // Null until the first paint and while hidden.
+    // The device's pixels under the canvas; null until the first paint and
+    // while hidden.
     const QPixmap &buffer() const { return m_buffer; }
 
 protected:
@@ -41,6 +42,8 @@ protected:
 
 private:
     QPixmap m_buffer;
+    // The device pixels the buffer holds.
+    QRect m_bufferCells;
     // From the buffer's save in paint until the overlay's first restore or
     // the overlay's end: the device still holds the buffer's pixels.
     bool m_deviceHoldsBuffer = false;

@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/IGetRect.h"
 #include "canvas/PageSettings.h"
 #include "canvas/ReleasedCanvases.h"
@@ -73,23 +74,24 @@ void Canvas::rebuildBackground(const QRect &rect)
     m_geometry = rect;
     if (!rect.isValid())
         return;
-    const bool stale = testFlag(FlagBackgroundStale) || changed;
+    // Made again on a screen of another density.
+    const qreal ratio = paintRatio(m_host);
+    const bool stale = testFlag(FlagBackgroundStale) || changed
+        || (m_backgroundPixmap && m_backgroundPixmap->devicePixelRatioF() != ratio);
     if (m_backgroundImage != -1) {
         if (!stale)
             return;
         setFlag(FlagBackgroundStale, false);
-        m_backgroundPixmap = std::make_unique<QPixmap>(rect.size());
-        m_backgroundPixmap->fill(Qt::transparent);
+        m_backgroundPixmap = std::make_unique<QPixmap>(newBufferPixmap(rect.size(), true, ratio));
         utils::paintNinePatchImage(m_backgroundPixmap.get(),
                                    manager::ImageManager::instance().image(m_backgroundImage),
-                                   m_backgroundPixmap->rect(), m_backgroundBorder, false);
+                                   QRect(QPoint(0, 0), rect.size()), m_backgroundBorder, false);
         return;
     }
     if (m_backgroundPieces.empty() || !stale)
         return;
     setFlag(FlagBackgroundStale, false);
-    m_backgroundPixmap = std::make_unique<QPixmap>(rect.size());
-    m_backgroundPixmap->fill(Qt::transparent);
+    m_backgroundPixmap = std::make_unique<QPixmap>(newBufferPixmap(rect.size(), true, ratio));
     const manager::FontManager &fonts = manager::FontManager::instance();
     const double xFactor = fonts.xFactor(m_fontId);
     const double yFactor = fonts.yFactor(m_fontId);
@@ -368,38 +370,40 @@ void Canvas::paintBackground(QPainter &painter, const QRect &rect, bool atOrigin
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QPaintDevice *device = painter.device();
     if (!split || !device || device->depth() != 32) {
-        painter.drawPixmap(atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_backgroundPixmap, source);
+        drawBufferPart(painter, atOrigin ? QPoint(0, 0) : rect.topLeft(), *m_backgroundPixmap, source);
         painter.restore();
         return;
     }
     for (const QRect &part : m_seeThrough) {
         const QRect drawn = part.intersected(source);
         if (!drawn.isEmpty())
-            painter.drawPixmap(drawn.topLeft() + m_geometry.topLeft(), *m_backgroundPixmap, drawn);
+            drawBufferPart(painter, drawn.topLeft() + m_geometry.topLeft(), *m_backgroundPixmap, drawn);
     }
     // Opaque pixels drawn over are the same pixels copied, without blending.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &part : m_opaque.intersected(source))
-        painter.drawPixmap(part.topLeft() + m_geometry.topLeft(), *m_backgroundPixmap, part);
+        drawBufferPart(painter, part.topLeft() + m_geometry.topLeft(), *m_backgroundPixmap, part);
     painter.restore();
 }
 
 bool Canvas::seeThroughKnown(const QPainter &painter, const QRect &source)
 {
-    if (m_backgroundPixmap->isNull() || !m_backgroundPixmap->rect().contains(source)
-        || painter.opacity() != 1.0)
+    const QRect whole = bufferRect(*m_backgroundPixmap);
+    if (m_backgroundPixmap->isNull() || !whole.contains(source) || painter.opacity() != 1.0)
         return false;
     // A soft clip edge lets what lies below show through.
     if (painter.hasClipping() && painter.testRenderHint(QPainter::Antialiasing))
         return false;
+    // Whole device pixels of the background on whole device pixels.
+    const qreal ratio = m_backgroundPixmap->devicePixelRatioF();
     const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx())
-        || transform.dy() != std::floor(transform.dy()))
+    if (transform.type() > QTransform::TxScale || transform.m11() != ratio || transform.m22() != ratio
+        || transform.dx() != std::floor(transform.dx()) || transform.dy() != std::floor(transform.dy()))
         return false;
     if (m_backgroundPixmap->cacheKey() != m_seeThroughKey) {
         m_seeThroughKey = m_backgroundPixmap->cacheKey();
         m_seeThrough = seeThroughParts(*m_backgroundPixmap);
-        m_opaque = QRegion(m_backgroundPixmap->rect());
+        m_opaque = QRegion(whole);
         for (const QRect &part : m_seeThrough)
             m_opaque -= part;
     }
@@ -443,6 +447,15 @@ std::vector<QRect> Canvas::seeThroughParts(const QPixmap &pixmap)
         }
     }
     close(image.height() - 1);
+    // In logical pixels: every one that shows any of them, once.
+    const qreal ratio = pixmap.devicePixelRatioF();
+    if (ratio != 1.0) {
+        QRegion device;
+        for (const QRect &part : parts)
+            device += part;
+        const QRegion logical = logicalCells(device, ratio);
+        parts.assign(logical.begin(), logical.end());
+    }
     return parts;
 }
 
@@ -673,6 +686,8 @@ void Canvas::setFlagRecursive(int bits, bool on)
 
 QPoint Canvas::cursorPos() const
 {
+    if (const auto *host = qobject_cast<const WidgetCanvas *>(m_host.data()))
+        return host->cursorPos();
     return m_host ? m_host->mapFromGlobal(QCursor::pos()) : QCursor::pos();
 }
 
@@ -751,7 +766,7 @@ void Canvas::slotWeakUpBk(QPixmap &pixmap, QRect rect)
     QPainter painter(&pixmap);
     if (m_backgroundPixmap) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(QPoint(0, 0), *m_backgroundPixmap, rect.translated(-m_geometry.topLeft()));
+        drawBufferPart(painter, QPoint(0, 0), *m_backgroundPixmap, rect.translated(-m_geometry.topLeft()));
         return;
     }
     paintBackground(painter, rect, true);

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/IGetBackDC.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
@@ -32,8 +33,7 @@ EditCanvas::EditCanvas(const QString &text, QWidget *parent)
 
 void EditCanvas::grabBackground()
 {
-    m_background = QPixmap(size());
-    m_background.fill(Qt::transparent);
+    m_background = newBufferPixmap(size(), true, paintRatio(this));
     if (auto *parentDC = dynamic_cast<IGetBackDC *>(parentWidget())) {
         const QPixmap *parentBackground = parentDC->getBackDC();
         if (parentBackground && !parentBackground->isNull())
@@ -52,8 +52,11 @@ void EditCanvas::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
+        // On a screen of another density the background is taken again.
+        if (!m_background.isNull() && m_background.devicePixelRatioF() != paintRatio(this))
+            grabBackground();
         if (!m_background.isNull())
-            painter.drawPixmap(rect(), m_background, m_background.rect());
+            painter.drawPixmap(0, 0, m_background);
     }
     QLineEdit::paintEvent(event);
 }
@@ -61,7 +64,6 @@ void EditCanvas::paintEvent(QPaintEvent *event)
 void EditCanvas::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
-    m_background = QPixmap(size());
     grabBackground();
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/WidgetCanvas.h"
 
@@ -78,12 +79,13 @@ void GlobalCanvasView::paintBackground(QPainter &painter, const QRect &rect, boo
     QRgb pixel = 0;
     if (device && device->devType() == QInternal::Pixmap
         && static_cast<const QPixmap *>(device)->hasAlphaChannel() && device->depth() == 32
-        && painter.opacity() == 1.0 && pixmap->rect().contains(rect)
-        && transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && painter.opacity() == 1.0 && bufferRect(*pixmap).contains(rect)
+        && transform.type() <= QTransform::TxScale && transform.m11() == pixmap->devicePixelRatioF()
+        && transform.m22() == pixmap->devicePixelRatioF() && transform.dx() == std::floor(transform.dx())
         && transform.dy() == std::floor(transform.dy()) && flatBackground(*pixmap, pixel))
-        painter.fillRect(QRect(at, rect.size()), QColor::fromRgba(pixel));
+        fillBufferPart(painter, QRect(at, rect.size()), QColor::fromRgba(pixel));
     else
-        painter.drawPixmap(at, *pixmap, rect);
+        drawBufferPart(painter, at, *pixmap, rect);
     painter.restore();
 }
 

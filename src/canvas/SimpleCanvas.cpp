@@ -1,6 +1,6 @@
 #include "canvas/SimpleCanvas.h"
 
-#include <QPainter>
+#include "canvas/BufferPixmap.h"
 
 namespace canvas {
 
@@ -9,16 +9,19 @@ void SimpleCanvas::setBuffered(bool on)
     const bool was = testFlag(FlagBuffered);
     setFlag(FlagBuffered, on);
     if (on && !was) {
-        m_snapshot = QPixmap(geometry().size());
+        setFlag(FlagBufferStale, true);
         if (isVisible())
             paint();
     }
+    if (!on)
+        m_snapshot = QPixmap();
 }
 
 void SimpleCanvas::setGeometry(const QRect &rect)
 {
     Canvas::setGeometry(rect);
-    m_snapshot = testFlag(FlagBuffered) ? QPixmap(rect.size()) : QPixmap();
+    // The snapshot is taken anew, of the device's pixels, at the next paint.
+    setFlag(FlagBufferStale, true);
 }
 
 void SimpleCanvas::paint()
@@ -28,24 +31,25 @@ void SimpleCanvas::paint()
         return;
     setFlag(FlagBufferStale, false);
     QPixmap *device = paintDevice();
-    if (!device || m_snapshot.isNull())
+    if (!device || device->isNull())
         return;
-    QPainter painter(&m_snapshot);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(QPoint(0, 0), *device, geometry());
+    const qreal ratio = device->devicePixelRatioF();
+    m_snapshotCells = deviceCells(geometry(), ratio);
+    if (m_snapshot.size() != m_snapshotCells.size() || m_snapshot.devicePixelRatioF() != ratio)
+        m_snapshot = newDeviceBufferPixmap(m_snapshotCells.size(), false, ratio);
+    copyDeviceCells(&m_snapshot, QPoint(0, 0), *device, m_snapshotCells);
 }
 
 void SimpleCanvas::repaintArea(const QRect &rect)
 {
     QPixmap *device = paintDevice();
     if (!testFlag(FlagBuffered) || !geometry().isValid() || testFlag(FlagBufferStale) || !device
-        || m_snapshot.isNull()) {
+        || m_snapshot.isNull() || m_snapshot.devicePixelRatioF() != device->devicePixelRatioF()) {
         paint();
         return;
     }
-    QPainter painter(device);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(rect.topLeft(), m_snapshot, rect.translated(-geometry().topLeft()));
+    const QRect cells = deviceCells(rect, m_snapshot.devicePixelRatioF()).intersected(m_snapshotCells);
+    copyDeviceCells(device, cells.topLeft(), m_snapshot, cells.translated(-m_snapshotCells.topLeft()));
 }
 
 void SimpleCanvas::invalidate(const QRect &rect, const int &mode)

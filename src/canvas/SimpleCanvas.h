@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRect>
 
 #include "canvas/Canvas.h"
 
@@ -27,6 +28,8 @@ public:
 
 private:
     QPixmap m_snapshot;
+    // The device pixels the snapshot holds.
+    QRect m_snapshotCells;
 };
 
 // A canvas that draws nothing, not even its children: the holder of an

@@ -15,6 +15,7 @@
 
 #include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/PointerPixel.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
@@ -85,6 +86,12 @@ void WidgetCanvas::setTiming(const Timing &timing)
     m_redrawTimer.start(m_timing.redrawInterval);
 }
 
+void WidgetCanvas::setForcedRatio(qreal ratio)
+{
+    m_forcedRatio = ratio;
+    update();
+}
+
 void WidgetCanvas::setBackgroundImage(int imageId, const QRect &border)
 {
     m_skinImage = imageId;
@@ -93,14 +100,26 @@ void WidgetCanvas::setBackgroundImage(int imageId, const QRect &border)
 
 QPoint WidgetCanvas::cursorPos() const
 {
-    return mapFromGlobal(QCursor::pos());
+    // Qt's pointer position is rounded: while the pointer stays where the
+    // last mouse event found it, that event's pixel.
+    const QPoint rounded = mapFromGlobal(QCursor::pos());
+    return rounded == m_lastRounded ? m_lastPointer : rounded;
+}
+
+QPoint WidgetCanvas::pointerAt(const QMouseEvent &event)
+{
+    m_lastRounded = event.pos();
+    m_lastPointer = pointerPixel(event);
+    return m_lastPointer;
 }
 
 void WidgetCanvas::relayout()
 {
     // At the same size the pixels are rewritten where they are.
-    if (m_background.size() != size())
-        m_background = newBufferPixmap(size(), true);
+    const qreal ratio = paintRatio(this);
+    m_laidOutRatio = ratio;
+    if (!bufferFits(m_background, size(), ratio))
+        m_background = newBufferPixmap(size(), true, ratio);
     m_background.fill(Qt::transparent);
 
     if (!m_detached) {
@@ -113,15 +132,15 @@ void WidgetCanvas::relayout()
     }
     if (m_skinImage >= 0) {
         utils::paintNinePatchImage(&m_background, manager::ImageManager::instance().image(m_skinImage),
-                                   m_background.rect(), m_skinBorder, false);
+                                   rect(), m_skinBorder, false);
         QRegion mask;
         utils::pixmapToRegion(m_background, mask, 0);
         setMask(mask);
     }
     // The background drawn over a transparent buffer is the background:
     // copied over every pixel, so a new buffer is not cleared first.
-    if (m_backBuffer.size() != size())
-        m_backBuffer = newBufferPixmap(size(), true);
+    if (!bufferFits(m_backBuffer, size(), ratio))
+        m_backBuffer = newBufferPixmap(size(), true, ratio);
     {
         QPainter painter(&m_backBuffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -153,7 +172,7 @@ void WidgetCanvas::setVisible(bool visible)
     }
     // The tree was laid out at the resize that showing sends first, while it
     // was still hidden: paint it now, unless that layout painted it already.
-    if (m_backBuffer.size() == size() && m_paintedLayouts == paintedLayouts)
+    if (bufferFits(m_backBuffer, size(), paintRatio(this)) && m_paintedLayouts == paintedLayouts)
         root->update();
 }
 
@@ -168,10 +187,10 @@ void WidgetCanvas::mousePressEvent(QMouseEvent *event)
         return;
     if (event->button() == Qt::LeftButton) {
         m_hoverTimer.stop();
-        root->leftPress(event->buttons(), event->pos());
+        root->leftPress(event->buttons(), pointerAt(*event));
         m_leftHoldTimer.restart(m_timing.holdInterval);
     } else if (event->button() == Qt::RightButton) {
-        root->rightPress(event->buttons(), event->pos());
+        root->rightPress(event->buttons(), pointerAt(*event));
     }
 }
 
@@ -184,10 +203,10 @@ void WidgetCanvas::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (event->button() == Qt::LeftButton) {
         m_leftHoldTimer.stop();
-        root->leftRelease(event->buttons(), event->pos());
+        root->leftRelease(event->buttons(), pointerAt(*event));
     } else if (event->button() == Qt::RightButton) {
         m_leftHoldTimer.stop();
-        root->rightRelease(event->buttons(), event->pos());
+        root->rightRelease(event->buttons(), pointerAt(*event));
     }
 }
 
@@ -209,9 +228,9 @@ void WidgetCanvas::mouseDoubleClickEvent(QMouseEvent *event)
     if (!root)
         return;
     if (event->button() == Qt::LeftButton)
-        root->leftDoubleClick(event->buttons(), event->pos());
+        root->leftDoubleClick(event->buttons(), pointerAt(*event));
     else if (event->button() == Qt::RightButton)
-        root->rightDoubleClick(event->buttons(), event->pos());
+        root->rightDoubleClick(event->buttons(), pointerAt(*event));
 }
 
 void WidgetCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -222,10 +241,11 @@ void WidgetCanvas::mouseMoveEvent(QMouseEvent *event)
     const bool leftHeld = event->buttons() & Qt::LeftButton;
     if (!consumed && root) {
         m_hoverTimer.stop();
-        root->mouseMove(event->buttons(), event->pos());
+        const QPoint pos = pointerAt(*event);
+        root->mouseMove(event->buttons(), pos);
         if (!leftHeld) {
             m_leftHoldTimer.stop();
-            const int shape = root->getCursor(event->pos());
+            const int shape = root->getCursor(pos);
             if (shape != Canvas::kNoCursor && shape != cursor().shape())
                 setCursor(QCursor(static_cast<Qt::CursorShape>(shape)));
         }
@@ -238,7 +258,7 @@ void WidgetCanvas::wheelEvent(QWheelEvent *event)
 {
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->wheel(event->buttons(), static_cast<short>(event->angleDelta().y()),
-                    event->position().toPoint());
+                    pointerPixel(event->position()));
 }
 
 void WidgetCanvas::keyPressEvent(QKeyEvent *event)
@@ -290,8 +310,15 @@ void WidgetCanvas::leaveEvent(QEvent *)
 
 void WidgetCanvas::paintEvent(QPaintEvent *)
 {
+    // On a screen of another density the tree paints again at its ratio.
+    if (paintRatio(this) != m_laidOutRatio) {
+        m_laidOutRatio = paintRatio(this);
+        relayout();
+    }
     QPainter painter(this);
-    painter.drawPixmap(rect(), m_backBuffer, m_backBuffer.rect());
+    const qreal ratio = m_backBuffer.devicePixelRatioF();
+    painter.drawPixmap(QRectF(0, 0, m_backBuffer.width() / ratio, m_backBuffer.height() / ratio),
+                       m_backBuffer, QRectF(m_backBuffer.rect()));
     if (m_focusChildState == 1)
         painter.fillRect(rect(), kDimming);
 }
@@ -299,6 +326,7 @@ void WidgetCanvas::paintEvent(QPaintEvent *)
 void WidgetCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_laidOutRatio = paintRatio(this);
     relayout();
 }
 

@@ -64,6 +64,11 @@ public:
     Timing timing() const { return m_timing; }
     // The live entries of the redraw tick.
     std::size_t redrawCount() const { return m_redrawList.size(); }
+    // The device-pixel ratio the tree paints at: its screen's (0), or one
+    // given for a picture meant for a screen of another density. Taken at
+    // the next paint.
+    void setForcedRatio(qreal ratio);
+    qreal forcedRatio() const { return m_forcedRatio; }
 
     void setVisible(bool visible) override;
 
@@ -105,6 +110,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The pixel of a mouse event, remembered for cursorPos.
+    QPoint pointerAt(const QMouseEvent &event);
+
     std::shared_ptr<GlobalCanvasView> m_root;
     QPixmap m_backBuffer;
     QPixmap m_background;
@@ -120,6 +128,12 @@ private:
     bool m_detached = false;
     // Layouts that painted the tree (it was visible then).
     int m_paintedLayouts = 0;
+    // The last mouse event's position as Qt rounded it, and its pixel.
+    QPoint m_lastRounded {-1, -1};
+    QPoint m_lastPointer {-1, -1};
+    // The screen's ratio at the last layout.
+    qreal m_laidOutRatio = 0;
+    qreal m_forcedRatio = 0;
     int m_skinImage = -1;
     QRect m_skinBorder;
     Timing m_timing;

@@ -3,6 +3,7 @@
 // countdown), shows its main window, and ends with 0 when the window is
 // closed.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include "KxterminalRun.h"
@@ -122,6 +124,81 @@ TEST(Kxterminal, LogsInShowsTheMainWindowAndEndsWithZeroOnClose)
     EXPECT_TRUE(kxterminal.waitForFinished(kxtest::kEventTimeoutMs));
     EXPECT_EQ(kxterminal.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kxterminal.exitCode(), 0);
+    EXPECT_EQ(kxtest::releaseFaultsOf(dir.path()), "");
+    xcb_disconnect(connection);
+}
+
+// The resources an X desktop's settings put on the screen (xrdb), or none.
+void setDesktopResources(xcb_connection_t *connection, const std::string &resources)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (resources.empty())
+        xcb_delete_property(connection, root, XCB_ATOM_RESOURCE_MANAGER);
+    else
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER,
+                            XCB_ATOM_STRING, 8, uint32_t(resources.size()), resources.data());
+    // Taken by the server before a program started next reads it.
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// kxterminal takes the desktop's scale as Qt's own widgets do: the
+// resolution the desktop states (Xft.dpi) gives the factor, a fractional one
+// kept; without one, the screen's physical resolution (this Xvfb's is 100
+// dpi) rounded to a whole factor; Qt's scale variable on top. What shows
+// it: the login dialog's window on the X server, in device pixels, against
+// its logical size (the first case's).
+TEST(KxterminalScale, TheWindowsFollowTheDesktopsScaleAFractionalOneKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(kxtest::copyRuntime(dir.path()));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/run"));
+    QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+
+    struct Case
+    {
+        const char *resources;
+        const char *scaleFactor;
+        double factor;
+    };
+    const Case cases[] = {
+        {"", nullptr, 1.0},
+        {"Xft.dpi:\t144\n", nullptr, 1.5},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\n", nullptr, 2.0},
+        {"Xft.dpi:\t96\n", "1.5", 1.5},
+        {"", "1.5", 1.5},
+        {"", "2", 2.0},
+    };
+    QSize logical;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.resources) + " QT_SCALE_FACTOR=" + (c.scaleFactor ? c.scaleFactor : "-"));
+        setDesktopResources(connection, c.resources);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+        environment.remove("QT_SCALE_FACTOR");
+        if (c.scaleFactor)
+            environment.insert("QT_SCALE_FACTOR", c.scaleFactor);
+        QProcess kxterminal;
+        kxtest::startKxterminal(kxterminal, dir.path(), environment);
+        ASSERT_TRUE(kxterminal.waitForStarted(kxtest::kEventTimeoutMs));
+        std::vector<Window> shown;
+        EXPECT_TRUE(kxtest::waitUntil([&] {
+            return !(shown = windowsOf(connection, kxterminal.processId())).empty();
+        })) << "no login dialog";
+        // In the login dialog it ends at once on SIGTERM, with 0.
+        kxterminal.terminate();
+        EXPECT_TRUE(kxterminal.waitForFinished(kxtest::kEventTimeoutMs));
+        EXPECT_EQ(kxterminal.exitCode(), 0);
+        if (shown.empty())
+            continue;
+        const QSize device(shown.front().width, shown.front().height);
+        if (!logical.isValid())
+            logical = device;
+        EXPECT_EQ(device, QSize(qRound(logical.width() * c.factor), qRound(logical.height() * c.factor)));
+    }
+    setDesktopResources(connection, "");
     EXPECT_EQ(kxtest::releaseFaultsOf(dir.path()), "");
     xcb_disconnect(connection);
 }

@@ -44,7 +44,7 @@ TEST(BufferPixmap, TransparentIsClearAndOpaqueHasTheFormatOfANewPixmap)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        const QPixmap transparent = newBufferPixmap(c.size, true);
+        const QPixmap transparent = newBufferPixmap(c.size, true, 1.0);
         ASSERT_EQ(transparent.size(), c.size);
         EXPECT_TRUE(transparent.hasAlphaChannel());
         const QImage clear = transparent.toImage();
@@ -54,14 +54,14 @@ TEST(BufferPixmap, TransparentIsClearAndOpaqueHasTheFormatOfANewPixmap)
             EXPECT_EQ(clear.pixel(p), 0u) << p.x() << "," << p.y();
 
         QPixmap reference(c.size);
-        const QPixmap opaque = newBufferPixmap(c.size, false);
+        const QPixmap opaque = newBufferPixmap(c.size, false, 1.0);
         ASSERT_EQ(opaque.size(), c.size);
         EXPECT_FALSE(opaque.hasAlphaChannel());
         EXPECT_EQ(opaque.toImage().format(), reference.toImage().format());
         EXPECT_EQ(opaque.depth(), reference.depth());
     }
-    EXPECT_TRUE(newBufferPixmap(QSize(), true).isNull());
-    EXPECT_TRUE(newBufferPixmap(QSize(0, 5), false).isNull());
+    EXPECT_TRUE(newBufferPixmap(QSize(), true, 1.0).isNull());
+    EXPECT_TRUE(newBufferPixmap(QSize(0, 5), false, 1.0).isNull());
 }
 
 // A buffer is painted where it lives, copies share it until one is painted,
@@ -71,7 +71,7 @@ TEST(BufferPixmap, PaintsInPlaceAndIsReleasedWithItsLastPixmap)
     const QSize size(1280, 800);
     const void *pixels = nullptr;
     {
-        QPixmap buffer = newBufferPixmap(size, true);
+        QPixmap buffer = newBufferPixmap(size, true, 1.0);
         pixels = buffer.toImage().constBits();
         {
             QPainter painter(&buffer);

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPainter>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/popview/TipView.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/DrawingUtils.h"
@@ -214,10 +215,15 @@ void Button::slotTxtChange(QString text)
 const QPixmap *Button::pixmapOf(int imageId)
 {
     if (testStyle(StyleGenerated)) {
+        const qreal ratio = paintRatio(hostWidget());
         auto found = m_scaledImages.find(imageId);
+        // Drawn again on a screen of another density.
+        if (found != m_scaledImages.end() && found->second.devicePixelRatioF() != ratio)
+            found->second = manager::ImageManager::instance().framePixmap(imageId, geometry(), ratio);
         if (found == m_scaledImages.end())
             found = m_scaledImages
-                        .emplace(imageId, manager::ImageManager::instance().framePixmap(imageId, geometry()))
+                        .emplace(imageId,
+                                 manager::ImageManager::instance().framePixmap(imageId, geometry(), ratio))
                         .first;
         return &found->second;
     }
@@ -274,8 +280,8 @@ void Button::paintTwoLayers(QPainter &painter)
     }
     if (m_states.size() >= 2) {
         if (const QPixmap *front = pixmapOf(m_states[1].image())) {
-            if (utils::sizeCovers(rect.size(), front->size())) {
-                QRect centred(QPoint(0, 0), front->size());
+            if (utils::sizeCovers(rect.size(), bufferRect(*front).size())) {
+                QRect centred = bufferRect(*front);
                 centred.moveCenter(rect.center());
                 painter.drawPixmap(centred.topLeft(), *front);
             } else {
@@ -301,10 +307,10 @@ void Button::paint()
         if (m_customPixmap) {
             painter.drawPixmap(rect, *pixmap);
         } else if (m_text.isEmpty() || testStyle(StyleImageText)) {
-            if (!utils::sizeCovers(rect.size(), pixmap->size()) || m_stretch) {
+            if (!utils::sizeCovers(rect.size(), bufferRect(*pixmap).size()) || m_stretch) {
                 utils::drawNinePatchImage(painter, pixmap->toImage(), rect, m_imageBorder, false);
             } else {
-                QRect centred(QPoint(0, 0), pixmap->size());
+                QRect centred = bufferRect(*pixmap);
                 centred.moveCenter(rect.center());
                 painter.drawPixmap(centred.topLeft(), *pixmap);
             }

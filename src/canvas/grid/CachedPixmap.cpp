@@ -2,14 +2,15 @@
 
 #include <QPainter>
 
+#include "canvas/BufferPixmap.h"
+
 namespace canvas {
 namespace grid {
 
-void CachedPixmap::prepare(const QRect &rect)
+void CachedPixmap::prepare(const QRect &rect, qreal ratio)
 {
     if (rect.right() > rect.left() && rect.bottom() > rect.top() && !rect.size().isEmpty()) {
-        pixmap = QPixmap(rect.size());
-        pixmap.fill(QColor(0, 0, 0, 0));
+        pixmap = newBufferPixmap(rect.size(), true, ratio);
         area = rect;
         valid = true;
     } else {
@@ -29,7 +30,7 @@ void CachedPixmap::drawTo(QPaintDevice *device, const QRect &target, const QPoin
     if (!device || pixmap.isNull())
         return;
     QPainter painter(device);
-    painter.drawPixmap(target.topLeft(), pixmap, QRect(sourceOffset, target.size()));
+    drawBufferPart(painter, target.topLeft(), pixmap, QRect(sourceOffset, target.size()));
 }
 
 } // namespace grid

@@ -18,8 +18,9 @@ struct CachedPixmap
     bool dirty = false;
     bool valid = true;
 
-    // A transparent pixmap of area's size; a degenerate area only clears valid.
-    void prepare(const QRect &rect);
+    // A transparent pixmap of area's size at a device-pixel ratio; a
+    // degenerate area only clears valid.
+    void prepare(const QRect &rect, qreal ratio);
     // Whether the flag changed.
     bool setDirty(bool flag);
     QPaintDevice *paintDevice() { return &pixmap; }

@@ -52,6 +52,15 @@ std::vector<QRect> nonZeroParts(const QPixmap &pixmap)
         }
         open.swap(next);
     }
+    // In logical pixels: every one that shows any of them, once.
+    const qreal ratio = pixmap.devicePixelRatioF();
+    if (ratio != 1.0) {
+        QRegion device;
+        for (const QRect &part : parts)
+            device += part;
+        const QRegion logical = logicalCells(device, ratio);
+        parts.assign(logical.begin(), logical.end());
+    }
     return parts;
 }
 
@@ -170,7 +179,9 @@ void GridCanvas::ensureOverlay()
     const QRect rect = geometry();
     if (!rect.isValid())
         return;
-    auto overlay = std::make_unique<QPixmap>(newBufferPixmap(rect.size(), true));
+    const QPixmap *device = paintDevice();
+    const qreal ratio = device ? device->devicePixelRatioF() : paintRatio(hostWidget());
+    auto overlay = std::make_unique<QPixmap>(newBufferPixmap(rect.size(), true, ratio));
     if (drawOverlayContent(*overlay))
         m_overlay = std::move(overlay);
 }
@@ -193,13 +204,17 @@ bool GridCanvas::drawOverlayContent(QPixmap &overlay)
 void GridCanvas::paintBackground(QPainter &painter, const QRect &rect, bool atOrigin)
 {
     BufferCanvas::paintBackground(painter, rect, atOrigin);
+    // Drawn again for a device of another density.
+    if (m_overlay && painter.device()
+        && m_overlay->devicePixelRatioF() != painter.device()->devicePixelRatioF())
+        setFlag(FlagOverlayStale, true);
     ensureOverlay();
     if (!m_overlay)
         return;
     const QRect source = rect.translated(-geometry().topLeft());
     const QPoint target = atOrigin ? QPoint(0, 0) : rect.topLeft();
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
-        painter.drawPixmap(target, *m_overlay, source);
+        drawBufferPart(painter, target, *m_overlay, source);
         return;
     }
     // Drawn over, fully transparent pixels leave what lies below as it is:
@@ -212,7 +227,7 @@ void GridCanvas::paintBackground(QPainter &painter, const QRect &rect, bool atOr
     for (const QRect &part : m_overlayParts) {
         const QRect drawn = part.intersected(source);
         if (!drawn.isEmpty())
-            painter.drawPixmap(target + (drawn.topLeft() - source.topLeft()), *m_overlay, drawn);
+            drawBufferPart(painter, target + (drawn.topLeft() - source.topLeft()), *m_overlay, drawn);
     }
 }
 

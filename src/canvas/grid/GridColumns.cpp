@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/grid/GridCtrl.h"
 #include "canvas/grid/GridPainter.h"
 #include "canvas/skin/FontManager.h"
@@ -119,7 +120,7 @@ void GridColumns::setColumnWidth(int position, int width)
 int GridColumns::naturalColumnWidth(int position)
 {
     QPixmap *device = m_grid.paintDevice();
-    QPixmap scratch(1, 1);
+    QPixmap scratch = newBufferPixmap(QSize(1, 1), false, paintRatio(m_grid.hostWidget()));
     QPainter painter(device ? static_cast<QPaintDevice *>(device) : &scratch);
     painter.setFont(FontManager::instance().font(m_grid.fontId()));
     int widest = 0;

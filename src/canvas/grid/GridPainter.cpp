@@ -94,9 +94,12 @@ void GridPainter::drawHeader()
     HeaderKey key;
     makeHeaderKey(area, h.width(), key);
     CachedPixmap &image = m_headerImage;
-    if (!m_headerPainted || !image.valid || image.pixmap.isNull() || !(key == m_headerKey)) {
+    QPixmap *target = m_grid.paintDevice();
+    const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
+    if (!m_headerPainted || !image.valid || image.pixmap.isNull() || image.pixmap.devicePixelRatioF() != ratio
+        || !(key == m_headerKey)) {
         m_headerPainted = false;
-        image.prepare(area);
+        image.prepare(area, ratio);
         if (!image.valid)
             return;
         if (key.titles) {

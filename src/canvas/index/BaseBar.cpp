@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/popview/MenuView.h"
 #include "canvas/popview/SelectView.h"
 #include "canvas/popview/MessageBoxView.h"
@@ -139,8 +140,8 @@ void BaseBar::setGeometry(const QRect &rect)
     if (!m_items.empty() && mask && !mask->isNull()) {
         const QSize size = m_items.front().getRect().size();
         if (size.width() > 0 && size.height() > 0) {
-            QPixmap shape(size);
-            shape.fill(Qt::transparent);
+            // A region of logical pixels: one pixel each.
+            QPixmap shape = newBufferPixmap(size, true, 1.0);
             utils::drawPixmapStretched(shape, *mask);
             utils::pixmapToRegion(shape, m_tabRegion, 186);
         }
@@ -268,9 +269,10 @@ void BaseBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
         const QRect r = m_closeRect.translated(offset);
         if (r.isValid()) {
             const QPixmap mark = manager::ImageManager::instance().framePixmap(
-                m_closeHovered ? kCloseHoverImage : kCloseImage, r);
-            const int x = static_cast<int>(r.left() + (r.width() - mark.width()) * 0.5);
-            const int y = static_cast<int>(r.top() + 1 + (r.height() - mark.height()) * 0.5);
+                m_closeHovered ? kCloseHoverImage : kCloseImage, r, painter.device()->devicePixelRatioF());
+            const QSize size = bufferRect(mark).size();
+            const int x = static_cast<int>(r.left() + (r.width() - size.width()) * 0.5);
+            const int y = static_cast<int>(r.top() + 1 + (r.height() - size.height()) * 0.5);
             painter.drawPixmap(x, y, mark);
         }
         painter.restore();

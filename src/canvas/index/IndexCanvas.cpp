@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/TitleCanvas.h"
 #include "canvas/index/AfIndex.h"
 #include "canvas/index/Drawer.h"
@@ -320,6 +321,12 @@ QPixmap IndexCanvas::fillPicture(bool above) const
 QPixmap *IndexCanvas::gradientPixmap(bool upper, const std::vector<int> &colourIds)
 {
     QPixmap *&cached = m_gradient[upper ? 1 : 0];
+    // Made again on a screen of another density.
+    const qreal ratio = paintRatio(hostWidget());
+    if (cached && cached->devicePixelRatioF() != ratio) {
+        delete cached;
+        cached = nullptr;
+    }
     if (cached)
         return cached;
     const QSize size = getPlotRect().size();
@@ -330,8 +337,7 @@ QPixmap *IndexCanvas::gradientPixmap(bool upper, const std::vector<int> &colourI
     if (!colourIds.empty())
         id = upper && colourIds.size() >= 2 ? colourIds[colourIds.size() - 2] : colourIds.back();
     const QColor c = manager::ColorManager::instance().color(id);
-    cached = new QPixmap(size);
-    cached->fill(Qt::transparent);
+    cached = new QPixmap(newBufferPixmap(size, true, ratio));
     QPainter painter(cached);
     const int height = size.height();
     for (int y = 0; y < height; ++y) {

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/SimpleCanvas.h"
@@ -462,10 +463,9 @@ void PostMicroBlogging::resizeEvent(QResizeEvent *event)
     widgetCanvas()->canvas()->applyScale();
     QDialog::resizeEvent(event);
     QPixmap &back = *getBackDC();
-    back = QPixmap(size());
-    back.fill(Qt::transparent);
+    back = newBufferPixmap(size(), true, paintRatio(this));
     manager::ImageManager &images = manager::ImageManager::instance();
-    utils::paintNinePatchImage(&back, images.image(kBodyImage), back.rect(), bodySkin().border, false);
+    utils::paintNinePatchImage(&back, images.image(kBodyImage), rect(), bodySkin().border, false);
     const QImage corner = images.image(kCornerImage);
     if (!corner.isNull()) {
         QPainter painter(&back);

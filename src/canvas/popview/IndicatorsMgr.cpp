@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/button/Button.h"
@@ -161,7 +162,7 @@ void IndicatorsMgr::resizeEvent(QResizeEvent *event)
     widgetCanvas()->canvas()->applyScale();
     QDialog::resizeEvent(event);
     QPixmap &back = *getBackDC();
-    back = QPixmap(size());
+    back = newBufferPixmap(size(), false, paintRatio(this));
     back.fill(QColor(0, 0, 0, bodySkin().maskAlpha));
     paintBackgroundPieces();
     QRegion mask;

@@ -7,14 +7,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
 
 #include "canvas/BarCanvas.h"
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
+#include "canvas/PointerPixel.h"
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WidgetCanvas.h"
@@ -398,13 +401,39 @@ void PopView::keyPressEvent(QKeyEvent *event)
 
 void PopView::mousePressEvent(QMouseEvent *event)
 {
-    m_dragZone = borderZone(event->pos());
+    if (handOnToChild(m_widgetCanvas, event)) {
+        m_handingOn = true;
+        return;
+    }
+    m_dragZone = borderZone(pointerPixel(*event));
+}
+
+void PopView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_handingOn) {
+        handOnToChild(m_widgetCanvas, event, true);
+        m_handingOn = event->buttons() != Qt::NoButton;
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void PopView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (handOnToChild(m_widgetCanvas, event)) {
+        m_handingOn = true;
+        return;
+    }
+    QDialog::mouseDoubleClickEvent(event);
 }
 
 void PopView::mouseMoveEvent(QMouseEvent *event)
 {
+    if ((m_handingOn || event->buttons() == Qt::NoButton)
+        && handOnToChild(m_widgetCanvas, event, m_handingOn))
+        return;
     const bool leftHeld = event->buttons() & Qt::LeftButton;
-    const int zone = leftHeld ? m_dragZone : borderZone(event->pos());
+    const int zone = leftHeld ? m_dragZone : borderZone(pointerPixel(*event));
     Qt::CursorShape shape;
     if (utils::borderZoneCursor(zone, shape))
         setCursor(shape);
@@ -445,6 +474,12 @@ void PopView::closeEvent(QCloseEvent *event)
 
 void PopView::paintEvent(QPaintEvent *)
 {
+    // On a screen of another density the skin is drawn again, as at a
+    // resize.
+    if (!m_backPixmap.isNull() && m_backPixmap.devicePixelRatioF() != paintRatio(this)) {
+        QResizeEvent again(size(), size());
+        resizeEvent(&again);
+    }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_backPixmap);
     if (m_focusChildState == 1)
@@ -463,22 +498,19 @@ void PopView::resizeEvent(QResizeEvent *event)
 
 void PopView::drawBaseSkin()
 {
-    m_backPixmap = QPixmap(size());
-    m_backPixmap.fill(Qt::transparent);
+    m_backPixmap = newBufferPixmap(size(), true, paintRatio(this));
     if (!m_hasTitleBar) {
-        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), m_backPixmap.rect(),
-                                   m_bodySkin.border, false);
+        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), rect(), m_bodySkin.border,
+                                   false);
         return;
     }
-    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage), m_backPixmap.rect(),
-                               edges(kBaseSkinBorder), false);
+    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage), rect(), edges(kBaseSkinBorder), false);
     const int title = titleHeight();
     if (height() - title <= 0)
         return;
-    QPixmap body(width(), height() - title);
-    body.fill(Qt::transparent);
-    utils::paintNinePatchImage(&body, skinImage(m_bodySkin.imageId), body.rect(), edges(kBaseSkinBorder),
-                               false);
+    const QRect bodyRect(0, 0, width(), height() - title);
+    QPixmap body = newBufferPixmap(bodyRect.size(), true, m_backPixmap.devicePixelRatioF());
+    utils::paintNinePatchImage(&body, skinImage(m_bodySkin.imageId), bodyRect, edges(kBaseSkinBorder), false);
     QPainter painter(&m_backPixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawPixmap(0, title, body);
@@ -486,10 +518,8 @@ void PopView::drawBaseSkin()
 
 void PopView::drawFramedSkin(int border)
 {
-    m_backPixmap = QPixmap(size());
-    m_backPixmap.fill(Qt::transparent);
-    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), m_backPixmap.rect(),
-                               edges(border), false);
+    m_backPixmap = newBufferPixmap(size(), true, paintRatio(this));
+    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), rect(), edges(border), false);
     if (m_hasTitleBar)
         utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage),
                                    QRect(0, 0, width(), titleHeight()), edges(border), false);

@@ -164,6 +164,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -211,6 +213,9 @@ private:
     QPixmap m_backPixmap;
     QRect m_margins;
     int m_dragZone = -1;
+    // A press on the content's last device pixels, which Qt gave the frame:
+    // handed on to the content until its release.
+    bool m_handingOn = false;
     int m_focusChildState = -1;
     bool m_runByCaller = false;
     bool m_releasedOnClose = false;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/SelectHelper.h"
@@ -200,9 +201,8 @@ void SelectView::resizeEvent(QResizeEvent *event)
     widgetCanvas()->canvas()->applyScale();
     QDialog::resizeEvent(event);
     QPixmap &back = *getBackDC();
-    back = QPixmap(size());
-    back.fill(Qt::transparent);
-    utils::paintNinePatchImage(&back, manager::ImageManager::instance().image(kBackImage), back.rect(),
+    back = newBufferPixmap(size(), true, paintRatio(this));
+    utils::paintNinePatchImage(&back, manager::ImageManager::instance().image(kBackImage), rect(),
                                utils::rectFromEdges(kBackBorder, kBackBorder, kBackBorder, kBackBorder),
                                false);
     if (bodySkin().maskAlpha >= 0)

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 
 #include "canvas/BarCanvas.h"
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/WidgetCanvas.h"
@@ -99,11 +100,9 @@ void ThumbnailsView::resizeEvent(QResizeEvent *event)
     widgetCanvas()->canvas()->applyScale();
     QDialog::resizeEvent(event);
     QPixmap &back = *getBackDC();
-    back = QPixmap(size());
-    back.fill(Qt::transparent);
+    back = newBufferPixmap(size(), true, paintRatio(this));
     manager::ImageManager &images = manager::ImageManager::instance();
-    utils::paintNinePatchImage(&back, images.image(bodySkin().imageId), back.rect(), bodySkin().border,
-                               false);
+    utils::paintNinePatchImage(&back, images.image(bodySkin().imageId), rect(), bodySkin().border, false);
     const QImage corner = images.image(kCornerImage);
     if (!corner.isNull()) {
         QPainter painter(&back);

@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QVarLengthArray>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 
@@ -33,7 +34,20 @@ void drawSlice(QPainter &painter, const QImage &image, const QRect &target, cons
 {
     if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0)
         return;
-    painter.drawImage(target, image, source);
+    const qreal ratio = image.devicePixelRatioF();
+    if (ratio == 1.0)
+        painter.drawImage(target, image, source);
+    else
+        painter.drawImage(QRectF(target), image, canvas::deviceRect(source, ratio));
+}
+
+// A picture's size in logical pixels.
+QSize logicalImageSize(const QImage &image)
+{
+    const qreal ratio = image.devicePixelRatioF();
+    if (ratio == 1.0)
+        return image.size();
+    return QSize(qRound(image.width() / ratio), qRound(image.height() / ratio));
 }
 
 // Whether the painter's pen puts the same pixels as a filled one-pixel
@@ -49,8 +63,11 @@ bool fillsStraightLines(const QPainter &painter, Qt::PenStyle style = Qt::SolidL
     const QPainter::CompositionMode mode = painter.compositionMode();
     if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
         return false;
+    // On a scaled screen too: a line keeps the logical pixels it covers at
+    // 1, each of them its device pixels.
     const QTransform transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+    return transform.type() <= QTransform::TxScale && transform.m11() == transform.m22()
+        && transform.m11() > 0 && transform.dx() == std::floor(transform.dx())
         && transform.dy() == std::floor(transform.dy());
 }
 
@@ -67,7 +84,21 @@ void fillCells(QPainter &painter, const QRect *cells, int count)
     const QBrush brush = painter.brush();
     painter.setPen(Qt::NoPen);
     painter.setBrush(pen.color());
-    painter.drawRects(cells, count);
+    // Scaled cells that fall on whole device pixels are filled as plain
+    // ones there: the same pixels, without the general way of a scale.
+    const QTransform transform = painter.deviceTransform();
+    const qreal scale = transform.m11();
+    if (transform.type() == QTransform::TxScale && scale == std::floor(scale)) {
+        QVarLengthArray<QRect, 64> device;
+        for (int i = 0; i < count; ++i)
+            device.append(transform.mapRect(cells[i]));
+        const QTransform world = painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+        painter.drawRects(device.constData(), device.size());
+        painter.setWorldTransform(world);
+    } else {
+        painter.drawRects(cells, count);
+    }
     painter.setBrush(brush);
     painter.setPen(pen);
 }
@@ -172,14 +203,17 @@ void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &tar
         painter.restore();
         return;
     }
+    // A picture drawn at a device-pixel ratio is sliced in its logical
+    // pixels, each slice cut from its device pixels.
     if (border == nullEdges) {
         painter.drawImage(target, image);
-    } else if (image.size() == target.size()) {
+    } else if (logicalImageSize(image) == target.size()) {
         painter.drawImage(target.topLeft(), image);
     } else {
-        const int w = image.width();
-        const int h = image.height();
-        const QMargins insets = ninePatchInsets(image.size(), border);
+        const QSize logical = logicalImageSize(image);
+        const int w = logical.width();
+        const int h = logical.height();
+        const QMargins insets = ninePatchInsets(logical, border);
         const int left = insets.left();
         const int top = insets.top();
         const int right = insets.right();
@@ -225,17 +259,19 @@ void drawNinePatchPixmap(QPaintDevice *device, const QPixmap &pixmap, const QRec
     // rectangle's size: a slice drawn over transparent pixels is itself.
     // A rectangle narrower or lower than the corners has slices that overlap
     // one another or reach out of it: those go through the buffer.
-    const QMargins insets = ninePatchInsets(image.size(), border);
-    const bool sliced = border != nullEdges && image.size() != rect.size();
+    const QMargins insets = ninePatchInsets(logicalImageSize(image), border);
+    const bool sliced = border != nullEdges && logicalImageSize(image) != rect.size();
     if (!sliced || (rect.width() >= insets.left() + insets.right()
                     && rect.height() >= insets.top() + insets.bottom())) {
         QPainter painter(device);
         drawNinePatchImage(painter, image, rect.translated(-offset), border, true);
         return;
     }
-    QImage buffer(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = device->devicePixelRatioF();
+    QImage buffer(canvas::deviceSize(rect.size(), ratio), QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(ratio);
     buffer.fill(Qt::transparent);
-    paintNinePatchImage(&buffer, image, buffer.rect(), border, true);
+    paintNinePatchImage(&buffer, image, QRect(QPoint(0, 0), rect.size()), border, true);
     QPainter painter(device);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(rect.translated(-offset), buffer);
@@ -252,13 +288,13 @@ void drawPixmapPartAtOrigin(QPaintDevice *device, const QPixmap &pixmap, const Q
 {
     QPainter painter(device);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawPixmap(QPoint(0, 0), pixmap, source);
+    canvas::drawBufferPart(painter, QPoint(0, 0), pixmap, source);
 }
 
 void drawPixmapStretched(QPixmap &target, const QPixmap &source)
 {
     QPainter painter(&target);
-    painter.drawPixmap(target.rect(), source);
+    painter.drawPixmap(canvas::bufferRect(target), source);
 }
 
 void imageToRegion(const QImage &image, QRegion &region, int alpha)
@@ -287,7 +323,16 @@ void imageToRegion(const QImage &image, QRegion &region, int alpha)
 
 void pixmapToRegion(const QPixmap &pixmap, QRegion &region, int alpha)
 {
-    imageToRegion(pixmap.toImage(), region, alpha);
+    const qreal ratio = pixmap.devicePixelRatioF();
+    if (ratio == 1.0) {
+        imageToRegion(pixmap.toImage(), region, alpha);
+        return;
+    }
+    // In logical pixels, as a widget's mask is: every one that shows any of
+    // its device pixels.
+    QRegion device;
+    imageToRegion(pixmap.toImage(), device, alpha);
+    region += canvas::logicalCells(device, ratio);
 }
 
 bool drawBorderLines(QPainter &painter, const QRect &rect, const QRect &edges)

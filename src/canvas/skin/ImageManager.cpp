@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/ImageTable.h"
 #include "ui/manager/PathManager.h"
@@ -203,8 +204,8 @@ void ImageManager::registerImages()
 
 void ImageManager::addTabStrip()
 {
-    auto strip = std::make_unique<QPixmap>(10, 2);
-    strip->fill(Qt::transparent);
+    // Cut from a picture of the skin, of its pixels: at ratio 1 as they are.
+    auto strip = std::make_unique<QPixmap>(newBufferPixmap(QSize(10, 2), true, 1.0));
     const QPixmap *source = m_pixmaps[kSelectedTabImage].get();
     if (!source->isNull()) {
         const QRect area(static_cast<int>(source->width() * 0.2), static_cast<int>(source->height() * 0.6), 5,
@@ -224,13 +225,12 @@ void ImageManager::addRotated(int sourceId, int n)
         source->isNull() ? QPixmap() : source->transformed(rotation, Qt::FastTransformation));
 }
 
-QPixmap ImageManager::framePixmap(int kind, const QRect &rect) const
+QPixmap ImageManager::framePixmap(int kind, const QRect &rect, qreal ratio) const
 {
     // Rectangles under 2 x 2 leave no pixel to draw on.
     if (rect.width() < 2 || rect.height() < 2)
         return QPixmap();
-    QPixmap result(rect.width() - 1, rect.height() - 1);
-    result.fill(Qt::transparent);
+    QPixmap result = newBufferPixmap(QSize(rect.width() - 1, rect.height() - 1), true, ratio);
     QRect inner(1, 1, rect.width() - 3, rect.height() - 3);
     const ColorManager &colors = ColorManager::instance();
 

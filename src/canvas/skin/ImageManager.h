@@ -53,7 +53,8 @@ public:
     // A small round button drawn at the size of the rectangle (one pixel
     // smaller each way): kinds 153 and 154 a close cross, 157 and 158 an
     // arrow down, 159 and 160 an arrow up; any other kind stays transparent.
-    QPixmap framePixmap(int kind, const QRect &rect) const;
+    // Drawn at the device-pixel ratio it is shown at.
+    QPixmap framePixmap(int kind, const QRect &rect, qreal ratio) const;
     // Deletes every loaded pixmap; the next request loads the table again.
     // The process-wide catalogue does so itself when the application object
     // goes away, the last moment a pixmap may be released.

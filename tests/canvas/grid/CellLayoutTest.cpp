@@ -220,10 +220,10 @@ TEST(CellLayoutTest, AHiddenGridDropsItsPixelsAndPaintsAsBeforeShownAgain)
 TEST(CellLayoutTest, CachedPixmapPrepareAndDirty)
 {
     CachedPixmap cache;
-    cache.prepare(QRect(0, 0, 40, 10));
+    cache.prepare(QRect(0, 0, 40, 10), 1.0);
     EXPECT_TRUE(cache.valid);
     EXPECT_EQ(cache.pixmap.size(), QSize(40, 10));
-    cache.prepare(QRect(0, 0, 0, 10));
+    cache.prepare(QRect(0, 0, 0, 10), 1.0);
     EXPECT_FALSE(cache.valid);
     EXPECT_EQ(cache.pixmap.size(), QSize(40, 10));
     EXPECT_TRUE(cache.setDirty(true));

@@ -221,7 +221,7 @@ protected:
     QImage frame(int kind, const QRect &rect = QRect(0, 0, 20, 20))
     {
         return ImageManager::instance()
-            .framePixmap(kind, rect)
+            .framePixmap(kind, rect, 1.0)
             .toImage()
             .convertToFormat(QImage::Format_ARGB32);
     }
@@ -278,9 +278,9 @@ TEST_F(FramePixmapTest, OtherKindsAndTinyRectanglesDrawNothing)
         for (int x = 0; x < blank.width(); ++x)
             ASSERT_EQ(qAlpha(blank.pixel(x, y)), 0);
     }
-    EXPECT_EQ(ImageManager::instance().framePixmap(153, QRect(0, 0, 34, 14)).size(), QSize(33, 13));
-    EXPECT_TRUE(ImageManager::instance().framePixmap(153, QRect(0, 0, 1, 1)).isNull());
-    EXPECT_TRUE(ImageManager::instance().framePixmap(157, QRect()).isNull());
+    EXPECT_EQ(ImageManager::instance().framePixmap(153, QRect(0, 0, 34, 14), 1.0).size(), QSize(33, 13));
+    EXPECT_TRUE(ImageManager::instance().framePixmap(153, QRect(0, 0, 1, 1), 1.0).isNull());
+    EXPECT_TRUE(ImageManager::instance().framePixmap(157, QRect(), 1.0).isNull());
 }
 
 // Sizes that layouts compute from: the title bar from 187, the bar buttons

@@ -263,7 +263,7 @@ bool writePreviews(const QString &folder, ImageManager &images)
     for (const int kind : {153, 154, 157, 158, 159, 160, 1}) {
         const QRect cell(x, 26, 57, 57);
         drawChecker(painter, cell);
-        const QPixmap frame = images.framePixmap(kind, QRect(0, 0, 20, 20));
+        const QPixmap frame = images.framePixmap(kind, QRect(0, 0, 20, 20), 1.0);
         painter.drawPixmap(QRect(cell.topLeft(), frame.size() * 3), frame);
         x += 60;
     }
