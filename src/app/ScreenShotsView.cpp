@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "app/MainWidget.h"
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WindowGate.h"
@@ -141,8 +142,11 @@ void ScreenShotsView::endCapture()
 
 void ScreenShotsView::relayout()
 {
-    *backBuffer() = QPixmap(size());
-    *getBackDC() = QPixmap(size());
+    // At the screen's ratio, as every canvas buffer: the frozen screen keeps
+    // its device pixels.
+    const qreal ratio = canvas::paintRatio(this);
+    *backBuffer() = canvas::newBufferPixmap(size(), true, ratio);
+    *getBackDC() = canvas::newBufferPixmap(size(), false, ratio);
     QPixmap &background = *getBackDC();
     background.fill(QColor(255, 255, 255, 255));
     if (!m_desktop->isNull()) {

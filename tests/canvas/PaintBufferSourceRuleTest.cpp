@@ -59,14 +59,10 @@ std::vector<int> buffersWithoutRatio(const std::string &source)
 
 // The window rooms: the canvas framework and everything built on it, and the
 // program's shell. The skin generator draws the skin's files pixel for
-// pixel; the factory is where buffers are made. The screenshot overlay's
-// files are being reworked for scaled screens at the same time, apart.
+// pixel; the factory is where buffers are made.
 std::vector<std::string> breachesIn(const QString &sourceRoot)
 {
-    static const QStringList kApart {QStringLiteral("canvas/BufferPixmap.cpp"),
-                                     QStringLiteral("app/ScreenShotsView.cpp"),
-                                     QStringLiteral("canvas/components/MarqueeView.cpp"),
-                                     QStringLiteral("canvas/components/MagnifierView.cpp")};
+    static const QStringList kApart {QStringLiteral("canvas/BufferPixmap.cpp")};
     static const QRegularExpression kIncludesCanvas(QStringLiteral("^\\s*#\\s*include\\s*\"canvas/"),
                                                     QRegularExpression::MultilineOption);
     std::vector<std::string> breaches;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/button/CheckButton.h"
 #include "canvas/components/MagnifierView.h"
@@ -161,7 +162,9 @@ QPixmap MarqueeView::grabSelection() const
     const QRect selection = selectionRect();
     if (m_screenPixmap && !m_screenPixmap->isNull())
         return utils::screenPart(*m_screenPixmap, toGlobal(selection));
-    QPixmap picture(selection.size());
+    // Nothing frozen: an empty picture of the selection, at the screen's
+    // ratio as the frozen screen's part would be.
+    QPixmap picture = newBufferPixmap(selection.size(), true, paintRatio(hostWidget()));
     picture.fill(Qt::transparent);
     return picture;
 }
