@@ -147,6 +147,17 @@ QRegion logicalCells(const QRegion &device, qreal ratio)
     return logical;
 }
 
+std::vector<QRect> logicalParts(const std::vector<QRect> &deviceParts, qreal ratio)
+{
+    if (ratio == 1.0)
+        return deviceParts;
+    QRegion device;
+    for (const QRect &part : deviceParts)
+        device += part;
+    const QRegion logical = logicalCells(device, ratio);
+    return std::vector<QRect>(logical.begin(), logical.end());
+}
+
 void drawBufferPart(QPainter &painter, const QPoint &at, const QPixmap &source, const QRect &part)
 {
     const qreal ratio = source.devicePixelRatioF();

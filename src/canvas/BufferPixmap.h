@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QPixmap>
 #include <QRect>
 #include <QRectF>
@@ -46,6 +48,9 @@ QRect deviceCells(const QRect &rect, qreal ratio);
 // The logical pixels that show any of the device pixels of a region at a
 // ratio, as rectangles that do not overlap.
 QRegion logicalCells(const QRegion &device, qreal ratio);
+// The same of rectangles of a picture's device pixels, as logical
+// rectangles that do not overlap (as they are at a ratio of 1).
+std::vector<QRect> logicalParts(const std::vector<QRect> &deviceParts, qreal ratio);
 // Draws the part (logical, in the source's coordinates) of a buffer with its
 // top left at `at` (logical, in the painter's): at the source's size, device
 // pixel for device pixel where the ratios agree and the place is whole.

@@ -448,15 +448,7 @@ std::vector<QRect> Canvas::seeThroughParts(const QPixmap &pixmap)
     }
     close(image.height() - 1);
     // In logical pixels: every one that shows any of them, once.
-    const qreal ratio = pixmap.devicePixelRatioF();
-    if (ratio != 1.0) {
-        QRegion device;
-        for (const QRect &part : parts)
-            device += part;
-        const QRegion logical = logicalCells(device, ratio);
-        parts.assign(logical.begin(), logical.end());
-    }
-    return parts;
+    return logicalParts(parts, pixmap.devicePixelRatioF());
 }
 
 QWidget *Canvas::hostWidget() const

@@ -53,15 +53,7 @@ std::vector<QRect> nonZeroParts(const QPixmap &pixmap)
         open.swap(next);
     }
     // In logical pixels: every one that shows any of them, once.
-    const qreal ratio = pixmap.devicePixelRatioF();
-    if (ratio != 1.0) {
-        QRegion device;
-        for (const QRect &part : parts)
-            device += part;
-        const QRegion logical = logicalCells(device, ratio);
-        parts.assign(logical.begin(), logical.end());
-    }
-    return parts;
+    return logicalParts(parts, pixmap.devicePixelRatioF());
 }
 
 } // namespace

@@ -192,6 +192,27 @@ protected:
     }
     void click(const canvas::Canvas &canvas) { click(kxtest::globalCentre(canvas)); }
 
+    // The page's corner, with its coin.
+    static void cornerOf(canvas::panel::BasePanel &page, std::shared_ptr<canvas::index::CrestCorn> &corner)
+    {
+        for (const canvas::CanvasPtr &child : page.canvas::Canvas::children())
+            if (auto found = std::dynamic_pointer_cast<canvas::index::CrestCorn>(child))
+                corner = found;
+        ASSERT_TRUE(corner);
+        ASSERT_FALSE(corner->children().empty());
+    }
+
+    // The notice button clicked once: the notice page fetched, hidden.
+    void fetchTheNotice(canvas::panel::BasePanel &page, QPointer<WebView> &notice)
+    {
+        click(*page.noticeButton());
+        ASSERT_TRUE(waitUntil([] {
+            WebView *web = WebView::find(QString::fromLatin1(kNoticeKey));
+            return web && web->mainView()->url().path() == "/notice.html" && !web->placeholderShown();
+        }));
+        notice = WebView::find(QString::fromLatin1(kNoticeKey));
+    }
+
     // A point of the main window that no pop-up covers.
     QPoint bareMainWindow(const QWidget &popup) const
     {
@@ -216,19 +237,11 @@ TEST_F(WebPopupModalTest, TheNoticePopUpRunByAServiceCallKeepsTheMainWindowFromC
 {
     const std::shared_ptr<canvas::panel::BasePanel> page = m_panel->currentPage();
     std::shared_ptr<canvas::index::CrestCorn> corner;
-    for (const canvas::CanvasPtr &child : page->canvas::Canvas::children())
-        if (auto found = std::dynamic_pointer_cast<canvas::index::CrestCorn>(child))
-            corner = found;
-    ASSERT_TRUE(corner);
-    ASSERT_FALSE(corner->children().empty());
+    ASSERT_NO_FATAL_FAILURE(cornerOf(*page, corner));
 
     // The notice button, clicked once, fetches the notice page hidden.
-    click(*page->noticeButton());
-    ASSERT_TRUE(waitUntil([] {
-        WebView *web = WebView::find(QString::fromLatin1(kNoticeKey));
-        return web && web->mainView()->url().path() == "/notice.html" && !web->placeholderShown();
-    }));
-    QPointer<WebView> notice = WebView::find(QString::fromLatin1(kNoticeKey));
+    QPointer<WebView> notice;
+    ASSERT_NO_FATAL_FAILURE(fetchTheNotice(*page, notice));
 
     // Inside each run of the answer's page (its event loop, from a timer),
     // once the pop-up is on the screen (mapped by the window manager):
@@ -330,19 +343,11 @@ TEST_F(WebPopupModalTest, AServiceAnswerWhileTheEndAsksLeavesTheEndsBoxAnswerabl
 {
     const std::shared_ptr<canvas::panel::BasePanel> page = m_panel->currentPage();
     std::shared_ptr<canvas::index::CrestCorn> corner;
-    for (const canvas::CanvasPtr &child : page->canvas::Canvas::children())
-        if (auto found = std::dynamic_pointer_cast<canvas::index::CrestCorn>(child))
-            corner = found;
-    ASSERT_TRUE(corner);
-    ASSERT_FALSE(corner->children().empty());
+    ASSERT_NO_FATAL_FAILURE(cornerOf(*page, corner));
 
     // The notice, fetched hidden by a first click, shown modeless by a second.
-    click(*page->noticeButton());
-    ASSERT_TRUE(waitUntil([] {
-        WebView *web = WebView::find(QString::fromLatin1(kNoticeKey));
-        return web && web->mainView()->url().path() == "/notice.html" && !web->placeholderShown();
-    }));
-    QPointer<WebView> notice = WebView::find(QString::fromLatin1(kNoticeKey));
+    QPointer<WebView> notice;
+    ASSERT_NO_FATAL_FAILURE(fetchTheNotice(*page, notice));
     QSignalSpy loaded(notice->mainView(), &QWebView::loadFinished);
     click(*page->noticeButton());
     ASSERT_TRUE(waitUntil([&] { return notice && notice->isVisible() && !loaded.isEmpty(); }));
