@@ -44,27 +44,38 @@ public:
         return writeOffset(target.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch());
     }
 
-    // The variables a program needs to live in this calendar.
+    // The variables a program needs to live in this calendar, added to those
+    // of this process.
     std::vector<std::pair<std::string, std::string>> variables() const
     {
-        return {{"LD_PRELOAD", KX_FAKETIME_LIBRARY},
-                {"FAKETIME_TIMESTAMP_FILE", QFile::encodeName(m_file).toStdString()},
-                // Read at every look at the clock: a move counts at once.
-                {"FAKETIME_NO_CACHE", "1"},
-                {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        addTo(environment);
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const char *name : {"LD_PRELOAD", "FAKETIME_TIMESTAMP_FILE", "FAKETIME_NO_CACHE",
+                                 "FAKETIME_DONT_FAKE_MONOTONIC", "ASAN_OPTIONS"})
+            if (environment.contains(QLatin1String(name)))
+                out.emplace_back(name, environment.value(QLatin1String(name)).toStdString());
+        return out;
     }
 
     // The same added to an environment; a library preloaded there already
-    // stays preloaded.
+    // stays preloaded, and the sanitizer's options stay.
     void addTo(QProcessEnvironment &environment) const
     {
-        for (const auto &variable : variables()) {
-            QString value = QString::fromStdString(variable.second);
-            if (variable.first == "LD_PRELOAD" && environment.contains("LD_PRELOAD")
-                && !environment.value("LD_PRELOAD").isEmpty())
-                value = environment.value("LD_PRELOAD") + ":" + value;
-            environment.insert(QString::fromStdString(variable.first), value);
-        }
+        const auto joined = [&](const char *name, const QString &value, QChar separator) {
+            const QString before = environment.value(QLatin1String(name));
+            environment.insert(QLatin1String(name), before.isEmpty() ? value : before + separator + value);
+        };
+        joined("LD_PRELOAD", QStringLiteral(KX_FAKETIME_LIBRARY), QLatin1Char(':'));
+        environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), m_file);
+        // Read at every look at the clock: a move counts at once.
+        environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        // The library finds the real clock on its first call, allocating; the
+        // instrumented builds' allocator would ask the clock under its own
+        // lock, to time its returns of memory to the system, and wait for
+        // ever on itself. Those returns are left off there.
+        joined("ASAN_OPTIONS", QStringLiteral("allocator_release_to_os_interval_ms=-1"), QLatin1Char(':'));
     }
 
 private:
