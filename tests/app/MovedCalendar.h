@@ -52,7 +52,7 @@ public:
         addTo(environment);
         std::vector<std::pair<std::string, std::string>> out;
         for (const char *name : {"LD_PRELOAD", "FAKETIME_TIMESTAMP_FILE", "FAKETIME_NO_CACHE",
-                                 "FAKETIME_DONT_FAKE_MONOTONIC", "ASAN_OPTIONS"})
+                                 "FAKETIME_DONT_FAKE_MONOTONIC", "FAKETIME_FORCE_MONOTONIC_FIX", "ASAN_OPTIONS"})
             if (environment.contains(QLatin1String(name)))
                 out.emplace_back(name, environment.value(QLatin1String(name)).toStdString());
         return out;
@@ -71,6 +71,10 @@ public:
         // Read at every look at the clock: a move counts at once.
         environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
         environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        // Its workaround for older C libraries shifts timed waits on the
+        // monotonic clock: a wait for a thread's end at exit would return at
+        // once, and Qt leaves such a thread behind. This one needs none.
+        environment.insert(QStringLiteral("FAKETIME_FORCE_MONOTONIC_FIX"), QStringLiteral("0"));
         // The library finds the real clock on its first call, allocating; the
         // instrumented builds' allocator would ask the clock under its own
         // lock, to time its returns of memory to the system, and wait for
