@@ -1,6 +1,7 @@
 #include "canvas/BufferPixmap.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace canvas {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// Smaller buffers are few faults anyway, and would waste most of a huge page.
+// Smaller buffers are few faults anyway.
 constexpr std::size_t kSmallestMapped = std::size_t(1) << 20;
 // A product of a size and a ratio meant to be whole may miss by a rounding.
 constexpr qreal kRatioSlack = 1e-6;
@@ -38,17 +39,20 @@ void unmap(void *info)
     delete mapping;
 }
 
-// Zeroed memory of whole huge pages, aligned to one, that the kernel is
-// asked to back with huge pages; null when there is none to be had.
+// Zeroed memory of the buffer's own pages, starting on a huge page. The
+// kernel is asked to back its whole huge pages with huge pages; the rest
+// after the last whole one stays in small pages, so a buffer holds no
+// resident memory past its bytes. Null when there is none to be had.
 Mapping *mapHugePages(std::size_t bytes)
 {
-    const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t length = (bytes + page - 1) / page * page;
     void *raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t(kHugePage) - 1);
-    // Only the aligned pages stay mapped.
+    // Only the buffer's pages stay mapped.
     if (aligned > start)
         munmap(raw, aligned - start);
     const std::size_t tail = start + length + kHugePage - (aligned + length);

@@ -27,9 +27,11 @@ qreal paintRatio(const QWidget *widget);
 // ratio. Transparent: the format a pixmap filled with Qt::transparent has,
 // already clear. Opaque: the format a new QPixmap has, black until painted.
 // A buffer of a megabyte or more (a window's, a page's, a chart pane's)
-// lives in whole 2 MB pages the kernel may back with huge pages: its first
-// paint then costs a page fault per 2 MB instead of one per 4 KB, which is
-// most of what a new window's first paint costs.
+// starts on a 2 MB page, and the kernel may back each whole 2 MB of it with
+// a huge page: its first paint then costs a page fault per 2 MB instead of
+// one per 4 KB, which is most of what a new window's first paint costs. The
+// part after its last whole 2 MB stays in small pages: it holds no memory
+// past its own bytes.
 QPixmap newBufferPixmap(const QSize &size, bool transparent, qreal ratio);
 // The same of a number of device pixels.
 QPixmap newDeviceBufferPixmap(const QSize &devicePixels, bool transparent, qreal ratio);

@@ -1,9 +1,13 @@
 #include "canvas/BufferPixmap.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,47 @@ bool mapped(const void *address)
 {
     const auto page = reinterpret_cast<std::uintptr_t>(address) & ~std::uintptr_t(4095);
     return msync(reinterpret_cast<void *>(page), 4096, MS_ASYNC) == 0 || errno != ENOMEM;
+}
+
+// The kernel's account of the mapping holding an address (/proc/self/smaps).
+struct Mapped
+{
+    bool found = false;
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    std::size_t residentBytes = 0;
+    bool hugePagesAdvised = false;
+};
+
+Mapped mappingOf(const void *address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    Mapped mapped;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-' && line.find(':') > line.find(' ')) {
+            if (mapped.found)
+                break;
+            if (at >= start && at < end) {
+                mapped.found = true;
+                mapped.start = start;
+                mapped.end = end;
+            }
+            continue;
+        }
+        if (!mapped.found)
+            continue;
+        if (line.rfind("Rss:", 0) == 0)
+            mapped.residentBytes = std::stoull(line.substr(4)) * 1024;
+        else if (line.rfind("VmFlags:", 0) == 0)
+            mapped.hugePagesAdvised = line.find(" hg") != std::string::npos;
+    }
+    return mapped;
 }
 
 struct Case
@@ -94,6 +139,40 @@ TEST(BufferPixmap, PaintsInPlaceAndIsReleasedWithItsLastPixmap)
         EXPECT_TRUE(mapped(pixels) || copy.toImage().constBits() != pixels);
     }
     EXPECT_FALSE(mapped(pixels));
+}
+
+// A buffer of a megabyte or more starts on a huge page, and once every pixel
+// is painted its memory is its own pixels' pages, however far its end lies
+// from a whole huge page: nothing past its last byte is mapped or resident.
+TEST(BufferPixmap, ABufferMappedForHugePagesHoldsNoMemoryPastItsPixels)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    for (const Case &c : kCases) {
+        const std::size_t bytes = std::size_t(c.size.width()) * 4 * std::size_t(c.size.height());
+        if (bytes < (std::size_t(1) << 20))
+            continue;
+        for (const bool transparent : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (transparent ? ", transparent" : ", opaque"));
+            QPixmap buffer = newBufferPixmap(c.size, transparent, 1.0);
+            {
+                QPainter painter(&buffer);
+                painter.fillRect(QRect(QPoint(0, 0), c.size), QColor(10, 20, 30));
+            }
+            const QImage image = buffer.toImage();
+            ASSERT_EQ(image.pixel(c.size.width() - 1, c.size.height() - 1), QColor(10, 20, 30).rgb());
+            const Mapped mapped = mappingOf(image.constBits());
+            ASSERT_TRUE(mapped.found);
+            if (!mapped.hugePagesAdvised)
+                GTEST_SKIP() << "the kernel takes no advice on huge pages";
+            const std::size_t own = (bytes + page - 1) / page * page;
+            const auto pixels = reinterpret_cast<std::uintptr_t>(image.constBits());
+            EXPECT_EQ(pixels % hugePage, 0u);
+            EXPECT_EQ(mapped.start, pixels);
+            EXPECT_EQ(mapped.end - mapped.start, own);
+            EXPECT_LE(mapped.residentBytes, own);
+        }
+    }
 }
 
 } // namespace
