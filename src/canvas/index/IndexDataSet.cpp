@@ -7,6 +7,17 @@
 namespace canvas {
 namespace index {
 
+namespace {
+
+// A list emptied gives its memory back: a chart out of sight keeps no room
+// for the points it dropped (tens of thousands on a minute-bar page).
+void release(std::vector<IndexPoint> &points)
+{
+    std::vector<IndexPoint>().swap(points);
+}
+
+} // namespace
+
 IndexDataSet::IndexDataSet(ViewRangePtr range)
     : viewRange(std::move(range))
 {
@@ -63,7 +74,7 @@ void IndexDataSet::stopRequests()
     for (auto &request : requests)
         request->unrequest();
     for (auto &points : sourcePoints)
-        points.clear();
+        release(points);
 }
 
 bool IndexDataSet::checkRequests()
@@ -72,7 +83,7 @@ bool IndexDataSet::checkRequests()
     for (std::size_t i = 0; i < requests.size(); ++i) {
         if (!requests[i]->updateStock())
             continue;
-        sourcePoints[i].clear();
+        release(sourcePoints[i]);
         if (i == 0) {
             firstChanged = true;
             refValue = 0.0;
@@ -121,16 +132,14 @@ void IndexDataSet::setRequestDay(int value)
 
 void IndexDataSet::clearResults()
 {
-    results.clear();
-    merged.clear();
-    intermediate.clear();
+    release(results);
+    release(merged);
+    release(intermediate);
 }
 
 void IndexDataSet::resetResults()
 {
     clearResults();
-    for (auto &points : sourcePoints)
-        std::vector<IndexPoint>().swap(points);
     stopRequests();
 }
 

@@ -33,8 +33,10 @@ public:
     // False (nothing added) for a request beyond the arrival masks.
     bool addRequest(const std::shared_ptr<data::DataRequest> &request);
     void startRequests();
+    // Drops the answers' points, their memory with them; the results stay.
     void stopRequests();
-    // True only when the first request's stock or parameters changed.
+    // True only when the first request's stock or parameters changed. A
+    // changed request's points go, their memory with them.
     bool checkRequests();
     bool isStarted() const;
     // True when every issued request has answered; false for a position
@@ -44,6 +46,8 @@ public:
     void setDay(int number);
     void setRequestDay(int value);
 
+    // The merged, intermediate and result lists emptied, their memory given
+    // back.
     void clearResults();
     void resetResults();
 

@@ -2,6 +2,7 @@
 // through the notify interfaces, line formulas, value ranges, day starts,
 // properties and parameters, and the factory.
 #include <cfloat>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,54 @@ TEST(IndexDataSetTest, ArrivalChecksAndLastIndex)
     }
     set.results.back().key = 1200;
     EXPECT_EQ(4, set.getLastIndex());
+}
+
+// What a set drops it gives back: a chart out of sight (its requests
+// stopped), one whose stock changed and one whose results are cleared hold
+// no room for the points they no longer have; the lists they keep stay.
+TEST(IndexDataSetTest, DroppedPointsGiveTheirMemoryBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(IndexDataSet &, FakeRequest &first)> drop;
+        bool sourcesGo;
+        bool resultsGo;
+    };
+    const Case cases[] = {
+        {"requests stopped", [](IndexDataSet &set, FakeRequest &) { set.stopRequests(); }, true, false},
+        {"results cleared", [](IndexDataSet &set, FakeRequest &) { set.clearResults(); }, false, true},
+        {"first stock changed",
+         [](IndexDataSet &set, FakeRequest &first) {
+             first.setCode("600002");
+             set.checkRequests();
+         },
+         true, true},
+        {"reset", [](IndexDataSet &set, FakeRequest &) { set.resetResults(); }, true, true},
+    };
+    constexpr std::size_t kPoints = 40000;
+    auto range = std::make_shared<ViewRange>();
+    range->setIntradayMode();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexDataSet set(range);
+        set.setDay(0);
+        auto first = std::make_shared<FakeRequest>();
+        set.addRequest(first);
+        set.startRequests();
+        for (std::vector<IndexPoint> *list :
+             {&set.sourcePoints[0], &set.merged, &set.intermediate, &set.results})
+            list->assign(kPoints, IndexPoint(6));
+        c.drop(set, *first);
+        EXPECT_EQ(c.sourcesGo ? 0u : kPoints, set.sourcePoints[0].size());
+        if (c.sourcesGo)
+            EXPECT_EQ(0u, set.sourcePoints[0].capacity());
+        for (const std::vector<IndexPoint> *list : {&set.merged, &set.intermediate, &set.results}) {
+            EXPECT_EQ(c.resultsGo ? 0u : kPoints, list->size());
+            if (c.resultsGo)
+                EXPECT_EQ(0u, list->capacity());
+        }
+    }
 }
 
 TEST(IndexDataSetTest, CloneMakesFreshRequestsForItsDay)
