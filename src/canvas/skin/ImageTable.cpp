@@ -284,5 +284,26 @@ int cardKeyFromFileName(const QString &fileName)
     return rank * 10 + suit;
 }
 
+const std::vector<double> &drawnImageRatios()
+{
+    // The scales desktops are set to most; other ratios are drawn from these.
+    static const std::vector<double> ratios {2.0, 1.5};
+    return ratios;
+}
+
+QString imageDirectoryAtRatio(const QString &imageDirectory, double ratio)
+{
+    if (ratio == 1.0)
+        return imageDirectory;
+    QString directory = imageDirectory;
+    const bool slash = directory.endsWith(QLatin1Char('/'));
+    if (slash)
+        directory.chop(1);
+    directory += QStringLiteral("@%1x").arg(ratio);
+    if (slash)
+        directory += QLatin1Char('/');
+    return directory;
+}
+
 } // namespace manager
 } // namespace canvas

@@ -13,6 +13,7 @@
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/ImageTable.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/StartupUtils.h"
 #include "support/CapturingAppender.h"
 #include "KxTestPaths.h"
 
@@ -148,6 +149,33 @@ TEST(ImageManagerTest, RotatedCopiesAreTheirSourcesTurned)
             }
         }
     }
+}
+
+// The picture lists the client writes at each start list the image
+// directory: the pictures of the table, none of the sets at other ratios.
+TEST(ImageManagerTest, TheClientsPictureListsNameTheTablesPicturesOnly)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
+    paths.setRoot(root.path());
+    const bool written = utils::generateImageEnumFiles(imageDirectory(), QString());
+    paths.setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    ASSERT_TRUE(written);
+    QFile listing(root.filePath(QStringLiteral("img2.txt")));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    QStringList listed;
+    for (const QString &line : QString::fromLocal8Bit(listing.readAll()).split(QStringLiteral("\r\n"))) {
+        const int open = line.indexOf(QLatin1Char('"'));
+        if (open >= 0)
+            listed << line.mid(open + 1, line.lastIndexOf(QLatin1Char('"')) - open - 1);
+    }
+    QStringList table;
+    for (const canvas::manager::tagImg &entry : canvas::manager::imageTable())
+        table << QString::fromUtf8(entry.name);
+    listed.sort();
+    table.sort();
+    EXPECT_EQ(listed, table);
 }
 
 TEST(ImageManagerTest, CardKeysNameThePlayingCards)
