@@ -1,5 +1,7 @@
 #include "canvas/skin/ImageManager.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -83,25 +85,30 @@ ImageManager::~ImageManager()
 {
     // Pixmaps may only be released while the application object exists; the
     // process-wide catalogue has released its own when it went away.
-    if (QCoreApplication::instance() != nullptr)
+    if (QCoreApplication::instance() != nullptr) {
         clear();
-    else
-        for (auto &entry : m_pixmaps)
+        return;
+    }
+    for (auto &entry : m_pixmaps)
+        (void)entry.second.release();
+    for (auto &set : m_pixmapsAtRatio) {
+        for (auto &entry : set.second)
             (void)entry.second.release();
+    }
 }
 
 QSize ImageManager::size(int id)
 {
+    // The pictures at 1 are of logical pixels.
     const QPixmap *found = pixmap(id);
     return found ? found->size() : QSize(0, 0);
 }
 
-QPixmap *ImageManager::pixmap(int id)
+QPixmap *ImageManager::lookUp(const Pixmaps &pixmaps, int id)
 {
-    ensureRegistered();
-    const auto found = m_pixmaps.find(id);
-    if (found != m_pixmaps.end())
-        return found->second.get();
+    const auto entry = pixmaps.find(id);
+    if (entry != pixmaps.end())
+        return entry->second.get();
     // Once per id: a caller asking at every repaint must not flood the log.
     if (m_reportedIds.insert(id).second)
         KxLogger::logStandardFile(client2::kxlib::LOG_WARN, "ImageManager: no picture %d in the catalogue",
@@ -109,10 +116,45 @@ QPixmap *ImageManager::pixmap(int id)
     return nullptr;
 }
 
+QPixmap *ImageManager::pixmap(int id)
+{
+    ensureRegistered();
+    return lookUp(m_pixmaps, id);
+}
+
+QPixmap *ImageManager::pixmap(int id, qreal ratio)
+{
+    if (ratio == 1.0 || !(ratio > 0))
+        return pixmap(id);
+    ensureRegistered();
+    Pixmaps &pixmaps = m_pixmapsAtRatio[ratio];
+    if (pixmaps.empty())
+        registerImagesAt(ratio, pixmaps);
+    return lookUp(pixmaps, id);
+}
+
 QImage ImageManager::image(int id)
 {
     const QPixmap *found = pixmap(id);
     return found == nullptr ? QImage() : found->toImage();
+}
+
+QImage ImageManager::image(int id, qreal ratio)
+{
+    const QPixmap *found = pixmap(id, ratio);
+    return found == nullptr ? QImage() : found->toImage();
+}
+
+QIcon ImageManager::icon(int id)
+{
+    QIcon icon;
+    const QPixmap *atOne = pixmap(id);
+    if (atOne == nullptr)
+        return icon;
+    icon.addPixmap(*atOne);
+    for (const double ratio : drawnImageRatios())
+        icon.addPixmap(*pixmap(id, ratio));
+    return icon;
 }
 
 int ImageManager::cardImage(int key)
@@ -155,6 +197,7 @@ int ImageManager::typeForImage(int imageId)
 void ImageManager::clear()
 {
     m_pixmaps.clear();
+    m_pixmapsAtRatio.clear();
     m_cardImages.clear();
     m_registered = false;
 }
@@ -195,34 +238,93 @@ void ImageManager::registerImages()
             m_cardImages[key] = entry.id;
     }
 
-    addTabStrip();
-    addRotated(146, 1);
-    addRotated(145, 1);
-    for (const int id : {206, 223, 226, 224, 207, 227})
-        addRotated(id, 2);
+    addDerived(m_pixmaps, 1.0);
 }
 
-void ImageManager::addTabStrip()
+void ImageManager::registerImagesAt(qreal ratio, Pixmaps &pixmaps)
 {
-    // Cut from a picture of the skin, of its pixels: at ratio 1 as they are.
-    auto strip = std::make_unique<QPixmap>(newBufferPixmap(QSize(10, 2), true, 1.0));
-    const QPixmap *source = m_pixmaps[kSelectedTabImage].get();
+    int fromElsewhere = 0;
+    for (const tagImg &entry : imageTable()) {
+        const QPixmap &atOne = *m_pixmaps[entry.id];
+        bool fromOwnSet = false;
+        // A picture missing at 1 is missing at every ratio.
+        pixmaps[entry.id] = std::make_unique<QPixmap>(
+            atOne.isNull() ? QPixmap()
+                           : loadAtRatio(QString::fromUtf8(entry.name), atOne, ratio, &fromOwnSet));
+        if (!atOne.isNull() && !fromOwnSet)
+            ++fromElsewhere;
+    }
+    const std::vector<double> &drawn = drawnImageRatios();
+    if (fromElsewhere > 0 && std::find(drawn.begin(), drawn.end(), ratio) != drawn.end())
+        KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
+                                  "ImageManager: %d pictures not found at ratio %g in %s, drawn from another "
+                                  "ratio",
+                                  fromElsewhere, ratio,
+                                  imageDirectoryAtRatio(m_imageDirectory, ratio).toUtf8().constData());
+    addDerived(pixmaps, ratio);
+}
+
+QPixmap ImageManager::loadAtRatio(const QString &name, const QPixmap &atOne, qreal ratio,
+                                  bool *fromOwnSet) const
+{
+    const QSize device = deviceSize(atOne.size(), ratio);
+    // The set of the ratio itself; else the closest above it, drawn down,
+    // before the closest below, drawn up.
+    std::vector<double> sets = drawnImageRatios();
+    std::sort(sets.begin(), sets.end(), [ratio](double a, double b) {
+        if ((a >= ratio) != (b >= ratio))
+            return a >= ratio;
+        return a >= ratio ? a < b : a > b;
+    });
+    for (const double set : sets) {
+        QImage picture(imageDirectoryAtRatio(m_imageDirectory, set) + name);
+        if (picture.isNull())
+            continue;
+        *fromOwnSet = set == ratio;
+        // Of the logical size of the picture at 1 whatever the file holds.
+        if (picture.size() != device)
+            picture = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+        return QPixmap::fromImage(std::move(picture));
+    }
+    QImage picture = atOne.toImage().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(std::move(picture));
+}
+
+void ImageManager::addDerived(Pixmaps &pixmaps, qreal ratio)
+{
+    addTabStrip(pixmaps, ratio);
+    addRotated(pixmaps, 146, 1);
+    addRotated(pixmaps, 145, 1);
+    for (const int id : {206, 223, 226, 224, 207, 227})
+        addRotated(pixmaps, id, 2);
+}
+
+void ImageManager::addTabStrip(Pixmaps &pixmaps, qreal ratio)
+{
+    // Cut from a picture of the skin, of its pixels: at a ratio from the
+    // picture at that ratio, the same logical area.
+    auto strip = std::make_unique<QPixmap>(newBufferPixmap(QSize(10, 2), true, ratio));
+    const QPixmap *source = pixmaps[kSelectedTabImage].get();
     if (!source->isNull()) {
-        const QRect area(static_cast<int>(source->width() * 0.2), static_cast<int>(source->height() * 0.6), 5,
+        const QSize logical = m_pixmaps[kSelectedTabImage]->size();
+        const QRect area(static_cast<int>(logical.width() * 0.2), static_cast<int>(logical.height() * 0.6), 5,
                          2);
         QPainter painter(strip.get());
-        painter.drawPixmap(QRect(0, 0, 10, 2), *source, area);
+        painter.drawPixmap(QRectF(0, 0, 10, 2), *source, deviceRect(area, ratio));
     }
-    m_pixmaps[kTabStripImage] = std::move(strip);
+    pixmaps[kTabStripImage] = std::move(strip);
 }
 
-void ImageManager::addRotated(int sourceId, int n)
+void ImageManager::addRotated(Pixmaps &pixmaps, int sourceId, int n)
 {
-    const QPixmap *source = m_pixmaps[sourceId].get();
+    const QPixmap *source = pixmaps[sourceId].get();
     QTransform rotation;
     rotation.rotate(rotationAngle(n));
-    m_pixmaps[sourceId + n * 10000] = std::make_unique<QPixmap>(
-        source->isNull() ? QPixmap() : source->transformed(rotation, Qt::FastTransformation));
+    QPixmap turned = source->isNull() ? QPixmap() : source->transformed(rotation, Qt::FastTransformation);
+    turned.setDevicePixelRatio(source->devicePixelRatioF());
+    pixmaps[sourceId + n * 10000] = std::make_unique<QPixmap>(std::move(turned));
 }
 
 QPixmap ImageManager::framePixmap(int kind, const QRect &rect, qreal ratio) const

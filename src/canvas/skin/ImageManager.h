@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -20,6 +21,13 @@ namespace manager {
 // strip cut from the selected tab (65535) and rotated copies (source id plus
 // n x 10000, n = 1 for 180 and n = 2 for 270 degrees). It also keys the
 // playing cards by value and draws small round buttons as vector graphics.
+//
+// On a scaled screen every picture is also handed out at the screen's
+// device-pixel ratio: the first request at a ratio loads the whole catalogue
+// at it, from the skin's set drawn at that ratio ("schemas/img@2x/"), or for
+// a ratio the skin has no set of, from the nearest set, resampled once. Each
+// keeps the logical size of its picture at 1, so layouts measure the same
+// everywhere; sizes are taken from size(id).
 class ImageManager
 {
 public:
@@ -38,10 +46,20 @@ public:
     // The pixmap of the id, owned by the catalogue; null for an id outside
     // it. A picture whose file was missing is a null pixmap.
     QPixmap *pixmap(int id);
-    // The pixmap's size; 0 x 0 for an id outside the catalogue.
+    // The same picture at a device-pixel ratio (pixmap(id) at 1): its
+    // logical size, the ratio's device pixels, devicePixelRatio set. Null
+    // where pixmap(id) is, a null pixmap where that one is.
+    QPixmap *pixmap(int id, qreal ratio);
+    // The picture's logical size, the same at every ratio; 0 x 0 for an id
+    // outside the catalogue.
     QSize size(int id);
     // A copy in the form the nine-slice painter takes; empty when unknown.
     QImage image(int id);
+    QImage image(int id, qreal ratio);
+    // A window's icon of the picture: at 1 and at every ratio the skin is
+    // drawn at, so a scaled screen's window manager and tray take the
+    // picture drawn for their pixels. Empty for an id outside the catalogue.
+    QIcon icon(int id);
     // The image id of a card key (rank x 10 + suit), the key itself when it
     // is no card key.
     int cardImage(int key);
@@ -61,15 +79,24 @@ public:
     void clear();
 
 private:
+    using Pixmaps = std::map<int, std::unique_ptr<QPixmap>>;
+
     void ensureRegistered();
     void registerImages();
-    void addTabStrip();
-    void addRotated(int sourceId, int n);
+    void registerImagesAt(qreal ratio, Pixmaps &pixmaps);
+    QPixmap loadAtRatio(const QString &name, const QPixmap &atOne, qreal ratio, bool *fromOwnSet) const;
+    void addDerived(Pixmaps &pixmaps, qreal ratio);
+    void addTabStrip(Pixmaps &pixmaps, qreal ratio);
+    void addRotated(Pixmaps &pixmaps, int sourceId, int n);
+    QPixmap *lookUp(const Pixmaps &pixmaps, int id);
 
     QString m_imageDirectory;
     bool m_fromPathManager = false;
     bool m_registered = false;
-    std::map<int, std::unique_ptr<QPixmap>> m_pixmaps;
+    Pixmaps m_pixmaps;
+    // The catalogue at each other ratio asked for, loaded whole at the first
+    // request.
+    std::map<qreal, Pixmaps> m_pixmapsAtRatio;
     std::map<int, int> m_cardImages;
     std::set<int> m_reportedIds;
 };

@@ -1,7 +1,9 @@
 #include "canvas/skin/ImageManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/ImageTable.h"
 #include "ui/manager/PathManager.h"
@@ -27,7 +30,10 @@ namespace {
 class BuildRuntime : public testing::Environment
 {
 public:
-    void SetUp() override { ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR)); }
+    void SetUp() override
+    {
+        ui::manager::PathManager::getInstance().setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
+    }
 };
 
 const testing::Environment *const kRuntime = testing::AddGlobalTestEnvironment(new BuildRuntime);
@@ -101,20 +107,25 @@ TEST(ImageManagerTest, MissingFilesGiveNullPicturesAndALogLine)
     EXPECT_TRUE(images.image(20206).isNull());
 }
 
+// At 1 and at 2 (where each logical pixel is two by two device pixels),
+// of the tab at that ratio.
 TEST(ImageManagerTest, TabStripIsCutFromTheSelectedTabAndStretched)
 {
     ImageManager &images = ImageManager::instance();
-    const QImage tab = argb(*images.pixmap(137));
-    const QImage strip = argb(*images.pixmap(ImageManager::kTabStripImage));
-    ASSERT_EQ(strip.size(), QSize(10, 2));
-    const int left = static_cast<int>(tab.width() * 0.2);
-    const int top = static_cast<int>(tab.height() * 0.6);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(strip.pixel(x, y), tab.pixel(left + x / 2, top + y)) << x << "," << y;
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage tab = argb(*images.pixmap(137, ratio));
+        const QImage strip = argb(*images.pixmap(ImageManager::kTabStripImage, ratio));
+        ASSERT_EQ(strip.size(), QSize(10, 2) * ratio);
+        const int left = static_cast<int>(images.size(137).width() * 0.2) * ratio;
+        const int top = static_cast<int>(images.size(137).height() * 0.6) * ratio;
+        for (int y = 0; y < strip.height(); ++y) {
+            for (int x = 0; x < strip.width(); ++x)
+                EXPECT_EQ(strip.pixel(x, y), tab.pixel(left + x / 2, top + y)) << x << "," << y;
+        }
+        // The cut lies inside the tab, not in the field around it.
+        EXPECT_EQ(qAlpha(strip.pixel(0, 0)), 255);
     }
-    // The cut lies inside the tab, not in the field around it.
-    EXPECT_EQ(qAlpha(strip.pixel(0, 0)), 255);
 }
 
 TEST(ImageManagerTest, RotatedCopiesAreTheirSourcesTurned)
@@ -129,26 +140,130 @@ TEST(ImageManagerTest, RotatedCopiesAreTheirSourcesTurned)
     const Case cases[] = {{10145, 145, 180}, {10146, 146, 180}, {20206, 206, 270}, {20207, 207, 270},
                           {20223, 223, 270}, {20224, 224, 270}, {20226, 226, 270}, {20227, 227, 270}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.id);
-        const QImage source = argb(*images.pixmap(c.source));
-        const QImage turned = argb(*images.pixmap(c.id));
-        const int w = source.width();
-        const int h = source.height();
-        if (c.angle == 180) {
-            ASSERT_EQ(turned.size(), source.size());
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x)
-                    ASSERT_EQ(turned.pixel(x, y), source.pixel(w - 1 - x, h - 1 - y)) << x << "," << y;
-            }
-        } else {
-            // 270 degrees clockwise on screen: the top edge becomes the left one.
-            ASSERT_EQ(turned.size(), QSize(h, w));
-            for (int y = 0; y < w; ++y) {
-                for (int x = 0; x < h; ++x)
-                    ASSERT_EQ(turned.pixel(x, y), source.pixel(w - 1 - y, x)) << x << "," << y;
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(c.id);
+            SCOPED_TRACE(ratio);
+            const QImage source = argb(*images.pixmap(c.source, ratio));
+            const QImage turned = argb(*images.pixmap(c.id, ratio));
+            const int w = source.width();
+            const int h = source.height();
+            if (c.angle == 180) {
+                ASSERT_EQ(turned.size(), source.size());
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(turned.pixel(x, y), source.pixel(w - 1 - x, h - 1 - y)) << x << "," << y;
+                }
+            } else {
+                // 270 degrees clockwise on screen: the top edge becomes the left one.
+                ASSERT_EQ(turned.size(), QSize(h, w));
+                for (int y = 0; y < w; ++y) {
+                    for (int x = 0; x < h; ++x)
+                        ASSERT_EQ(turned.pixel(x, y), source.pixel(w - 1 - y, x)) << x << "," << y;
+                }
             }
         }
     }
+}
+
+// Every picture the catalogue serves, at the ratios the skin is drawn at
+// and at others: its logical size is its size at 1, its device pixels are
+// the ratio's, and a picture of the table is the skin's own drawing at that
+// ratio, not one resampled from another.
+TEST(ImageManagerTest, EveryPictureAtARatioKeepsItsLogicalSizeInTheRatiosPixels)
+{
+    kxtest::LogCapture log;
+    ImageManager &images = ImageManager::instance();
+    std::vector<int> ids;
+    for (int id = 0; id < canvas::manager::kImageTableSize; ++id)
+        ids.push_back(id);
+    for (const int id : {65535, 10145, 10146, 20206, 20207, 20223, 20224, 20226, 20227})
+        ids.push_back(id);
+    for (const qreal ratio : {2.0, 1.5, 1.25, 3.0}) {
+        SCOPED_TRACE(ratio);
+        const auto &drawn = canvas::manager::drawnImageRatios();
+        const bool drawnAtRatio = std::find(drawn.begin(), drawn.end(), ratio) != drawn.end();
+        for (const int id : ids) {
+            SCOPED_TRACE(id);
+            const QPixmap *atOne = images.pixmap(id);
+            const QPixmap *atRatio = images.pixmap(id, ratio);
+            ASSERT_NE(atRatio, nullptr);
+            ASSERT_FALSE(atRatio->isNull());
+            EXPECT_EQ(atRatio->devicePixelRatioF(), ratio);
+            EXPECT_EQ(canvas::bufferRect(*atRatio).size(), atOne->size());
+            EXPECT_EQ(images.size(id), atOne->size());
+            EXPECT_EQ(atRatio->size(), canvas::deviceSize(atOne->size(), ratio));
+            EXPECT_EQ(images.image(id, ratio).devicePixelRatioF(), ratio);
+            if (drawnAtRatio && id < canvas::manager::kImageTableSize) {
+                const QImage file(canvas::manager::imageDirectoryAtRatio(imageDirectory(), ratio)
+                                  + QString::fromUtf8(canvas::manager::imageTable()[id].name) + ".png");
+                ASSERT_EQ(file.size(), atRatio->size());
+                EXPECT_TRUE(argb(*atRatio) == file.convertToFormat(QImage::Format_ARGB32));
+            }
+        }
+    }
+    EXPECT_EQ(images.pixmap(234, 2.0), nullptr);
+    EXPECT_TRUE(images.image(234, 2.0).isNull());
+    // The build draws both sets whole: nothing came from another ratio.
+    EXPECT_TRUE(log.matching("not found at ratio").empty());
+}
+
+// A skin whose set at a ratio lacks pictures, or has one of another size:
+// each still takes its logical size at that ratio, from the nearest set or
+// the picture at 1, and the log says the set is not whole.
+TEST(ImageManagerTest, PicturesMissingAtARatioAreDrawnFromAnotherOfTheirLogicalSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString atOne = dir.path() + QStringLiteral("/img/");
+    const QString atTwo = canvas::manager::imageDirectoryAtRatio(atOne, 2.0);
+    const auto &table = canvas::manager::imageTable();
+    const QString tab = QString::fromUtf8(table[137].name) + QStringLiteral(".png");
+    const QString toggle = QString::fromUtf8(table[146].name) + QStringLiteral(".png");
+    const QString cross = QString::fromUtf8(table[202].name) + QStringLiteral(".png");
+    const QString builtAtTwo = canvas::manager::imageDirectoryAtRatio(imageDirectory(), 2.0);
+    const struct
+    {
+        QString from;
+        QString to;
+    } copies[] = {
+        {imageDirectory() + tab, atOne + tab},
+        {imageDirectory() + toggle, atOne + toggle},
+        {imageDirectory() + cross, atOne + cross},
+        {builtAtTwo + tab, atTwo + tab},
+        // Of its size at 1 in the set at 2.
+        {imageDirectory() + toggle, atTwo + toggle},
+    };
+    for (const auto &copy : copies) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy.to).absolutePath()));
+        ASSERT_TRUE(QFile::copy(copy.from, copy.to)) << copy.to.toStdString();
+    }
+    kxtest::LogCapture log;
+    ImageManager images(atOne);
+    const struct
+    {
+        int id;
+        qreal ratio;
+    } cases[] = {{137, 2.0}, {146, 2.0}, {202, 2.0}, {137, 1.5}, {146, 1.5}, {202, 1.5}, {20206, 2.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(c.ratio);
+        const QPixmap *picture = images.pixmap(c.id, c.ratio);
+        ASSERT_NE(picture, nullptr);
+        if (c.id == 20206) {
+            // Its source is missing at 1.
+            EXPECT_TRUE(picture->isNull());
+            continue;
+        }
+        ASSERT_FALSE(picture->isNull());
+        EXPECT_EQ(picture->devicePixelRatioF(), c.ratio);
+        EXPECT_EQ(picture->size(), canvas::deviceSize(images.size(c.id), c.ratio));
+    }
+    EXPECT_TRUE(images.image(137, 2.0)
+                == QImage(atTwo + tab).convertToFormat(images.image(137, 2.0).format()));
+    // Missing at 1, missing at every ratio.
+    EXPECT_TRUE(images.pixmap(0, 2.0)->isNull());
+    EXPECT_EQ(log.matching("1 pictures not found at ratio 2 ").size(), 1u);
+    EXPECT_EQ(log.matching("3 pictures not found at ratio 1.5 ").size(), 1u);
 }
 
 // The picture lists the client writes at each start list the image
