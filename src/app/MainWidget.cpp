@@ -61,8 +61,7 @@ MainWidget::MainWidget(QWidget *parent)
 
     const QString title = utils::getProductTitle() + "(" + utils::getEditionName() + tr("版)");
     setWindowTitle(title);
-    const QPixmap *iconPixmap = canvas::manager::ImageManager::instance().pixmap(kIconImage);
-    const QIcon icon = iconPixmap ? QIcon(*iconPixmap) : QIcon();
+    const QIcon icon = canvas::manager::ImageManager::instance().icon(kIconImage);
     setWindowIcon(icon);
     // Where the desktop has no tray, a tray icon could never bring the
     // window back: there is none then.
@@ -299,8 +298,9 @@ void MainWidget::resizeEvent(QResizeEvent *event)
     m_host->canvas()->applyScale();
     QWidget::resizeEvent(event);
 
-    m_background = canvas::newBufferPixmap(size(), true, canvas::paintRatio(this));
-    if (const QPixmap *frame = canvas::manager::ImageManager::instance().pixmap(kFrameImage)) {
+    const qreal ratio = canvas::paintRatio(this);
+    m_background = canvas::newBufferPixmap(size(), true, ratio);
+    if (const QPixmap *frame = canvas::manager::ImageManager::instance().pixmap(kFrameImage, ratio)) {
         QPainter painter(&m_background);
         utils::drawNinePatchImage(
             painter, frame->toImage(), rect(),

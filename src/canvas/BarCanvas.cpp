@@ -31,8 +31,7 @@ void BarCanvas::setActions(const std::vector<int> &actions)
 {
     m_actionList = actions;
     clearButtons();
-    const QPixmap *settings = manager::ImageManager::instance().pixmap(kSettingsImage);
-    const QSize base = settings ? settings->size() : QSize();
+    const QSize base = manager::ImageManager::instance().size(kSettingsImage);
     for (int action : actions) {
         button::ButtonPtr &button = m_buttonByAction[action];
         if (!button)

@@ -84,7 +84,7 @@ void Canvas::rebuildBackground(const QRect &rect)
         setFlag(FlagBackgroundStale, false);
         m_backgroundPixmap = std::make_unique<QPixmap>(newBufferPixmap(rect.size(), true, ratio));
         utils::paintNinePatchImage(m_backgroundPixmap.get(),
-                                   manager::ImageManager::instance().image(m_backgroundImage),
+                                   manager::ImageManager::instance().image(m_backgroundImage, ratio),
                                    QRect(QPoint(0, 0), rect.size()), m_backgroundBorder, false);
         return;
     }
@@ -99,7 +99,7 @@ void Canvas::rebuildBackground(const QRect &rect)
         const QRect reference = piece.reference ? piece.reference->getRect() : m_geometry;
         const QRect place = computeLayoutRect(reference, piece, xFactor, yFactor).translated(-rect.topLeft());
         utils::paintNinePatchImage(m_backgroundPixmap.get(),
-                                   manager::ImageManager::instance().image(piece.imageId), place,
+                                   manager::ImageManager::instance().image(piece.imageId, ratio), place,
                                    piece.border, false);
     }
 }

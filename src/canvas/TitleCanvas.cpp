@@ -15,12 +15,6 @@ namespace {
 constexpr int kMaximiseImage = 187;
 constexpr int kDefaultLineColor = 1;
 
-QSize imageSize(int id)
-{
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(id);
-    return pixmap ? pixmap->size() : QSize();
-}
-
 } // namespace
 
 TitleCanvas::TitleCanvas()
@@ -326,7 +320,7 @@ void TitleCanvas::paint()
 
 void TitleCanvas::layout()
 {
-    const QSize base = imageSize(kMaximiseImage);
+    const QSize base = manager::ImageManager::instance().size(kMaximiseImage);
     const std::pair<int, int> buttons[] = {{1, Close}, {0, Maximise}, {0, Minimise}};
     for (const auto &entry : buttons) {
         auto windowButton = std::make_shared<button::Button>(0);

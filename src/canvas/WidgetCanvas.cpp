@@ -131,7 +131,7 @@ void WidgetCanvas::relayout()
         emit sigWeakUpBk(m_background, geometry());
     }
     if (m_skinImage >= 0) {
-        utils::paintNinePatchImage(&m_background, manager::ImageManager::instance().image(m_skinImage),
+        utils::paintNinePatchImage(&m_background, manager::ImageManager::instance().image(m_skinImage, ratio),
                                    rect(), m_skinBorder, false);
         QRegion mask;
         utils::pixmapToRegion(m_background, mask, 0);

@@ -214,10 +214,11 @@ void Button::slotTxtChange(QString text)
 
 const QPixmap *Button::pixmapOf(int imageId)
 {
+    // At the ratio of the host it paints on; again at another one when the
+    // host moves to a screen of another density.
+    const qreal ratio = paintRatio(hostWidget());
     if (testStyle(StyleGenerated)) {
-        const qreal ratio = paintRatio(hostWidget());
         auto found = m_scaledImages.find(imageId);
-        // Drawn again on a screen of another density.
         if (found != m_scaledImages.end() && found->second.devicePixelRatioF() != ratio)
             found->second = manager::ImageManager::instance().framePixmap(imageId, geometry(), ratio);
         if (found == m_scaledImages.end())
@@ -227,7 +228,7 @@ const QPixmap *Button::pixmapOf(int imageId)
                         .first;
         return &found->second;
     }
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(imageId);
+    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(imageId, ratio);
     return pixmap && !pixmap->isNull() ? pixmap : nullptr;
 }
 

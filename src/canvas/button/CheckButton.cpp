@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "canvas/skin/ColorManager.h"
+#include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
 
 namespace canvas {
@@ -77,22 +78,23 @@ void CheckButton::paint()
             painter.setFont(font);
         }
         if (const QPixmap *hover = pixmapOf(m_hoverImage))
-            painter.drawPixmap(geometry(), *hover);
+            utils::drawPicture(painter, geometry(), *hover);
     }
 
     const QRect working = workingRect();
-    const QPixmap *box = manager::ImageManager::instance().pixmap(m_boxImage);
-    const QSize boxSize = box && !box->isNull() ? box->size() : QSize();
+    const QSize box = manager::ImageManager::instance().size(m_boxImage);
+    const QSize boxSize = box.isEmpty() ? QSize() : box;
     QRect boxRect;
     QRect textRect;
     boxAndTextRects(working, boxSize, m_stretch, boxRect, textRect);
     if (boxRect.isValid()) {
         if (const QPixmap *image = currentPixmap()) {
             if (m_stretch || boxRect.height() < boxSize.height()) {
-                painter.drawPixmap(boxRect, *image);
+                utils::drawPicture(painter, boxRect, *image);
             } else {
-                const int y = boxRect.top() + (boxRect.height() - image->height()) / 2;
-                painter.drawPixmap(boxRect.right() + 1 - image->width(), y, *image);
+                const QSize size = utils::pictureSize(*image);
+                const int y = boxRect.top() + (boxRect.height() - size.height()) / 2;
+                painter.drawPixmap(boxRect.right() + 1 - size.width(), y, *image);
             }
         }
     }

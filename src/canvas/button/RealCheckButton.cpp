@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
 
 namespace canvas {
@@ -16,13 +17,13 @@ void RealCheckButton::paint()
     if (!beginPaint(painter, false))
         return;
     const QRect working = workingRect();
-    const QPixmap *box = manager::ImageManager::instance().pixmap(m_boxImage);
+    const QSize box = manager::ImageManager::instance().size(m_boxImage);
     const QPixmap *image = currentPixmap();
-    if (box && !box->isNull() && image) {
-        QRect boxRect(QPoint(0, 0), box->size());
-        boxRect.moveTop(working.top() + (working.height() - box->height()) / 2);
+    if (!box.isEmpty() && image) {
+        QRect boxRect(QPoint(0, 0), box);
+        boxRect.moveTop(working.top() + (working.height() - box.height()) / 2);
         boxRect.moveLeft(working.left());
-        painter.drawPixmap(boxRect, *image);
+        utils::drawPicture(painter, boxRect, *image);
     }
     finishPaint(painter);
 }

@@ -376,7 +376,8 @@ void BeamView::paintExtra(QPainter *painter)
 {
     m_handleRect = QRect(0, 0, 1, 1);
     const index::DrawerPtr drawer = getDrawer();
-    QPixmap *handle = manager::ImageManager::instance().pixmap(kHandleImage);
+    manager::ImageManager &images = manager::ImageManager::instance();
+    QPixmap *handle = images.pixmap(kHandleImage, painter->device()->devicePixelRatioF());
     if (!drawer || !drawer->isRangeValid() || !hasBeams() || !handle || handle->isNull())
         return;
     const QRect plot = getPlotRect();
@@ -393,7 +394,7 @@ void BeamView::paintExtra(QPainter *painter)
     painter->setPen(QPen(colours.color(3), 1, Qt::DashLine));
     const int newest = truncated(drawer->indexToPixelAt(clampBar(BeamMoves::kNewest) + 0.5));
     painter->drawLine(newest, plot.bottom(), newest, plot.top());
-    QRect rect(QPoint(0, 0), handle->size());
+    QRect rect(QPoint(0, 0), images.size(kHandleImage));
     rect.moveCenter(plot.center());
     rect.moveLeft(truncated(drawer->indexToPixelAt(clampBar(m_moves.beamPos)) - rect.width() / 2.0));
     painter->drawPixmap(rect.topLeft(), *handle);

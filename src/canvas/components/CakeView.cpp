@@ -197,15 +197,17 @@ void CakeView::paint()
     QPainter painter(device);
     manager::ImageManager &images = manager::ImageManager::instance();
     const manager::ColorManager &colors = manager::ColorManager::instance();
+    const qreal ratio = device->devicePixelRatioF();
     double marker = kNoMarker;
     double s = 1;
-    if (QPixmap *background = images.pixmap(m_backgroundImage)) {
+    if (QPixmap *background = images.pixmap(m_backgroundImage, ratio)) {
+        const int backgroundHeight = images.size(m_backgroundImage).height();
         painter.save();
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const double total = std::fabs(m_value);
         // A total that is no number shows as none, like a zero one.
         if (!(total >= 1e-6) || !std::isfinite(total)) {
-            painter.drawPixmap(m_pieRect, *background);
+            utils::drawPicture(painter, m_pieRect, *background);
         } else {
             const QPointF centre = QRectF(m_pieRect).center();
             if (m_value >= 0) {
@@ -215,9 +217,8 @@ void CakeView::paint()
                 painter.translate(-centre);
             }
             double start = 1440;
-            const int inset = background->height() > 0
-                ? static_cast<int>(20 * m_pieRect.height() / background->height())
-                : 0;
+            const int inset
+                = backgroundHeight > 0 ? static_cast<int>(20 * m_pieRect.height() / backgroundHeight) : 0;
             const QRect r = m_pieRect.adjusted(inset, inset, -inset, -inset);
             for (std::size_t n = 0; n < m_slices.size(); ++n) {
                 const int colorId = static_cast<int>((m_value < 0 ? n + 3 : n) % 7) + 40;
@@ -238,28 +239,30 @@ void CakeView::paint()
                 start += span;
             }
         }
-        if (background->height() > 0)
-            s = m_pieRect.height() * 0.618 * 0.8 / background->height();
+        if (backgroundHeight > 0)
+            s = m_pieRect.height() * 0.618 * 0.8 / backgroundHeight;
         painter.restore();
-        if (QPixmap *overlay = images.pixmap(kOverlayImage)) {
+        if (QPixmap *overlay = images.pixmap(kOverlayImage, ratio)) {
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawPixmap(m_pieRect, *overlay);
+            utils::drawPicture(painter, m_pieRect, *overlay);
             painter.restore();
         }
     }
     if (marker < 10000) {
-        if (QPixmap *pointer = images.pixmap(m_pointerImage)) {
+        if (QPixmap *pointer = images.pixmap(m_pointerImage, ratio)) {
+            const QSize pointerSize = images.size(m_pointerImage);
             painter.save();
             painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
             const QPointF centre = QRectF(m_pieRect).center();
             painter.translate(centre);
             painter.rotate(marker);
             painter.translate(-centre);
-            const QSize size(static_cast<int>(pointer->width() * s), static_cast<int>(pointer->height() * s));
+            const QSize size(static_cast<int>(pointerSize.width() * s),
+                             static_cast<int>(pointerSize.height() * s));
             const QRect target(static_cast<int>(centre.x() - size.width() / 2.0),
                                static_cast<int>(centre.y() - 246 * s), size.width(), size.height());
-            painter.drawPixmap(target, *pointer);
+            utils::drawPicture(painter, target, *pointer);
             painter.restore();
         }
     }

@@ -27,10 +27,8 @@ void GroupBar::layoutItems(int &hiddenCount)
         return;
     manager::ImageManager &images = manager::ImageManager::instance();
     int tabWidth = 0;
-    if (const QPixmap *first = images.pixmap(tabs.front().getNormalImage())) {
-        if (first->height() > 0)
-            tabWidth = static_cast<int>(static_cast<double>(first->width()) * g.height() / first->height());
-    }
+    if (const QSize first = images.size(tabs.front().getNormalImage()); first.height() > 0)
+        tabWidth = static_cast<int>(static_cast<double>(first.width()) * g.height() / first.height());
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         index::BarItem &tab = tabs[i];
         if (hiddenCount > 0) {
@@ -39,11 +37,9 @@ void GroupBar::layoutItems(int &hiddenCount)
             continue;
         }
         QRect rect = utils::rectFromEdges(x, top, x + tabWidth, bottom);
-        if (const QPixmap *image = images.pixmap(tab.getNormalImage())) {
-            if (image->height() > 0)
-                rect.setWidth(
-                    static_cast<int>(static_cast<double>(rect.height()) * image->width() / image->height()));
-        }
+        if (const QSize image = images.size(tab.getNormalImage()); image.height() > 0)
+            rect.setWidth(
+                static_cast<int>(static_cast<double>(rect.height()) * image.width() / image.height()));
         tab.setRect(rect);
         tab.setTextRect(rect);
         x += tabWidth - 1;

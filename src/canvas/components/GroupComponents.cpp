@@ -78,12 +78,9 @@ void GroupComponents::arrange()
         return;
     if (m_entries[static_cast<std::size_t>(m_currentIndex)].flag == 0)
         return;
-    int w = 0;
-    int h = 0;
-    if (const QPixmap *image = manager::ImageManager::instance().pixmap(kSettingsImage)) {
-        w = image->width();
-        h = image->height();
-    }
+    const QSize image = manager::ImageManager::instance().size(kSettingsImage);
+    const int w = image.width();
+    const int h = image.height();
     m_captionStrip->addItem(
         LayoutItem(m_settingsButton, layoutmode::TopRight, LayoutSpec(w, -h, 0, 5, 5, 0)));
     m_captionStrip->addItem(

@@ -113,10 +113,11 @@ QRect BaseItem::paintText(QPainter &painter, const QRect &cell)
         return QRect(0, 0, 0, 0);
     const double s = FontManager::instance().yFactor(-1);
     ImageManager &images = ImageManager::instance();
+    const qreal ratio = painter.device()->devicePixelRatioF();
     if (m_imageId > 0) {
-        const QImage image = images.image(m_imageId);
+        const QImage image = images.image(m_imageId, ratio);
         if (!image.isNull()) {
-            QRect r(0, 0, static_cast<int>(image.width() * s), cell.height());
+            QRect r(0, 0, static_cast<int>(images.size(m_imageId).width() * s), cell.height());
             const int inset = static_cast<int>(8 * s);
             r.adjust(0, inset, 0, -inset);
             r.moveCenter(QPoint(r.center().x(), cell.center().y()));
@@ -139,10 +140,11 @@ QRect BaseItem::paintText(QPainter &painter, const QRect &cell)
         painter.drawText(r, m_textFlags, shown);
         return cell;
     }
-    const QImage arrow = images.image(m_trendMark < 0 ? 171 : 170);
+    const int arrowId = m_trendMark < 0 ? 171 : 170;
+    const QImage arrow = images.image(arrowId, ratio);
     if (arrow.isNull())
         return cell;
-    QSize size = arrow.size();
+    QSize size = images.size(arrowId);
     if (size.height() > cell.height())
         size = size.scaled(QSize(size.width(), cell.height()), Qt::KeepAspectRatio);
     QRect r(QPoint(0, 0), size);

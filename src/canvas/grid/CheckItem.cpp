@@ -35,19 +35,21 @@ void CheckItem::toggle()
 QRect CheckItem::paint(QPainter &painter, const QColor &, const QRect &cell, bool)
 {
     update();
-    const QImage image = manager::ImageManager::instance().image(currentImage());
+    manager::ImageManager &images = manager::ImageManager::instance();
+    const QImage image = images.image(currentImage(), painter.device()->devicePixelRatioF());
     if (image.isNull())
         return cell;
-    const int total = utils::painterTextWidth(painter, m_text) + image.width() + 2;
+    const QSize size = images.size(currentImage());
+    const int total = utils::painterTextWidth(painter, m_text) + size.width() + 2;
     int x = cell.left();
     if (m_textFlags & Qt::AlignHCenter)
         x = cell.center().x() - static_cast<int>(total * 0.5);
     else if (m_textFlags & Qt::AlignRight)
         x = cell.right() - total;
-    const int y = cell.top() + (cell.height() - image.height()) / 2;
+    const int y = cell.top() + (cell.height() - size.height()) / 2;
     painter.drawImage(QPoint(x, y), image);
     painter.setPen(m_color);
-    painter.drawText(QRect(x + image.width() + 2, cell.top(), total - image.width(), cell.height()),
+    painter.drawText(QRect(x + size.width() + 2, cell.top(), total - size.width(), cell.height()),
                      m_textFlags, m_text);
     return cell;
 }

@@ -45,7 +45,7 @@ bool GridPainter::HeaderKey::operator==(const HeaderKey &other) const
         && cells == other.cells && font == other.font && font.key() == other.font.key();
 }
 
-void GridPainter::makeHeaderKey(const QRect &area, int gridWidth, HeaderKey &key) const
+void GridPainter::makeHeaderKey(const QRect &area, int gridWidth, qreal ratio, HeaderKey &key) const
 {
     key.area = area;
     key.titles = !(m_grid.style() & GridCtrl::StyleNoHeaderTitles);
@@ -57,8 +57,8 @@ void GridPainter::makeHeaderKey(const QRect &area, int gridWidth, HeaderKey &key
     key.yFactor = FontManager::instance().yFactor(-1);
     manager::ImageManager &images = manager::ImageManager::instance();
     // The sort and trend arrows.
-    key.images.push_back(images.image(170).cacheKey());
-    key.images.push_back(images.image(171).cacheKey());
+    key.images.push_back(images.image(170, ratio).cacheKey());
+    key.images.push_back(images.image(171, ratio).cacheKey());
     int left = 0;
     for (std::size_t i = 0; i < m_columns.headers().size(); ++i) {
         gridItem::HeaderItem &header = *m_columns.headers()[i];
@@ -76,7 +76,7 @@ void GridPainter::makeHeaderKey(const QRect &area, int gridWidth, HeaderKey &key
         cell.margin = header.margin();
         cell.width = w;
         if (cell.imageId > 0)
-            key.images.push_back(images.image(cell.imageId).cacheKey());
+            key.images.push_back(images.image(cell.imageId, ratio).cacheKey());
         key.cells.push_back(std::move(cell));
         left = QRect(left, 0, w, area.height()).right();
     }
@@ -91,11 +91,11 @@ void GridPainter::drawHeader()
     h.setBottom(h.top() + hh);
     const int total = m_grid.totalWidth();
     const QRect area(0, 0, std::max(total, h.width()), hh);
-    HeaderKey key;
-    makeHeaderKey(area, h.width(), key);
-    CachedPixmap &image = m_headerImage;
     QPixmap *target = m_grid.paintDevice();
     const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
+    HeaderKey key;
+    makeHeaderKey(area, h.width(), ratio, key);
+    CachedPixmap &image = m_headerImage;
     if (!m_headerPainted || !image.valid || image.pixmap.isNull() || image.pixmap.devicePixelRatioF() != ratio
         || !(key == m_headerKey)) {
         m_headerPainted = false;
@@ -207,8 +207,9 @@ void GridPainter::paint()
                 painter.fillRect(r, c9);
                 if (m_selectedRowImage != -1) {
                     utils::drawNinePatchImage(painter,
-                                              manager::ImageManager::instance().image(m_selectedRowImage), r,
-                                              QRect(3, 3, 1, 1), false);
+                                              manager::ImageManager::instance().image(
+                                                  m_selectedRowImage, painter.device()->devicePixelRatioF()),
+                                              r, QRect(3, 3, 1, 1), false);
                 }
             }
             // Rows grown past the headers have no width for their extra cells;

@@ -72,7 +72,7 @@ private:
         bool operator==(const HeaderKey &other) const;
     };
     // Widths left open take the rest of gridWidth.
-    void makeHeaderKey(const QRect &area, int gridWidth, HeaderKey &key) const;
+    void makeHeaderKey(const QRect &area, int gridWidth, qreal ratio, HeaderKey &key) const;
 
     GridCtrl &m_grid;
     const GridRowStore &m_store;

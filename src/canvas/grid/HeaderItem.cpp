@@ -59,8 +59,12 @@ void HeaderItem::loadColumn(int columnId)
 QRect HeaderItem::paint(QPainter &painter, const QColor &, const QRect &cell, bool)
 {
     QImage arrow;
-    if (m_sortMark == Ascending || m_sortMark == Descending)
-        arrow = manager::ImageManager::instance().image(m_sortMark == Ascending ? 170 : 171);
+    QSize arrowSize;
+    if (m_sortMark == Ascending || m_sortMark == Descending) {
+        const int id = m_sortMark == Ascending ? 170 : 171;
+        arrow = manager::ImageManager::instance().image(id, painter.device()->devicePixelRatioF());
+        arrowSize = manager::ImageManager::instance().size(id);
+    }
     int textEnd = cell.right();
     if (!arrow.isNull() && (m_textFlags & Qt::AlignRight))
         textEnd -= 12;
@@ -76,7 +80,7 @@ QRect HeaderItem::paint(QPainter &painter, const QColor &, const QRect &cell, bo
         x = cell.left() + textWidth + 1;
     else if (m_textFlags & Qt::AlignHCenter)
         x = static_cast<int>(drawn.center().x() + textWidth * 0.5 + 1);
-    const int y = cell.top() + (cell.height() - arrow.height()) / 2;
+    const int y = cell.top() + (cell.height() - arrowSize.height()) / 2;
     painter.drawImage(QPoint(x, y), arrow);
     return drawn;
 }

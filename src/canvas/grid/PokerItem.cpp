@@ -27,24 +27,23 @@ QRect PokerItem::paint(QPainter &painter, const QColor &, const QRect &cell, boo
     const manager::ColorManager &colors = manager::ColorManager::instance();
     const manager::FontManager &fonts = manager::FontManager::instance();
     const int h = cell.height();
+    const qreal pictureRatio = painter.device()->devicePixelRatioF();
     painter.save();
     if (m_selected)
         painter.setPen(colors.color(1));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int background = m_selected ? (m_value >= 0 ? 82 : 83) : 76;
-    utils::drawNinePatchImage(painter, images.image(background), cell, utils::rectFromEdges(4, 4, 4, 4),
-                              false);
+    utils::drawNinePatchImage(painter, images.image(background, pictureRatio), cell,
+                              utils::rectFromEdges(4, 4, 4, 4), false);
     double ratio = 1.0;
-    if (QPixmap *base = images.pixmap(images.cardImage(30))) {
-        if (base->height() > 0)
-            ratio = double(base->width()) / base->height();
-    }
+    if (const QSize base = images.size(images.cardImage(30)); base.height() > 0)
+        ratio = double(base.width()) / base.height();
     QRect card(0, 0, static_cast<int>(h * ratio * 0.9), static_cast<int>(h * 0.9));
     const QRect box(cell.topLeft(), QSize(static_cast<int>(h * ratio), h));
     card.moveCenter(box.center());
-    if (QPixmap *pixmap = images.pixmap(images.cardImage(m_cardKey)))
-        painter.drawPixmap(card, *pixmap);
+    if (QPixmap *pixmap = images.pixmap(images.cardImage(m_cardKey), pictureRatio))
+        utils::drawPicture(painter, card, *pixmap);
     QRect circleBox = card;
     circleBox.moveRight(cell.right() - (card.center().x() - cell.left()));
     const int d = std::min(circleBox.width(), circleBox.height());

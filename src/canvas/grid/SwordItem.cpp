@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
 
 namespace canvas {
@@ -43,11 +44,12 @@ QRect SwordItem::paint(QPainter &painter, const QColor &, const QRect &cell, boo
     update();
     if (m_text.isEmpty())
         return cell;
-    const QImage image = manager::ImageManager::instance().image(m_image);
+    const QImage image
+        = manager::ImageManager::instance().image(m_image, painter.device()->devicePixelRatioF());
     if (image.isNull())
         return cell;
     const QPoint c = cell.center();
-    painter.drawImage(QRect(c.x() - 6, c.y() - 6, 12, 12), image);
+    utils::drawPicture(painter, QRect(c.x() - 6, c.y() - 6, 12, 12), image);
     return cell;
 }
 

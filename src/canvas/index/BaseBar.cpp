@@ -136,11 +136,13 @@ void BaseBar::setGeometry(const QRect &rect)
     }
 
     m_tabRegion = QRegion();
-    const QPixmap *mask = m_tabImage >= 0 ? manager::ImageManager::instance().pixmap(m_tabImage) : nullptr;
+    // A region of logical pixels, from the picture at 1: the same tab
+    // answers on every screen.
+    const QPixmap *mask
+        = m_tabImage >= 0 ? manager::ImageManager::instance().pixmap(m_tabImage, 1.0) : nullptr;
     if (!m_items.empty() && mask && !mask->isNull()) {
         const QSize size = m_items.front().getRect().size();
         if (size.width() > 0 && size.height() > 0) {
-            // A region of logical pixels: one pixel each.
             QPixmap shape = newBufferPixmap(size, true, 1.0);
             utils::drawPixmapStretched(shape, *mask);
             utils::pixmapToRegion(shape, m_tabRegion, 186);
@@ -150,9 +152,7 @@ void BaseBar::setGeometry(const QRect &rect)
     m_closeRect = QRect();
     const int current = indexOfId(m_currentId);
     if (current >= 0 && m_closable) {
-        const QPixmap *mark = manager::ImageManager::instance().pixmap(kCloseImage);
-        const QSize size = mark ? mark->size() : QSize(0, 0);
-        QRect box(QPoint(0, 0), size);
+        QRect box(QPoint(0, 0), manager::ImageManager::instance().size(kCloseImage));
         box.moveBottomLeft(m_items[static_cast<size_t>(current)].getTextRect().bottomRight());
         box.translate(1, 0);
         box.moveTop(geometry().top());
@@ -254,10 +254,10 @@ void BaseBar::paint()
 void BaseBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
 {
     const QPoint offset = getItemOffset(selected);
-    const QPixmap *image = manager::ImageManager::instance().pixmap(selected ? item.getSelectedImage()
-                                                                             : item.getNormalImage());
+    const QPixmap *image = manager::ImageManager::instance().pixmap(
+        selected ? item.getSelectedImage() : item.getNormalImage(), painter.device()->devicePixelRatioF());
     if (image && !image->isNull())
-        painter.drawPixmap(item.getRect().translated(offset), *image);
+        utils::drawPicture(painter, item.getRect().translated(offset), *image);
     // A name wider than its tab is elided; hovering shows it whole.
     const QRect textRect = item.getTextRect().translated(offset);
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter,

@@ -66,8 +66,8 @@ void ImageBar::layoutItems(int &hiddenCount)
     if (list.empty())
         return;
 
-    const QPixmap *image = manager::ImageManager::instance().pixmap(list.front().getNormalImage());
-    if (!image || image->width() < 2 || image->height() <= 0) {
+    const QSize image = manager::ImageManager::instance().size(list.front().getNormalImage());
+    if (image.width() < 2 || image.height() <= 0) {
         // No measure for the tabs: none is placed rather than widths of zero.
         reportMissingPicture(list.front().getNormalImage());
         for (BarItem &item : list)
@@ -75,7 +75,7 @@ void ImageBar::layoutItems(int &hiddenCount)
         hiddenCount = static_cast<int>(list.size());
         return;
     }
-    const double u = (image->width() - 1) / 115.0;
+    const double u = (image.width() - 1) / 115.0;
     const double s = manager::FontManager::instance().yFactor(fontId());
     const int step = static_cast<int>(90 * s * u);
     const int textLeft = static_cast<int>(27 * s * u);

@@ -217,9 +217,8 @@ void IndexMain::setGeometry(const QRect &rect)
     if (!m_toggleButton)
         return;
     // The two state pictures have one size.
-    const QPixmap *image = manager::ImageManager::instance().pixmap(
-        m_toggleButton->isChecked() ? kButtonCheckedImage : kButtonImage);
-    QRect r(QPoint(0, 0), image ? image->size() : QSize());
+    const int image = m_toggleButton->isChecked() ? kButtonCheckedImage : kButtonImage;
+    QRect r(QPoint(0, 0), manager::ImageManager::instance().size(image));
     if (m_timeBar && m_timeBar->getDrawer() && m_timeBar->getDrawer()->owner())
         r.moveBottomRight(m_timeBar->getDrawer()->owner()->getPlotRect().bottomRight());
     if (m_toggleButton->isChecked() && m_panes.size() > 1)
@@ -238,7 +237,7 @@ bool IndexMain::drawOverlayContent(QPixmap &overlay)
     // The button's picture also goes into the border overlay, so the window's
     // background shows it where the button sits.
     const QPixmap *image = manager::ImageManager::instance().pixmap(
-        m_toggleButton->isChecked() ? kButtonCheckedImage : kButtonImage);
+        m_toggleButton->isChecked() ? kButtonCheckedImage : kButtonImage, overlay.devicePixelRatioF());
     const QRect r = m_toggleButton->geometry();
     if (!r.isValid() || !image)
         return drawn;

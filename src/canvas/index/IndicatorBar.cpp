@@ -50,14 +50,14 @@ void IndicatorBar::layoutItems(int &hiddenCount)
     const int count = static_cast<int>(list.size());
     double h = 2.0 * (g.right() - g.left());
     if (!list.empty()) {
-        const QPixmap *image = manager::ImageManager::instance().pixmap(list.front().getNormalImage());
-        if (!image || image->isNull()) {
+        const QSize image = manager::ImageManager::instance().size(list.front().getNormalImage());
+        if (image.isEmpty()) {
             reportMissingPicture(list.front().getNormalImage());
             for (BarItem &item : list)
                 item.setRect(QRect(0, 0, 0, 0));
             return;
         }
-        h = image->height() + 3;
+        h = image.height() + 3;
     }
     int y = static_cast<int>(top + (bottom - top - static_cast<int>(h) * count) * 0.5);
     for (BarItem &item : list) {
@@ -70,10 +70,11 @@ void IndicatorBar::layoutItems(int &hiddenCount)
 void IndicatorBar::paintItem(QPainter &painter, const BarItem &item, bool selected)
 {
     const QPoint offset = getItemOffset(selected);
-    const QPixmap *image = manager::ImageManager::instance().pixmap(selected ? item.getSelectedImage()
-                                                                             : item.getNormalImage());
+    const int id = selected ? item.getSelectedImage() : item.getNormalImage();
+    const QPixmap *image
+        = manager::ImageManager::instance().pixmap(id, painter.device()->devicePixelRatioF());
     if (image && !image->isNull()) {
-        QRect r(QPoint(0, 0), image->size());
+        QRect r(QPoint(0, 0), manager::ImageManager::instance().size(id));
         r.moveCenter(item.getRect().translated(offset).center());
         painter.drawPixmap(r.topLeft(), *image);
     }

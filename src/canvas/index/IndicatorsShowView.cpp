@@ -15,10 +15,18 @@ namespace index {
 
 namespace {
 
-const QPixmap *picture(int id)
+// The picture at the ratio of what it is drawn into; null when missing.
+const QPixmap *picture(int id, const QPixmap &into)
 {
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(id);
+    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(id, into.devicePixelRatioF());
     return pixmap && !pixmap->isNull() ? pixmap : nullptr;
+}
+
+// The picture's logical size; QSize() when missing.
+QSize skinSize(int id)
+{
+    const QSize size = manager::ImageManager::instance().size(id);
+    return size.isEmpty() ? QSize() : size;
 }
 
 } // namespace
@@ -98,8 +106,7 @@ void IndicatorsShowView::setGeometry(const QRect &rect)
     if (!m_chartWindow)
         return;
     const QRect chart = m_chartWindow->geometry();
-    const QPixmap *button = picture(kHideButtonImage);
-    QRect buttonRect(QPoint(0, 0), button ? button->size() : QSize());
+    QRect buttonRect(QPoint(0, 0), skinSize(kHideButtonImage));
     buttonRect.moveLeft(chart.left() + (chart.width() - buttonRect.width()) / 2);
     // Folded, the chart window reaches the bottom: the button stays inside.
     if (m_folded)
@@ -109,8 +116,8 @@ void IndicatorsShowView::setGeometry(const QRect &rect)
     m_hideButton->setGeometry(buttonRect);
     if (geometry().isValid()) {
         m_handleRect = QRect();
-        if (const QPixmap *handle = picture(kHandleImage); handle && !m_folded) {
-            QRect r(QPoint(0, 0), handle->size());
+        if (const QSize handle = skinSize(kHandleImage); handle.isValid() && !m_folded) {
+            QRect r(QPoint(0, 0), handle);
             r.moveRight(chart.right());
             r.moveTop(chart.bottom() - r.height() / 2);
             m_handleRect = r.translated(2, 0);
@@ -128,20 +135,20 @@ bool IndicatorsShowView::drawOverlayContent(QPixmap &overlay)
     // button's picture.
     const QPoint offset = geometry().topLeft();
     const QRect chart = m_chartWindow->geometry();
-    if (const QPixmap *frame = picture(kChartFrameImage); frame && chart.isValid())
+    if (const QPixmap *frame = picture(kChartFrameImage, overlay); frame && chart.isValid())
         utils::drawNinePatchPixmap(&overlay, *frame, chart.adjusted(0, 0, 0, -2), offset,
                                    QRect(14, 14, 1, 1));
     if (!m_folded) {
-        if (const QPixmap *frame = picture(kListFrameImage))
+        if (const QPixmap *frame = picture(kListFrameImage, overlay))
             utils::drawNinePatchPixmap(&overlay, *frame, m_indicatorList->geometry().adjusted(0, 2, 0, 0),
                                        offset, QRect(14, 14, 1, 1));
-        if (const QPixmap *handle = picture(kHandleImage); handle && m_handleRect.isValid()) {
+        if (const QPixmap *handle = picture(kHandleImage, overlay); handle && m_handleRect.isValid()) {
             QPainter painter(&overlay);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             painter.drawPixmap(m_handleRect.topLeft() - offset, *handle);
         }
     }
-    if (const QPixmap *button = picture(kHideButtonImage))
+    if (const QPixmap *button = picture(kHideButtonImage, overlay))
         utils::drawNinePatchPixmap(&overlay, *button, m_hideButton->geometry(), offset, QRect(0, 0, 1, 1));
     // The old overlay was made whenever the geometry was valid.
     return true;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
 #include "ui/manager/WindowUtils.h"
@@ -40,8 +41,8 @@ void NavigationBar::layoutItems(int &hiddenCount)
     auto &list = mutableItems();
     if (list.empty())
         return;
-    const QPixmap *image = manager::ImageManager::instance().pixmap(tabImage());
-    if (!image || image->width() <= 0 || image->height() <= 0) {
+    const QSize image = manager::ImageManager::instance().size(tabImage());
+    if (image.width() <= 0 || image.height() <= 0) {
         reportMissingPicture(tabImage());
         for (BarItem &item : list)
             item.setRect(QRect(0, 0, 0, 0));
@@ -49,7 +50,7 @@ void NavigationBar::layoutItems(int &hiddenCount)
         return;
     }
     const double s = manager::FontManager::instance().yFactor(fontId());
-    const double u = image->width() / 115.0;
+    const double u = image.width() / 115.0;
     const int step = static_cast<int>(90 * s * u + 5);
     const int tabWidth = static_cast<int>(115 * s * u);
     const double a = m_kind != 0 ? 27 : 18;
@@ -74,14 +75,15 @@ void NavigationBar::paintItem(QPainter &painter, const BarItem &item, bool selec
 {
     painter.save();
     auto &images = manager::ImageManager::instance();
-    if (const QPixmap *tab = images.pixmap(tabImage()); tab && !tab->isNull())
-        painter.drawPixmap(item.getRect(), *tab);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (const QPixmap *tab = images.pixmap(tabImage(), ratio); tab && !tab->isNull())
+        utils::drawPicture(painter, item.getRect(), *tab);
     const QRect text = item.getTextRect();
-    const QPixmap *icon = images.pixmap(selected ? item.getSelectedImage() : item.getNormalImage());
+    const QPixmap *icon = images.pixmap(selected ? item.getSelectedImage() : item.getNormalImage(), ratio);
     if (icon && !icon->isNull()) {
         QRect r = text;
         r.setWidth(text.height());
-        painter.drawPixmap(r.adjusted(2, 2, -2, -2), *icon);
+        utils::drawPicture(painter, r.adjusted(2, 2, -2, -2), *icon);
     }
     painter.drawText(text.adjusted(text.height(), 0, 0, 0), Qt::AlignHCenter | Qt::AlignVCenter,
                      item.getText());

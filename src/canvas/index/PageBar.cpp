@@ -41,8 +41,8 @@ void PageBar::layoutItems(int &hiddenCount)
     auto &images = manager::ImageManager::instance();
     int tabWidth = 0;
     if (!list.empty()) {
-        const QPixmap *first = images.pixmap(list.front().getNormalImage());
-        if (!first || first->width() <= 0 || first->height() <= 0) {
+        const QSize first = images.size(list.front().getNormalImage());
+        if (first.width() <= 0 || first.height() <= 0) {
             reportMissingPicture(list.front().getNormalImage());
             for (BarItem &item : list) {
                 item.setRect(QRect(0, 0, 0, 0));
@@ -51,15 +51,14 @@ void PageBar::layoutItems(int &hiddenCount)
             hiddenCount = static_cast<int>(list.size());
             return;
         }
-        tabWidth = static_cast<int>(static_cast<double>(first->width()) * g.height() / first->height());
+        tabWidth = static_cast<int>(static_cast<double>(first.width()) * g.height() / first.height());
     }
     for (size_t i = 0; i < list.size(); ++i) {
         BarItem &item = list[i];
         QRect rect = utils::rectFromEdges(x, top, x + tabWidth, bottom);
-        const QPixmap *own = images.pixmap(item.getNormalImage());
-        if (own && own->height() > 0)
-            rect.setWidth(
-                static_cast<int>(static_cast<double>(own->width()) * rect.height() / own->height()));
+        const QSize own = images.size(item.getNormalImage());
+        if (own.height() > 0)
+            rect.setWidth(static_cast<int>(static_cast<double>(own.width()) * rect.height() / own.height()));
         item.setRect(rect);
         item.setTextRect(rect);
         x += tabWidth;

@@ -68,15 +68,10 @@ void PeriodSelection::layoutItems(int &hiddenCount)
     for (size_t i = 0; i < list.size(); ++i) {
         BarItem &item = list[i];
         QRect rect = utils::rectFromEdges(x, top, x + itemWidth, bottom);
-        const QPixmap *image = manager::ImageManager::instance().pixmap(item.getNormalImage());
-        if (image && !image->isNull()) {
-            if (image->height() <= 0) {
-                reportMissingPicture(item.getNormalImage());
-            } else {
-                rect.setWidth(
-                    static_cast<int>(static_cast<double>(image->width()) * rect.height() / image->height()));
-            }
-        }
+        const QSize image = manager::ImageManager::instance().size(item.getNormalImage());
+        if (!image.isEmpty())
+            rect.setWidth(
+                static_cast<int>(static_cast<double>(image.width()) * rect.height() / image.height()));
         item.setRect(rect);
         item.setTextRect(utils::rectFromEdges(static_cast<int>(x + 0.9 * height), top,
                                               static_cast<int>(x + 0.9 * height + itemWidth), bottom));

@@ -51,8 +51,7 @@ public:
 
 QSize imageSize(int imageId)
 {
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(imageId);
-    return pixmap ? pixmap->size() : QSize(24, 24);
+    return manager::ImageManager::instance().size(imageId);
 }
 
 } // namespace

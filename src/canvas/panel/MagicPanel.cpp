@@ -240,8 +240,7 @@ void MagicPanel::layout()
     addItem(LayoutItem(m_timeBar, layoutmode::Bottom, {0, sy(25), 0, 0, sy(452, 2), sy(378, 4)}));
 
     // The line settings of the upper chart.
-    const QPixmap *box = manager::ImageManager::instance().pixmap(230);
-    const QSize boxSize = box ? box->size() : QSize(16, 16);
+    const QSize boxSize = manager::ImageManager::instance().size(230);
     m_settingsBox = button::createCheckButton(-1, -1);
     m_settingsBox->setChecked(manager::UserConfManager::getInstance().page(kPageId).intValue(menuKey(5)) != 0,
                               false);

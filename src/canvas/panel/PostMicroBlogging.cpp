@@ -75,8 +75,7 @@ QString text(const char *utf8)
 
 QSize imageSize(int imageId)
 {
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(imageId);
-    return pixmap ? pixmap->size() : QSize();
+    return manager::ImageManager::instance().size(imageId);
 }
 
 int textWidth(const QString &value)
@@ -463,13 +462,14 @@ void PostMicroBlogging::resizeEvent(QResizeEvent *event)
     widgetCanvas()->canvas()->applyScale();
     QDialog::resizeEvent(event);
     QPixmap &back = *getBackDC();
-    back = newBufferPixmap(size(), true, paintRatio(this));
+    const qreal ratio = paintRatio(this);
+    back = newBufferPixmap(size(), true, ratio);
     manager::ImageManager &images = manager::ImageManager::instance();
-    utils::paintNinePatchImage(&back, images.image(kBodyImage), rect(), bodySkin().border, false);
-    const QImage corner = images.image(kCornerImage);
+    utils::paintNinePatchImage(&back, images.image(kBodyImage, ratio), rect(), bodySkin().border, false);
+    const QImage corner = images.image(kCornerImage, ratio);
     if (!corner.isNull()) {
         QPainter painter(&back);
-        painter.drawImage(width() - corner.width(), 0, corner);
+        painter.drawImage(width() - images.size(kCornerImage).width(), 0, corner);
     }
     if (bodySkin().maskAlpha >= 0)
         applyMask();

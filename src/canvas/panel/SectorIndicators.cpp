@@ -18,9 +18,9 @@ constexpr int kHoverImage = 179;
 constexpr int kSubMenuImage = 195;
 constexpr int kSubMenuRight = 5;
 
-const QPixmap *skinPixmap(int id)
+const QPixmap *skinPixmap(int id, qreal ratio)
 {
-    const QPixmap *pixmap = id >= 0 ? manager::ImageManager::instance().pixmap(id) : nullptr;
+    const QPixmap *pixmap = id >= 0 ? manager::ImageManager::instance().pixmap(id, ratio) : nullptr;
     return pixmap && !pixmap->isNull() ? pixmap : nullptr;
 }
 
@@ -67,17 +67,19 @@ void SectorIndicators::paintRow(const Spacing &spacing)
     if (!device || !r.isValid())
         return;
     manager::ImageManager &images = manager::ImageManager::instance();
+    const qreal ratio = device->devicePixelRatioF();
     if (m_hovered)
-        utils::paintNinePatchImage(device, images.image(kHoverImage), r, QRect(0, 0, 1, 1), true);
+        utils::paintNinePatchImage(device, images.image(kHoverImage, ratio), r, QRect(0, 0, 1, 1), true);
     QPainter painter(device);
     int boxWidth = -1;
-    if (const QPixmap *box = m_iconBoxImage >= 0 ? skinPixmap(m_iconBoxImage) : nullptr) {
-        boxWidth = box->width();
-        const QRect boxRect(r.left() + spacing.boxLeft, r.top() + (r.height() - box->height()) / 2,
-                            box->width(), box->height());
+    if (const QPixmap *box = m_iconBoxImage >= 0 ? skinPixmap(m_iconBoxImage, ratio) : nullptr) {
+        const QSize boxSize = images.size(m_iconBoxImage);
+        boxWidth = boxSize.width();
+        const QRect boxRect(r.left() + spacing.boxLeft, r.top() + (r.height() - boxSize.height()) / 2,
+                            boxSize.width(), boxSize.height());
         painter.drawPixmap(boxRect.topLeft(), *box);
-        if (const QPixmap *icon = skinPixmap(m_iconImage))
-            painter.drawPixmap(boxRect, *icon);
+        if (const QPixmap *icon = skinPixmap(m_iconImage, ratio))
+            utils::drawPicture(painter, boxRect, *icon);
     }
     const int left = textLeft(r, boxWidth, spacing);
     painter.setFont(manager::FontManager::instance().font(spacing.fontId >= 0 ? spacing.fontId : fontId()));
@@ -85,9 +87,10 @@ void SectorIndicators::paintRow(const Spacing &spacing)
     painter.drawText(QRect(left, r.top(), r.right() - left + 1, r.height()), kTextFlags, m_text);
     if (!m_hasSubMenu)
         return;
-    if (const QPixmap *marker = skinPixmap(kSubMenuImage)) {
-        painter.drawPixmap(r.right() - kSubMenuRight - marker->width() + 1,
-                           r.top() + (r.height() - marker->height()) / 2, *marker);
+    if (const QPixmap *marker = skinPixmap(kSubMenuImage, ratio)) {
+        const QSize markerSize = images.size(kSubMenuImage);
+        painter.drawPixmap(r.right() - kSubMenuRight - markerSize.width() + 1,
+                           r.top() + (r.height() - markerSize.height()) / 2, *marker);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
+#include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
 
 namespace canvas {
@@ -45,9 +46,10 @@ void SimpleIndicators::drawContent()
     const int left = descriptionLeft(r);
     painter.setFont(fonts.font(kDescriptionFont));
     painter.drawText(QRect(left, r.top(), r.right() - left + 1, r.height()), kTextFlags, m_description);
-    const QPixmap *separator = manager::ImageManager::instance().pixmap(kSeparatorImage);
+    const QPixmap *separator
+        = manager::ImageManager::instance().pixmap(kSeparatorImage, painter.device()->devicePixelRatioF());
     if (separator && !separator->isNull())
-        painter.drawPixmap(QRect(r.left(), r.bottom(), r.width() - 1, 1), *separator);
+        utils::drawPicture(painter, QRect(r.left(), r.bottom(), r.width() - 1, 1), *separator);
 }
 
 void SimpleIndicators::layout() { }

@@ -17,8 +17,7 @@ constexpr int kLabelGap = 5;
 
 int imageWidth(int id)
 {
-    const QPixmap *pixmap = manager::ImageManager::instance().pixmap(id);
-    return pixmap ? pixmap->width() : 0;
+    return manager::ImageManager::instance().size(id).width();
 }
 
 int rowsOf(const SelectItem &item)

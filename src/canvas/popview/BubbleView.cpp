@@ -76,8 +76,9 @@ QSize BubbleView::setRecord(const Record &record)
     const auto type = record.find("type");
     if (type != record.end())
         m_imageId = manager::ImageManager::bubbleImageForType(std::atoi(type->second.c_str()));
-    const QPixmap *picture = m_imageId >= 0 ? manager::ImageManager::instance().pixmap(m_imageId) : nullptr;
-    if (!picture || picture->isNull())
+    // The window takes the picture's logical size at every ratio.
+    const QSize pictureSize = m_imageId >= 0 ? manager::ImageManager::instance().size(m_imageId) : QSize();
+    if (pictureSize.isEmpty())
         return QSize();
     bodySkin().set(m_imageId, kBorder, 0);
     widgetCanvas()->setBackgroundImage(m_imageId, kBorder);
@@ -87,7 +88,7 @@ QSize BubbleView::setRecord(const Record &record)
         const auto title = record.find("title");
         m_button->setTip(tip->second, title != record.end() ? title->second : std::string());
     }
-    return picture->size();
+    return pictureSize;
 }
 
 void BubbleView::setStartPosition(const QPoint &position)

@@ -146,12 +146,14 @@ void IndicatorsMgr::paintBackgroundPieces()
     QPixmap &back = *getBackDC();
     QPainter painter(&back);
     manager::ImageManager &images = manager::ImageManager::instance();
+    const qreal ratio = back.devicePixelRatioF();
     const QRect frame(QPoint(0, 0), size());
     for (const BackgroundPiece &bit : m_backgroundPieces) {
-        const QImage image = images.image(bit.imageId);
+        const QImage image = images.image(bit.imageId, ratio);
         if (image.isNull())
             continue;
-        const QImage cut = image.copy(sourceRect(bit.source, image.size()));
+        // Cut in logical pixels, of the picture's device pixels.
+        const QImage cut = utils::cutPicture(image, sourceRect(bit.source, images.size(bit.imageId)));
         const QRect target = computeLayoutRect(frame, bit.item, 1.0, 1.0);
         utils::drawNinePatchImage(painter, cut, target, bit.border, true);
     }

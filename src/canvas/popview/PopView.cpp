@@ -46,9 +46,10 @@ PopView::DefaultParamsLookup &installedLookup()
     return lookup;
 }
 
-QImage skinImage(int id)
+// The picture at the ratio of the buffer it is drawn into.
+QImage skinImage(int id, const QPixmap &into)
 {
-    return manager::ImageManager::instance().image(id);
+    return manager::ImageManager::instance().image(id, into.devicePixelRatioF());
 }
 
 QRect edges(int width)
@@ -500,17 +501,19 @@ void PopView::drawBaseSkin()
 {
     m_backPixmap = newBufferPixmap(size(), true, paintRatio(this));
     if (!m_hasTitleBar) {
-        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), rect(), m_bodySkin.border,
-                                   false);
+        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId, m_backPixmap), rect(),
+                                   m_bodySkin.border, false);
         return;
     }
-    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage), rect(), edges(kBaseSkinBorder), false);
+    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage, m_backPixmap), rect(),
+                               edges(kBaseSkinBorder), false);
     const int title = titleHeight();
     if (height() - title <= 0)
         return;
     const QRect bodyRect(0, 0, width(), height() - title);
     QPixmap body = newBufferPixmap(bodyRect.size(), true, m_backPixmap.devicePixelRatioF());
-    utils::paintNinePatchImage(&body, skinImage(m_bodySkin.imageId), bodyRect, edges(kBaseSkinBorder), false);
+    utils::paintNinePatchImage(&body, skinImage(m_bodySkin.imageId, body), bodyRect, edges(kBaseSkinBorder),
+                               false);
     QPainter painter(&m_backPixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawPixmap(0, title, body);
@@ -519,9 +522,10 @@ void PopView::drawBaseSkin()
 void PopView::drawFramedSkin(int border)
 {
     m_backPixmap = newBufferPixmap(size(), true, paintRatio(this));
-    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId), rect(), edges(border), false);
+    utils::paintNinePatchImage(&m_backPixmap, skinImage(m_bodySkin.imageId, m_backPixmap), rect(),
+                               edges(border), false);
     if (m_hasTitleBar)
-        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage),
+        utils::paintNinePatchImage(&m_backPixmap, skinImage(m_titleImage, m_backPixmap),
                                    QRect(0, 0, width(), titleHeight()), edges(border), false);
 }
 

@@ -201,8 +201,9 @@ void SelectView::resizeEvent(QResizeEvent *event)
     widgetCanvas()->canvas()->applyScale();
     QDialog::resizeEvent(event);
     QPixmap &back = *getBackDC();
-    back = newBufferPixmap(size(), true, paintRatio(this));
-    utils::paintNinePatchImage(&back, manager::ImageManager::instance().image(kBackImage), rect(),
+    const qreal ratio = paintRatio(this);
+    back = newBufferPixmap(size(), true, ratio);
+    utils::paintNinePatchImage(&back, manager::ImageManager::instance().image(kBackImage, ratio), rect(),
                                utils::rectFromEdges(kBackBorder, kBackBorder, kBackBorder, kBackBorder),
                                false);
     if (bodySkin().maskAlpha >= 0)

@@ -12,9 +12,7 @@ SliderBar::SliderBar(QWidget *parent, Qt::WindowFlags flags)
     : WidgetCanvas(parent, flags)
 {
     setBackgroundImage(kHandleImage, QRect(0, 0, 0, 0));
-    const QPixmap *handle = manager::ImageManager::instance().pixmap(kHandleImage);
-    if (handle)
-        m_handleSize = handle->size();
+    m_handleSize = manager::ImageManager::instance().size(kHandleImage);
 }
 
 SliderBar::~SliderBar() = default;

@@ -100,13 +100,15 @@ void ThumbnailsView::resizeEvent(QResizeEvent *event)
     widgetCanvas()->canvas()->applyScale();
     QDialog::resizeEvent(event);
     QPixmap &back = *getBackDC();
-    back = newBufferPixmap(size(), true, paintRatio(this));
+    const qreal ratio = paintRatio(this);
+    back = newBufferPixmap(size(), true, ratio);
     manager::ImageManager &images = manager::ImageManager::instance();
-    utils::paintNinePatchImage(&back, images.image(bodySkin().imageId), rect(), bodySkin().border, false);
-    const QImage corner = images.image(kCornerImage);
+    utils::paintNinePatchImage(&back, images.image(bodySkin().imageId, ratio), rect(), bodySkin().border,
+                               false);
+    const QImage corner = images.image(kCornerImage, ratio);
     if (!corner.isNull()) {
         QPainter painter(&back);
-        painter.drawImage(width() - corner.width(), 0, corner);
+        painter.drawImage(width() - images.size(kCornerImage).width(), 0, corner);
     }
     if (bodySkin().maskAlpha >= 0)
         applyMask();

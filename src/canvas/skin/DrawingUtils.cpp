@@ -206,7 +206,7 @@ void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &tar
     // A picture drawn at a device-pixel ratio is sliced in its logical
     // pixels, each slice cut from its device pixels.
     if (border == nullEdges) {
-        painter.drawImage(target, image);
+        drawSlice(painter, image, target, QRect(QPoint(0, 0), logicalImageSize(image)));
     } else if (logicalImageSize(image) == target.size()) {
         painter.drawImage(target.topLeft(), image);
     } else {
@@ -275,6 +275,40 @@ void drawNinePatchPixmap(QPaintDevice *device, const QPixmap &pixmap, const QRec
     QPainter painter(device);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(rect.translated(-offset), buffer);
+}
+
+QSize pictureSize(const QPixmap &picture)
+{
+    return canvas::bufferRect(picture).size();
+}
+
+void drawPicture(QPainter &painter, const QRect &target, const QPixmap &picture)
+{
+    const qreal ratio = picture.devicePixelRatioF();
+    if (ratio == 1.0)
+        painter.drawPixmap(target, picture);
+    else
+        painter.drawPixmap(QRectF(target), picture, canvas::deviceRect(canvas::bufferRect(picture), ratio));
+}
+
+void drawPicture(QPainter &painter, const QRect &target, const QImage &picture)
+{
+    const qreal ratio = picture.devicePixelRatioF();
+    if (ratio == 1.0)
+        painter.drawImage(target, picture);
+    else
+        painter.drawImage(QRectF(target), picture,
+                          canvas::deviceRect(QRect(QPoint(0, 0), logicalImageSize(picture)), ratio));
+}
+
+QImage cutPicture(const QImage &picture, const QRect &part)
+{
+    const qreal ratio = picture.devicePixelRatioF();
+    if (ratio == 1.0)
+        return picture.copy(part);
+    QImage cut = picture.copy(canvas::deviceCells(part, ratio));
+    cut.setDevicePixelRatio(ratio);
+    return cut;
 }
 
 void drawPixmapAtOrigin(QPaintDevice *device, const QPixmap &pixmap)

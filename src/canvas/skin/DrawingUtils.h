@@ -36,6 +36,16 @@ void paintNinePatchImage(QPaintDevice *device, const QImage &image, const QRect 
 // device holds, as if through a transparent buffer of rect's size.
 void drawNinePatchPixmap(QPaintDevice *device, const QPixmap &pixmap, const QRect &rect, const QPoint &offset,
                          const QRect &border);
+// A skin picture's size in logical pixels, at whatever ratio it is.
+QSize pictureSize(const QPixmap &picture);
+// Draws the logical area of a skin picture into target, scaled where the
+// sizes differ: at a fractional ratio without the part of a device pixel
+// the picture holds past its logical edge, so a picture drawn at its own
+// size is drawn device pixel for device pixel.
+void drawPicture(QPainter &painter, const QRect &target, const QPixmap &picture);
+void drawPicture(QPainter &painter, const QRect &target, const QImage &picture);
+// The part of a skin picture in a logical rectangle, at the picture's ratio.
+QImage cutPicture(const QImage &picture, const QRect &part);
 void drawPixmapAtOrigin(QPaintDevice *device, const QPixmap &pixmap);
 void drawPixmapPartAtOrigin(QPaintDevice *device, const QPixmap &pixmap, const QRect &source);
 void drawPixmapStretched(QPixmap &target, const QPixmap &source);

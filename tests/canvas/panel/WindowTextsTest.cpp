@@ -3,19 +3,26 @@
 // 1080p and 1440p), over the local market: on every page (title and status
 // bars, charts with their indicator tabs and time bars, the side lists),
 // with the browse window and in a chart window, no two texts of one window
-// overlap and none is cut.
+// overlap and none is cut. On a scaled screen (this program's runs at 2 and
+// 1.5, see CMakeLists.txt) every page lays out as with the pictures at 1.
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "CanvasFixtures.h"
 #include "MainPanelHost.h"
+#include "DrawnPictures.h"
 #include "DrawnTexts.h"
 #include "FixedPage.h"
 #include "MarketSessionFixture.h"
@@ -39,6 +46,8 @@
 #include "canvas/panel/PageServiceCalls.h"
 #include "canvas/popview/PopView.h"
 #include "canvas/skin/FontManager.h"
+#include "canvas/skin/ImageManager.h"
+#include "canvas/skin/ImageTable.h"
 
 namespace {
 
@@ -56,7 +65,7 @@ std::string sizeName(const QSize &size)
     return std::to_string(size.width()) + "x" + std::to_string(size.height());
 }
 
-class WindowTextsTest : public kxtest::LoggedInPagesTest, public testing::WithParamInterface<QSize>
+class MainWindowTest : public kxtest::LoggedInPagesTest
 {
 protected:
     void TearDown() override
@@ -113,6 +122,123 @@ protected:
             ADD_FAILURE() << "cut: " << text;
     }
 
+    // Shows the page as the page bar does.
+    BasePanel *showPage(int pageId)
+    {
+        m_panel->showPage(pageId - pageId % 100, pageId % 100);
+        m_panel->setGeometry(m_panel->geometry());
+        m_panel->setVisible(true);
+        m_panel->activate();
+        const auto page = m_panel->currentPage();
+        waitUntil([&] { return !page->pendingActivation(); });
+        return page.get();
+    }
+};
+
+class WindowTextsTest : public MainWindowTest, public testing::WithParamInterface<QSize>
+{
+};
+
+// Where everything of a window lies, in logical pixels: each canvas of its
+// tree by its kind, each text it draws and each skin picture it draws, with
+// the part of the picture.
+struct Placement
+{
+    std::vector<std::string> canvases;
+    std::vector<std::string> texts;
+    std::set<std::string> pictures;
+};
+
+void placeCanvases(const canvas::Canvas &canvas, int depth, std::vector<std::string> &into)
+{
+    const QRect r = canvas.geometry();
+    into.push_back(std::string(static_cast<std::size_t>(depth), ' ') + typeid(canvas).name() + " "
+                   + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width())
+                   + "x" + std::to_string(r.height()));
+    for (const canvas::CanvasPtr &child : canvas.children()) {
+        if (child)
+            placeCanvases(*child, depth + 1, into);
+    }
+}
+
+// The image ids of the cache keys of the skin's pictures at 1 and at a
+// ratio, as pixmaps and as images.
+std::map<qint64, int> skinPictureKeys(qreal ratio)
+{
+    canvas::manager::ImageManager &images = canvas::manager::ImageManager::instance();
+    std::vector<int> ids;
+    for (int id = 0; id < canvas::manager::kImageTableSize; ++id)
+        ids.push_back(id);
+    for (const int id : {65535, 10145, 10146, 20206, 20207, 20223, 20224, 20226, 20227})
+        ids.push_back(id);
+    std::map<qint64, int> keys;
+    for (const qreal at : {1.0, ratio}) {
+        for (const int id : ids) {
+            keys[images.pixmap(id, at)->cacheKey()] = id;
+            keys[images.image(id, at).cacheKey()] = id;
+        }
+    }
+    return keys;
+}
+
+std::string rectText(const QRectF &device, qreal ratio)
+{
+    const QRectF r(device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio);
+    return QString("%1,%2 %3x%4")
+        .arg(r.x(), 0, 'f', 2)
+        .arg(r.y(), 0, 'f', 2)
+        .arg(r.width(), 0, 'f', 2)
+        .arg(r.height(), 0, 'f', 2)
+        .toStdString();
+}
+
+class MainWindowLayoutTest : public MainWindowTest
+{
+protected:
+    // The window laid out afresh and painted whole with its host at a ratio
+    // (0: the screen's), as on a screen of that density.
+    Placement placementAt(qreal ratio)
+    {
+        // The windows a page holds inside its own (a chart's toggle) are on
+        // the same screen.
+        m_host->setForcedRatio(ratio);
+        for (canvas::WidgetCanvas *inside : m_host->findChildren<canvas::WidgetCanvas *>())
+            inside->setForcedRatio(ratio);
+        // What they had to paint again is done: one full paint is recorded.
+        QApplication::processEvents();
+        kxtest::DrawnPictures pictures;
+        kxtest::DrawnTexts drawnTexts;
+        // Every panel places its children again, even at the same place.
+        m_panel->setGeometry(m_panel->geometry());
+        canvas::setScreenshotMode(true);
+        m_host->canvas()->repaint();
+        canvas::setScreenshotMode(false);
+        Placement placement;
+        const qreal painted = m_host->canvas()->paintDevice()->devicePixelRatioF();
+        const std::map<qint64, int> keys = skinPictureKeys(painted);
+        for (const kxtest::DrawnPicture &picture : pictures.all()) {
+            const auto id = keys.find(picture.key);
+            if (id == keys.end())
+                continue;
+            // At a point, the whole picture at its logical size (at 1.5 an odd
+            // one holds a part of a device pixel more).
+            const QSizeF size = canvas::manager::ImageManager::instance().size(id->second);
+            const QRectF target = picture.atPoint
+                ? QRectF(picture.target.topLeft(), size * picture.deviceRatio)
+                : picture.target;
+            const QRectF source
+                = picture.atPoint ? QRectF(QPointF(0, 0), size * picture.pictureRatio) : picture.source;
+            placement.pictures.insert(std::to_string(id->second) + " at "
+                                      + rectText(target, picture.deviceRatio) + " of "
+                                      + rectText(source, picture.pictureRatio));
+        }
+        placeCanvases(*m_panel, 0, placement.canvases);
+        for (const kxtest::DrawnText &text : drawnTexts.on(m_host->canvas()->paintDevice()))
+            placement.texts.push_back(text.text.toStdString() + " box " + rectText(text.box, painted)
+                                      + " ink " + rectText(text.ink, painted));
+        std::sort(placement.texts.begin(), placement.texts.end());
+        return placement;
+    }
 };
 
 TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)
@@ -194,9 +320,41 @@ TEST_P(WindowTextsTest, NoTwoTextsOfAWindowOverlapAndNoneIsCut)
     live->setBrowseChecked(false);
 }
 
+// What a user of a scaled screen sees of the layout: every page's canvases
+// and texts where they are when the pictures are at 1, to the logical pixel,
+// with the pictures at the screen's ratio.
+TEST_F(MainWindowLayoutTest, EveryPageLaysOutAtTheScreensRatioAsWithThePicturesAt1)
+{
+    if (QGuiApplication::primaryScreen()->devicePixelRatio() == 1.0)
+        GTEST_SKIP() << "an unscaled screen has no other ratio to compare";
+    openMainWindow(QSize(1280, 800));
+    if (HasFatalFailure())
+        return;
+    for (const int pageId : {201, 200, 202, 203, 100, 101, 102}) {
+        SCOPED_TRACE("page " + std::to_string(pageId));
+        ASSERT_EQ(showPage(pageId)->pageIdOfPanel(), pageId);
+        trade(10);
+        const Placement atOne = placementAt(1.0);
+        const Placement scaled = placementAt(0);
+        EXPECT_GT(atOne.canvases.size(), 10u);
+        EXPECT_GT(atOne.texts.size(), 3u);
+        EXPECT_GT(atOne.pictures.size(), 10u);
+        EXPECT_EQ(scaled.canvases, atOne.canvases);
+        EXPECT_EQ(scaled.texts, atOne.texts);
+        for (const std::string &picture : atOne.pictures) {
+            if (!scaled.pictures.count(picture))
+                ADD_FAILURE() << "at 1 only: " << picture;
+        }
+        for (const std::string &picture : scaled.pictures) {
+            if (!atOne.pictures.count(picture))
+                ADD_FAILURE() << "scaled only: " << picture;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, WindowTextsTest,
-                         testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1280, 1024), QSize(1366, 768),
-                                         QSize(1920, 1080), QSize(2560, 1440)),
+                         testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1280, 1024),
+                                         QSize(1366, 768), QSize(1920, 1080), QSize(2560, 1440)),
                          [](const testing::TestParamInfo<QSize> &info) { return sizeName(info.param); });
 
 } // namespace

@@ -235,7 +235,7 @@ QString LoginView::makeParamsUrl(int n) const
 
 void LoginView::createUi()
 {
-    setWindowIcon(QIcon(*canvas::manager::ImageManager::instance().pixmap(183)));
+    setWindowIcon(canvas::manager::ImageManager::instance().icon(183));
     setWindowTitle(utils::getProductTitle() + "(" + utils::getEditionName() + tr("版)"));
     connect(this, &LoginView::sigHttpContent, this, &LoginView::slotHttpContent);
     connect(widgetCanvas()->canvas().get(), &canvas::GlobalCanvasView::sigPreKeyDown, this,
