@@ -2,15 +2,11 @@
 // ratio 1 on a scaled screen, checked over the sources of the window rooms:
 // a pixmap or image made at a size is made at a ratio (the buffer factory,
 // which asks for one, or a ratio set at once).
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -57,40 +53,11 @@ std::vector<int> buffersWithoutRatio(const std::string &source)
     return buffersWithoutRatio(QString::fromStdString(codeOnly(source)).split(QLatin1Char('\n')));
 }
 
-// The window rooms: the canvas framework and everything built on it, and the
-// program's shell. The skin generator draws the skin's files pixel for
-// pixel; the factory is where buffers are made.
+// The window rooms, the factory where buffers are made apart.
 std::vector<std::string> breachesIn(const QString &sourceRoot)
 {
-    static const QStringList kApart {QStringLiteral("canvas/BufferPixmap.cpp")};
-    static const QRegularExpression kIncludesCanvas(QStringLiteral("^\\s*#\\s*include\\s*\"canvas/"),
-                                                    QRegularExpression::MultilineOption);
-    std::vector<std::string> breaches;
-    const QDir root(sourceRoot);
-    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = root.relativeFilePath(path);
-        if (kApart.contains(relative) || relative.startsWith(QLatin1String("canvas/skin/generator/")))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        if (!relative.startsWith(QLatin1String("canvas/")) && !relative.startsWith(QLatin1String("app/"))
-            && !kIncludesCanvas.match(text).hasMatch())
-            continue;
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (const int line : buffersWithoutRatio(text.toStdString()))
-            breaches.push_back(QStringLiteral("%1:%2: %3")
-                                   .arg(relative)
-                                   .arg(line + 1)
-                                   .arg(lines.at(line).trimmed())
-                                   .toStdString());
-    }
-    std::sort(breaches.begin(), breaches.end());
-    return breaches;
+    return kxtest::windowRoomBreaches(sourceRoot, {QStringLiteral("canvas/BufferPixmap.cpp")},
+                                      [](const QString &text) { return buffersWithoutRatio(text.toStdString()); });
 }
 
 TEST(PaintBufferRule, EveryBufferOfTheWindowRoomsIsMadeAtARatio)

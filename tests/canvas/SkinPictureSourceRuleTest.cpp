@@ -2,15 +2,11 @@
 // what it is drawn into, checked over the sources of the window rooms: a
 // picture is taken from the image catalogue at a ratio (pixmap or image with
 // a second argument); sizes come from its size(), the same at every ratio.
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -75,39 +71,11 @@ std::vector<int> picturesWithoutRatio(const std::string &source)
     return found;
 }
 
-// The window rooms, as the paint-buffer rule takes them; the catalogue
-// itself and the skin generator, which draws the files, apart.
+// The window rooms, the catalogue itself apart.
 std::vector<std::string> breachesIn(const QString &sourceRoot)
 {
-    static const QRegularExpression kIncludesCanvas(QStringLiteral("^\\s*#\\s*include\\s*\"canvas/"),
-                                                    QRegularExpression::MultilineOption);
-    std::vector<std::string> breaches;
-    const QDir root(sourceRoot);
-    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = root.relativeFilePath(path);
-        if (relative.startsWith(QLatin1String("canvas/skin/ImageManager."))
-            || relative.startsWith(QLatin1String("canvas/skin/generator/")))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        if (!relative.startsWith(QLatin1String("canvas/")) && !relative.startsWith(QLatin1String("app/"))
-            && !kIncludesCanvas.match(text).hasMatch())
-            continue;
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (const int line : picturesWithoutRatio(text.toStdString()))
-            breaches.push_back(QStringLiteral("%1:%2: %3")
-                                   .arg(relative)
-                                   .arg(line + 1)
-                                   .arg(lines.at(line).trimmed())
-                                   .toStdString());
-    }
-    std::sort(breaches.begin(), breaches.end());
-    return breaches;
+    return kxtest::windowRoomBreaches(sourceRoot, {QStringLiteral("canvas/skin/ImageManager.")},
+                                      [](const QString &text) { return picturesWithoutRatio(text.toStdString()); });
 }
 
 TEST(SkinPictureRule, EveryPictureTheWindowRoomsTakeIsTakenAtARatio)

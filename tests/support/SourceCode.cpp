@@ -1,5 +1,12 @@
 #include "support/SourceCode.h"
 
+#include <algorithm>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
 namespace kxtest {
 
 std::string codeOnly(const std::string &text, Literals literals)
@@ -58,6 +65,44 @@ std::string codeOnly(const std::string &text, Literals literals)
         }
     }
     return code;
+}
+
+std::vector<std::string> windowRoomBreaches(const QString &sourceRoot, const QStringList &apart,
+                                            const std::function<std::vector<int>(const QString &text)> &finder)
+{
+    static const QRegularExpression kIncludesCanvas(QStringLiteral("^\\s*#\\s*include\\s*\"canvas/"),
+                                                    QRegularExpression::MultilineOption);
+    const auto setApart = [&apart](const QString &relative) {
+        return relative.startsWith(QLatin1String("canvas/skin/generator/"))
+            || std::any_of(apart.begin(), apart.end(),
+                           [&relative](const QString &prefix) { return relative.startsWith(prefix); });
+    };
+    std::vector<std::string> breaches;
+    const QDir root(sourceRoot);
+    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = root.relativeFilePath(path);
+        if (setApart(relative))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        if (!relative.startsWith(QLatin1String("canvas/")) && !relative.startsWith(QLatin1String("app/"))
+            && !kIncludesCanvas.match(text).hasMatch())
+            continue;
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const int line : finder(text))
+            breaches.push_back(QStringLiteral("%1:%2: %3")
+                                   .arg(relative)
+                                   .arg(line + 1)
+                                   .arg(lines.at(line).trimmed())
+                                   .toStdString());
+    }
+    std::sort(breaches.begin(), breaches.end());
+    return breaches;
 }
 
 } // namespace kxtest

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
 
 namespace kxtest {
 
@@ -10,5 +15,13 @@ enum class Literals { Blanked, Kept };
 // line breaks and the place of every character kept, so that a rule that
 // reads the project's sources sees code only and names the right line.
 std::string codeOnly(const std::string &text, Literals literals = Literals::Blanked);
+
+// What a rule over the window rooms finds, as "file:line: code", sorted. The
+// window rooms: the canvas framework and everything built on it, and the
+// program's shell; the skin generator, which draws the skin's files pixel
+// for pixel, and the files whose relative path starts with one of apart
+// left out. The finder names the lines (from 0) that break the rule.
+std::vector<std::string> windowRoomBreaches(const QString &sourceRoot, const QStringList &apart,
+                                            const std::function<std::vector<int>(const QString &text)> &finder);
 
 } // namespace kxtest
