@@ -53,10 +53,13 @@ std::vector<int> buffersWithoutRatio(const std::string &source)
     return buffersWithoutRatio(QString::fromStdString(codeOnly(source)).split(QLatin1Char('\n')));
 }
 
-// The window rooms, the factory where buffers are made apart.
+// The window rooms; apart, the factory where buffers are made and the skin
+// generator, which draws the skin's files pixel for pixel.
 std::vector<std::string> breachesIn(const QString &sourceRoot)
 {
-    return kxtest::windowRoomBreaches(sourceRoot, {QStringLiteral("canvas/BufferPixmap.cpp")},
+    return kxtest::windowRoomBreaches(sourceRoot,
+                                      {QStringLiteral("canvas/BufferPixmap.cpp"),
+                                       QStringLiteral("canvas/skin/generator/")},
                                       [](const QString &text) { return buffersWithoutRatio(text.toStdString()); });
 }
 

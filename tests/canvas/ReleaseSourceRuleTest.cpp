@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -44,40 +41,18 @@ bool isBreach(const std::string &code, const std::string &withLiterals)
 // instead: every free of a widget is.
 std::vector<std::string> releasePathBreaches(const QString &sourceRoot)
 {
-    static const QRegularExpression kIncludesCanvas(QStringLiteral("^\\s*#\\s*include\\s*\"canvas/"),
-                                                    QRegularExpression::MultilineOption);
-    std::vector<std::string> breaches;
-    const QDir root(sourceRoot);
-    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = root.relativeFilePath(path);
-        if (relative == QLatin1String("canvas/ReleasedCanvases.cpp"))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        const bool windowRoom = relative.startsWith(QLatin1String("canvas/"))
-            || relative.startsWith(QLatin1String("app/")) || kIncludesCanvas.match(text).hasMatch();
-        if (!windowRoom)
-            continue;
-        const QStringList lines
-            = QString::fromStdString(codeOnly(text.toStdString())).split(QLatin1Char('\n'));
-        const QStringList withLiterals
-            = QString::fromStdString(codeOnly(text.toStdString(), Literals::Kept)).split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i) {
-            if (isBreach(lines.at(i).toStdString(), withLiterals.value(i).toStdString()))
-                breaches.push_back(QStringLiteral("%1:%2: %3")
-                                       .arg(relative)
-                                       .arg(i + 1)
-                                       .arg(text.split(QLatin1Char('\n')).at(i).trimmed())
-                                       .toStdString());
-        }
-    }
-    std::sort(breaches.begin(), breaches.end());
-    return breaches;
+    return kxtest::windowRoomBreaches(
+        sourceRoot, {QStringLiteral("canvas/ReleasedCanvases.cpp")}, [](const QString &text) {
+            const QStringList lines = QString::fromStdString(codeOnly(text.toStdString())).split(QLatin1Char('\n'));
+            const QStringList withLiterals
+                = QString::fromStdString(codeOnly(text.toStdString(), Literals::Kept)).split(QLatin1Char('\n'));
+            std::vector<int> found;
+            for (int i = 0; i < lines.size(); ++i) {
+                if (isBreach(lines.at(i).toStdString(), withLiterals.value(i).toStdString()))
+                    found.push_back(i);
+            }
+            return found;
+        });
 }
 
 TEST(ReleasedCanvasesTest, WindowsAndCanvasesGoOnlyThroughTheReleaseMechanism)

@@ -71,10 +71,13 @@ std::vector<int> picturesWithoutRatio(const std::string &source)
     return found;
 }
 
-// The window rooms, the catalogue itself apart.
+// The window rooms; apart, the catalogue itself and the skin generator,
+// which draws the files.
 std::vector<std::string> breachesIn(const QString &sourceRoot)
 {
-    return kxtest::windowRoomBreaches(sourceRoot, {QStringLiteral("canvas/skin/ImageManager.")},
+    return kxtest::windowRoomBreaches(sourceRoot,
+                                      {QStringLiteral("canvas/skin/ImageManager."),
+                                       QStringLiteral("canvas/skin/generator/")},
                                       [](const QString &text) { return picturesWithoutRatio(text.toStdString()); });
 }
 

@@ -73,8 +73,7 @@ std::vector<std::string> windowRoomBreaches(const QString &sourceRoot, const QSt
     static const QRegularExpression kIncludesCanvas(QStringLiteral("^\\s*#\\s*include\\s*\"canvas/"),
                                                     QRegularExpression::MultilineOption);
     const auto setApart = [&apart](const QString &relative) {
-        return relative.startsWith(QLatin1String("canvas/skin/generator/"))
-            || std::any_of(apart.begin(), apart.end(),
+        return std::any_of(apart.begin(), apart.end(),
                            [&relative](const QString &prefix) { return relative.startsWith(prefix); });
     };
     std::vector<std::string> breaches;

@@ -18,8 +18,7 @@ std::string codeOnly(const std::string &text, Literals literals = Literals::Blan
 
 // What a rule over the window rooms finds, as "file:line: code", sorted. The
 // window rooms: the canvas framework and everything built on it, and the
-// program's shell; the skin generator, which draws the skin's files pixel
-// for pixel, and the files whose relative path starts with one of apart
+// program's shell; the files whose relative path starts with one of apart
 // left out. The finder names the lines (from 0) that break the rule.
 std::vector<std::string> windowRoomBreaches(const QString &sourceRoot, const QStringList &apart,
                                             const std::function<std::vector<int>(const QString &text)> &finder);
