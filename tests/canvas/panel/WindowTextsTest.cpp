@@ -334,8 +334,18 @@ TEST_F(MainWindowLayoutTest, EveryPageLaysOutAtTheScreensRatioAsWithThePicturesA
         SCOPED_TRACE("page " + std::to_string(pageId));
         ASSERT_EQ(showPage(pageId)->pageIdOfPanel(), pageId);
         trade(10);
-        const Placement atOne = placementAt(1.0);
-        const Placement scaled = placementAt(0);
+        // Answers still arriving change what the page draws between two
+        // placements: the scaled one counts once the placements at 1 taken
+        // before and after it agree.
+        Placement atOne;
+        Placement scaled;
+        ASSERT_TRUE(waitUntil([&] {
+            atOne = placementAt(1.0);
+            scaled = placementAt(0);
+            const Placement again = placementAt(1.0);
+            return again.canvases == atOne.canvases && again.texts == atOne.texts
+                && again.pictures == atOne.pictures;
+        })) << "the page kept changing";
         EXPECT_GT(atOne.canvases.size(), 10u);
         EXPECT_GT(atOne.texts.size(), 3u);
         EXPECT_GT(atOne.pictures.size(), 10u);
