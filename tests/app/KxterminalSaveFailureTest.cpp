@@ -139,11 +139,20 @@ constexpr int kOnce = 24 * 60 * 60 * 1000;
 // The one button of a box drawn with one: where it is on the screen.
 bool oneButtonOf(DesktopClient &client, const Shown &box, QPoint &button)
 {
-    const std::vector<QRect> captions = kxtest::MenuScan::captions(client.windows().grab(box.rect));
-    if (captions.size() != 1)
+    // Where the box is once the program and the window manager have handled
+    // its showing: the manager may still be placing it when it first shows.
+    if (!client.settle())
         return false;
-    button = box.rect.topLeft() + captions[0].center();
-    return true;
+    for (const Shown &window : client.others()) {
+        if (window.id != box.id)
+            continue;
+        const std::vector<QRect> captions = kxtest::MenuScan::captions(client.windows().grab(window.rect));
+        if (captions.size() != 1)
+            return false;
+        button = window.rect.topLeft() + captions[0].center();
+        return true;
+    }
+    return false;
 }
 
 class KxterminalSaveFailureTest : public kxtest::DesktopTest
