@@ -152,8 +152,18 @@ QIcon ImageManager::icon(int id)
     if (atOne == nullptr)
         return icon;
     icon.addPixmap(*atOne);
-    for (const double ratio : drawnImageRatios())
-        icon.addPixmap(*pixmap(id, ratio));
+    // Only this picture at the other ratios: the catalogue's whole set at a
+    // ratio is made for a screen that paints at it, and would hold its
+    // memory on every other screen for nothing.
+    const auto &table = imageTable();
+    const auto entry
+        = std::find_if(table.begin(), table.end(), [id](const tagImg &image) { return image.id == id; });
+    if (entry == table.end() || atOne->isNull())
+        return icon;
+    for (const double ratio : drawnImageRatios()) {
+        bool fromOwnSet = false;
+        icon.addPixmap(loadAtRatio(QString::fromUtf8(entry->name), *atOne, ratio, &fromOwnSet));
+    }
     return icon;
 }
 

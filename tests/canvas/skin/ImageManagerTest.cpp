@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTemporaryDir>
 
 #include "canvas/BufferPixmap.h"
@@ -331,6 +335,34 @@ TEST(ImageManagerTest, CardKeysNameThePlayingCards)
     EXPECT_EQ(canvas::manager::cardKeyFromFileName(QStringLiteral("bubble/选中")), -1);
     EXPECT_EQ(canvas::manager::cardKeyFromFileName(QStringLiteral("a/b/c/d/e")), -1);
     EXPECT_EQ(canvas::manager::cardKeyFromFileName(QStringLiteral("magic/pukepai/Q/Q_CH")), 121);
+}
+
+std::int64_t residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// A window's icon holds its picture at 1 and at each ratio the skin is drawn
+// at, and makes no whole set of the catalogue at those ratios: the sets hold
+// some ten megabytes each, for a screen that paints at their ratio only.
+TEST(ImageManagerTest, AWindowIconTakesItsPictureAtEachRatioAndNoWholeSet)
+{
+    ImageManager images(imageDirectory());
+    const int id = 183;
+    ASSERT_NE(images.pixmap(id), nullptr);
+    const QSize atOne = images.size(id);
+    const std::int64_t before = residentBytes();
+    ASSERT_GT(before, 0);
+    const QIcon icon = images.icon(id);
+    const std::int64_t grown = residentBytes() - before;
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](const QSize &a, const QSize &b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (QList<QSize> {atOne, atOne * 1.5, atOne * 2}));
+    EXPECT_LT(grown, std::int64_t(2) << 20) << "grown by " << grown << " bytes";
 }
 
 // The card keys exist once the table is registered; a look-up that comes
