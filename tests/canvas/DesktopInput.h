@@ -32,9 +32,6 @@ namespace kxtest {
 class DesktopEnvironment : public testing::Environment
 {
 public:
-    // The manager starts here, with the program's statics, before main
-    // makes the application object (see WindowManager::start).
-    DesktopEnvironment();
     void SetUp() override;
     void TearDown() override;
 
@@ -42,7 +39,6 @@ public:
 
 private:
     std::unique_ptr<WindowManager> m_manager;
-    bool m_managed = false;
 };
 
 // Where a canvas of a pop-up's content (or of any host) is on the screen.

@@ -1,12 +1,10 @@
 #include "support/WindowManager.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <xcb/xcb.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -95,16 +93,6 @@ WindowManager::~WindowManager()
 }
 
 bool WindowManager::start(int timeoutMs)
-{
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (application && application->inherits("QGuiApplication")) {
-        std::fprintf(stderr, "openbox not started: this program connected to the display before it\n");
-        return false;
-    }
-    return startForOtherPrograms(timeoutMs);
-}
-
-bool WindowManager::startForOtherPrograms(int timeoutMs)
 {
     // Connected from before the manager starts until it manages the screen:
     // an X server whose last client leaves resets, and drops a client that

@@ -22,17 +22,8 @@ public:
     WindowManager(const WindowManager &) = delete;
     WindowManager &operator=(const WindowManager &) = delete;
 
-    // True once it manages the screen. For the windows of this program
-    // too: started before its application object connects to the display,
-    // as on a person's desktop, where the manager is there before any
-    // program. Qt learns what the manager supports when it connects; one
-    // connected earlier gives its windows the keys through the X server
-    // instead of asking the manager, with a time a busy machine makes
-    // stale, and the server turns that down. False, starting nothing, once
-    // this program has a GUI application object.
+    // True once it manages the screen.
     bool start(int timeoutMs = kEventTimeoutMs);
-    // The same for other programs' windows only, whatever this one has.
-    bool startForOtherPrograms(int timeoutMs = kEventTimeoutMs);
 
     // Asks the window manager that runs to close a window of a program, as
     // a task bar asks it (_NET_CLOSE_WINDOW), once it manages the window:
