@@ -683,6 +683,13 @@ QPoint Canvas::cursorPos() const
     return m_host ? m_host->mapFromGlobal(QCursor::pos()) : QCursor::pos();
 }
 
+QPointF Canvas::screenPointer() const
+{
+    if (const auto *host = qobject_cast<const WidgetCanvas *>(m_host.data()))
+        return host->screenPointer();
+    return QCursor::pos();
+}
+
 void Canvas::clipCursor(const QRect &rect)
 {
     if (!rect.isValid() || !m_host) {

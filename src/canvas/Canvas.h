@@ -192,6 +192,9 @@ public:
     QRect geometry() const { return m_geometry; }
     QWidget *hostWidget() const;
     QPoint cursorPos() const;
+    // The pointer on the screen at the host's last mouse event, with its
+    // fraction (where Qt has it now without a host that reports events).
+    QPointF screenPointer() const;
     // Confines the pointer to rect (host coordinates); invalid releases.
     void clipCursor(const QRect &rect);
     bool childAt(const QPoint &pos) const;

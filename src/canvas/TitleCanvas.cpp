@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/ColorManager.h"
@@ -123,7 +124,15 @@ void TitleCanvas::toggleMaximized()
 
 void TitleCanvas::startDrag(const QPoint &pos)
 {
+    beginDrag(pos);
+}
+
+void TitleCanvas::beginDrag(const QPoint &pos)
+{
     m_pressPos = pos;
+    m_pressScreen = screenPointer();
+    if (const QWidget *host = hostWidget())
+        m_pressOrigin = host->mapToGlobal(QPoint());
     m_dragging = true;
 }
 
@@ -176,9 +185,19 @@ bool TitleCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 {
     if (SimpleCanvas::mouseMove(buttons, pos) || !m_movable || !m_dragging || !(buttons & Qt::LeftButton))
         return false;
-    // The window moves by the difference, which brings the pointer back to
-    // the press position relative to it.
-    emit sigWindowsMove(pos.x() - m_pressPos.x(), pos.y() - m_pressPos.y());
+    const QWidget *host = hostWidget();
+    if (!host) {
+        emit sigWindowsMove(pos.x() - m_pressPos.x(), pos.y() - m_pressPos.y());
+        return geometry().contains(pos);
+    }
+    // The window goes where it was at the press, moved by the pointer's way
+    // on the screen since. An event's position in the window is where the
+    // window system had the window when it made the event, which trails the
+    // moves asked of it while they are on their way: adding up those
+    // distances from the press would carry the window past the pointer.
+    const QPoint target = m_pressOrigin + (screenPointer() - m_pressScreen).toPoint();
+    const QPoint step = target - host->mapToGlobal(QPoint());
+    emit sigWindowsMove(step.x(), step.y());
     return geometry().contains(pos);
 }
 
@@ -189,10 +208,9 @@ bool TitleCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
         m_dragging = false;
         return taken;
     }
-    m_pressPos = pos;
+    beginDrag(pos);
     if (m_titleRect.contains(pos))
         emit sigTitle();
-    m_dragging = true;
     return false;
 }
 

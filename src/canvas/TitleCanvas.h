@@ -105,6 +105,7 @@ public slots:
     void slotClicked(int index);
 
 protected:
+    void beginDrag(const QPoint &pos);
     // Draws the lines from rect's left edge on; returns their summed width.
     int drawLines(QPainter &painter, QRect rect, bool useLineFlags);
 
@@ -113,7 +114,11 @@ protected:
 
 private:
     int m_buttonSpacing = 5;
+    // The drag: where it started in the host and on the screen, and where
+    // the host was on the screen then.
     QPoint m_pressPos;
+    QPointF m_pressScreen;
+    QPoint m_pressOrigin;
     std::vector<TitleLine> m_lines;
     bool m_dragging = false;
     bool m_movable = true;

@@ -110,6 +110,7 @@ QPoint WidgetCanvas::pointerAt(const QMouseEvent &event)
 {
     m_lastRounded = event.pos();
     m_lastPointer = pointerPixel(event);
+    m_lastScreenPointer = event.screenPos();
     return m_lastPointer;
 }
 

@@ -56,6 +56,10 @@ public:
     // The skin, nine-sliced over the background; taken at the next relayout.
     void setBackgroundImage(int imageId, const QRect &border);
     QPoint cursorPos() const;
+    // Where the last mouse event found the pointer on the screen, with its
+    // fraction: unlike its position in this widget, it does not depend on
+    // where the window system had the window when the event was made.
+    QPointF screenPointer() const { return m_lastScreenPointer; }
     // A detached host does not copy its parent widget's background.
     void setDetached(bool detached) { m_detached = detached; }
     bool detached() const { return m_detached; }
@@ -131,6 +135,7 @@ private:
     // The last mouse event's position as Qt rounded it, and its pixel.
     QPoint m_lastRounded {-1, -1};
     QPoint m_lastPointer {-1, -1};
+    QPointF m_lastScreenPointer {-1, -1};
     // The screen's ratio at the last layout.
     qreal m_laidOutRatio = 0;
     qreal m_forcedRatio = 0;

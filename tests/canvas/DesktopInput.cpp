@@ -20,6 +20,7 @@ constexpr std::uint32_t kEscape = 0xff1b;
 constexpr std::uint32_t kControl = 0xffe3;
 
 X11Input *g_input = nullptr;
+WindowManager *g_manager = nullptr;
 
 // Where the program saw the pointer last and its last press. Qt takes a
 // press within its double-click time of one near it for a double click,
@@ -52,6 +53,7 @@ void DesktopEnvironment::SetUp()
 {
     m_manager = std::make_unique<WindowManager>();
     ASSERT_TRUE(m_manager->start()) << "openbox did not take the display";
+    g_manager = m_manager.get();
     g_input = new X11Input;
     ASSERT_TRUE(g_input->isValid()) << "the X server has no XTEST";
     g_watch = new PointerWatch;
@@ -64,12 +66,18 @@ void DesktopEnvironment::TearDown()
     g_watch = nullptr;
     delete g_input;
     g_input = nullptr;
+    g_manager = nullptr;
     m_manager.reset();
 }
 
 X11Input &DesktopEnvironment::input()
 {
     return *g_input;
+}
+
+WindowManager &DesktopEnvironment::manager()
+{
+    return *g_manager;
 }
 
 QPoint globalCentre(const canvas::Canvas &canvas)

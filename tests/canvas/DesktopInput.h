@@ -36,6 +36,7 @@ public:
     void TearDown() override;
 
     static X11Input &input();
+    static WindowManager &manager();
 
 private:
     std::unique_ptr<WindowManager> m_manager;

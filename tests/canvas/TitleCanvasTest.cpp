@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include "CanvasFixtures.h"
@@ -141,6 +142,32 @@ TEST_F(TitleBar, DraggingReportsMovesRelativeToThePress)
     hosted.send(QEvent::MouseButtonPress, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
     hosted.send(QEvent::MouseMove, QPoint(130, 25), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(moved.count(), 2);
+}
+
+// The window system makes each event against the window's place when it made
+// it, which trails the moves asked of it on a busy machine: here none has
+// reached it yet, so every event's position in the host is against its place
+// at the press, while the window follows each report at once. It ends where
+// the pointer's way on the screen takes it from where it was, never past it.
+TEST_F(TitleBar, AWindowDraggedWhileItsMovesAreOnTheirWayEndsUnderThePointer)
+{
+    hosted.host->move(40, 50);
+    const QPoint origin = hosted.host->mapToGlobal(QPoint());
+    const QPoint start = hosted.host->pos();
+    QObject::connect(bar.get(), &TitleCanvas::sigWindowsMove, hosted.host.get(),
+                     [this](int dx, int dy) { hosted.host->move(hosted.host->pos() + QPoint(dx, dy)); });
+    const auto sendMadeAtPress = [&](QEvent::Type type, const QPoint &at, Qt::MouseButton button,
+                                     Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, origin + at, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(hosted.host.get(), &event);
+    };
+    sendMadeAtPress(QEvent::MouseButtonPress, QPoint(100, 15), Qt::LeftButton, Qt::LeftButton);
+    for (int x : {110, 125, 145, 160}) {
+        sendMadeAtPress(QEvent::MouseMove, QPoint(x, 15 + (x - 100) / 10), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(hosted.host->pos(), start + QPoint(x - 100, (x - 100) / 10)) << x;
+    }
+    sendMadeAtPress(QEvent::MouseButtonRelease, QPoint(160, 21), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(hosted.host->pos(), start + QPoint(60, 6));
 }
 
 // The main window's bar: the greeting centred, the product title after the

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <xcb/xcb.h>
 
 #include <QElapsedTimer>
@@ -90,6 +93,23 @@ WindowManager::~WindowManager()
     if (!m_process->waitForFinished(5000))
         m_process->kill();
     m_process->waitForFinished(kEventTimeoutMs);
+}
+
+WindowManager::Held::Held(WindowManager &manager)
+    : m_manager(manager)
+{
+    signal(SIGSTOP);
+}
+
+WindowManager::Held::~Held()
+{
+    signal(SIGCONT);
+}
+
+void WindowManager::Held::signal(int number) const
+{
+    if (m_manager.m_process && m_manager.m_process->state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_manager.m_process->processId()), number);
 }
 
 bool WindowManager::start(int timeoutMs)

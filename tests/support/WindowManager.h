@@ -25,6 +25,23 @@ public:
     // True once it manages the screen.
     bool start(int timeoutMs = kEventTimeoutMs);
 
+    // Holds the manager still for its life, as a manager slow to answer
+    // does: what it would do for a window, a move the program asks among
+    // them, waits until it goes on.
+    class Held
+    {
+    public:
+        explicit Held(WindowManager &manager);
+        ~Held();
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+
+    private:
+        void signal(int number) const;
+
+        WindowManager &m_manager;
+    };
+
     // Asks the window manager that runs to close a window of a program, as
     // a task bar asks it (_NET_CLOSE_WINDOW), once it manages the window:
     // the program gets the manager's WM_DELETE_WINDOW, as when the user

@@ -150,7 +150,7 @@ TEST_F(SidePartSplitterTest, EveryDevicePixelOfTheGapThatShowsTheSplitCursorTake
             input.moveTo(QPoint(target.x() + (end.x() - target.x()) * step / 4, target.y()));
         // The strip follows the pointer sideways while the button is down.
         EXPECT_TRUE(waitUntil([&] { return !shownStrip() || shownStrip()->x() == gap.x() + kDrag; }))
-            << "the strip stayed at " << (shownStrip() ? shownStrip()->x() : -1) << " for "
+            << "the strip is at " << (shownStrip() ? shownStrip()->x() : -1) << " for "
             << gap.x() + kDrag;
         input.release();
         ASSERT_TRUE(waitUntil([&] { return moved.count() > 0; })) << "the release reported nothing";

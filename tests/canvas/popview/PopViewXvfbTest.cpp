@@ -6,7 +6,9 @@
 // trade block's fee. A pop-up up before its owner window shows, or while it
 // is hidden (in the tray), stays over it and keeps the keys once it shows.
 // A box that comes up again where it was (a save retried on a full disk)
-// takes each press on its 确定, however soon after the one before.
+// takes each press on its 确定, however soon after the one before. A box
+// dragged by its title bar ends under the pointer, however late the program
+// handles the pointer's moves.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@
 #include "canvas/EditEditCanvas.h"
 #include "canvas/EditSpinCanvas.h"
 #include "canvas/PanelCanvas.h"
+#include "canvas/TitleCanvas.h"
+#include "canvas/WidgetCanvas.h"
 #include "canvas/index/Index.h"
 #include "canvas/index/IndexCanvas.h"
 #include "canvas/index/ParamWizard.h"
@@ -299,6 +303,58 @@ TEST(PopViewAskedAgainXvfbTest, EachPressOnABoxAskingAgainAtTheSamePlaceIsTaken)
     ASSERT_EQ(pressedAt.size(), std::size_t(kAsked));
     for (const QPoint &at : pressedAt)
         EXPECT_EQ(at, pressedAt.front()) << "the box did not come up again where it was";
+}
+
+// A box dragged by its title bar through the X server under a window manager
+// slow to answer (held still here): each move the program asks of the box
+// waits with the manager, so the server makes every pointer move against the
+// box's place at the press. The box ends where the pointer's way takes it,
+// with the pointer on the point of its bar that was pressed.
+TEST(PopViewDragXvfbTest, ABoxDraggedWhileItsMovesWaitWithTheManagerEndsUnderThePointer)
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 700, 500);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kxtest::kEventTimeoutMs));
+    QPointer<canvas::popview::MessageBoxView> box
+        = new canvas::popview::MessageBoxView(&owner, QString::fromUtf8("以下数据未能保存"));
+    box->setButtons(canvas::popview::MessageBoxView::ButtonOk);
+    box->createUi();
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data(), kxtest::kEventTimeoutMs));
+    std::shared_ptr<canvas::TitleCanvas> bar;
+    for (const canvas::CanvasPtr &child : box->contentPanel()->children()) {
+        if (!bar)
+            bar = std::dynamic_pointer_cast<canvas::TitleCanvas>(child);
+    }
+    ASSERT_TRUE(bar && bar->isMovable());
+    canvas::WidgetCanvas *host = box->widgetCanvas();
+    // Left of the bar's middle: no window button there.
+    const QPoint onBar(bar->geometry().left() + bar->geometry().width() / 4, bar->geometry().center().y());
+    const QPoint pressAt = host->mapToGlobal(onBar);
+    const QPoint start = box->pos();
+
+    kxtest::X11Input &input = DesktopEnvironment::input();
+    input.moveTo(pressAt);
+    ASSERT_TRUE(waitUntil([&] { return input.pointer() == pressAt; }));
+    input.press();
+    ASSERT_TRUE(waitUntil([&] { return bar->isDragging(); })) << "the press on the bar was not taken";
+    const QPoint way(80, 40);
+    {
+        kxtest::WindowManager::Held held(DesktopEnvironment::manager());
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint before = box->pos();
+            input.moveTo(pressAt + way * step / 4);
+            ASSERT_TRUE(waitUntil([&] { return box->pos() != before; })) << "step " << step << " moved nothing";
+        }
+        EXPECT_EQ(box->pos(), start + way) << "the box is at " << box->pos().x() << "," << box->pos().y()
+                                           << " for " << (start + way).x() << "," << (start + way).y();
+    }
+    input.release();
+    ASSERT_TRUE(waitUntil([&] { return !bar->isDragging(); }));
+    EXPECT_TRUE(waitUntil([&] { return host->mapFromGlobal(input.pointer()) == onBar; }))
+        << "the pointer is off the pressed point of the bar";
+    delete box.data();
 }
 
 } // namespace
