@@ -324,7 +324,7 @@ void BM_MemoryAllPages(benchmark::State &state)
     using kxbench::KxterminalProcess;
     static const bool managed = [] {
         static kxtest::WindowManager manager;
-        return manager.start();
+        return manager.startForOtherPrograms();
     }();
     struct Step
     {

@@ -155,6 +155,16 @@ public:
         std::vector<std::unique_ptr<ModalGuard::Expected>> answered;
         for (const QMetaObject *kind : m_modalKinds)
             answered.push_back(std::make_unique<ModalGuard::Expected>(*kind));
+        // The window manager takes the display before the program connects
+        // to it, as on a person's desktop (see WindowManager::start); it must
+        // not hold what the test opened before (the pipe whose end stops a
+        // server child, for one).
+        keepOpenFilesFromChildren();
+        m_manager = std::make_unique<WindowManager>();
+        if (!m_manager->start()) {
+            m_failure = "openbox did not take the display";
+            return -1;
+        }
         s_running = this;
         qAddPreRoutine([] { s_running->begin(); });
         const int result = runKxterminalOn(data);
@@ -164,8 +174,7 @@ public:
     }
 
     // From the application object's construction (qAddPreRoutine): the
-    // window manager takes the display before the first window shows, and
-    // the steps start with the first event loop. Where that cannot be, the
+    // steps start with the first event loop. Where that cannot be, the
     // program's first loop ends at once, as for a step waited for in vain.
     void begin()
     {
@@ -173,14 +182,6 @@ public:
             m_failure = why;
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         };
-        // The window manager must not hold what the test opened before
-        // (the pipe whose end stops a server child, for one).
-        keepOpenFilesFromChildren();
-        m_manager = std::make_unique<WindowManager>();
-        if (!m_manager->start()) {
-            stop("openbox did not take the display");
-            return;
-        }
         m_input = std::make_unique<X11Input>();
         if (!m_input->isValid()) {
             stop("the X server has no XTEST");

@@ -320,19 +320,22 @@ TEST_F(Screenshot, ARightClickOnTheWindowSavesIt)
 }
 
 // The program's windows on a desktop, as a person has them: a window manager
-// (openbox) runs from before the first of them is shown.
+// (openbox) runs from before the program connects to the display, started
+// with the program's statics, before main makes the application object.
 class Desktop : public testing::Environment
 {
 public:
-    void SetUp() override
+    Desktop()
+        : m_manager(std::make_unique<kxtest::WindowManager>())
+        , m_managed(m_manager->start())
     {
-        m_manager = std::make_unique<kxtest::WindowManager>();
-        ASSERT_TRUE(m_manager->start()) << "openbox did not start";
     }
+    void SetUp() override { ASSERT_TRUE(m_managed) << "openbox did not start"; }
     void TearDown() override { m_manager.reset(); }
 
 private:
     std::unique_ptr<kxtest::WindowManager> m_manager;
+    bool m_managed = false;
 };
 
 const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(new Desktop);

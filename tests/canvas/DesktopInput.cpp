@@ -49,10 +49,15 @@ const testing::Environment *const kDesktop = testing::AddGlobalTestEnvironment(n
 
 } // namespace
 
+DesktopEnvironment::DesktopEnvironment()
+    : m_manager(std::make_unique<WindowManager>())
+    , m_managed(m_manager->start())
+{
+}
+
 void DesktopEnvironment::SetUp()
 {
-    m_manager = std::make_unique<WindowManager>();
-    ASSERT_TRUE(m_manager->start()) << "openbox did not take the display";
+    ASSERT_TRUE(m_managed) << "openbox did not take the display";
     g_manager = m_manager.get();
     g_input = new X11Input;
     ASSERT_TRUE(g_input->isValid()) << "the X server has no XTEST";

@@ -32,6 +32,9 @@ namespace kxtest {
 class DesktopEnvironment : public testing::Environment
 {
 public:
+    // The manager starts here, with the program's statics, before main
+    // makes the application object (see WindowManager::start).
+    DesktopEnvironment();
     void SetUp() override;
     void TearDown() override;
 
@@ -40,6 +43,7 @@ public:
 
 private:
     std::unique_ptr<WindowManager> m_manager;
+    bool m_managed = false;
 };
 
 // Where a canvas of a pop-up's content (or of any host) is on the screen.

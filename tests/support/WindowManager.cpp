@@ -1,5 +1,6 @@
 #include "support/WindowManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -113,6 +115,16 @@ void WindowManager::Held::signal(int number) const
 }
 
 bool WindowManager::start(int timeoutMs)
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && application->inherits("QGuiApplication")) {
+        std::fprintf(stderr, "openbox not started: this program connected to the display before it\n");
+        return false;
+    }
+    return startForOtherPrograms(timeoutMs);
+}
+
+bool WindowManager::startForOtherPrograms(int timeoutMs)
 {
     // Connected from before the manager starts until it manages the screen:
     // an X server whose last client leaves resets, and drops a client that

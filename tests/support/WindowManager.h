@@ -22,8 +22,17 @@ public:
     WindowManager(const WindowManager &) = delete;
     WindowManager &operator=(const WindowManager &) = delete;
 
-    // True once it manages the screen.
+    // True once it manages the screen. For the windows of this program
+    // too: started before its application object connects to the display,
+    // as on a person's desktop, where the manager is there before any
+    // program. Qt learns what the manager supports when it connects; one
+    // connected earlier gives its windows the keys through the X server
+    // instead of asking the manager, with a time a busy machine makes
+    // stale, and the server turns that down. False, starting nothing, once
+    // this program has a GUI application object.
     bool start(int timeoutMs = kEventTimeoutMs);
+    // The same for other programs' windows only, whatever this one has.
+    bool startForOtherPrograms(int timeoutMs = kEventTimeoutMs);
 
     // Holds the manager still for its life, as a manager slow to answer
     // does: what it would do for a window, a move the program asks among
