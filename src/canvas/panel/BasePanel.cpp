@@ -317,7 +317,7 @@ int BasePanel::getCursor(const QPoint &pos)
 bool BasePanel::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 {
     bool taken = PanelCanvas::mouseMove(buttons, pos);
-    if (!taken && m_titleItem && m_titleStrip.contains(pos)) {
+    if (!taken && onTitleStripBesideItsBar(pos)) {
         m_titleItem->mouseMove(buttons, pos);
         taken = true;
     }
@@ -328,26 +328,33 @@ bool BasePanel::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
     return taken;
 }
 
+bool BasePanel::onTitleStripBesideItsBar(const QPoint &pos) const
+{
+    // On the bar itself the bar had the event already, among the children:
+    // a second time would act twice on one press (two boxes, two calls).
+    return m_titleItem && m_titleStrip.contains(pos) && !m_titleItem->geometry().contains(pos);
+}
+
 bool BasePanel::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
 {
     if (PanelCanvas::leftPress(buttons, pos))
         return true;
-    if (m_titleItem && m_titleStrip.contains(pos)) {
+    if (!m_titleItem || !m_titleStrip.contains(pos))
+        return false;
+    if (onTitleStripBesideItsBar(pos))
         m_titleItem->leftPress(buttons, pos);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 bool BasePanel::leftDoubleClick(Qt::MouseButtons buttons, const QPoint &pos)
 {
     if (PanelCanvas::leftDoubleClick(buttons, pos))
         return true;
-    if (m_titleItem && m_titleStrip.contains(pos)) {
+    if (!m_titleItem || !m_titleStrip.contains(pos))
+        return false;
+    if (onTitleStripBesideItsBar(pos))
         m_titleItem->leftDoubleClick(buttons, pos);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void BasePanel::notifyChildren(const std::string &key, int value)

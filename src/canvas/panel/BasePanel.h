@@ -249,6 +249,8 @@ protected:
 
 private:
     void runLoginDialog(bool autoLogin, const QString &account, const QString &password);
+    // In the title's strip, outside the bar: the bar takes the pointer there.
+    bool onTitleStripBesideItsBar(const QPoint &pos) const;
 
     int m_pageId;
     manager::PageDefinition m_definition;

@@ -3,7 +3,7 @@
 // same keyed web pop-up, already shown, runs modally. Under a window manager
 // with a person's pointer through the X server, a click on the main window
 // does not reach it while the run lasts, and the window manager's close ends
-// the run.
+// the run. A guest's click on the page's title asks once to log in.
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +34,7 @@
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/PageServiceCalls.h"
 #include "canvas/panel/ServiceNotices.h"
+#include "canvas/TitleCanvas.h"
 #include "canvas/WindowGate.h"
 #include "canvas/popview/MessageBoxView.h"
 #include "canvas/popview/WebAllowList.h"
@@ -417,6 +418,35 @@ TEST_F(WebPopupModalTest, AServiceAnswerWhileTheEndAsksLeavesTheEndsBoxAnswerabl
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(notice->isModal());
     EXPECT_EQ(notice->mainView()->url().path(), "/call.html");
+}
+
+// A guest's click on the page's title (the greeting) asks once to log in:
+// the bar lies in the page's title strip, which hands it the presses around
+// it, and the press on the bar itself reaches its handler once.
+TEST_F(WebPopupModalTest, AGuestsClickOnThePagesTitleAsksOnceToLogIn)
+{
+    PageServiceCalls::Services calls;
+    calls.http = [this] { return &m_http; };
+    calls.account = [] { return QStringLiteral("anonymous"); };
+    calls.hosts = [this] { return hosts(); };
+    calls.openBrowser = [](const QUrl &) { return true; };
+    PageServiceCalls::setServices(calls);
+    const std::shared_ptr<canvas::panel::BasePanel> page = m_panel->currentPage();
+    std::shared_ptr<canvas::TitleCanvas> title;
+    for (const canvas::CanvasPtr &child : page->canvas::Canvas::children()) {
+        if (!title)
+            title = std::dynamic_pointer_cast<canvas::TitleCanvas>(child);
+    }
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->geometry().contains(title->titleRect().center()));
+    QSignalSpy asked(title.get(), &canvas::TitleCanvas::sigTitle);
+    kxtest::ModalAnswerer answerer;
+    answerer.start({[&](canvas::popview::PopView &box) { kxtest::pressEscape(box); }});
+    click(m_host->mapToGlobal(title->titleRect().center()));
+    ASSERT_TRUE(waitUntil([&] { return answerer.answered() > 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(answerer.answered(), 1);
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(page->lastGuestText(), QString::fromUtf8("请用注册帐号登录"));
 }
 
 } // namespace
