@@ -124,11 +124,6 @@ void TitleCanvas::toggleMaximized()
 
 void TitleCanvas::startDrag(const QPoint &pos)
 {
-    beginDrag(pos);
-}
-
-void TitleCanvas::beginDrag(const QPoint &pos)
-{
     m_pressPos = pos;
     m_pressScreen = screenPointer();
     if (const QWidget *host = hostWidget())
@@ -208,7 +203,7 @@ bool TitleCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
         m_dragging = false;
         return taken;
     }
-    beginDrag(pos);
+    startDrag(pos);
     if (m_titleRect.contains(pos))
         emit sigTitle();
     return false;

@@ -105,7 +105,6 @@ public slots:
     void slotClicked(int index);
 
 protected:
-    void beginDrag(const QPoint &pos);
     // Draws the lines from rect's left edge on; returns their summed width.
     int drawLines(QPainter &painter, QRect rect, bool useLineFlags);
 
