@@ -36,15 +36,20 @@ KxterminalProcess::~KxterminalProcess()
     }
 }
 
-bool KxterminalProcess::start(const QString &dir, const std::string &account, const std::string &password)
+bool KxterminalProcess::start(const QString &dir, const std::string &account, const std::string &password,
+                              qreal scale)
 {
     m_dir = dir;
+    m_scale = scale;
     // On the X display, as the desktop tests run it: without OpenGL, which
     // it does not draw with, and whose libraries (Mesa's under Xvfb, some
     // 50 MB resident) are the machine's, not the program's.
     QProcessEnvironment environment = kxtest::terminalEnvironment(dir);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (scale != 1)
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     m_process.setProcessEnvironment(environment);
     m_process.setStandardOutputFile(dir + "/stdout.txt");
     m_process.setStandardErrorFile(dir + "/stderr.txt");
@@ -67,19 +72,19 @@ bool KxterminalProcess::start(const QString &dir, const std::string &account, co
     m_main = shown.front();
     if (!settle())
         return false;
-    m_input.click(m_main.rect.topLeft() + kLoginTitle);
+    m_input.click(on(m_main.rect, kLoginTitle));
     if (!settle())
         return false;
     for (const auto &field :
          {std::make_pair(kLoginAccount, account), std::make_pair(kLoginPassword, password)})
-        if (!kxtest::typeInto(m_input, *m_windows, m_main, m_main.rect.topLeft() + field.first, field.second))
+        if (!kxtest::typeInto(m_input, *m_windows, m_main, on(m_main.rect, field.first), field.second))
             return false;
     m_input.key(kReturn);
     // The main window, not the login dialog.
     m_main = kxtest::ClientWindows::Shown();
     return kxtest::waitUntil([&] {
                for (const kxtest::ClientWindows::Shown &window : m_windows->shown())
-                   if (window.rect.width() >= kMainWidth && window.rect.height() >= kMainHeight)
+                   if (window.rect.width() >= kMainWidth * m_scale && window.rect.height() >= kMainHeight * m_scale)
                        m_main = window;
                return m_main.id != 0 || m_process.state() != QProcess::Running;
            })
@@ -100,8 +105,40 @@ bool KxterminalProcess::clickOnMain(const QPoint &place)
 {
     if (!activateMain())
         return false;
-    m_input.click(m_main.rect.topLeft() + place);
+    m_input.click(on(m_main.rect, place));
     return settle();
+}
+
+bool KxterminalProcess::chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t keysym)
+{
+    return activateMain() && m_input.chord(modifiers, keysym) && settle();
+}
+
+bool KxterminalProcess::keyAnywhere(std::uint32_t keysym)
+{
+    return m_input.key(keysym) && settle();
+}
+
+std::vector<kxtest::ClientWindows::Shown> KxterminalProcess::others() const
+{
+    std::vector<kxtest::ClientWindows::Shown> found;
+    for (const kxtest::ClientWindows::Shown &window : m_windows->shown())
+        if (window.id != m_main.id)
+            found.push_back(window);
+    return found;
+}
+
+bool KxterminalProcess::waitForOtherWindow()
+{
+    return kxtest::waitUntil([&] { return !others().empty(); }) && settle();
+}
+
+bool KxterminalProcess::closeOtherWindows()
+{
+    for (const kxtest::ClientWindows::Shown &window : others())
+        if (m_windows->isManaged(window.id))
+            m_windows->closeByManager(window.id);
+    return kxtest::waitUntil([&] { return others().empty(); }) && settle();
 }
 
 bool KxterminalProcess::settle()
@@ -113,7 +150,7 @@ bool KxterminalProcess::settle()
 
 bool KxterminalProcess::close()
 {
-    m_input.click(m_main.rect.topRight() + kCloseFromTopRight);
+    m_input.click(m_main.rect.topRight() + kCloseFromTopRight * m_scale);
     return m_process.waitForFinished(kxtest::kEventTimeoutMs)
         && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
@@ -128,8 +165,14 @@ std::string KxterminalProcess::said() const
 bool KxterminalProcess::activateMain()
 {
     if (m_windows->activeWindow() != m_main.id)
-        m_input.click(m_main.rect.topLeft() + kTitle);
+        m_input.click(on(m_main.rect, kTitle));
     return kxtest::waitUntil([&] { return m_windows->activeWindow() == m_main.id; });
+}
+
+QPoint KxterminalProcess::on(const QRect &window, const QPoint &place) const
+{
+    // The X server's places are the screen's device pixels.
+    return window.topLeft() + place * m_scale;
 }
 
 } // namespace kxbench
