@@ -73,7 +73,7 @@ constexpr int kStocks = 5000;
 constexpr int kPushRounds = 100;
 constexpr double kFrameMs = 1000.0 / 60.0;
 // A row of the side list on the stock pages, from the main window's top left.
-const QPoint kSideListRow(900, 120);
+const QPoint kSideListRow(80, 160);
 
 double msSince(Clock::time_point from, Clock::time_point to)
 {
@@ -451,13 +451,11 @@ std::vector<kxbench::Resident> openAllPages(benchmark::State &state, MemoryRun &
 const std::vector<MemoryStep> &pagingRound()
 {
     using Client = kxbench::KxterminalProcess;
-    // Rows of the side list on the stock pages, from the main window's top
-    // left.
     static const std::vector<MemoryStep> round = {
         {"F5", [](Client &client) { return client.key(Client::kF5); }},
         {"PageDown", [](Client &client) { return client.key(Client::kPageDown); }},
         {"side list row", [](Client &client) { return client.clickOnMain(kSideListRow); }},
-        {"side list next row", [](Client &client) { return client.clickOnMain(kSideListRow + QPoint(0, 24)); }},
+        {"side list next row", [](Client &client) { return client.clickOnMain(kSideListRow + QPoint(0, 45)); }},
         {"F3", [](Client &client) { return client.key(Client::kF3); }},
         {"PageDown", [](Client &client) { return client.key(Client::kPageDown); }},
         {"F4", [](Client &client) { return client.key(Client::kF4); }},
