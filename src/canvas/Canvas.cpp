@@ -510,6 +510,14 @@ void Canvas::reset(bool clear)
 void Canvas::setVisible(bool visible)
 {
     setFlag(FlagVisible, visible);
+    // The skin's pixels are drawn again when the canvas shows: out of sight
+    // it holds none.
+    if (!visible && m_backgroundPixmap) {
+        m_backgroundPixmap.reset();
+        setFlag(FlagBackgroundStale, true);
+    } else if (visible && !m_backgroundPixmap) {
+        rebuildBackground(m_geometry);
+    }
     broadcast([visible](Canvas &child) { child.setVisible(visible); });
     if (m_subWidget) {
         m_subWidget->setVisible(visible);
