@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/MainWidget.h"
 #include "canvas/BufferPixmap.h"
@@ -105,15 +106,40 @@ void ScreenShotsView::slotVis(bool visible)
     m_marquee->setWindowRects(utils::collectWindowRects(pageRects));
     *m_desktop = installedGrabber() ? installedGrabber()(desktop) : grabFromScreen(desktop);
 
+    renewMinimisedWindow();
+
     m_reported = false;
     m_capturing = true;
     canvas()->setVisible(true);
-    // Minimised, it is still visible to Qt: it comes back as it was put away.
+    // Minimised and not yet withdrawn, it is still visible to Qt: it comes
+    // back as it was put away.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    // Asked for by the user's key or click: Esc must reach it at once.
+    raise();
+    activateWindow();
     qApp->installEventFilter(this);
     relayout();
+}
+
+void ScreenShotsView::renewMinimisedWindow()
+{
+    if (!isMinimized() || isVisible())
+        return;
+    // A window withdrawn while minimised keeps its iconic hints: shown again,
+    // Qt maps it before it tells the window manager that it is a normal
+    // window, and the manager may take it for minimised once more, which
+    // ends the capture it was shown for, without the keys. A new native
+    // window comes up as a normal one.
+    destroy();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // The pop-ups keep their own windows, still transient for the old one.
+    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (child->isWindow() && child->windowHandle())
+            child->windowHandle()->setTransientParent(windowHandle());
+    }
 }
 
 void ScreenShotsView::endCapture()
@@ -134,8 +160,10 @@ void ScreenShotsView::endCapture()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!m_capturing && isVisible())
+                if (!m_capturing && isVisible()) {
                     hide();
+                    renewMinimisedWindow();
+                }
             },
             Qt::QueuedConnection);
 }

@@ -60,6 +60,8 @@ public slots:
 
 private:
     void endCapture();
+    // Withdrawn after a minimise: its native window is replaced by a normal one.
+    void renewMinimisedWindow();
 
     std::shared_ptr<QPixmap> m_desktop;
     std::shared_ptr<canvas::components::MarqueeView> m_marquee;

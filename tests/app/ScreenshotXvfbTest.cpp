@@ -494,28 +494,37 @@ TEST_F(ScreenshotOnADesktop, PutAwayWithCtrlGraveItEndsTheCaptureAndOpensAgain)
         }
         ASSERT_EQ(QSystemTrayIcon::isSystemTrayAvailable(), c.tray);
         QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
-        share();
+        ASSERT_NO_FATAL_FAILURE(share());
 
-        // The post window waiting for the picture learns that none comes, the
-        // charts get their crosshair back.
-        m_input.chord(kControl, kGrave);
-        ASSERT_TRUE(kxtest::waitForSignal(complete)) << "Ctrl+` left the capture running";
-        EXPECT_FALSE(complete[0][0].toBool());
-        EXPECT_FALSE(canvas::screenshotMode());
-        // Off the screen and out of the task bar, minimised or not: nobody
-        // waits for it any more.
-        EXPECT_TRUE(kxtest::waitUntil([this] {
-            return !overlay->isVisible() && !inTaskBar(overlay->winId());
-        })) << "the overlay stays in the task bar after its capture";
+        // Put away and asked for again, several times over: how the window
+        // manager's minimise and the withdrawal after it meet the next
+        // showing varies from one round to the next, and the overlay must
+        // come back with the keys after every one.
+        constexpr int kRounds = 8;
+        for (int round = 1; round <= kRounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            // The post window waiting for the picture learns that none comes,
+            // the charts get their crosshair back.
+            m_input.chord(kControl, kGrave);
+            ASSERT_TRUE(kxtest::waitForSignal(complete, round)) << "Ctrl+` left the capture running";
+            EXPECT_FALSE(complete[round - 1][0].toBool());
+            EXPECT_FALSE(canvas::screenshotMode());
+            // Off the screen and out of the task bar, minimised or not: nobody
+            // waits for it any more.
+            ASSERT_TRUE(kxtest::waitUntil([this] {
+                return !overlay->isVisible() && !inTaskBar(overlay->winId());
+            })) << "the overlay stays in the task bar after its capture";
 
-        // Asked for again, it comes back, and Esc ends it as usual.
-        share();
+            // Asked for again, it comes back with the keys.
+            ASSERT_NO_FATAL_FAILURE(share());
+        }
+        // Esc ends the last one as usual.
         m_input.key(kEscape);
-        ASSERT_TRUE(kxtest::waitForSignal(complete, 2));
-        EXPECT_FALSE(complete[1][0].toBool());
+        ASSERT_TRUE(kxtest::waitForSignal(complete, kRounds + 1));
+        EXPECT_FALSE(complete[kRounds][0].toBool());
         EXPECT_FALSE(overlay->isVisible());
         EXPECT_FALSE(canvas::screenshotMode());
-        EXPECT_EQ(complete.count(), 2);
+        EXPECT_EQ(complete.count(), kRounds + 1);
     }
 }
 
