@@ -300,7 +300,9 @@ TEST_F(KxterminalLoginChoiceTest, TheProgramsLoginsKeepNoPasswordTheAccountHadNo
     ASSERT_TRUE(m_client->settle());
     ASSERT_NO_FATAL_FAILURE(closeLogin(login));
     ASSERT_TRUE(m_client->runsOn());
-    ASSERT_EQ(s_server->accounts().back().second, "trader");
+    const auto sessions = s_server->accounts();
+    ASSERT_FALSE(sessions.empty());
+    ASSERT_EQ(sessions.back().second, "trader") << "the refused name changed the session";
 
     // The server back at once: the session logs in again by itself.
     s_server->halt();
