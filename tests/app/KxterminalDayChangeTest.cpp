@@ -217,6 +217,15 @@ protected:
         return names;
     }
 
+    // The login list on the disk holds trader, with no password.
+    static void expectTraderKeptWithoutPassword(const QString &file)
+    {
+        const QByteArray logins = kxtest::readFile(file);
+        ASSERT_TRUE(logins.contains("name=\"trader\"")) << logins.toStdString();
+        EXPECT_FALSE(QRegularExpression("name=\"trader\"[^>]*password=\"[^\"]+\"").match(logins).hasMatch())
+            << logins.toStdString();
+    }
+
     std::unique_ptr<MovedCalendar> m_calendar;
 };
 
@@ -296,7 +305,9 @@ TEST_F(KxterminalDayChangeTest, AReconnectAcrossMidnightLoadsTheNewDay)
     std::size_t minutes = 0;
     ASSERT_NO_FATAL_FAILURE(expectTheMinutesOf(load, dayStart(kFriday), minutes));
     ASSERT_NO_FATAL_FAILURE(expectNothingAskedFor(minutes, dayStart(kThursday)));
-    for (const std::string &account : accounts())
+    const std::vector<std::string> after = accounts();
+    ASSERT_FALSE(after.empty()) << "the server reported no session";
+    for (const std::string &account : after)
         EXPECT_EQ(account, before.front());
     EXPECT_TRUE(m_client->others().empty()) << m_client->shownText();
     ASSERT_NO_FATAL_FAILURE(m_client->endWithoutBox());
@@ -305,7 +316,9 @@ TEST_F(KxterminalDayChangeTest, AReconnectAcrossMidnightLoadsTheNewDay)
 // trader logged in with a password not remembered; the server stops late
 // in the evening and comes back in the morning of the next trade day. The
 // reconnect box, clicked then, logs trader in again with the password the
-// session holds, never the guest, and the pages show the new day.
+// session holds, never the guest, and the pages show the new day. That
+// password never reaches the disk: not with the box's login, not at the
+// end, not at the next start.
 TEST_F(KxterminalDayChangeTest, TheReconnectBoxInTheMorningLogsInTheSameAccountOnTheNewDay)
 {
     const QString table = s_root->path() + "/accounts";
@@ -347,10 +360,8 @@ TEST_F(KxterminalDayChangeTest, TheReconnectBoxInTheMorningLogsInTheSameAccountO
         << "trader did not log in";
     ASSERT_TRUE(client.runsOn());
     // The password is only in the session's memory.
-    const QByteArray logins = kxtest::readFile(m_client->dataFolder() + "/users/login_user.xml");
-    ASSERT_TRUE(logins.contains("name=\"trader\"")) << logins.toStdString();
-    ASSERT_FALSE(QRegularExpression("name=\"trader\"[^>]*password=\"[^\"]+\"").match(logins).hasMatch())
-        << logins.toStdString();
+    const QString loginFile = m_client->dataFolder() + "/users/login_user.xml";
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
 
     // The server gone for the night: the client's reconnects run out and the
     // box asks.
@@ -370,7 +381,18 @@ TEST_F(KxterminalDayChangeTest, TheReconnectBoxInTheMorningLogsInTheSameAccountO
     ASSERT_NO_FATAL_FAILURE(expectNothingAskedFor(load, dayStart(kThursday)));
     ASSERT_TRUE(kxtest::waitUntil([&] { return client.others().empty(); }))
         << "a window stayed: " << client.shownText();
+    // The box's login kept the password in memory as the user chose: not
+    // on the disk, neither then nor after the end and the next start.
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
     ASSERT_NO_FATAL_FAILURE(client.endWithoutBox());
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
+    const QString dir = m_client->dataFolder();
+    m_client.reset();
+    ASSERT_TRUE(serverFreed());
+    // Started again: its start-up login, which has written the list again
+    // by the time the start-up page asks, keeps it so.
+    ASSERT_NO_FATAL_FAILURE(startClient(dir));
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
 }
 
 } // namespace
