@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include <QEvent>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace canvas {
 
@@ -12,6 +18,64 @@ QPoint floorPoint(const QPointF &point)
 {
     return QPoint(static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y())));
 }
+
+// Watches its window's screen from its first show, when the window system's
+// window exists.
+class ScreenSizeKeeper : public QObject
+{
+public:
+    explicit ScreenSizeKeeper(QWidget &window)
+        : QObject(&window)
+        , m_window(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Resize) {
+            m_sizeBefore = static_cast<QResizeEvent *>(event)->oldSize();
+        } else if (event->type() == QEvent::Show && !m_watching && m_window->windowHandle()) {
+            m_watching = true;
+            const QScreen *screen = m_window->windowHandle()->screen();
+            m_ratio = screen ? screen->devicePixelRatio() : 1.0;
+            connect(m_window->windowHandle(), &QWindow::screenChanged, this, &ScreenSizeKeeper::screenChanged);
+        }
+        return false;
+    }
+
+private:
+    void screenChanged(QScreen *screen)
+    {
+        const qreal before = m_ratio;
+        m_ratio = screen ? screen->devicePixelRatio() : 1.0;
+        if (!screen || qFuzzyCompare(before, m_ratio))
+            return;
+        // Where Qt kept the device pixels, the size it had before is the one
+        // the last resize left (Qt may tell the screen before or after it).
+        QSize kept = m_window->size();
+        const QSize device = m_sizeBefore * before;
+        if (m_sizeBefore.isValid() && qAbs(kept.width() * m_ratio - device.width()) <= 1
+            && qAbs(kept.height() * m_ratio - device.height()) <= 1)
+            kept = m_sizeBefore;
+        QPointer<QWidget> window = m_window;
+        QTimer::singleShot(0, this, [window, kept] {
+            if (!window || !window->isVisible()
+                || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                return;
+            if (window->size() != kept)
+                window->resize(kept);
+        });
+    }
+
+    QWidget *m_window;
+    bool m_watching = false;
+    qreal m_ratio = 1.0;
+    QSize m_sizeBefore;
+};
 
 } // namespace
 
@@ -88,6 +152,11 @@ std::vector<ScreenPlace> screenPlaces(const QScreen &screen, int &current)
         places.push_back(ScreenPlace {screen.geometry(), screen.devicePixelRatio()});
     }
     return places;
+}
+
+void keepSizeAcrossScreens(QWidget &window)
+{
+    new ScreenSizeKeeper(window);
 }
 
 } // namespace canvas

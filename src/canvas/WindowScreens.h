@@ -6,6 +6,7 @@
 #include <QRect>
 
 class QScreen;
+class QWidget;
 
 namespace canvas {
 
@@ -50,5 +51,12 @@ QPoint windowStep(const std::vector<ScreenPlace> &screens, int current, const QR
 // The screens of the desktop as Qt has them, in its order; current is set to
 // the index of screen.
 std::vector<ScreenPlace> screenPlaces(const QScreen &screen, int &current);
+
+// A top-level window that goes to a screen of another ratio keeps its
+// logical size, as it keeps its layout there: Qt keeps its device pixels
+// when the window manager (or anything but the program) moves it across,
+// which would halve it on a screen at twice the ratio and double it back.
+// Not while maximised, full screen or minimised.
+void keepSizeAcrossScreens(QWidget &window);
 
 } // namespace canvas

@@ -3,9 +3,12 @@
 // person's pointer through the X server. A window dragged by its title bar
 // from one screen to the other and back follows the pointer: after each step
 // the pointer is on the pixel of the bar it pressed, and the window keeps its
-// logical size, in the program and on the X server alike.
+// logical size, in the program and on the X server alike. So does a window
+// the window manager moves across.
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,16 +89,19 @@ std::unique_ptr<canvas::popview::MessageBoxView> shownBox()
     return box;
 }
 
-// The button held by a test, let go however it ends.
+// The button and the keys held by a test, let go however it ends.
 struct Held
 {
     kxtest::X11Input &input;
     bool button = false;
+    std::vector<std::uint32_t> keys;
 
     ~Held()
     {
         if (button)
             input.release();
+        for (const std::uint32_t key : keys)
+            input.keyUp(key);
     }
 };
 
@@ -138,7 +144,7 @@ TEST_P(WindowDragAcrossScreens, TheWindowFollowsThePointerThereAndBackAndKeepsIt
     kxtest::X11Input &input = DesktopEnvironment::input();
     input.moveTo(pressAt);
     ASSERT_TRUE(waitUntil([&] { return input.pointer() == pressAt; }));
-    Held held {input, true};
+    Held held {input, true, {}};
     input.press();
     ASSERT_TRUE(waitUntil([&] { return bar->isDragging(); })) << "the press on the bar was not taken";
     // Far into the screen at 2 and back, in device pixels.
@@ -165,6 +171,66 @@ TEST_P(WindowDragAcrossScreens, TheWindowFollowsThePointerThereAndBackAndKeepsIt
     input.release();
     ASSERT_TRUE(waitUntil([&] { return !bar->isDragging(); }));
     EXPECT_EQ(serverRect(*box), QRect(QPoint(300, 150), size));
+}
+
+// The window manager moves a window across (Alt and a drag, in device
+// pixels), as a person may move any window: there and back it keeps its
+// logical size, at each screen's ratio on the X server.
+TEST(WindowMovedAcrossScreens, AWindowTheManagerMovesToTheOtherScreenAndBackKeepsItsSize)
+{
+    constexpr std::uint32_t kAlt = 0xffe9;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2) << "the program does not see two screens";
+    const std::unique_ptr<canvas::popview::MessageBoxView> box = shownBox();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), kxtest::kEventTimeoutMs));
+    const QSize size(600, 400);
+    box->setGeometry(QRect(QPoint(300, 150), size));
+    ASSERT_TRUE(waitUntil([&] { return serverRect(*box) == QRect(QPoint(300, 150), size); }))
+        << "the box did not take its place";
+    kxtest::X11Input &input = DesktopEnvironment::input();
+    // Through the window manager: Alt held over the window's body.
+    const auto moveBy = [&](const QPoint &way) {
+        const QPoint from = serverRect(*box).center();
+        input.moveTo(from);
+        if (!input.keyDown(kAlt))
+            return testing::AssertionFailure() << "no Alt key";
+        Held held {input, true, {kAlt}};
+        input.press();
+        int moved = 0;
+        for (int step = 1; step <= 10; ++step) {
+            const QRect before = serverRect(*box);
+            const QPoint to = from + way * step / 10;
+            // Moved again by a pixel until the manager follows: it takes
+            // the pointer's moves it finds waiting as one.
+            bool nudged = false;
+            if (!waitUntil([&] {
+                    input.moveTo(to + QPoint(nudged ? 1 : 0, 0));
+                    nudged = !nudged;
+                    return serverRect(*box).topLeft() != before.topLeft();
+                }))
+                break;
+            ++moved;
+        }
+        return moved == 10 ? testing::AssertionSuccess()
+                           : testing::AssertionFailure() << "the window manager moved the window " << moved
+                                                         << " steps of 10";
+    };
+    const auto kept = [&](QScreen *on) {
+        const bool same = waitUntil([&] {
+            return box->screen() == on && box->size() == size
+                   && serverRect(*box).size() == size * on->devicePixelRatio();
+        });
+        const QRect server = serverRect(*box);
+        return same ? testing::AssertionSuccess()
+                    : testing::AssertionFailure()
+                          << "size " << box->size().width() << "x" << box->size().height() << ", on the server "
+                          << server.width() << "x" << server.height() << " at " << server.x() << "," << server.y()
+                          << ", ratio " << (box->screen() ? box->screen()->devicePixelRatio() : 0.0);
+    };
+    ASSERT_TRUE(moveBy(QPoint(2400, 200)));
+    ASSERT_TRUE(kept(screens[1])) << "there";
+    ASSERT_TRUE(moveBy(QPoint(-2400, -200)));
+    EXPECT_TRUE(kept(screens[0])) << "back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowDragAcrossScreens,
