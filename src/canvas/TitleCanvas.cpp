@@ -225,9 +225,11 @@ bool TitleCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
     const QWidget *window = host->window();
     const QScreen *screen = window->screen();
     int current = -1;
-    const std::vector<ScreenPlace> screens = screen ? screenPlaces(*screen, current) : std::vector<ScreenPlace>();
+    const std::vector<ScreenPlace> screens
+        = screen ? screenPlaces(*screen, current) : std::vector<ScreenPlace>();
     const QPointF pointer = pointerToDevicePixels(screenPointer(), screens, current);
-    const QPoint step = windowStep(screens, current, window->geometry(), hostOrigin(*host), m_pressPixel, pointer);
+    const QPoint step
+        = windowStep(screens, current, window->geometry(), hostOrigin(*host), m_pressPixel, pointer);
     emit sigWindowsMove(step.x(), step.y());
     return geometry().contains(pos);
 }

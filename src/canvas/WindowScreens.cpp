@@ -42,7 +42,8 @@ protected:
             m_watching = true;
             const QScreen *screen = m_window->windowHandle()->screen();
             m_ratio = screen ? screen->devicePixelRatio() : 1.0;
-            connect(m_window->windowHandle(), &QWindow::screenChanged, this, &ScreenSizeKeeper::screenChanged);
+            connect(m_window->windowHandle(), &QWindow::screenChanged, this,
+                    &ScreenSizeKeeper::screenChanged);
         }
         return false;
     }
@@ -64,7 +65,8 @@ private:
         QPointer<QWidget> window = m_window;
         QTimer::singleShot(0, this, [window, kept] {
             if (!window || !window->isVisible()
-                || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                || (window->windowState()
+                    & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
                 return;
             if (window->size() != kept)
                 window->resize(kept);
@@ -123,7 +125,8 @@ QPoint windowStep(const std::vector<ScreenPlace> &screens, int current, const QR
     if (current < 0 || current >= static_cast<int>(screens.size()))
         return floorPoint(pointer) - grip - hostOrigin;
     const auto stepOn = [&](int screen) {
-        return floorPoint(fromDevicePixels(pointer, screens[static_cast<std::size_t>(screen)])) - grip - hostOrigin;
+        return floorPoint(fromDevicePixels(pointer, screens[static_cast<std::size_t>(screen)])) - grip
+            - hostOrigin;
     };
     if (screenTaking(window.translated(stepOn(current)), screens, current) == current)
         return stepOn(current);
@@ -134,7 +137,8 @@ QPoint windowStep(const std::vector<ScreenPlace> &screens, int current, const QR
     const QPoint step = stepOn(current);
     const QPoint centre = window.translated(step).center();
     const QRect own = screens[static_cast<std::size_t>(current)].geometry;
-    const QPoint kept(qBound(own.left(), centre.x(), own.right()), qBound(own.top(), centre.y(), own.bottom()));
+    const QPoint kept(qBound(own.left(), centre.x(), own.right()),
+                      qBound(own.top(), centre.y(), own.bottom()));
     return step + kept - centre;
 }
 

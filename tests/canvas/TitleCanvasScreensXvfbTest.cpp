@@ -56,12 +56,12 @@ struct Seen
 
     std::string text() const
     {
-        return "size " + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", on the server "
-               + std::to_string(serverSize.width()) + "x" + std::to_string(serverSize.height()) + " for "
-               + std::to_string(expectedServerSize.width()) + "x" + std::to_string(expectedServerSize.height())
-               + " at " + std::to_string(serverPlace.x()) + "," + std::to_string(serverPlace.y())
-               + ", the pointer on pixel " + std::to_string(pointerPixel.x()) + ","
-               + std::to_string(pointerPixel.y());
+        return "size " + std::to_string(size.width()) + "x" + std::to_string(size.height())
+            + ", on the server " + std::to_string(serverSize.width()) + "x"
+            + std::to_string(serverSize.height()) + " for " + std::to_string(expectedServerSize.width()) + "x"
+            + std::to_string(expectedServerSize.height()) + " at " + std::to_string(serverPlace.x()) + ","
+            + std::to_string(serverPlace.y()) + ", the pointer on pixel " + std::to_string(pointerPixel.x())
+            + "," + std::to_string(pointerPixel.y());
     }
 };
 
@@ -74,7 +74,8 @@ Seen seen(const QWidget &window, const QWidget &host, const QPoint &pointer)
     s.serverPlace = server.topLeft();
     const qreal ratio = window.screen() ? window.screen()->devicePixelRatio() : 1.0;
     s.expectedServerSize = window.size() * ratio;
-    const QPointF inHost = QPointF(pointer - server.topLeft()) / ratio - QPointF(host.mapTo(&window, QPoint()));
+    const QPointF inHost
+        = QPointF(pointer - server.topLeft()) / ratio - QPointF(host.mapTo(&window, QPoint()));
     s.pointerPixel = QPoint(int(std::floor(inHost.x())), int(std::floor(inHost.y())));
     return s;
 }
@@ -82,7 +83,8 @@ Seen seen(const QWidget &window, const QWidget &host, const QPoint &pointer)
 // A box to drag, gone with the test however it ends.
 std::unique_ptr<canvas::popview::MessageBoxView> shownBox()
 {
-    auto box = std::make_unique<canvas::popview::MessageBoxView>(nullptr, QString::fromUtf8("以下数据未能保存"));
+    auto box
+        = std::make_unique<canvas::popview::MessageBoxView>(nullptr, QString::fromUtf8("以下数据未能保存"));
     box->setButtons(canvas::popview::MessageBoxView::ButtonOk);
     box->createUi();
     box->show();
@@ -157,9 +159,9 @@ TEST_P(WindowDragAcrossScreens, TheWindowFollowsThePointerThereAndBackAndKeepsIt
             return now.pointerPixel == onBar && now.size == size && now.serverSize == now.expectedServerSize;
         });
         return followed ? testing::AssertionSuccess()
-                        : testing::AssertionFailure() << where << ": " << seen(*box, *host, input.pointer()).text()
-                                                      << " for the pixel " << onBar.x() << "," << onBar.y()
-                                                      << " of " << size.width() << "x" << size.height();
+                        : testing::AssertionFailure()
+                << where << ": " << seen(*box, *host, input.pointer()).text() << " for the pixel "
+                << onBar.x() << "," << onBar.y() << " of " << size.width() << "x" << size.height();
     };
     for (int step = 1; step <= kSteps; ++step)
         ASSERT_TRUE(stepTo(pressAt + way * step / kSteps, "there, step " + std::to_string(step)));
@@ -212,20 +214,20 @@ TEST(WindowMovedAcrossScreens, AWindowTheManagerMovesToTheOtherScreenAndBackKeep
             ++moved;
         }
         return moved == 10 ? testing::AssertionSuccess()
-                           : testing::AssertionFailure() << "the window manager moved the window " << moved
-                                                         << " steps of 10";
+                           : testing::AssertionFailure()
+                << "the window manager moved the window " << moved << " steps of 10";
     };
     const auto kept = [&](QScreen *on) {
         const bool same = waitUntil([&] {
             return box->screen() == on && box->size() == size
-                   && serverRect(*box).size() == size * on->devicePixelRatio();
+                && serverRect(*box).size() == size * on->devicePixelRatio();
         });
         const QRect server = serverRect(*box);
         return same ? testing::AssertionSuccess()
                     : testing::AssertionFailure()
-                          << "size " << box->size().width() << "x" << box->size().height() << ", on the server "
-                          << server.width() << "x" << server.height() << " at " << server.x() << "," << server.y()
-                          << ", ratio " << (box->screen() ? box->screen()->devicePixelRatio() : 0.0);
+                << "size " << box->size().width() << "x" << box->size().height() << ", on the server "
+                << server.width() << "x" << server.height() << " at " << server.x() << "," << server.y()
+                << ", ratio " << (box->screen() ? box->screen()->devicePixelRatio() : 0.0);
     };
     ASSERT_TRUE(moveBy(QPoint(2400, 200)));
     ASSERT_TRUE(kept(screens[1])) << "there";
@@ -234,7 +236,10 @@ TEST(WindowMovedAcrossScreens, AWindowTheManagerMovesToTheOtherScreenAndBackKeep
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowDragAcrossScreens,
-                         testing::Values(DragCase {"ABox", QSize()}, DragCase {"AMainWindowsSize", QSize(1024, 768)}),
-                         [](const testing::TestParamInfo<DragCase> &info) { return std::string(info.param.name); });
+                         testing::Values(DragCase {"ABox", QSize()},
+                                         DragCase {"AMainWindowsSize", QSize(1024, 768)}),
+                         [](const testing::TestParamInfo<DragCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
