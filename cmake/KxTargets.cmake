@@ -94,10 +94,12 @@ endfunction()
 # most), as tests named <name>At<factor>x beside the unscaled one (instead
 # of it with SCALED_ONLY); under Xvfb on a screen of 1920x1080 logical
 # pixels (3840x2160 at 2). SCALES_FILTER picks the tests of the scaled runs
-# (a GoogleTest filter).
+# (a GoogleTest filter). TWO_SCREENS: the XVFB program runs on two screens
+# side by side, 1920x1080 at ratio 1 and 3840x2160 at ratio 2
+# (tests/support/two-screens.sh).
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB;SCALED_ONLY" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALES_FILTER" "SOURCES;LIBS;SCALES"
-                          ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB;SCALED_ONLY;TWO_SCREENS" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALES_FILTER"
+                          "SOURCES;LIBS;SCALES" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -158,6 +160,12 @@ function(kx_add_test name)
         # library is unloaded, and fails every instrumented run.
         set(environment "QT_QPA_PLATFORM=xcb" "QT_XCB_GL_INTEGRATION=none" "TZ=${ARG_TZ}")
         set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+        if(ARG_TWO_SCREENS)
+            # The screens are set on the running server, and a server resets
+            # them when its last client leaves: -noreset.
+            set(command xvfb-run -a -s "-screen 0 5760x2160x24 -noreset -nolisten tcp" sh
+                        ${PROJECT_SOURCE_DIR}/tests/support/two-screens.sh $<TARGET_FILE:${name}>)
+        endif()
     endif()
     # ThreadSanitizer builds: Qt's ordering of our threads made known
     # (tests/support/TsanQtSync.cpp); everything runs several times slower.

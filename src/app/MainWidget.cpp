@@ -21,6 +21,7 @@
 #include "canvas/TitleCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/WindowGate.h"
+#include "canvas/WindowScreens.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/GlobalPanelRect.h"
@@ -88,6 +89,7 @@ MainWidget::MainWidget(QWidget *parent)
 
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     setMouseTracking(true);
+    canvas::keepSizeAcrossScreens(*this);
 
     m_host = new canvas::WidgetCanvas(this);
     canvas::panel::GlobalPanel::setDisplayUserSource(&ui::view::loginview::LoginView::currentDisplayUser);

@@ -139,6 +139,26 @@ bool X11Input::chord(std::initializer_list<std::uint32_t> modifierKeysyms, std::
     return typed;
 }
 
+bool X11Input::keyDown(std::uint32_t keysym)
+{
+    std::uint8_t code = 0;
+    bool unused = false;
+    if (!m_valid || !keyCodeOf(keysym, code, unused))
+        return false;
+    fake(XCB_KEY_PRESS, code);
+    return true;
+}
+
+bool X11Input::keyUp(std::uint32_t keysym)
+{
+    std::uint8_t code = 0;
+    bool unused = false;
+    if (!m_valid || !keyCodeOf(keysym, code, unused))
+        return false;
+    fake(XCB_KEY_RELEASE, code);
+    return true;
+}
+
 bool X11Input::type(const std::string &text)
 {
     for (const char c : text) {

@@ -37,6 +37,9 @@ public:
     // or with several, pressed in their order.
     bool chord(std::uint32_t modifierKeysym, std::uint32_t keysym);
     bool chord(std::initializer_list<std::uint32_t> modifierKeysyms, std::uint32_t keysym);
+    // A key held down (Alt for the window manager's drag) and let go.
+    bool keyDown(std::uint32_t keysym);
+    bool keyUp(std::uint32_t keysym);
     // Printable ASCII, one key a character.
     bool type(const std::string &text);
     // Where the X server has the pointer.

@@ -22,6 +22,7 @@
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/WindowGate.h"
+#include "canvas/WindowScreens.h"
 #include "canvas/button/Button.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/IndexDefManager.h"
@@ -137,6 +138,7 @@ PopView::PopView(QWidget *parent, Qt::WindowFlags)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    keepSizeAcrossScreens(*this);
     utils::setupSystemCodecs();
     // Pop-ups hold data requests too; they reach the server through it.
     manager::DataManager::getInstance();
