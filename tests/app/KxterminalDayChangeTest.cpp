@@ -322,16 +322,34 @@ TEST_F(KxterminalDayChangeTest, ServersADayApartNeverReloadAndALoginBehindShowsI
     ASSERT_NO_FATAL_FAILURE(expectTheMinutesOf(0, dayStart(kFriday), minutes));
     const auto upToDate = m_calendar->variables();
     const auto dayBehind = behind.variables();
+    int lastSeq = heardFrom(minutes).front().seq;
     for (const auto *calendar : {&dayBehind, &upToDate, &dayBehind, &upToDate}) {
         SCOPED_TRACE(calendar == &dayBehind ? "a server a day behind" : "a server on the day");
         s_server->halt();
         s_server->setEnvironment(*calendar);
         ASSERT_TRUE(s_server->resume()) << "kx-quote-server did not come back on its port";
-        // The restarted server counts its requests from 0; a reload would
-        // come before the page's request.
-        ASSERT_NO_FATAL_FAILURE(expectTheMinutesOf(0, dayStart(kFriday), minutes));
+        // Back at work, the client sends what it had asked again at once,
+        // then handles the server's status and starts its page anew: a
+        // reload, which begins with the user's configuration, would have
+        // asked for it before the page's new request. The restarted server
+        // counts its requests from 0.
+        std::size_t asked = 0;
+        ASSERT_TRUE(waitForRequest(
+            0,
+            [&](const Request &r) {
+                return r.type == 0x3001 && r.market == "SH" && r.meta == 2
+                    && r.codes == std::vector<std::string> {"000001"} && r.seq > lastSeq;
+            },
+            &asked))
+            << "the page did not start again; asked:\n"
+            << heardText(0);
+        const Request started = heardFrom(asked).front();
+        EXPECT_EQ(dayOf(started), dayStart(kFriday)) << describe(started);
+        lastSeq = started.seq;
+        EXPECT_TRUE(accounts().empty()) << "loaded again";
         for (const Request &request : heardFrom(0))
-            EXPECT_FALSE(isReference(request)) << "loaded again: " << describe(request);
+            EXPECT_FALSE(isReference(request) && request.codes == std::vector<std::string> {"XXXXXX"})
+                << "loaded again: " << describe(request);
         ASSERT_TRUE(client.runsOn());
     }
 
