@@ -825,6 +825,32 @@ TEST_F(QuoteCommanderTest, ReconnectsToServersADayApartKeepTheDayLoadedWithoutRe
             EXPECT_EQ(start->currentDayByMarket.at(market), today) << market;
 }
 
+// A login (the login dialog, the reconnect box) to a server of the group
+// still on the day before the one the session had reached loads that
+// server's day: its closes, its lists and its trade days, which end there.
+TEST_F(QuoteCommanderTest, ALoginToAServerADayBehindLoadsThatServersDay)
+{
+    const qint32 today = m_peer->market().currentDay();
+    const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
+    m_peer->startDay(tomorrow);
+    loginToWorking();
+    ASSERT_EQ(m_harness->events().starts().back()->currentDayByMarket.at("SH"), tomorrow);
+    m_peer->startDay(today);
+    m_harness->login(m_peer->port());
+    kxtest::CommanderEvents &events = m_harness->events();
+    ASSERT_TRUE(events.waitFor("Startworking", 2)) << testing::PrintToString(events.names());
+    const QSharedPointer<QuoteInitData> init = events.starts().back();
+    for (const std::string &market : kReferenceMarkets)
+        EXPECT_EQ(init->currentDayByMarket.at(market), today) << market;
+    EXPECT_EQ(init->tradeDaysByMarket.at("SH").back(), today);
+    ASSERT_EQ(referenceRequests(*m_peer, 2).size(), 3 + 8 + 12 + 20u);
+    for (const MarketPeer::QuoteRequest &request : referenceRequests(*m_peer, 2)) {
+        if (request.meta == 20002 || request.meta == 20001)
+            EXPECT_EQ(request.start, today) << request.market << " " << request.meta;
+    }
+    EXPECT_EQ(events.count("MarketStatus"), 0);
+}
+
 TEST_F(QuoteCommanderTest, StatusOfAnUnknownMarketDoesNotStallTheLogin)
 {
     const qint32 today = m_peer->market().currentDay();
