@@ -232,11 +232,12 @@ void KxQuoteDataMgrImp::abandonLogin()
     m_probe->stop();
     m_askedSerial = 0;
     m_pendingLogin.reset();
-    // Handed to the commander already (a near server answers at once): the
-    // session it is opening is ended as any other, and whatever it still
-    // sends has no say over the user nor the pages.
-    if (m_underWaySerial) {
-        m_endedSerials.insert(m_underWaySerial);
+    // Handed to the commander already (a near server answers at once), or
+    // working while its user's files follow: the session it is opening is
+    // ended as any other, and whatever it still sends has no say over the
+    // user nor the pages.
+    if (const int32_t underWay = m_underWaySerial ? m_underWaySerial : m_followedSerial) {
+        m_endedSerials.insert(underWay);
         m_underWaySerial = 0;
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
     }
@@ -255,7 +256,7 @@ bool KxQuoteDataMgrImp::isCurrentLogin(int32_t serial) const
         return serial == m_askedSerial;
     if (m_pendingLogin)
         return serial == m_pendingLogin->serial;
-    return serial == m_underWaySerial;
+    return serial == (m_underWaySerial ? m_underWaySerial : m_followedSerial);
 }
 
 void KxQuoteDataMgrImp::dropUserOnTrial()

@@ -711,7 +711,7 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
     QObject::connect(commander(), &QuoteCommander::sigDisconnected, &handled, [&] { ++closes; });
     const QString maintenance = QString::fromUtf8("系统正在维护，请稍后");
     const QString paused = QString::fromUtf8("主动断开网络，服务暂停");
-    enum Meanwhile { Nothing, Reconnect, StillReconnecting, ServerEnd, Logout, ProgramEnd };
+    enum Meanwhile { Nothing, Reconnect, StillReconnecting, ServerEnd, Logout, Withdrawn, ProgramEnd };
     const struct
     {
         const char *what;
@@ -724,6 +724,7 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
                  {"the session is still reconnecting", StillReconnecting, false, true, QString()},
                  {"the server ends the session", ServerEnd, false, false, maintenance},
                  {"the session is logged out", Logout, false, false, paused},
+                 {"the login dialog withdraws its login", Withdrawn, false, false, paused},
                  // Last: the manager knows the program ends from now on.
                  {"the program's end begins", ProgramEnd, false, false, QString()}};
     for (const auto &c : cases) {
@@ -738,6 +739,8 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
         ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
         ASSERT_TRUE(m_user->tryUser("bob", "pw"));
 
+        int dialog = 0;
+        int serial = 0;
         int followed = 0;
         bool done = false;
         std::size_t followedAt = 0;
@@ -772,6 +775,7 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
                 break;
             case ServerEnd:
             case Logout:
+            case Withdrawn:
                 QObject::connect(commander(), &QuoteCommander::sigFsmLogouted, &loop, [&loop] { loop.quit(); });
                 break;
             default:
@@ -786,15 +790,21 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
                 quotes.quote().kickout(2, QByteArray());
             if (c.meanwhile == Logout)
                 m_center->sendMsg(&disconnect);
+            if (c.meanwhile == Withdrawn) {
+                pubdef::MsgCenterBaseData cancel(pubdef::MSG_LOGIN, pubdef::LOGIN_CANCEL, &dialog, serial);
+                m_center->sendMsg(&cancel);
+            }
             if (c.meanwhile == ProgramEnd) {
                 int mainWindow = 0;
                 pubdef::MsgCenterBaseData end(pubdef::MSG_SYSTEM, pubdef::SYSTEM_SAVE_AND_QUIT, &mainWindow);
                 m_center->sendMsg(&end);
             }
             loop.exec();
+            // The dialog's own withdrawal gives the user back at once.
             for (std::size_t i = followedAt; i < m_recorder.seen.size(); ++i)
                 toldWhileAsked += m_recorder.seen[i].id == pubdef::MSG_QUOTE
-                        || m_recorder.seen[i].secondId == pubdef::USERCONFIG_USER_BACK
+                        || (m_recorder.seen[i].secondId == pubdef::USERCONFIG_USER_BACK
+                            && c.meanwhile != Withdrawn)
                     ? 1
                     : 0;
             stood = stands();
@@ -802,10 +812,9 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
             done = c.meanwhile != StillReconnecting;
         });
         m_recorder.seen.clear();
-        int dialog = 0;
         pubdef::MsgCenterBaseData start(pubdef::MSG_LOGIN, pubdef::LOGIN_START, &dialog);
         m_center->sendMsg(&start);
-        const int serial = start.wParam;
+        serial = start.wParam;
         ASSERT_TRUE(kxtest::waitUntil([&] { return done; }));
         EXPECT_EQ(followed, c.meanwhile == StillReconnecting ? 2 : 1);
         EXPECT_EQ(userWhenAsked, "bob?");
@@ -847,7 +856,7 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
         const int closedBefore = closed.count();
         m_center->sendMsg(&disconnect);
         ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
-        if (c.meanwhile != ServerEnd && c.meanwhile != Logout)
+        if (c.meanwhile != ServerEnd && c.meanwhile != Logout && c.meanwhile != Withdrawn)
             ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + 1));
     }
     m_mgr->setUserFollower(nullptr);
