@@ -473,7 +473,8 @@ TEST_F(KxterminalSaveFailureTest, ASignalWhileTheSwitchsBoxAsksEndsTheProgram)
     EXPECT_TRUE(canvas::manager::readUserPages(previous, pages));
     EXPECT_FALSE(pages.empty());
     const QStringList written = kxtest::userFilesWrittenSince(m_dir, signalled - 50);
-    EXPECT_EQ(written.filter(QRegularExpression("^users/switcher/")), QStringList()) << written.join(' ').toStdString();
+    EXPECT_EQ(written.filter(QRegularExpression("^users/switcher/")), QStringList())
+        << written.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_dir + "/users/switcher/index_user.xml"));
 }
 

@@ -183,7 +183,8 @@ TEST_F(QuoteDataMgrTest, ALaterTradeDayFoundOnWorkingIsToldAsTheChangeOfDay)
 // the next start that is told, which tells it once.
 TEST_F(QuoteDataMgrTest, AChangeOfDayNobodyWasToldIsToldByTheNextStart)
 {
-    const auto changes = [this] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_TRADE_DAY_CHANGED); };
+    const auto changes
+        = [this] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_TRADE_DAY_CHANGED); };
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
     const qint32 today = quotes.currentDay();
@@ -222,7 +223,8 @@ TEST_F(QuoteDataMgrTest, AChangeOfDayNobodyWasToldIsToldByTheNextStart)
         startLogin();
     };
     ASSERT_NO_FATAL_FAILURE(loginAs("trader"));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }));
     ASSERT_EQ(m_mgr->getTradeDate("SH"), today);
     quotes.startDay(today + 86400);
     bool followed = false;
@@ -238,7 +240,8 @@ TEST_F(QuoteDataMgrTest, AChangeOfDayNobodyWasToldIsToldByTheNextStart)
     EXPECT_EQ(m_mgr->getTradeDate("SH"), today + 86400);
     m_mgr->setUserFollower(nullptr);
     ASSERT_NO_FATAL_FAILURE(loginAs("bob"));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }));
     EXPECT_EQ(changes(), 1);
     m_center->sendMsg(&disconnect);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
@@ -685,8 +688,9 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
 // sees one outcome: a session that goes on (a reconnect meanwhile included)
 // keeps the user and starts the pages once, on its newest data; one still
 // reconnecting when answered is followed again once it works; a session
-// ended meanwhile (the server's end, a logout) gives the user before back
-// and tells its end; the program's end meanwhile tells nothing.
+// ended meanwhile (the server's end, a logout, the dialog's withdrawal)
+// gives the user before back and tells its end; the program's end meanwhile
+// tells nothing.
 TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheAnswer)
 {
     MarketPeer quotes(market(), kxtest::shippedDataDef());
@@ -771,12 +775,14 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
                 });
                 break;
             case StillReconnecting:
-                QObject::connect(commander(), &QuoteCommander::sigDisconnected, &loop, [&loop] { loop.quit(); });
+                QObject::connect(commander(), &QuoteCommander::sigDisconnected, &loop,
+                                 [&loop] { loop.quit(); });
                 break;
             case ServerEnd:
             case Logout:
             case Withdrawn:
-                QObject::connect(commander(), &QuoteCommander::sigFsmLogouted, &loop, [&loop] { loop.quit(); });
+                QObject::connect(commander(), &QuoteCommander::sigFsmLogouted, &loop,
+                                 [&loop] { loop.quit(); });
                 break;
             default:
                 // One round.
@@ -826,7 +832,8 @@ TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheA
         EXPECT_EQ(count(pubdef::MSG_LOGIN, pubdef::LOGIN_BLOG_RECONNECT), c.switched ? 1 : 0);
         std::vector<QString> told;
         for (const kxtest::SeenMsg &msg : m_recorder.seen) {
-            if (msg.id == pubdef::MSG_QUOTE && msg.secondId == pubdef::QUOTE_LOGGED_OUT && msg.serial == serial)
+            if (msg.id == pubdef::MSG_QUOTE && msg.secondId == pubdef::QUOTE_LOGGED_OUT
+                && msg.serial == serial)
                 told.push_back(msg.text);
         }
         EXPECT_EQ(told, c.endText.isEmpty() ? std::vector<QString>() : std::vector<QString> {c.endText});
