@@ -49,11 +49,10 @@ class RequestIdCounter;
 // is kept once the login works and the per-user objects have followed it
 // (before its QUOTE_WORKING goes out), and dropped whenever it ends before
 // that or is withdrawn; the store and the configuration then follow the user
-// back (USERCONFIG_USER_BACK). One login
-// at a time: a newer start ends the login asked before it, and a login
-// logs the session before out first. A session logged out or withdrawn here
-// tells nothing more but its end. Lives in the GUI thread; the commander's
-// signals arrive queued.
+// back (USERCONFIG_USER_BACK). One login at a time: a newer start ends the
+// login asked before it, and a login logs the session before out first. A
+// session logged out or withdrawn here tells nothing more but its end. Lives
+// in the GUI thread; the commander's signals arrive queued.
 class KxQuoteDataMgrImp : public QObject, public IKxQuoteDataMgr, public pubdef::IMsgReceive
 {
     Q_OBJECT
