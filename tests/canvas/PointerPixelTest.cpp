@@ -41,7 +41,8 @@ TEST(PointerPixel, EveryDevicePixelIsTheLogicalPixelShownOnIt)
     for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
         for (int place = 0; place < 5; ++place) {
             for (int x = 0; x < kSize; ++x) {
-                SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", place " << place << ", pixel " << x);
+                SCOPED_TRACE(testing::Message()
+                             << "ratio " << ratio << ", place " << place << ", pixel " << x);
                 const QPoint filled(x, kSize - 1 - x);
                 const QImage window = shownInWindow(ratio, place, filled, kSize);
                 int shown = 0;

@@ -351,7 +351,12 @@ QImage cutPicture(const QImage &picture, const QRect &part)
     const qreal ratio = picture.devicePixelRatioF();
     if (ratio == 1.0)
         return picture.copy(part);
-    QImage cut = picture.copy(canvas::deviceCells(part, ratio));
+    // From the device pixel its first logical pixel is painted on, of the
+    // device pixels made for its size: cut from the device pixels it
+    // touches, a part a fraction into a device pixel would start with its
+    // neighbour's.
+    QImage cut = picture.copy(QRect(QPoint(qRound(part.left() * ratio), qRound(part.top() * ratio)),
+                                    canvas::deviceSize(part.size(), ratio)));
     cut.setDevicePixelRatio(ratio);
     return cut;
 }

@@ -218,8 +218,9 @@ QImage mottled(int w, int h)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x)
-            image.setPixelColor(x, y, QColor((x * 13) % 256, (y * 17) % 256, ((x + y) * 11) % 256,
-                                             x % 7 == 0 ? 0 : (x * 5 + y * 3) % 256));
+            image.setPixelColor(x, y,
+                                QColor((x * 13) % 256, (y * 17) % 256, ((x + y) * 11) % 256,
+                                       x % 7 == 0 ? 0 : (x * 5 + y * 3) % 256));
     }
     return image;
 }
@@ -262,8 +263,8 @@ TEST(DrawingUtilsTest, NinePatchPixmapPutsThePixelsABufferOfTheRectangleWould)
         {&frame, QRect(40, 40, 20, 18), QPoint(6, 6), QRect(14, 14, 1, 1)},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x"
-                                        << c.rect.height());
+        SCOPED_TRACE(testing::Message()
+                     << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x" << c.rect.height());
         QImage expected = mottled(200, 140);
         QImage actual = expected;
         ninePatchThroughBuffer(expected, *c.pixmap, c.rect, c.offset, c.border);
@@ -541,8 +542,8 @@ namespace {
 QImage ninePartPicture(const QSize &size, const QMargins &insets, qreal ratio)
 {
     QImage picture(canvas::deviceSize(size, ratio), QImage::Format_ARGB32_Premultiplied);
-    static const QColor colors[3][3] = {
-        {kTopLeft, kTop, kTopRight}, {kLeft, kCentre, kRight}, {kBottomLeft, kBottom, kBottomRight}};
+    static const QColor colors[3][3]
+        = {{kTopLeft, kTop, kTopRight}, {kLeft, kCentre, kRight}, {kBottomLeft, kBottom, kBottomRight}};
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const qreal lx = (x + 0.5) / ratio;
@@ -579,9 +580,9 @@ TEST(DrawingUtilsTest, ANinePatchIsWholeAtEveryRatio)
             buffer.fill(Qt::transparent);
             utils::paintNinePatchImage(&buffer, picture, target, border, false);
             // The device pixels Qt paints a fill of the target on.
-            const QRect painted(QPoint(qRound(target.left() * ratio), qRound(target.top() * ratio)),
-                                QPoint(qRound((target.right() + 1) * ratio) - 1,
-                                       qRound((target.bottom() + 1) * ratio) - 1));
+            const QRect painted(
+                QPoint(qRound(target.left() * ratio), qRound(target.top() * ratio)),
+                QPoint(qRound((target.right() + 1) * ratio) - 1, qRound((target.bottom() + 1) * ratio) - 1));
             int notOpaque = 0;
             int outside = 0;
             for (int y = 0; y < buffer.height(); ++y) {
@@ -599,6 +600,35 @@ TEST(DrawingUtilsTest, ANinePatchIsWholeAtEveryRatio)
             EXPECT_PIXEL(buffer, painted.right(), painted.top(), kTopRight);
             EXPECT_PIXEL(buffer, painted.left(), painted.bottom(), kBottomLeft);
             EXPECT_PIXEL(buffer, painted.right(), painted.bottom(), kBottomRight);
+        }
+    }
+}
+
+// A part of a picture at a ratio is the picture's logical pixels in it: of
+// the part's logical size, from the device pixels Qt painted its first
+// logical pixel on to those of its last.
+TEST(DrawingUtilsTest, APartCutFromAPictureAtARatioHoldsItsOwnLogicalPixels)
+{
+    constexpr int kWidth = 12;
+    const auto colour = [](int x) { return QColor(20 * x, 255 - 20 * x, 0); };
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        QImage picture(canvas::deviceSize(QSize(kWidth, 4), ratio), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            for (int x = 0; x < kWidth; ++x)
+                painter.fillRect(QRect(x, 0, 1, 4), colour(x));
+        }
+        for (int x = 0; x + 3 <= kWidth; ++x) {
+            for (const int width : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", part " << x << " width " << width);
+                const QImage cut = utils::cutPicture(picture, QRect(x, 1, width, 2));
+                EXPECT_EQ(canvas::logicalSize(cut.size(), cut.devicePixelRatioF()), QSize(width, 2));
+                EXPECT_PIXEL(cut, 0, 0, colour(x));
+                EXPECT_PIXEL(cut, qRound((x + width) * ratio) - qRound(x * ratio) - 1, 0,
+                             colour(x + width - 1));
+            }
         }
     }
 }
