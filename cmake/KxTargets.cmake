@@ -90,7 +90,7 @@ endfunction()
 # application object, under which a breach of its release rule fails the
 # test. XVFB tests need a real X display: they run under their own Xvfb
 # (xvfb-run) on the xcb platform instead of offscreen. SCALES runs the
-# program again at each scale factor given (QT_SCALE_FACTOR, in tenths at
+# program again at each scale factor given (QT_SCALE_FACTOR, in hundredths at
 # most), as tests named <name>At<factor>x beside the unscaled one (instead
 # of it with SCALED_ONLY); under Xvfb on a screen of 1920x1080 logical
 # pixels (3840x2160 at 2). SCALES_FILTER picks the tests of the scaled runs
@@ -222,14 +222,16 @@ function(kx_add_test name)
                 list(APPEND run_environment "GTEST_FILTER=${ARG_SCALES_FILTER}")
             endif()
             if(scale MATCHES "^([0-9]+)\\.([0-9])$")
-                set(tenths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+                set(hundredths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}0")
+            elseif(scale MATCHES "^([0-9]+)\\.([0-9][0-9])$")
+                set(hundredths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
             elseif(scale MATCHES "^([0-9]+)$")
-                set(tenths "${CMAKE_MATCH_1}0")
+                set(hundredths "${CMAKE_MATCH_1}00")
             else()
-                message(FATAL_ERROR "kx_add_test(${name}): scale ${scale} is not in tenths")
+                message(FATAL_ERROR "kx_add_test(${name}): scale ${scale} is not in hundredths")
             endif()
-            math(EXPR screen_width "1920 * ${tenths} / 10")
-            math(EXPR screen_height "1080 * ${tenths} / 10")
+            math(EXPR screen_width "1920 * ${hundredths} / 100")
+            math(EXPR screen_height "1080 * ${hundredths} / 100")
             string(REPLACE "1280x1024x24" "${screen_width}x${screen_height}x24" run_command "${command}")
         endif()
         add_test(NAME ${run} COMMAND ${run_command})

@@ -215,14 +215,14 @@ QRect MainWidget::draggedGeometry(int zone, const QPoint &globalPos) const
 
 void MainWidget::slotMousePress(QMouseEvent *event, bool &handled)
 {
-    m_pressZone = zoneAt(canvas::pointerPixel(*event));
+    m_pressZone = zoneAt(canvas::pointerPixel(*event, *this));
     handled = m_pressZone != 4;
 }
 
 void MainWidget::slotMouseMove(QMouseEvent *event, bool &handled)
 {
     const bool dragging = event->buttons() & Qt::LeftButton;
-    const int zone = dragging ? m_pressZone : zoneAt(canvas::pointerPixel(*event));
+    const int zone = dragging ? m_pressZone : zoneAt(canvas::pointerPixel(*event, *this));
     Qt::CursorShape shape;
     if (!utils::borderZoneCursor(zone, shape)) {
         handled = false;

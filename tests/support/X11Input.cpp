@@ -176,4 +176,17 @@ QPoint X11Input::pointer() const
     return where ? QPoint(where->root_x, where->root_y) : QPoint();
 }
 
+QRect X11Input::placeOf(std::uint32_t window) const
+{
+    if (!m_valid || window == 0)
+        return QRect();
+    const auto geometry
+        = reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    const auto at = reply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+    if (!geometry || !at)
+        return QRect();
+    return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+}
+
 } // namespace kxtest

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QPoint>
+#include <QRect>
 
 struct xcb_connection_t;
 
@@ -44,6 +45,9 @@ public:
     bool type(const std::string &text);
     // Where the X server has the pointer.
     QPoint pointer() const;
+    // A window's place on the screen in the X server's pixels (a scaled
+    // program's device pixels), mapped or not; empty when there is none.
+    QRect placeOf(std::uint32_t window) const;
 
 private:
     bool keyCodeOf(std::uint32_t keysym, std::uint8_t &code, bool &shifted) const;

@@ -408,7 +408,7 @@ void PopView::mousePressEvent(QMouseEvent *event)
         m_handingOn = true;
         return;
     }
-    m_dragZone = borderZone(pointerPixel(*event));
+    m_dragZone = borderZone(pointerPixel(*event, *this));
 }
 
 void PopView::mouseReleaseEvent(QMouseEvent *event)
@@ -436,7 +436,7 @@ void PopView::mouseMoveEvent(QMouseEvent *event)
         && handOnToChild(m_widgetCanvas, event, m_handingOn))
         return;
     const bool leftHeld = event->buttons() & Qt::LeftButton;
-    const int zone = leftHeld ? m_dragZone : borderZone(pointerPixel(*event));
+    const int zone = leftHeld ? m_dragZone : borderZone(pointerPixel(*event, *this));
     Qt::CursorShape shape;
     if (utils::borderZoneCursor(zone, shape))
         setCursor(shape);
