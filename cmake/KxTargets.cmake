@@ -94,10 +94,11 @@ endfunction()
 # most), as tests named <name>At<factor>x beside the unscaled one (instead
 # of it with SCALED_ONLY); under Xvfb on a screen of 1920x1080 logical
 # pixels (3840x2160 at 2). SCALES_FILTER picks the tests of the scaled runs
-# (a GoogleTest filter).
+# (a GoogleTest filter). XVFB_SCREEN (WxH) gives the unscaled run's Xvfb
+# screen another size, kept across its clients' disconnects (-noreset).
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB;SCALED_ONLY" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALES_FILTER" "SOURCES;LIBS;SCALES"
-                          ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB;SCALED_ONLY" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALES_FILTER;XVFB_SCREEN"
+                          "SOURCES;LIBS;SCALES" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -175,6 +176,13 @@ function(kx_add_test name)
     elseif(KX_SANITIZE)
         # AddressSanitizer builds run two to three times slower.
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    endif()
+    # A screen of another size, which the program may split into monitors
+    # (xrandr --setmonitor): the server must not reset when the program that
+    # split it disconnects.
+    if(ARG_XVFB AND ARG_XVFB_SCREEN)
+        string(REPLACE "1280x1024x24 -nolisten tcp" "${ARG_XVFB_SCREEN}x24 -noreset -nolisten tcp" command
+                       "${command}")
     endif()
     # EXPECT_OUTPUT: the run must print a line matching it and end with 0
     # (cmake/KxExpectOutput.cmake), as a program that shows a fault's report.
