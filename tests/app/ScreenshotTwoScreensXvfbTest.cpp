@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -272,10 +273,16 @@ protected:
         }
     }
 
+    // Off every screen, the other screens' overlays gone.
+    bool closed()
+    {
+        return kxtest::waitUntil([this] { return !overlay->isVisible() && overlay->otherScreens().empty(); });
+    }
+
     void escape()
     {
         m_input.key(kEscape);
-        EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible() && overlay->otherScreens().empty(); }));
+        EXPECT_TRUE(closed());
     }
 
     static constexpr std::uint32_t kControl = 0xffe3;
@@ -314,7 +321,7 @@ TEST_F(TwoScreens, TheSecondScreenShowsTheFrozenDesktopAndTakesAPressOnAWindowTh
 
     // The window there is a snap target; a right press saves it, at the
     // screen's resolution.
-    ScreenShotsView *there = pointTo(placed.center());
+    const QPointer<ScreenShotsView> there = pointTo(placed.center());
     ASSERT_TRUE(there);
     EXPECT_NE(there, overlay.get());
     m_input.click(devicePoint(placed.center()), 3);
@@ -324,7 +331,9 @@ TEST_F(TwoScreens, TheSecondScreenShowsTheFrozenDesktopAndTakesAPressOnAWindowTh
     EXPECT_EQ(saved.size(), deviceRect(placed).size());
     EXPECT_TRUE(near(saved.pixelColor(0, 0), colour, 0));
     EXPECT_TRUE(near(saved.pixelColor(saved.width() - 1, saved.height() - 1), colour, 0));
-    EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible() && overlay->otherScreens().empty(); }));
+    EXPECT_TRUE(closed());
+    // With its screen-sized pictures.
+    EXPECT_TRUE(kxtest::waitUntil([&] { return there.isNull(); })) << "the second screen's overlay stays";
 }
 
 TEST_F(TwoScreens, AWindowIsOutlinedWhereItIsOnEachScreen)
@@ -428,7 +437,7 @@ TEST_F(TwoScreens, AMarqueeOnTheSecondScreenSavesItsPixelsAtItsResolution)
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible() && overlay->otherScreens().empty(); }));
+    EXPECT_TRUE(closed());
 }
 
 } // namespace
