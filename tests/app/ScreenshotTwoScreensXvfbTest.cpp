@@ -386,7 +386,8 @@ TEST_F(TwoScreens, AWindowIsOutlinedWhereItIsOnEachScreen)
 
 TEST_F(TwoScreens, AMarqueeOnTheSecondScreenSavesItsPixelsAtItsResolution)
 {
-    const QRect placed(kSecond.left() + 300, 150, 500, 400);
+    // At the screens' edge.
+    const QRect placed(kSecond.left(), 150, 500, 400);
     Pattern pattern;
     pattern.setGeometry(placed);
     showPainted(pattern,
@@ -396,6 +397,25 @@ TEST_F(TwoScreens, AMarqueeOnTheSecondScreenSavesItsPixelsAtItsResolution)
     const QImage before = screen.grab(kSecondDevice);
     QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
     share();
+
+    // The magnifier reads the pixel under the pointer (its sample's centre
+    // lies within a pixel of it), also where its sample reaches over the
+    // edge into the first screen.
+    for (const QPoint &at : {placed.topLeft() + QPoint(2, 100), placed.topLeft() + QPoint(200, 100)}) {
+        ScreenShotsView *view = pointTo(at);
+        ASSERT_TRUE(view);
+        const QString read = view->marquee()->magnifier()->colourText();
+        bool under = false;
+        const QRect around
+            = deviceRect(QRect(at - QPoint(1, 1), QSize(3, 3))).translated(-kSecondDevice.topLeft());
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QColor c = before.pixelColor(x, y);
+                under = under || read == QString::asprintf("RGB(%d,%d,%d)", c.red(), c.green(), c.blue());
+            }
+        }
+        EXPECT_TRUE(under) << "at " << at.x() << "," << at.y() << " the magnifier reads " << qPrintable(read);
+    }
 
     const QPoint from = placed.topLeft() + QPoint(40, 40);
     ScreenShotsView *view = pointTo(from);

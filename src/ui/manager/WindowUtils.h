@@ -87,7 +87,8 @@ QRect windowRectOf(platform::WindowHandle window);
 // (0, 0, 1, 1) alone where windowRectOf gives that.
 std::vector<QRect> windowRectsOf(platform::WindowHandle window);
 // Appends the rectangles of the window's descendants (windowRectsOf), each
-// window's own after those of its children, topmost child first, down to maxDepth.
+// window's own after those of its children, topmost child first, down to
+// maxDepth.
 void collectChildWindowRects(platform::WindowHandle window, std::vector<QRect> &rects, int depth,
                              int maxDepth);
 // rects followed by every window under the desktop, five levels deep.
