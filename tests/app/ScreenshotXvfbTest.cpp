@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -713,6 +714,20 @@ TEST_F(ScreenshotOnADesktop, AMarqueeSavesAndCopiesTheScreensOwnPixels)
     EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
 }
 
+// A sanitizer's allocator holds freed blocks back for a while (its
+// quarantine): there the resident memory does not show what was given back.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFreedMemoryLeaves = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFreedMemoryLeaves = false;
+#else
+constexpr bool kFreedMemoryLeaves = true;
+#endif
+#else
+constexpr bool kFreedMemoryLeaves = true;
+#endif
+
 // The program's resident memory (shared pages too: the window system's
 // picture of a window lives there), in KiB.
 qint64 residentKb()
@@ -754,10 +769,17 @@ TEST_F(ScreenshotOnADesktop, AClosedOverlayGivesItsPicturesBackAndCapturesAgain)
     EXPECT_TRUE(overlay->getBackDC()->isNull());
     EXPECT_TRUE(overlay->canvas()->buffer().isNull());
     EXPECT_TRUE(overlay->marquee()->buffer().isNull());
+    const QBackingStore *store = overlay->backingStore();
+    const QSize kept = store ? store->size() : QSize();
+    EXPECT_LE(kept.width() * kept.height(), 1) << "the window's picture stays";
     const qint64 after = residentKb();
-    EXPECT_LT(after - before, std::min<qint64>(4 * 1024, screenKb / 2))
-        << "before " << before / 1024 << " MB, open " << open / 1024 << " MB, closed " << after / 1024
-        << " MB";
+    // The first capture also loads what any later one reuses (about 6 MB
+    // on a screen at 1); the pictures held were five or more screens' worth.
+    if (kFreedMemoryLeaves) {
+        EXPECT_LT(after - before, 8 * 1024 + screenKb)
+            << "before " << before / 1024 << " MB, open " << open / 1024 << " MB, closed " << after / 1024
+            << " MB";
+    }
 
     // Again: the window under the pointer, right-clicked, saved.
     share();
