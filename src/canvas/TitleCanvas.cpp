@@ -1,6 +1,5 @@
 #include "canvas/TitleCanvas.h"
 
-#include <cmath>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,11 +18,6 @@ namespace {
 
 constexpr int kMaximiseImage = 187;
 constexpr int kDefaultLineColor = 1;
-
-QPoint floorPoint(const QPointF &point)
-{
-    return QPoint(static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y())));
-}
 
 // Where the host is in its window's coordinates. Not mapToGlobal: past the
 // edge of the window's screen it gives the point in the coordinates of the

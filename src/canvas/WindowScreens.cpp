@@ -12,12 +12,12 @@
 
 namespace canvas {
 
-namespace {
-
 QPoint floorPoint(const QPointF &point)
 {
     return QPoint(static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y())));
 }
+
+namespace {
 
 // Watches its window's screen from its first show, when the window system's
 // window exists.

@@ -22,6 +22,8 @@ struct ScreenPlace
 };
 
 QPointF toDevicePixels(const QPointF &point, const ScreenPlace &screen);
+// The pixel holding the point.
+QPoint floorPoint(const QPointF &point);
 QPointF fromDevicePixels(const QPointF &point, const ScreenPlace &screen);
 
 // Qt gives the pointer's position on the screen in the coordinates of the
