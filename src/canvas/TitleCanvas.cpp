@@ -1,6 +1,5 @@
 #include "canvas/TitleCanvas.h"
 
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
