@@ -90,14 +90,16 @@ endfunction()
 # application object, under which a breach of its release rule fails the
 # test. XVFB tests need a real X display: they run under their own Xvfb
 # (xvfb-run) on the xcb platform instead of offscreen. SCALES runs the
-# program again at each scale factor given (QT_SCALE_FACTOR, in tenths at
+# program again at each scale factor given (QT_SCALE_FACTOR, in hundredths at
 # most), as tests named <name>At<factor>x beside the unscaled one (instead
 # of it with SCALED_ONLY); under Xvfb on a screen of 1920x1080 logical
 # pixels (3840x2160 at 2). SCALES_FILTER picks the tests of the scaled runs
-# (a GoogleTest filter).
+# (a GoogleTest filter). TWO_SCREENS: the XVFB program runs on two screens
+# side by side, 1920x1080 at ratio 1 and 3840x2160 at ratio 2
+# (tests/support/two-screens.sh).
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB;SCALED_ONLY" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALES_FILTER" "SOURCES;LIBS;SCALES"
-                          ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB;SCALED_ONLY;TWO_SCREENS" "TZ;TIMEOUT;EXPECT_OUTPUT;SCALES_FILTER"
+                          "SOURCES;LIBS;SCALES" ${ARGN})
     if(NOT ARG_TZ)
         set(ARG_TZ "Asia/Shanghai")
     endif()
@@ -158,6 +160,12 @@ function(kx_add_test name)
         # library is unloaded, and fails every instrumented run.
         set(environment "QT_QPA_PLATFORM=xcb" "QT_XCB_GL_INTEGRATION=none" "TZ=${ARG_TZ}")
         set(command xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+        if(ARG_TWO_SCREENS)
+            # The screens are set on the running server, and a server resets
+            # them when its last client leaves: -noreset.
+            set(command xvfb-run -a -s "-screen 0 5760x2160x24 -noreset -nolisten tcp" sh
+                        ${PROJECT_SOURCE_DIR}/tests/support/two-screens.sh $<TARGET_FILE:${name}>)
+        endif()
     endif()
     # ThreadSanitizer builds: Qt's ordering of our threads made known
     # (tests/support/TsanQtSync.cpp); everything runs several times slower.
@@ -214,14 +222,16 @@ function(kx_add_test name)
                 list(APPEND run_environment "GTEST_FILTER=${ARG_SCALES_FILTER}")
             endif()
             if(scale MATCHES "^([0-9]+)\\.([0-9])$")
-                set(tenths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+                set(hundredths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}0")
+            elseif(scale MATCHES "^([0-9]+)\\.([0-9][0-9])$")
+                set(hundredths "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
             elseif(scale MATCHES "^([0-9]+)$")
-                set(tenths "${CMAKE_MATCH_1}0")
+                set(hundredths "${CMAKE_MATCH_1}00")
             else()
-                message(FATAL_ERROR "kx_add_test(${name}): scale ${scale} is not in tenths")
+                message(FATAL_ERROR "kx_add_test(${name}): scale ${scale} is not in hundredths")
             endif()
-            math(EXPR screen_width "1920 * ${tenths} / 10")
-            math(EXPR screen_height "1080 * ${tenths} / 10")
+            math(EXPR screen_width "1920 * ${hundredths} / 100")
+            math(EXPR screen_height "1080 * ${hundredths} / 100")
             string(REPLACE "1280x1024x24" "${screen_width}x${screen_height}x24" run_command "${command}")
         endif()
         add_test(NAME ${run} COMMAND ${run_command})

@@ -16,7 +16,7 @@ packages=(
     libgtest-dev libgmock-dev googletest
     libbenchmark-dev libqcustomplot-dev
     libxcb1-dev libxcb-xtest0-dev libfontconfig-dev
-    xvfb xauth x11-utils openbox trayer libfaketime
+    xvfb xauth x11-utils x11-xserver-utils openbox trayer libfaketime
     fonts-wqy-microhei
     unicode-data bzip2
 )

@@ -21,6 +21,7 @@
 #include "canvas/TitleCanvas.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/WindowGate.h"
+#include "canvas/WindowScreens.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/panel/GlobalPanel.h"
 #include "canvas/popview/GlobalPanelRect.h"
@@ -88,6 +89,7 @@ MainWidget::MainWidget(QWidget *parent)
 
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     setMouseTracking(true);
+    canvas::keepSizeAcrossScreens(*this);
 
     m_host = new canvas::WidgetCanvas(this);
     canvas::panel::GlobalPanel::setDisplayUserSource(&ui::view::loginview::LoginView::currentDisplayUser);
@@ -213,14 +215,14 @@ QRect MainWidget::draggedGeometry(int zone, const QPoint &globalPos) const
 
 void MainWidget::slotMousePress(QMouseEvent *event, bool &handled)
 {
-    m_pressZone = zoneAt(canvas::pointerPixel(*event));
+    m_pressZone = zoneAt(canvas::pointerPixel(*event, *this));
     handled = m_pressZone != 4;
 }
 
 void MainWidget::slotMouseMove(QMouseEvent *event, bool &handled)
 {
     const bool dragging = event->buttons() & Qt::LeftButton;
-    const int zone = dragging ? m_pressZone : zoneAt(canvas::pointerPixel(*event));
+    const int zone = dragging ? m_pressZone : zoneAt(canvas::pointerPixel(*event, *this));
     Qt::CursorShape shape;
     if (!utils::borderZoneCursor(zone, shape)) {
         handled = false;

@@ -80,11 +80,16 @@ canvas::popview::MessageBoxView *newSaveFailureBox(QWidget *parent, const ui::ma
 
 void askBeforeSwitchesOver(QWidget *window)
 {
-    // The switch is made as the login that keeps a new user works, before
-    // its work is told: its box never asks inside that message's dispatch.
+    // The switch is made as the login of a new user works, before that user
+    // is kept and its work told: its box never asks inside that message's
+    // dispatch, and what the box's answer finds (the login ended meanwhile,
+    // the program's end begun) decides whether the switch is made.
     ui::manager::Manager *services = ui::manager::Manager::instance();
     if (auto *quotes = dynamic_cast<ui::manager::KxQuoteDataMgrImp *>(services->quoteDataMgr()))
-        quotes->setUserFollower([] { canvas::manager::UserConfManager::getInstance(); });
+        quotes->setUserFollower([](const std::function<bool()> &stands) {
+            canvas::manager::UserConfManager::getInstance().followUser(
+                ui::manager::PathManager::getInstance().loginUserIndexPath(), stands);
+        });
     const QPointer<QWidget> parent(window);
     canvas::manager::UserConfManager::setSwitchAsker([parent](const ui::manager::SaveFailures &failures) {
         if (!parent)

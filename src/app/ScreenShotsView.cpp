@@ -1,11 +1,13 @@
 #include "app/ScreenShotsView.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/MainWidget.h"
 #include "canvas/BufferPixmap.h"
@@ -42,33 +44,55 @@ void ScreenShotsView::setDesktopGrabber(DesktopGrabber grabber)
 }
 
 ScreenShotsView::ScreenShotsView(QWidget *parent)
+    : ScreenShotsView(parent, nullptr)
+{
+}
+
+ScreenShotsView::ScreenShotsView(QWidget *parent, ScreenShotsView *lead)
     : WidgetCanvas(
         parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)
-    , m_desktop(std::make_shared<QPixmap>())
+    , m_lead(lead)
+    , m_desktop(lead ? lead->m_desktop : std::make_shared<QPixmap>())
     , m_marquee(std::make_shared<canvas::components::MarqueeView>())
 {
     setMouseTracking(true);
+    // The keys stay with the lead, shown after it.
+    if (lead)
+        setAttribute(Qt::WA_ShowWithoutActivating);
     m_marquee->setFontId(kCanvasFont);
     canvas()->setContent(m_marquee);
     m_marquee->setHostWidget(this);
     m_marquee->layout();
     m_marquee->setScreenPixmap(m_desktop);
-    connect(m_marquee.get(), &canvas::components::MarqueeView::sigVis, this, &ScreenShotsView::slotVis);
-    connect(m_marquee.get(), &canvas::components::MarqueeView::sigComplete, this,
-            [this](bool accepted, const QRect &rect) {
+    ScreenShotsView *const leader = lead ? lead : this;
+    connect(m_marquee.get(), &canvas::components::MarqueeView::sigVis, leader, &ScreenShotsView::slotVis);
+    connect(m_marquee.get(), &canvas::components::MarqueeView::sigComplete, leader,
+            [leader](bool accepted, const QRect &rect) {
                 // Only a running capture has someone waiting for its result:
                 // an overlay brought back after its end must not overwrite
                 // what the asking view holds by now.
-                if (!m_capturing || m_reported)
+                if (!leader->m_capturing || leader->m_reported)
                     return;
-                m_reported = true;
-                emit sigComplete(accepted, rect);
+                leader->m_reported = true;
+                emit leader->sigComplete(accepted, rect);
             });
 }
 
 ScreenShotsView::~ScreenShotsView()
 {
     qApp->removeEventFilter(this);
+    for (const QPointer<ScreenShotsView> &other : m_others)
+        delete other.data();
+}
+
+std::vector<ScreenShotsView *> ScreenShotsView::otherScreens() const
+{
+    std::vector<ScreenShotsView *> out;
+    for (const QPointer<ScreenShotsView> &other : m_others) {
+        if (other)
+            out.push_back(other.data());
+    }
+    return out;
 }
 
 void ScreenShotsView::slotVis(bool visible)
@@ -104,20 +128,53 @@ void ScreenShotsView::slotVis(bool visible)
     }
     m_marquee->setWindowRects(utils::collectWindowRects(pageRects));
     *m_desktop = installedGrabber() ? installedGrabber()(desktop) : grabFromScreen(desktop);
+    coverScreens();
+
+    renewMinimisedWindow();
 
     m_reported = false;
     m_capturing = true;
     canvas()->setVisible(true);
-    // Minimised, it is still visible to Qt: it comes back as it was put away.
+    // Minimised and not yet withdrawn, it is still visible to Qt: it comes
+    // back as it was put away.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    // Asked for by the user's key or click: Esc must reach it at once.
+    raise();
+    activateWindow();
     qApp->installEventFilter(this);
     relayout();
 }
 
+void ScreenShotsView::renewMinimisedWindow()
+{
+    if (!isMinimized() || isVisible())
+        return;
+    // A window withdrawn while minimised keeps its iconic hints: shown again,
+    // Qt maps it before it tells the window manager that it is a normal
+    // window, and the manager may take it for minimised once more, which
+    // ends the capture it was shown for, without the keys. A new native
+    // window comes up as a normal one.
+    destroy();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // The pop-ups keep their own windows, still transient for the old one.
+    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (child->isWindow() && child->windowHandle())
+            child->windowHandle()->setTransientParent(windowHandle());
+    }
+}
+
 void ScreenShotsView::endCapture()
 {
+    if (m_lead) {
+        // Closed or put away by itself: the capture ends on every screen.
+        if (m_lead->m_capturing)
+            m_lead->slotVis(false);
+        releaseBuffers();
+        return;
+    }
     // Hidden from outside (Esc, the main window's close, the window
     // manager, Ctrl+`): the asking view learns that nothing comes.
     const bool cancelled = m_capturing && !m_reported;
@@ -125,6 +182,8 @@ void ScreenShotsView::endCapture()
     canvas::setScreenshotMode(false);
     m_marquee->clearResults();
     qApp->removeEventFilter(this);
+    releaseOtherScreens();
+    releaseBuffers();
     if (cancelled)
         emit sigComplete(false, QRect(0, 0, 1, 1));
     // Minimised, the window is still Qt's visible one and stays in the task
@@ -134,10 +193,70 @@ void ScreenShotsView::endCapture()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!m_capturing && isVisible())
+                if (!m_capturing && isVisible()) {
                     hide();
+                    renewMinimisedWindow();
+                }
             },
             Qt::QueuedConnection);
+}
+
+void ScreenShotsView::coverScreens()
+{
+    // The desktop is every screen, each less its panels: this overlay
+    // covers the one its owner placed it on, another overlay each other.
+    const QScreen *own = QGuiApplication::screenAt(geometry().center());
+    if (!own)
+        own = QGuiApplication::primaryScreen();
+    releaseOtherScreens();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen == own)
+            continue;
+        auto *other = new ScreenShotsView(parentWidget(), this);
+        other->setWindowTitle(windowTitle());
+        other->setGeometry(screen->availableGeometry());
+        other->createWinId();
+        // Painted at its screen's ratio from the first paint on.
+        if (other->windowHandle() && other->windowHandle()->screen() != screen)
+            other->windowHandle()->setScreen(screen);
+        other->m_marquee->setWindowRects(m_marquee->windowRects());
+        if (!canvas::WindowGate::mayShow(other)) {
+            delete other;
+            continue;
+        }
+        other->canvas()->setVisible(true);
+        other->show();
+        other->relayout();
+        m_others.emplace_back(other);
+    }
+}
+
+void ScreenShotsView::releaseOtherScreens()
+{
+    std::vector<QPointer<ScreenShotsView>> others;
+    others.swap(m_others);
+    for (const QPointer<ScreenShotsView> &other : others) {
+        if (!other)
+            continue;
+        other->hide();
+        // Its own handlers may be running (Esc, its close).
+        other->deleteLater();
+    }
+}
+
+void ScreenShotsView::releaseBuffers()
+{
+    // The frozen screen and the pictures made from it are each the size of
+    // the screen (33 MB at 3840x2160): the next capture makes them anew.
+    *m_desktop = QPixmap();
+    *backBuffer() = QPixmap();
+    *getBackDC() = QPixmap();
+    // The canvases drop their copies of those pixels while hidden.
+    canvas()->setVisible(false);
+    // So does the window system's picture of the window, which Qt keeps for
+    // the next show and sizes again at that show's paint.
+    if (!isVisible() && backingStore())
+        backingStore()->resize(QSize(1, 1));
 }
 
 void ScreenShotsView::relayout()
@@ -187,7 +306,13 @@ bool ScreenShotsView::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !isVisible())
         return false;
-    return m_marquee->isForeignWidget(widget);
+    if (!m_marquee->isForeignWidget(widget))
+        return false;
+    for (const QPointer<ScreenShotsView> &other : m_others) {
+        if (other && !other->m_marquee->isForeignWidget(widget))
+            return false;
+    }
+    return true;
 }
 
 } // namespace app

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 
 #include "canvas/WidgetCanvas.h"
@@ -25,7 +27,12 @@ namespace app {
 // window manager, Ctrl+` putting it away, a minimise): a capture whose
 // canvas gave no result reports a cancel, once. The end takes the overlay
 // off the screen and out of the task bar (a minimised one too), and the
-// canvas's results count only while a capture runs.
+// canvas's results count only while a capture runs. It covers the screen
+// its owner places it on; each other screen gets an overlay of its own for
+// the capture's time, painting at that screen's ratio (one window across
+// screens of different ratios would be scaled by one of them), which this
+// one leads: their results, Esc and hides end the capture here. A closed
+// overlay holds none of the screen-sized pictures a capture makes.
 class ScreenShotsView : public canvas::WidgetCanvas
 {
     Q_OBJECT
@@ -42,6 +49,8 @@ public:
 
     std::shared_ptr<canvas::components::MarqueeView> marquee() const { return m_marquee; }
     std::shared_ptr<QPixmap> desktopPixmap() const { return m_desktop; }
+    // The overlays on the other screens while a capture runs.
+    std::vector<ScreenShotsView *> otherScreens() const;
 
     void relayout() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,8 +68,19 @@ public slots:
     void slotVis(bool visible);
 
 private:
+    // An overlay for another screen, sharing the lead's frozen desktop.
+    ScreenShotsView(QWidget *parent, ScreenShotsView *lead);
     void endCapture();
+    // Withdrawn after a minimise: its native window is replaced by a normal one.
+    void renewMinimisedWindow();
+    // Places an overlay on every screen beside this one's.
+    void coverScreens();
+    void releaseOtherScreens();
+    void releaseBuffers();
 
+    // Set on an overlay of another screen.
+    ScreenShotsView *const m_lead = nullptr;
+    std::vector<QPointer<ScreenShotsView>> m_others;
     std::shared_ptr<QPixmap> m_desktop;
     std::shared_ptr<canvas::components::MarqueeView> m_marquee;
     // A capture runs: shown by slotVis and not hidden since.

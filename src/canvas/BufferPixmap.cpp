@@ -115,13 +115,17 @@ bool bufferFits(const QPixmap &pixmap, const QSize &size, qreal ratio)
     return pixmap.devicePixelRatioF() == ratio && pixmap.size() == deviceSize(size, ratio);
 }
 
+QSize logicalSize(const QSize &devicePixels, qreal ratio)
+{
+    if (ratio == 1.0)
+        return devicePixels;
+    return QSize(qFloor(devicePixels.width() / ratio + kRatioSlack),
+                 qFloor(devicePixels.height() / ratio + kRatioSlack));
+}
+
 QRect bufferRect(const QPixmap &pixmap)
 {
-    const qreal ratio = pixmap.devicePixelRatioF();
-    if (ratio == 1.0)
-        return pixmap.rect();
-    return QRect(0, 0, qFloor(pixmap.width() / ratio + kRatioSlack),
-                 qFloor(pixmap.height() / ratio + kRatioSlack));
+    return QRect(QPoint(0, 0), logicalSize(pixmap.size(), pixmap.devicePixelRatioF()));
 }
 
 QRectF deviceRect(const QRect &rect, qreal ratio)

@@ -40,6 +40,9 @@ QPixmap newDeviceBufferPixmap(const QSize &devicePixels, bool transparent, qreal
 QSize deviceSize(const QSize &size, qreal ratio);
 // Whether a buffer is the one newBufferPixmap makes for size at ratio.
 bool bufferFits(const QPixmap &pixmap, const QSize &size, qreal ratio);
+// The logical size of a number of device pixels made for it at a ratio
+// (deviceSize's), of a buffer or a picture.
+QSize logicalSize(const QSize &devicePixels, qreal ratio);
 // A buffer's logical rectangle, at the origin.
 QRect bufferRect(const QPixmap &pixmap);
 // A logical rectangle in a buffer's device pixels.

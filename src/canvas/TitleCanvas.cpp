@@ -2,9 +2,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include "canvas/ReleasedCanvases.h"
+#include "canvas/WindowScreens.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
@@ -15,6 +17,15 @@ namespace {
 
 constexpr int kMaximiseImage = 187;
 constexpr int kDefaultLineColor = 1;
+
+// Where the host is in its window's coordinates. Not mapToGlobal: past the
+// edge of the window's screen it gives the point in the coordinates of the
+// screen there.
+QPoint hostOrigin(const QWidget &host)
+{
+    const QWidget *window = host.window();
+    return window->geometry().topLeft() + host.mapTo(window, QPoint());
+}
 
 } // namespace
 
@@ -125,9 +136,20 @@ void TitleCanvas::toggleMaximized()
 void TitleCanvas::startDrag(const QPoint &pos)
 {
     m_pressPos = pos;
-    m_pressScreen = screenPointer();
-    if (const QWidget *host = hostWidget())
-        m_pressOrigin = host->mapToGlobal(QPoint());
+    if (const QWidget *host = hostWidget()) {
+        // The pixel of the host under the pointer, in the coordinates of the
+        // window's screen, which the window's own place is in.
+        const QWidget *window = host->window();
+        QPointF pointer = screenPointer();
+        if (const QScreen *screen = window->screen()) {
+            int current = -1;
+            const std::vector<ScreenPlace> screens = screenPlaces(*screen, current);
+            const int own = screenTaking(window->geometry(), screens, current);
+            pointer = fromDevicePixels(pointerToDevicePixels(pointer, screens, current),
+                                       screens[static_cast<std::size_t>(own)]);
+        }
+        m_pressPixel = floorPoint(pointer) - hostOrigin(*host);
+    }
     m_dragging = true;
 }
 
@@ -185,13 +207,22 @@ bool TitleCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
         emit sigWindowsMove(pos.x() - m_pressPos.x(), pos.y() - m_pressPos.y());
         return geometry().contains(pos);
     }
-    // The window goes where it was at the press, moved by the pointer's way
-    // on the screen since. An event's position in the window is where the
-    // window system had the window when it made the event, which trails the
-    // moves asked of it while they are on their way: adding up those
-    // distances from the press would carry the window past the pointer.
-    const QPoint target = m_pressOrigin + (screenPointer() - m_pressScreen).toPoint();
-    const QPoint step = target - host->mapToGlobal(QPoint());
+    // The window goes where the pixel pressed lies under the pointer. An
+    // event's position in the window is where the window system had the
+    // window when it made the event, which trails the moves asked of it
+    // while they are on their way: adding up those distances from the press
+    // would carry the window past the pointer. Qt gives the pointer in the
+    // coordinates of the screen under it and the window in those of the
+    // screen it is on, which change with the screen: the pointer is taken
+    // in device pixels.
+    const QWidget *window = host->window();
+    const QScreen *screen = window->screen();
+    int current = -1;
+    const std::vector<ScreenPlace> screens
+        = screen ? screenPlaces(*screen, current) : std::vector<ScreenPlace>();
+    const QPointF pointer = pointerToDevicePixels(screenPointer(), screens, current);
+    const QPoint step
+        = windowStep(screens, current, window->geometry(), hostOrigin(*host), m_pressPixel, pointer);
     emit sigWindowsMove(step.x(), step.y());
     return geometry().contains(pos);
 }

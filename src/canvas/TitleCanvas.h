@@ -113,11 +113,11 @@ protected:
 
 private:
     int m_buttonSpacing = 5;
-    // The drag: where it started in the host and on the screen, and where
-    // the host was on the screen then.
+    // The drag: where it started in the host, and the pixel of the host
+    // the pointer pressed (from the screen position: the window system
+    // makes the event's host position against where it had the window).
     QPoint m_pressPos;
-    QPointF m_pressScreen;
-    QPoint m_pressOrigin;
+    QPoint m_pressPixel;
     std::vector<TitleLine> m_lines;
     bool m_dragging = false;
     bool m_movable = true;

@@ -110,7 +110,7 @@ QPoint WidgetCanvas::cursorPos() const
 QPoint WidgetCanvas::pointerAt(const QMouseEvent &event)
 {
     m_lastRounded = event.pos();
-    m_lastPointer = pointerPixel(event);
+    m_lastPointer = pointerPixel(event, *this);
     m_lastScreenPointer = event.screenPos();
     return m_lastPointer;
 }
@@ -264,7 +264,7 @@ void WidgetCanvas::wheelEvent(QWheelEvent *event)
 {
     if (const std::shared_ptr<GlobalCanvasView> root = m_root)
         root->wheel(event->buttons(), static_cast<short>(event->angleDelta().y()),
-                    pointerPixel(event->position()));
+                    pointerPixel(event->position(), *this));
 }
 
 void WidgetCanvas::keyPressEvent(QKeyEvent *event)

@@ -104,17 +104,17 @@ bool KxData::init(const std::string &dir, std::string *previousFailure)
     // the account before to the next one's file at its first save. What the
     // store before does not take (a failed save, or a store that never
     // opened) is its all the same: the caches forget it, and the server
-    // sends it again when asked.
+    // sends it again when asked. What it took stays in the caches as its
+    // own, which the next store does not take even when it is made anew
+    // after damage.
     const bool moving = !dir.empty() && !m_storeDir.empty() && m_storeDir != dir;
     if (!dir.empty())
         m_storeDir = dir;
     if (moving) {
         const bool open = m_disk->isWorking();
-        if (!open || !saveToDisk()) {
-            if (open && previousFailure)
-                *previousFailure = m_disk->lastFailure();
-            forEachCache([](ICache &cache) { cache.dropUnsaved(); });
-        }
+        if (open && !saveToDisk() && previousFailure)
+            *previousFailure = m_disk->lastFailure();
+        forEachCache([](ICache &cache) { cache.leaveStore(); });
     }
     // The store switches file and tables under its own lock, so a cache
     // saving from another thread sees either the old store or the new one.
@@ -231,7 +231,8 @@ bool KxData::saveToDisk()
     const std::uint64_t renewals = m_disk->renewals();
     forEachCache([&saved](ICache &cache) { saved = cache.saveToDisk() && saved; });
     // A store found damaged meanwhile was made anew, without what the passes
-    // before had written into it: every cache writes all it has again, once.
+    // before had written into it: every cache writes all it has of it
+    // again, once (not what it keeps of a store before a switch).
     if (m_disk->renewals() != renewals && m_disk->isWorking()) {
         saved = true;
         forEachCache([&saved](ICache &cache) { saved = cache.saveToDisk() && saved; });

@@ -151,8 +151,8 @@ public:
     // failed, or the store could not be opened or written at its last init
     // (storeFailure says why). A store closed on purpose, or never asked
     // for, takes nothing, and that is no failure. A store found damaged
-    // meanwhile is made anew and takes everything the caches hold: no
-    // failure either.
+    // meanwhile is made anew and takes everything the caches hold of it
+    // (not what they keep of a store before a switch): no failure either.
     bool saveToDisk() override;
     void clearDiskDB() override;
     void clearKeyFrameData() override;
@@ -164,10 +164,12 @@ public:
     // store open before, whose quotes they are. What that store does not
     // take (a failed save, whose reason goes to *previousFailure, or a
     // store that could not open) is dropped from the caches, never written
-    // into the new store. A directory that cannot be created, a file that cannot be
-    // opened or written, or tables that cannot be made are logged and leave
-    // the store closed; the caches then work from memory, and a later call
-    // tries again. Whether the store is open for writing.
+    // into the new store; what it took stays its own, which the new store,
+    // made anew after damage or not, does not take. A directory that cannot
+    // be created, a file that cannot be opened or written, or tables that
+    // cannot be made are logged and leave the store closed; the caches then
+    // work from memory, and a later call tries again. Whether the store is
+    // open for writing.
     bool init(const std::string &dir, std::string *previousFailure = nullptr);
     // Closes the store without a save; the caches keep answering from
     // memory and save nothing.

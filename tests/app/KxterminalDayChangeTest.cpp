@@ -113,11 +113,11 @@ protected:
     }
 
     // A data folder as a local run makes it; the pages' later look at the
-    // new day out of the way, the guest notice as given.
-    QString dataFolder(const QString &name, int noticeMs = kOnce)
+    // new day out of the way unless given, the guest notice as given.
+    QString dataFolder(const QString &name, int noticeMs = kOnce, int lateLookMs = kLateLookMs)
     {
         const QString dir = s_root->path() + "/" + name;
-        const QByteArray delay = "\n[quote]\ntradeDayDelayMs=" + QByteArray::number(kLateLookMs) + "\n";
+        const QByteArray delay = "\n[quote]\ntradeDayDelayMs=" + QByteArray::number(lateLookMs) + "\n";
         const bool made = kxtest::makeDataFolder(dir, s_server->port())
             && kxtest::setGuestNotice(dir, noticeMs, kOnce)
             && kxtest::writeFile(dir + "/config/client.ini",
@@ -217,6 +217,15 @@ protected:
         return names;
     }
 
+    // The login list on the disk holds trader, with no password.
+    static void expectTraderKeptWithoutPassword(const QString &file)
+    {
+        const QByteArray logins = kxtest::readFile(file);
+        ASSERT_TRUE(logins.contains("name=\"trader\"")) << logins.toStdString();
+        EXPECT_FALSE(QRegularExpression("name=\"trader\"[^>]*password=\"[^\"]+\"").match(logins).hasMatch())
+            << logins.toStdString();
+    }
+
     std::unique_ptr<MovedCalendar> m_calendar;
 };
 
@@ -274,6 +283,123 @@ TEST_F(KxterminalDayChangeTest, AWeekendUnderTheOpenPagesAndBrowseWindow)
     ASSERT_NO_FATAL_FAILURE(m_client->endWithoutBox());
 }
 
+// The pages' second look at the new day is planned with the delay the
+// settings give (client.ini, [quote] tradeDayDelayMs), once for the change,
+// although every market announces it: the client tells the change once.
+TEST_F(KxterminalDayChangeTest, ThePagesLookAtTheNewDayOnceAfterTheSetDelay)
+{
+    constexpr int kLookMs = 1500;
+    ASSERT_NO_FATAL_FAILURE(startServer(kThursday, QTime(14, 50)));
+    ASSERT_NO_FATAL_FAILURE(startClient(dataFolder("late-look", kOnce, kLookMs)));
+    ASSERT_TRUE(m_client->activateMain());
+    const QString log = m_client->dataFolder() + "/log/client.log";
+    const std::size_t logBefore = std::size_t(kxtest::readFile(log).size());
+
+    const std::size_t change = heardSoFar();
+    ASSERT_TRUE(m_calendar->moveTo(kFriday, QTime(9, 25)));
+    ASSERT_TRUE(s_server->push());
+    std::size_t load = 0;
+    ASSERT_NO_FATAL_FAILURE(expectTheDayLoaded(change, dayStart(kFriday), load));
+    std::size_t minutes = 0;
+    ASSERT_NO_FATAL_FAILURE(expectTheMinutesOf(load, dayStart(kFriday), minutes));
+    ASSERT_NO_FATAL_FAILURE(expectNothingAskedFor(load, dayStart(kThursday)));
+    // Every market's announcement was handled before the load they started
+    // ended, and the page asked after it.
+    const QString logged = QString::fromUtf8(kxtest::readFile(log).mid(int(logBefore)));
+    EXPECT_EQ(logged.count("Trade day changed: the pages look at it again in " + QString::number(kLookMs) + " ms"),
+              1)
+        << logged.toStdString();
+    EXPECT_EQ(logged.count("Trade day changed:"), 1) << logged.toStdString();
+    ASSERT_NO_FATAL_FAILURE(m_client->endWithoutBox());
+}
+
+// One address before servers of a group a day apart: the client's
+// reconnects land in turn on one still on Thursday and on one on Friday. It
+// keeps the day it loaded: nothing is loaded again, and its page asks for
+// Friday on each. Then the reconnect box, clicked while the one behind
+// answers, logs in there: the client shows that server's day with its data,
+// the start-up page and the browse window alike.
+TEST_F(KxterminalDayChangeTest, ServersADayApartNeverReloadAndALoginBehindShowsItsDay)
+{
+    MovedCalendar behind(s_root->path() + "/calendar-behind");
+    ASSERT_TRUE(behind.isValid());
+    ASSERT_TRUE(behind.moveTo(kThursday, QTime(14, 50)));
+    ASSERT_NO_FATAL_FAILURE(startServer(kFriday, QTime(14, 50)));
+    ASSERT_NO_FATAL_FAILURE(startClient(dataFolder("apart")));
+    DesktopClient &client = *m_client;
+    std::size_t minutes = 0;
+    ASSERT_NO_FATAL_FAILURE(expectTheMinutesOf(0, dayStart(kFriday), minutes));
+    const auto upToDate = m_calendar->variables();
+    const auto dayBehind = behind.variables();
+    int lastSeq = heardFrom(minutes).front().seq;
+    for (const auto *calendar : {&dayBehind, &upToDate, &dayBehind, &upToDate}) {
+        SCOPED_TRACE(calendar == &dayBehind ? "a server a day behind" : "a server on the day");
+        s_server->halt();
+        s_server->setEnvironment(*calendar);
+        ASSERT_TRUE(s_server->resume()) << "kx-quote-server did not come back on its port";
+        // Back at work, the client sends what it had asked again at once,
+        // then handles the server's status and starts its page anew: a
+        // reload, which begins with the user's configuration, would have
+        // asked for it before the page's new request. The restarted server
+        // counts its requests from 0.
+        std::size_t asked = 0;
+        ASSERT_TRUE(waitForRequest(
+            0,
+            [&](const Request &r) {
+                return r.type == 0x3001 && r.market == "SH" && r.meta == 2
+                    && r.codes == std::vector<std::string> {"000001"} && r.seq > lastSeq;
+            },
+            &asked))
+            << "the page did not start again; asked:\n"
+            << heardText(0);
+        const Request started = heardFrom(asked).front();
+        EXPECT_EQ(dayOf(started), dayStart(kFriday)) << describe(started);
+        lastSeq = started.seq;
+        EXPECT_TRUE(accounts().empty()) << "loaded again";
+        for (const Request &request : heardFrom(0))
+            EXPECT_FALSE(isReference(request) && request.codes == std::vector<std::string> {"XXXXXX"})
+                << "loaded again: " << describe(request);
+        ASSERT_TRUE(client.runsOn());
+    }
+
+    // The browse window over the start-up page.
+    ASSERT_TRUE(client.activateMain());
+    const std::size_t beforeBrowse = heardSoFar();
+    client.input().click(client.mainWindow().rect.topLeft() + kBrowseArrow);
+    const auto browseOf = [](qint32 day) {
+        return [day](const Request &r) {
+            return r.type == 0x3003 && r.meta == 1 && r.codes == std::vector<std::string> {"S00764"}
+            && dayOf(r) == day;
+        };
+    };
+    ASSERT_TRUE(waitForRequest(beforeBrowse, browseOf(dayStart(kFriday))))
+        << "the browse window did not ask for Friday's list";
+
+    // The server gone until the reconnect box asks; the one behind answers.
+    s_server->halt();
+    Shown box;
+    ASSERT_TRUE(client.waitForBox(box)) << "no reconnect box";
+    s_server->setEnvironment(dayBehind);
+    ASSERT_TRUE(s_server->resume()) << "kx-quote-server did not come back on its port";
+    ASSERT_TRUE(client.settle());
+    client.input().click(box.rect.center());
+    std::size_t load = 0;
+    ASSERT_NO_FATAL_FAILURE(expectTheDayLoaded(0, dayStart(kThursday), load));
+    std::size_t listed = 0;
+    ASSERT_TRUE(waitForRequest(load, browseOf(dayStart(kThursday)), &listed))
+        << "the browse window did not show the server's day; asked since the load:\n"
+        << heardText(load);
+    client.input().click(client.mainWindow().rect.topLeft() + kBrowseCloseArrow);
+    ASSERT_NO_FATAL_FAILURE(expectTheMinutesOf(listed, dayStart(kThursday), minutes));
+    // What the browse window had asked before the outage is sent again when
+    // the login works, before the window hears of the day; from its ask for
+    // the day on, nothing names Friday.
+    ASSERT_NO_FATAL_FAILURE(expectNothingAskedFor(listed, dayStart(kFriday)));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return client.others().empty(); }))
+        << "a window stayed: " << client.shownText();
+    ASSERT_NO_FATAL_FAILURE(client.endWithoutBox());
+}
+
 // The connection refused from just before midnight to just after (a laptop
 // asleep, a network gone): the client logs in again by itself, as the same
 // account, and the server tells it the new day only as the status of now.
@@ -296,7 +422,9 @@ TEST_F(KxterminalDayChangeTest, AReconnectAcrossMidnightLoadsTheNewDay)
     std::size_t minutes = 0;
     ASSERT_NO_FATAL_FAILURE(expectTheMinutesOf(load, dayStart(kFriday), minutes));
     ASSERT_NO_FATAL_FAILURE(expectNothingAskedFor(minutes, dayStart(kThursday)));
-    for (const std::string &account : accounts())
+    const std::vector<std::string> after = accounts();
+    ASSERT_FALSE(after.empty()) << "the server reported no session";
+    for (const std::string &account : after)
         EXPECT_EQ(account, before.front());
     EXPECT_TRUE(m_client->others().empty()) << m_client->shownText();
     ASSERT_NO_FATAL_FAILURE(m_client->endWithoutBox());
@@ -305,7 +433,9 @@ TEST_F(KxterminalDayChangeTest, AReconnectAcrossMidnightLoadsTheNewDay)
 // trader logged in with a password not remembered; the server stops late
 // in the evening and comes back in the morning of the next trade day. The
 // reconnect box, clicked then, logs trader in again with the password the
-// session holds, never the guest, and the pages show the new day.
+// session holds, never the guest, and the pages show the new day. That
+// password never reaches the disk: not with the box's login, not at the
+// end, not at the next start.
 TEST_F(KxterminalDayChangeTest, TheReconnectBoxInTheMorningLogsInTheSameAccountOnTheNewDay)
 {
     const QString table = s_root->path() + "/accounts";
@@ -347,10 +477,8 @@ TEST_F(KxterminalDayChangeTest, TheReconnectBoxInTheMorningLogsInTheSameAccountO
         << "trader did not log in";
     ASSERT_TRUE(client.runsOn());
     // The password is only in the session's memory.
-    const QByteArray logins = kxtest::readFile(m_client->dataFolder() + "/users/login_user.xml");
-    ASSERT_TRUE(logins.contains("name=\"trader\"")) << logins.toStdString();
-    ASSERT_FALSE(QRegularExpression("name=\"trader\"[^>]*password=\"[^\"]+\"").match(logins).hasMatch())
-        << logins.toStdString();
+    const QString loginFile = m_client->dataFolder() + "/users/login_user.xml";
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
 
     // The server gone for the night: the client's reconnects run out and the
     // box asks.
@@ -370,7 +498,18 @@ TEST_F(KxterminalDayChangeTest, TheReconnectBoxInTheMorningLogsInTheSameAccountO
     ASSERT_NO_FATAL_FAILURE(expectNothingAskedFor(load, dayStart(kThursday)));
     ASSERT_TRUE(kxtest::waitUntil([&] { return client.others().empty(); }))
         << "a window stayed: " << client.shownText();
+    // The box's login kept the password in memory as the user chose: not
+    // on the disk, neither then nor after the end and the next start.
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
     ASSERT_NO_FATAL_FAILURE(client.endWithoutBox());
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
+    const QString dir = m_client->dataFolder();
+    m_client.reset();
+    ASSERT_TRUE(serverFreed());
+    // Started again: its start-up login, which has written the list again
+    // by the time the start-up page asks, keeps it so.
+    ASSERT_NO_FATAL_FAILURE(startClient(dir));
+    ASSERT_NO_FATAL_FAILURE(expectTraderKeptWithoutPassword(loginFile));
 }
 
 } // namespace

@@ -398,11 +398,11 @@ TEST_F(KxterminalSaveFailureTest, AFolderThatCannotBeSyncedIsToldAsWrittenNotAsK
 // Another account logged in while the disk is full, through the guest
 // notice's 确定 and the login dialog, typed and sent with Return as a person
 // does: the previous account's pages and sectors cannot be written, and the
-// box asks before the switch, over the login dialog. 确定 on the full disk
-// asks again, the files as they were; room made, 确定 writes the previous
-// account's file and the switch goes on. The new account's store, which
-// could not be made on the full disk, is told, listed by the close box, and
-// made by its retry: exit 0.
+// box asks before the switch, over the login dialog; meanwhile nothing is
+// switched, the new account's store not made. 确定 on the full disk asks
+// again, the files as they were; room made, 确定 writes the previous
+// account's file and the switch goes on: the new account's store is made,
+// and the close ends with 0.
 TEST_F(KxterminalSaveFailureTest, ASwitchOnTheFullDiskAsksUntilThePreviousAccountsFileIsWritten)
 {
     QString previous;
@@ -410,19 +410,15 @@ TEST_F(KxterminalSaveFailureTest, ASwitchOnTheFullDiskAsksUntilThePreviousAccoun
     Box box;
     ASSERT_NO_FATAL_FAILURE(askBeforeASwitch("switch", previous, login, box));
     DesktopClient &client = *m_client;
-    QPoint ok;
-    // Meanwhile the new account's store is opened: an empty file, which the
-    // disk still takes.
-    const auto expectOnlyTheNewStore = [&] {
-        EXPECT_EQ(changed(m_before, filesOf(m_dir)), QStringList("users/switcher/data.dat"));
-        EXPECT_EQ(QFileInfo(m_dir + "/users/switcher/data.dat").size(), 0);
-    };
-    expectOnlyTheNewStore();
+    const QString store = m_dir + "/users/switcher/data.dat";
+    expectFilesAsBefore();
+    EXPECT_FALSE(QFileInfo::exists(store));
     client.input().click(box.retry);
     Box again;
     ASSERT_TRUE(waitForTheBox(client, again, {login.id, box.window.id})) << "the box did not ask again";
     EXPECT_EQ(again.window.rect, box.window.rect);
-    expectOnlyTheNewStore();
+    expectFilesAsBefore();
+    EXPECT_FALSE(QFileInfo::exists(store));
     EXPECT_FALSE(QFileInfo::exists(m_dir + "/users/switcher/index_user.xml"));
 
     ASSERT_TRUE(setFileSizeLimit(client, RLIM_INFINITY));
@@ -435,39 +431,50 @@ TEST_F(KxterminalSaveFailureTest, ASwitchOnTheFullDiskAsksUntilThePreviousAccoun
     std::map<int, canvas::manager::UserPage> pages;
     EXPECT_TRUE(canvas::manager::readUserPages(previous, pages));
     EXPECT_FALSE(pages.empty());
-
-    // The new account's store, which could not be made on the full disk,
-    // is told once the switch is done.
-    Shown storeNotice;
-    ASSERT_TRUE(client.waitForOther(storeNotice)) << "the store that could not be made was not told";
-    ASSERT_TRUE(kxtest::waitUntil([&] { return oneButtonOf(client, storeNotice, ok); })) << "no 确定 drawn";
-    client.input().click(ok);
-    ASSERT_TRUE(client.waitUntilGone(storeNotice.id)) << "the store's notice stayed";
+    EXPECT_TRUE(QFileInfo::exists(store)) << "the new account's store was not made";
     ASSERT_TRUE(client.runsOn());
     EXPECT_EQ(client.others().size(), 0u) << client.shownText();
 
-    // The end lists the store; its retry, with room, makes it.
     ASSERT_NO_FATAL_FAILURE(client.closeWithAltF4());
-    Box close;
-    ASSERT_TRUE(waitForTheBox(client, close)) << "the close box did not ask";
-    client.input().click(close.retry);
     client.expectEndedWithZero();
-    EXPECT_GE(kxtest::storedRecords(m_dir + "/users/switcher/data.dat"), 0) << "no store made";
+    EXPECT_GE(kxtest::storedRecords(store), 0) << "the store is damaged";
+    EXPECT_TRUE(QFileInfo::exists(m_dir + "/users/switcher/index_user.xml"));
 }
 
-// SIGTERM while the box asks before a switch: nobody is asked any more, the
-// previous account's file as it was, exit 0; the login the box held up
-// starts nothing after the end.
+// SIGTERM while the box asks before a switch: nobody is asked any more, exit
+// 0. Room is made before the signal, so that whatever is written from then
+// on shows: the end saves the previous account's pages into its own file,
+// and the login the box held up finishes nothing after the end: no proxy
+// settings nor login list written, nothing of the new account's.
 TEST_F(KxterminalSaveFailureTest, ASignalWhileTheSwitchsBoxAsksEndsTheProgram)
 {
     QString previous;
     Shown login;
     Box box;
     ASSERT_NO_FATAL_FAILURE(askBeforeASwitch("switch-signal", previous, login, box));
-    const QByteArray before = kxtest::readFile(previous);
+    const QStringList loginsFiles {"users/proxy.xml", "users/login_user.xml"};
+    const auto stamps = [&] {
+        QStringList out;
+        for (const QString &file : loginsFiles) {
+            const QFileInfo info(m_dir + "/" + file);
+            out << file + " " + (info.exists() ? info.lastModified().toString(Qt::ISODateWithMs) : "none");
+        }
+        return out;
+    };
+    const QStringList before = stamps();
+    ASSERT_TRUE(setFileSizeLimit(*m_client, RLIM_INFINITY));
+    const qint64 signalled = QDateTime::currentMSecsSinceEpoch();
     ASSERT_TRUE(m_client->signal(SIGTERM));
     m_client->expectEndedWithZero();
-    EXPECT_EQ(kxtest::readFile(previous), before);
+    EXPECT_EQ(stamps(), before);
+    EXPECT_GE(QFileInfo(previous).lastModified().toMSecsSinceEpoch(), signalled - 50)
+        << "the end did not save the previous account's pages";
+    std::map<int, canvas::manager::UserPage> pages;
+    EXPECT_TRUE(canvas::manager::readUserPages(previous, pages));
+    EXPECT_FALSE(pages.empty());
+    const QStringList written = kxtest::userFilesWrittenSince(m_dir, signalled - 50);
+    EXPECT_EQ(written.filter(QRegularExpression("^users/switcher/")), QStringList())
+        << written.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_dir + "/users/switcher/index_user.xml"));
 }
 

@@ -93,7 +93,8 @@ public:
     }
 
     // The series and day-bar requests heard from the numbered one on (the
-    // first is 0), with the days they ask for; total is how many were heard.
+    // first is 0), with the days they ask for and their numbers; total is how
+    // many were heard.
     std::vector<kxpeer::MarketPeer::QuoteRequest> asked(std::size_t from, std::size_t &total)
     {
         send(("asked " + std::to_string(from)).c_str());
@@ -105,7 +106,7 @@ public:
                 total = parts.value(2).toULongLong();
                 break;
             }
-            if (parts.size() < 9 || parts[0] != "asked")
+            if (parts.size() < 10 || parts[0] != "asked")
                 continue;
             kxpeer::MarketPeer::QuoteRequest request;
             request.connection = parts[2].toInt();
@@ -115,8 +116,9 @@ public:
             request.field = parts[6].toInt();
             request.start = parts[7].toInt();
             request.end = parts[8].toInt();
-            if (parts.size() > 9)
-                for (const QString &code : parts[9].split(',', Qt::SkipEmptyParts))
+            request.seq = parts[9].toInt();
+            if (parts.size() > 10)
+                for (const QString &code : parts[10].split(',', Qt::SkipEmptyParts))
                     request.codes.push_back(code.toStdString());
             heard.push_back(request);
         }

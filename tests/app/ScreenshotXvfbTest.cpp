@@ -15,13 +15,17 @@
 #include <ostream>
 #include <string>
 
+#include <malloc.h>
+
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -36,6 +40,7 @@
 #include "ClientWindows.h"
 #include "app/MyApp.h"
 #include "app/ScreenShotsView.h"
+#include "canvas/GlobalCanvasView.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/components/MagnifierView.h"
 #include "canvas/components/MarqueeView.h"
@@ -494,28 +499,37 @@ TEST_F(ScreenshotOnADesktop, PutAwayWithCtrlGraveItEndsTheCaptureAndOpensAgain)
         }
         ASSERT_EQ(QSystemTrayIcon::isSystemTrayAvailable(), c.tray);
         QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
-        share();
+        ASSERT_NO_FATAL_FAILURE(share());
 
-        // The post window waiting for the picture learns that none comes, the
-        // charts get their crosshair back.
-        m_input.chord(kControl, kGrave);
-        ASSERT_TRUE(kxtest::waitForSignal(complete)) << "Ctrl+` left the capture running";
-        EXPECT_FALSE(complete[0][0].toBool());
-        EXPECT_FALSE(canvas::screenshotMode());
-        // Off the screen and out of the task bar, minimised or not: nobody
-        // waits for it any more.
-        EXPECT_TRUE(kxtest::waitUntil([this] {
-            return !overlay->isVisible() && !inTaskBar(overlay->winId());
-        })) << "the overlay stays in the task bar after its capture";
+        // Put away and asked for again, several times over: how the window
+        // manager's minimise and the withdrawal after it meet the next
+        // showing varies from one round to the next, and the overlay must
+        // come back with the keys after every one.
+        constexpr int kRounds = 8;
+        for (int round = 1; round <= kRounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            // The post window waiting for the picture learns that none comes,
+            // the charts get their crosshair back.
+            m_input.chord(kControl, kGrave);
+            ASSERT_TRUE(kxtest::waitForSignal(complete, round)) << "Ctrl+` left the capture running";
+            EXPECT_FALSE(complete[round - 1][0].toBool());
+            EXPECT_FALSE(canvas::screenshotMode());
+            // Off the screen and out of the task bar, minimised or not: nobody
+            // waits for it any more.
+            ASSERT_TRUE(kxtest::waitUntil([this] {
+                return !overlay->isVisible() && !inTaskBar(overlay->winId());
+            })) << "the overlay stays in the task bar after its capture";
 
-        // Asked for again, it comes back, and Esc ends it as usual.
-        share();
+            // Asked for again, it comes back with the keys.
+            ASSERT_NO_FATAL_FAILURE(share());
+        }
+        // Esc ends the last one as usual.
         m_input.key(kEscape);
-        ASSERT_TRUE(kxtest::waitForSignal(complete, 2));
-        EXPECT_FALSE(complete[1][0].toBool());
+        ASSERT_TRUE(kxtest::waitForSignal(complete, kRounds + 1));
+        EXPECT_FALSE(complete[kRounds][0].toBool());
         EXPECT_FALSE(overlay->isVisible());
         EXPECT_FALSE(canvas::screenshotMode());
-        EXPECT_EQ(complete.count(), 2);
+        EXPECT_EQ(complete.count(), kRounds + 1);
     }
 }
 
@@ -709,6 +723,86 @@ TEST_F(ScreenshotOnADesktop, AMarqueeSavesAndCopiesTheScreensOwnPixels)
     EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
 }
 
+// A sanitizer's allocator holds freed blocks back for a while (its
+// quarantine): there the resident memory does not show what was given back.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFreedMemoryLeaves = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFreedMemoryLeaves = false;
+#else
+constexpr bool kFreedMemoryLeaves = true;
+#endif
+#else
+constexpr bool kFreedMemoryLeaves = true;
+#endif
+
+// The program's resident memory (shared pages too: the window system's
+// picture of a window lives there), in KiB.
+qint64 residentKb()
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Rss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A capture makes screen-sized pictures: the frozen desktop, the buffers
+// painted from it, the canvases' copies of those and the window system's
+// picture of the window. A closed overlay gives them back, the program's
+// memory is about where it was before it opened, and the next capture
+// works as the first.
+TEST_F(ScreenshotOnADesktop, AClosedOverlayGivesItsPicturesBackAndCapturesAgain)
+{
+    const QSize screen = deviceRect(QGuiApplication::primaryScreen()->geometry()).size();
+    const qint64 screenKb = qint64(screen.width()) * screen.height() * 4 / 1024;
+    const qint64 before = residentKb();
+    ASSERT_GT(before, 0);
+    QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
+    share();
+    pointTo(kWindowRect.center() + QPoint(0, 10));
+    const qint64 open = residentKb();
+    m_input.key(kEscape);
+    ASSERT_TRUE(kxtest::waitForSignal(complete));
+    ASSERT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
+    // What was posted on the way out has run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(overlay->desktopPixmap()->isNull());
+    EXPECT_TRUE(overlay->backBuffer()->isNull());
+    EXPECT_TRUE(overlay->getBackDC()->isNull());
+    EXPECT_TRUE(overlay->canvas()->buffer().isNull());
+    EXPECT_TRUE(overlay->marquee()->buffer().isNull());
+    const QBackingStore *store = overlay->backingStore();
+    const QSize kept = store ? store->size() : QSize();
+    EXPECT_LE(kept.width() * kept.height(), 1) << "the window's picture stays";
+    const qint64 after = residentKb();
+    // The first capture also loads what any later one reuses (about 6 MB
+    // on a screen at 1); the pictures held were five or more screens' worth.
+    if (kFreedMemoryLeaves) {
+        EXPECT_LT(after - before, 8 * 1024 + screenKb)
+            << "before " << before / 1024 << " MB, open " << open / 1024 << " MB, closed " << after / 1024
+            << " MB";
+    }
+
+    // Again: the window under the pointer, right-clicked, saved.
+    share();
+    pointTo(kWindowRect.center() + QPoint(0, 10));
+    pointTo(kWindowRect.center());
+    m_input.click(devicePoint(kWindowRect.center()), 3);
+    ASSERT_TRUE(kxtest::waitForSignal(complete, 2));
+    ASSERT_TRUE(complete[1][0].toBool());
+    const QImage saved(ui::manager::PathManager::getInstance().newImagePath(0));
+    ASSERT_EQ(saved.size(), deviceRect(kWindowRect).size());
+    EXPECT_TRUE(near(saved.pixelColor(saved.width() / 2, saved.height() / 2), kWindowColour, 0));
+    EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
+}
+
 } // namespace
 
 // The application object is the program's, so that its key chords reach the
@@ -717,6 +811,8 @@ TEST_F(ScreenshotOnADesktop, AMarqueeSavesAndCopiesTheScreensOwnPixels)
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // As kxterminal sets it: freed pictures leave the resident size.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     MyApp application(argc, argv);
     kxtest::failTestsOnReleaseFaults();
     return RUN_ALL_TESTS();

@@ -12,6 +12,7 @@
 #include "data/KxDataHelper.h"
 #include "data/DamagedStore.h"
 #include "data/StoreFixture.h"
+#include "data/cache/TDailyKey.h"
 #include "data/cache/TStocklyEntry.h"
 #include "data/disk/KxDisk.h"
 #include "kxlib/KxException.h"
@@ -275,6 +276,78 @@ TEST_F(KxDataTest, QuotesOfAStoreClosedAfterDamageNeverReachTheNextAccountsStore
                   (std::vector<std::pair<std::string, int>> {{"600002", 9}}));
         EXPECT_EQ(fileBytes(storePath()), damaged);
         std::filesystem::remove_all(storePath() + ".damaged");
+    }
+}
+
+// A switch keeps in the caches the quotes the store before took, as that
+// store's. When the next account's store is made anew after damage, met at
+// the switch's open, by a save while it is open, or at a later init once
+// its damaged file can be moved aside, none of them reaches it: it takes
+// what the session got after the switch, and the store before keeps its
+// rows.
+TEST_F(KxDataTest, QuotesOfTheStoreBeforeNeverReachTheNextAccountsStoreMadeAnew)
+{
+    const std::string userDir = dirWithSlash() + "users/bob/";
+    const std::string userStore = userDir + "data.dat";
+    const std::string blocker = userStore + ".damaged/inside";
+    enum Met { AtTheSwitch, WhileOpen, AtALaterInit };
+    const std::pair<Met, const char *> mets[] = {
+        {AtTheSwitch, "met at the switch"},
+        {WhileOpen, "met while open"},
+        {AtALaterInit, "made anew at a later init"},
+    };
+    const std::string afterTheSwitch = TDailyKey("SH", kDayBar, kVolume, kTwoDaysAgo).toString();
+    for (const DamageCase &damage : kDamages) {
+        for (const auto &met : mets) {
+            SCOPED_TRACE(std::string(damage.name) + ", " + met.second);
+            m_data.reset();
+            std::filesystem::remove_all(userDir);
+            std::filesystem::remove(storePath());
+            // The next account's store, from a session of its own.
+            {
+                auto next = openStore(userDir);
+                next->onHistoryData(dayBars(kToday - 5 * 86400), Values {{"600000", 1}});
+                ASSERT_TRUE(next->saveToDisk());
+            }
+            if (met.first != WhileOpen)
+                ASSERT_TRUE(damageStore(userStore, damage.damage));
+            if (met.first == AtALaterInit)
+                ASSERT_TRUE(std::filesystem::create_directories(blocker));
+            m_data = openStore(dirWithSlash());
+            feed(*m_data);
+            ASSERT_TRUE(m_data->saveToDisk());
+
+            testing::internal::CaptureStdout();
+            std::string previousFailure;
+            m_data->init(userDir, &previousFailure);
+            EXPECT_EQ(previousFailure, "");
+            m_data->onHistoryData(dayBars(kTwoDaysAgo), Values {{"600000", 7}});
+            // Overwritten pages are met by the first statement that reads them.
+            m_data->saveToDisk();
+            if (met.first == WhileOpen) {
+                ASSERT_TRUE(damageStore(userStore, damage.damage));
+                m_data->onHistoryData(dayBars(kTwoDaysAgo), Values {{"600001", 8}});
+                EXPECT_TRUE(m_data->saveToDisk());
+            }
+            if (met.first == AtALaterInit) {
+                EXPECT_FALSE(m_data->getDisk()->isWorking());
+                std::filesystem::remove_all(userStore + ".damaged");
+                EXPECT_TRUE(m_data->init(userDir));
+                m_data->saveToDisk();
+            }
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(m_data->getDisk()->isWorking());
+            EXPECT_TRUE(m_data->saveToDisk());
+            EXPECT_TRUE(std::filesystem::exists(userStore + ".damaged"));
+
+            EXPECT_EQ(storedKeys(userStore, "t_daily_int"), std::vector<std::string> {afterTheSwitch});
+            EXPECT_TRUE(storedKeys(userStore, "t_stockly_double").empty());
+            EXPECT_EQ(storedKeys(storePath(), "t_daily_int").size(), 1u);
+            EXPECT_EQ(storedKeys(storePath(), "t_stockly_double").size(), 1u);
+            // The caches still answer with them.
+            EXPECT_EQ(rows(*m_data, dayBars(kYesterday)).size(), 2u);
+            EXPECT_EQ(points(*m_data, minute(1, 86399)).size(), 2u);
+        }
     }
 }
 

@@ -139,6 +139,26 @@ bool X11Input::chord(std::initializer_list<std::uint32_t> modifierKeysyms, std::
     return typed;
 }
 
+bool X11Input::keyDown(std::uint32_t keysym)
+{
+    std::uint8_t code = 0;
+    bool unused = false;
+    if (!m_valid || !keyCodeOf(keysym, code, unused))
+        return false;
+    fake(XCB_KEY_PRESS, code);
+    return true;
+}
+
+bool X11Input::keyUp(std::uint32_t keysym)
+{
+    std::uint8_t code = 0;
+    bool unused = false;
+    if (!m_valid || !keyCodeOf(keysym, code, unused))
+        return false;
+    fake(XCB_KEY_RELEASE, code);
+    return true;
+}
+
 bool X11Input::type(const std::string &text)
 {
     for (const char c : text) {
@@ -154,6 +174,19 @@ QPoint X11Input::pointer() const
     const auto where
         = reply(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
     return where ? QPoint(where->root_x, where->root_y) : QPoint();
+}
+
+QRect X11Input::placeOf(std::uint32_t window) const
+{
+    if (!m_valid || window == 0)
+        return QRect();
+    const auto geometry
+        = reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    const auto at = reply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+    if (!geometry || !at)
+        return QRect();
+    return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
 }
 
 } // namespace kxtest

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QPoint>
+#include <QRect>
 
 struct xcb_connection_t;
 
@@ -37,10 +38,16 @@ public:
     // or with several, pressed in their order.
     bool chord(std::uint32_t modifierKeysym, std::uint32_t keysym);
     bool chord(std::initializer_list<std::uint32_t> modifierKeysyms, std::uint32_t keysym);
+    // A key held down (Alt for the window manager's drag) and let go.
+    bool keyDown(std::uint32_t keysym);
+    bool keyUp(std::uint32_t keysym);
     // Printable ASCII, one key a character.
     bool type(const std::string &text);
     // Where the X server has the pointer.
     QPoint pointer() const;
+    // A window's place on the screen in the X server's pixels (a scaled
+    // program's device pixels), mapped or not; empty when there is none.
+    QRect placeOf(std::uint32_t window) const;
 
 private:
     bool keyCodeOf(std::uint32_t keysym, std::uint8_t &code, bool &shifted) const;

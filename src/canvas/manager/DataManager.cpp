@@ -330,21 +330,22 @@ bool DataManager::isMultiDayPage(int key)
 void DataManager::slotReferenceData(QSharedPointer<client2::control::quote::QuoteInitData> initData)
 {
     SectorManager::getInstance().setInitData(initData);
-    // A later trade day, whether announced while working or found at a
-    // login or reconnect after the change: every key that showed the current
-    // day moves on with it; one on a day the user picked stays there.
+    // Another trade day in the data: a later one, whether announced while
+    // working or found at a login or reconnect after the change, or an
+    // earlier one, from a login to a server of the group still on the day
+    // before, whose trade days end there. Every key that showed the current
+    // day follows the data's day, so that it shows that day with its data;
+    // one on a day the user picked stays there.
     const int before = m_tradeDateSeen;
     const int today = tradeDate(kTradeMarket);
-    const bool moved = before != kUnknownDate && today != kUnknownDate && today > before;
+    const bool moved = before != kUnknownDate && today != kUnknownDate && today != before;
     if (moved) {
         for (auto &entry : m_currentDates) {
             if (entry.second == before)
                 entry.second = today;
         }
     }
-    // Only ever later: behind an earlier one (another server), the keys
-    // stay on the day they follow.
-    if (today != kUnknownDate && (before == kUnknownDate || moved))
+    if (today != kUnknownDate)
         m_tradeDateSeen = today;
     // Trade days and day lists made before the dates were known are empty or
     // stale: build them again from the new reference data.

@@ -120,15 +120,16 @@ public:
 
 public slots:
     // New reference data: the sector tree takes them, and the day lists
-    // built before the trade days were known are built again. With a later
+    // built before the trade days were known are built again. With another
     // trade date than the last reference data's, the keys on that date move
     // to the new one.
     void slotReferenceData(QSharedPointer<client2::control::quote::QuoteInitData> initData);
 
 signals:
-    // The trade date moved on from one reference data to the next; every key
-    // that was on the date before is on the new one. Sent once the day lists
-    // follow, before the pages start again.
+    // The trade date changed from one reference data to the next (on to a
+    // new day, or back to the day of a server behind); every key that was on
+    // the date before is on the new one. Sent once the day lists follow,
+    // before the pages start again.
     void sigTradeDayMoved(int before, int now);
 
 private:
@@ -148,8 +149,8 @@ private:
     bool m_quotesSet;
     std::deque<PendingRequest> m_pending;
     std::map<int, int> m_currentDates;
-    // The newest trade date of the reference data so far: the date the keys
-    // that follow the current day are on.
+    // The trade date of the last reference data: the date the keys that
+    // follow the current day are on.
     int m_tradeDateSeen = kUnknownDate;
     std::map<int, std::vector<int>> m_tradeDayLists;
     std::map<int, std::vector<int>> m_dayLists;

@@ -140,5 +140,17 @@ void LoginManager::addAccount(const QString &account, const QString &password)
     saveSettings(list, kLoginListWhat, QStringLiteral("users/login_user.xml"));
 }
 
+QString LoginManager::storedPassword(const QString &account) const
+{
+    const ui::manager::KxConfigLoginList *list = loginList();
+    if (!list)
+        return QString();
+    for (const ui::manager::LoginUserInfo &user : list->getUsers()) {
+        if (user.name == account)
+            return user.password;
+    }
+    return QString();
+}
+
 } // namespace manager
 } // namespace canvas

@@ -58,6 +58,9 @@ public:
     // other fields keep the list's defaults) and saves the list as
     // saveSettings does.
     void addAccount(const QString &account, const QString &password);
+    // The password the login list keeps for the account; empty when it
+    // keeps none (or has no such account).
+    QString storedPassword(const QString &account) const;
 
     // Writes a settings file that a login changes (the login list, the
     // proxy), what in the user's words, file under the data folder. One that

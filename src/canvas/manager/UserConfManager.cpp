@@ -74,6 +74,11 @@ SectorManager &UserConfManager::sectors()
 
 void UserConfManager::followUser(const QString &path)
 {
+    followUser(path, {});
+}
+
+void UserConfManager::followUser(const QString &path, const std::function<bool()> &stands)
+{
     // The box about the previous file runs events, in which the pages stay
     // the previous user's.
     if (path == m_path || m_switching)
@@ -82,6 +87,11 @@ void UserConfManager::followUser(const QString &path)
     // memory until they are replaced below.
     if (isUsable(m_path))
         saveBeforeSwitch();
+    if (stands && !stands()) {
+        client2::kxlib::KxLogger::logStandardFile(
+            client2::kxlib::LOG_INFO, "User page settings: the switch of user no longer stands, not made");
+        return;
+    }
     m_path = path;
     m_pages.clear();
     load();

@@ -74,6 +74,12 @@ public:
     // retry, the file is written again; else the switch goes on without
     // it, logged.
     void followUser(const QString &path);
+    // The same for a switch that may no longer stand once the previous file
+    // is written or the asker has answered (the login it follows ended
+    // meanwhile, the program's end began): stands() is asked then, and
+    // false leaves the previous user's pages, sectors and selection held,
+    // what was not written included.
+    void followUser(const QString &path, const std::function<bool()> &stands);
 
     // Asks the user what follows a failed save before a switch: true to
     // write again, false to switch without saving. None (no window to ask

@@ -20,6 +20,7 @@
 #include "canvas/panel/KeySmartMgr.h"
 #include "canvas/panel/ServiceNotices.h"
 #include "canvas/popview/MessageBoxView.h"
+#include "kxlib/LogWriter.h"
 #include "ui/manager/CollectionUtils.h"
 #include "ui/manager/IKxQuoteDataMgr.h"
 #include "ui/manager/KxConfigGlobal.h"
@@ -465,6 +466,8 @@ bool GlobalPanel::recvMsg(ui::pubdef::MsgCenterBaseData *msg)
         activate();
         break;
     case ui::pubdef::QUOTE_TRADE_DAY_CHANGED:
+        client2::kxlib::kStdFileLog.info(
+            boost::format("Trade day changed: the pages look at it again in %1% ms") % m_tradeDateDelayMs);
         QTimer::singleShot(m_tradeDateDelayMs, this, &GlobalPanel::slotTradeDateChange);
         break;
     case ui::pubdef::QUOTE_LOGGED_OUT:

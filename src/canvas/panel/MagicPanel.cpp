@@ -594,6 +594,10 @@ void MagicPanel::slotMainProcess(int n)
 {
     manager::DataManager &data = manager::DataManager::getInstance();
     int d = data.tradeDate("SH");
+    // The main panel's look at a new trade day: on a day the user picked the
+    // window stays.
+    if (n < 0 && data.currentDate(kPageId) != d)
+        return;
     const std::vector<int> days = data.tradeDays(kPageId);
     const auto it = std::lower_bound(days.begin(), days.end(), data.currentDate(kPageId));
     if (n == 7) {

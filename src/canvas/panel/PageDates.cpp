@@ -59,6 +59,11 @@ void PageDates::step(int type)
         return;
     }
     const int tradeDate = quotes ? quotes->getTradeDate("SH") : data.tradeDate("SH");
+    // The main panel's look at a new trade day: a page on the current day
+    // (moved there with the data) shows it again; one on a day the user
+    // picked stays on it.
+    if (type < 0 && data.currentDate(m_page.pageIdOfPanel()) != tradeDate)
+        return;
     const std::vector<int32_t> dates = quotes ? quotes->getTradeDates("SH") : std::vector<int32_t>();
     const int target = steppedTradeDate(type, std::vector<int>(dates.begin(), dates.end()),
                                         data.currentDate(m_page.pageIdOfPanel()), tradeDate);

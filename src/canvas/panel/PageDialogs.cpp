@@ -56,8 +56,10 @@ void PageDialogs::openLogin(bool autoLogin, const QString &account, const QStrin
     view->move(QCursor::pos());
     if (host)
         view->move(host->mapToGlobal(host->rect().center()) - view->rect().center());
+    // Only the reconnect box logs in at once: the program's login for the
+    // user, which keeps what the user chose to keep.
     if (autoLogin)
-        view->loginLater();
+        view->loginLater(ui::view::loginview::LoginView::LoginBy::Program);
     view->dimParent();
     // A login that succeeds deletes its dialog itself, later.
     QPointer<ui::view::loginview::LoginView> run(view);

@@ -22,6 +22,7 @@
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WidgetCanvas.h"
 #include "canvas/WindowGate.h"
+#include "canvas/WindowScreens.h"
 #include "canvas/button/Button.h"
 #include "canvas/manager/DataManager.h"
 #include "canvas/manager/IndexDefManager.h"
@@ -137,6 +138,7 @@ PopView::PopView(QWidget *parent, Qt::WindowFlags)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    keepSizeAcrossScreens(*this);
     utils::setupSystemCodecs();
     // Pop-ups hold data requests too; they reach the server through it.
     manager::DataManager::getInstance();
@@ -414,7 +416,7 @@ void PopView::mousePressEvent(QMouseEvent *event)
         m_handingOn = true;
         return;
     }
-    m_dragZone = borderZone(pointerPixel(*event));
+    m_dragZone = borderZone(pointerPixel(*event, *this));
 }
 
 void PopView::mouseReleaseEvent(QMouseEvent *event)
@@ -442,7 +444,7 @@ void PopView::mouseMoveEvent(QMouseEvent *event)
         && handOnToChild(m_widgetCanvas, event, m_handingOn))
         return;
     const bool leftHeld = event->buttons() & Qt::LeftButton;
-    const int zone = leftHeld ? m_dragZone : borderZone(pointerPixel(*event));
+    const int zone = leftHeld ? m_dragZone : borderZone(pointerPixel(*event, *this));
     Qt::CursorShape shape;
     if (utils::borderZoneCursor(zone, shape))
         setCursor(shape);

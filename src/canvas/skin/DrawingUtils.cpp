@@ -28,26 +28,65 @@ const QColor &skinColor(int id)
     return canvas::manager::ColorManager::instance().color(id);
 }
 
+// Where a painter puts a picture's logical pixels on whole device pixels of
+// its ratio (a buffer of that ratio, shifted by whole logical pixels): the
+// device pixel of a logical point, rounded as Qt rounds a filled
+// rectangle's edges. Slices drawn between those edges meet without a seam
+// and cover what a fill of the target would, where edges a fraction into a
+// device pixel would each cover part of it.
+struct DeviceGrid
+{
+    bool valid = false;
+    qreal ratio = 1.0;
+    qreal dx = 0;
+    qreal dy = 0;
+
+    QPoint at(int x, int y) const { return QPoint(qRound(ratio * x + dx), qRound(ratio * y + dy)); }
+};
+
+DeviceGrid deviceGrid(const QPainter &painter, qreal ratio)
+{
+    const QPaintDevice *device = painter.device();
+    const QTransform transform = painter.deviceTransform();
+    if (ratio == 1.0 || !device
+        || (device->devType() != QInternal::Image && device->devType() != QInternal::Pixmap)
+        || device->devicePixelRatioF() != ratio || transform.type() > QTransform::TxScale
+        || transform.m11() != ratio || transform.m22() != ratio)
+        return DeviceGrid();
+    return DeviceGrid {true, ratio, transform.dx(), transform.dy()};
+}
+
 // One slice; stretched slices of a target smaller than the corners would
 // have a negative size, which the painter would mirror.
-void drawSlice(QPainter &painter, const QImage &image, const QRect &target, const QRect &source)
+void drawSlice(QPainter &painter, const QImage &image, const QRect &target, const QRect &source,
+               const DeviceGrid &grid = DeviceGrid())
 {
     if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0)
         return;
     const qreal ratio = image.devicePixelRatioF();
-    if (ratio == 1.0)
+    if (ratio == 1.0) {
         painter.drawImage(target, image, source);
-    else
+    } else if (grid.valid) {
+        const QPoint from = grid.at(target.left(), target.top());
+        const QPoint to = grid.at(target.right() + 1, target.bottom() + 1);
+        const QPoint cut(qRound(source.left() * ratio), qRound(source.top() * ratio));
+        const QPoint cutEnd(qRound((source.right() + 1) * ratio), qRound((source.bottom() + 1) * ratio));
+        if (to.x() <= from.x() || to.y() <= from.y() || cutEnd.x() <= cut.x() || cutEnd.y() <= cut.y())
+            return;
+        const QTransform world = painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawImage(QRect(from, to - QPoint(1, 1)), image, QRect(cut, cutEnd - QPoint(1, 1)));
+        painter.setWorldTransform(world);
+    } else {
         painter.drawImage(QRectF(target), image, canvas::deviceRect(source, ratio));
+    }
 }
 
-// A picture's size in logical pixels.
+// A picture's size in logical pixels: its device pixels are those of its
+// logical size rounded up (canvas::deviceSize).
 QSize logicalImageSize(const QImage &image)
 {
-    const qreal ratio = image.devicePixelRatioF();
-    if (ratio == 1.0)
-        return image.size();
-    return QSize(qRound(image.width() / ratio), qRound(image.height() / ratio));
+    return canvas::logicalSize(image.size(), image.devicePixelRatioF());
 }
 
 // Whether the painter's pen puts the same pixels as a filled one-pixel
@@ -205,8 +244,12 @@ void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &tar
     }
     // A picture drawn at a device-pixel ratio is sliced in its logical
     // pixels, each slice cut from its device pixels.
-    if (border == nullEdges) {
-        drawSlice(painter, image, target, QRect(QPoint(0, 0), logicalImageSize(image)));
+    const DeviceGrid grid = deviceGrid(painter, image.devicePixelRatioF());
+    // On a buffer of its ratio a picture at its own size, too, goes between
+    // the target's device edges: drawn whole at a place a fraction into a
+    // device pixel, it would reach past them.
+    if (border == nullEdges || (grid.valid && logicalImageSize(image) == target.size())) {
+        drawSlice(painter, image, target, QRect(QPoint(0, 0), logicalImageSize(image)), grid);
     } else if (logicalImageSize(image) == target.size()) {
         painter.drawImage(target.topLeft(), image);
     } else {
@@ -222,21 +265,22 @@ void drawNinePatchImage(QPainter &painter, const QImage &image, const QRect &tar
         const int y = target.y();
         const int W = target.width();
         const int H = target.height();
-        drawSlice(painter, image, QRect(x, y, left, top), QRect(0, 0, left, top));
+        drawSlice(painter, image, QRect(x, y, left, top), QRect(0, 0, left, top), grid);
         drawSlice(painter, image, QRect(x + left, y, W - left - right, top),
-                  QRect(left, 0, w - left - right, top));
-        drawSlice(painter, image, QRect(x + W - right, y, right, top), QRect(w - right, 0, right, top));
-        drawSlice(painter, image, QRect(x, y + H - bottom, left, bottom), QRect(0, h - bottom, left, bottom));
+                  QRect(left, 0, w - left - right, top), grid);
+        drawSlice(painter, image, QRect(x + W - right, y, right, top), QRect(w - right, 0, right, top), grid);
+        drawSlice(painter, image, QRect(x, y + H - bottom, left, bottom), QRect(0, h - bottom, left, bottom),
+                  grid);
         drawSlice(painter, image, QRect(x + left, y + H - bottom, W - left - right, bottom),
-                  QRect(left, h - bottom, w - left - right, bottom));
+                  QRect(left, h - bottom, w - left - right, bottom), grid);
         drawSlice(painter, image, QRect(x + W - right, y + H - bottom, right, bottom),
-                  QRect(w - right, h - bottom, right, bottom));
+                  QRect(w - right, h - bottom, right, bottom), grid);
         drawSlice(painter, image, QRect(x, y + top, left, H - top - bottom),
-                  QRect(0, top, left, h - top - bottom));
+                  QRect(0, top, left, h - top - bottom), grid);
         drawSlice(painter, image, QRect(x + left, y + top, W - left - right, H - top - bottom),
-                  QRect(left, top, w - left - right, h - top - bottom));
+                  QRect(left, top, w - left - right, h - top - bottom), grid);
         drawSlice(painter, image, QRect(x + W - right, y + top, right, H - top - bottom),
-                  QRect(w - right, top, right, h - top - bottom));
+                  QRect(w - right, top, right, h - top - bottom), grid);
     }
     painter.restore();
 }
@@ -261,8 +305,9 @@ void drawNinePatchPixmap(QPaintDevice *device, const QPixmap &pixmap, const QRec
     // one another or reach out of it: those go through the buffer.
     const QMargins insets = ninePatchInsets(logicalImageSize(image), border);
     const bool sliced = border != nullEdges && logicalImageSize(image) != rect.size();
-    if (!sliced || (rect.width() >= insets.left() + insets.right()
-                    && rect.height() >= insets.top() + insets.bottom())) {
+    if (!sliced
+        || (rect.width() >= insets.left() + insets.right()
+            && rect.height() >= insets.top() + insets.bottom())) {
         QPainter painter(device);
         drawNinePatchImage(painter, image, rect.translated(-offset), border, true);
         return;
@@ -306,7 +351,12 @@ QImage cutPicture(const QImage &picture, const QRect &part)
     const qreal ratio = picture.devicePixelRatioF();
     if (ratio == 1.0)
         return picture.copy(part);
-    QImage cut = picture.copy(canvas::deviceCells(part, ratio));
+    // From the device pixel its first logical pixel is painted on, of the
+    // device pixels made for its size: cut from the device pixels it
+    // touches, a part a fraction into a device pixel would start with its
+    // neighbour's.
+    QImage cut = picture.copy(QRect(QPoint(qRound(part.left() * ratio), qRound(part.top() * ratio)),
+                                    canvas::deviceSize(part.size(), ratio)));
     cut.setDevicePixelRatio(ratio);
     return cut;
 }
@@ -464,8 +514,9 @@ QString fittedText(const QPainter &painter, const QString &text, int width)
     if (text.contains(QLatin1Char('\n')))
         return text;
     const QFontMetrics metrics = painter.fontMetrics();
-    return metrics.horizontalAdvance(text) <= width ? text
-                                                    : metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
+    return metrics.horizontalAdvance(text) <= width
+        ? text
+        : metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
 }
 
 QStringList wrapTextLines(const QPainter &painter, const QString &text, int maxWidth,

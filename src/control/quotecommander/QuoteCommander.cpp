@@ -236,8 +236,8 @@ void QuoteCommander::syncReset()
     m_fsm.processEvent(LOGOUT);
     m_fsm.reset();
     clearSession();
+    m_references->clear();
     syncInitMarketInfo();
-    m_references->forgetTradeDay();
     m_registry->clear();
     emit sigResetFinished();
 }
@@ -253,8 +253,11 @@ void QuoteCommander::slotSyncLoginQuoter(QString host, quint16 port, std::string
     m_fsm.reset();
     stopTimers();
     dropPendingConnection();
-    // A new login is a new session: it gets the whole reconnect budget.
+    // A new login is a new session: it gets the whole reconnect budget, and
+    // it loads the day its server is on, whatever day the session before had
+    // reached.
     m_reconnectBudget = m_timing->reconnectBudget;
+    m_references->clear();
     if (!definitionsInstalled()) {
         // Every market status would be dropped and the login would only end
         // by its time-outs; it ends now, with the reason.

@@ -117,6 +117,7 @@ void QuoteReferenceLoader::clear()
 {
     m_marketTable.clear();
     m_curTradeDay = -1;
+    m_loadDay = 0;
 }
 
 void QuoteReferenceLoader::forgetTradeDay()
@@ -140,17 +141,27 @@ QuoteReferenceLoader::MarketStatus QuoteReferenceLoader::applyMarketStatus(const
         m_registry.setTradingDay(day);
     }
     MarketInfo &entry = marketEntry(market);
-    if (entry.tradeDay == day)
+    const bool held = entry.tradeDay > 0;
+    // An entry never goes back: a server of the group still on the day
+    // before (a reconnect may land on any of them) has nothing to say about
+    // data loaded for a later day.
+    if (day <= entry.tradeDay)
         return MarketStatus::Unchanged;
-    // A day later than the one the entry was loaded for is a new trade day
-    // whatever the status: a client that logs in again after the change (a
-    // reconnect across midnight) hears of the new day only as the status of
-    // now, and holds the lists and closes of the day before. A fresh entry
-    // (day 0) is being loaded and has nothing stale.
-    const bool later = entry.tradeDay > 0 && day > entry.tradeDay;
     entry.tradeDay = day;
     entry.status = status;
-    return status == 1 || later ? MarketStatus::NewTradeDay : MarketStatus::Unchanged;
+    // A change of day is judged against the day the data is loaded for,
+    // which outlives the entries' reset at a reload: the markets that
+    // announce the same new day after the first are part of the reload it
+    // started, and servers that disagree never make the data reload in turn.
+    if (day <= m_loadDay)
+        return MarketStatus::Unchanged;
+    // A day later than the one an entry holds is a new trade day whatever
+    // the status: a client that logs in again after the change (a reconnect
+    // across midnight) hears of the new day only as the status of now. A
+    // fresh entry (day 0) is being loaded, for the newest day heard, and has
+    // nothing stale.
+    m_loadDay = day;
+    return status == 1 || held ? MarketStatus::NewTradeDay : MarketStatus::Unchanged;
 }
 
 void QuoteReferenceLoader::syncRequestTradeDates()

@@ -45,13 +45,15 @@ public:
     // "BK"; "BK" counts as loaded from the start.
     void syncInitMarketInfo();
     // Empties the table and forgets the trade day (-1, so that the next
-    // status message sets it again).
+    // status message sets it again) and the day the data was loaded for.
     void clear();
     void forgetTradeDay();
 
     // Raises the current trade day (and the registry's window) and records
-    // day and status in the market's entry. A new trade day is one announced
-    // with status 1, or any day later than the one the entry was loaded for.
+    // day and status in the market's entry when the day is later than the
+    // entry's. A new trade day is a day later than the one the data is
+    // loaded for, announced with status 1 or found while data is held; each
+    // is reported once, whichever market brings it first.
     MarketStatus applyMarketStatus(const QString &market, qint32 day, qint32 status);
 
     void syncRequestTradeDates();
@@ -93,6 +95,9 @@ private:
     std::function<qint32()> m_nextSeq;
     MarketTable m_marketTable;
     qint32 m_curTradeDay;
+    // The newest day a market entry took since the last clear: the day the
+    // data held, or being loaded, is for. 0 before any.
+    qint32 m_loadDay = 0;
 };
 
 } // namespace quote

@@ -132,10 +132,12 @@ public:
     // or the commit (it logs why and keeps the reason); the entries then stay
     // unsaved for the next pass. A closed store takes nothing: true.
     virtual bool saveToDisk() = 0;
-    // Forgets the entries whose changes the store has not taken, when the
-    // store they belong to is left behind (another account's): no other
-    // store may get them. The server sends them again when asked.
-    virtual void dropUnsaved() { }
+    // The store the entries belong to is left behind (another account's
+    // comes): the entries whose changes it has not taken are forgotten, for
+    // no other store may get them (the server sends them again when asked);
+    // the others stay, saved in that store, and nothing the next store goes
+    // through (made anew after damage) makes them unsaved in it.
+    virtual void leaveStore() { }
     virtual void clearDiskDB() = 0;
     virtual void clearKeyFrameData();
 

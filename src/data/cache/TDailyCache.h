@@ -85,7 +85,7 @@ public:
     // Writes the entries whose record changed, except the current day's
     // real-time entries and reference lists.
     bool saveToDisk() override;
-    void dropUnsaved() override;
+    void leaveStore() override;
     void clearDiskDB() override;
 
     TDailyKey keyFromRequest(const RequestParam &param) const;
@@ -108,7 +108,8 @@ private:
     // The digests stand for the records of the store they were read from or
     // written to: once that store was made anew after damage, or closed
     // after damage it could not be made anew from, none of them holds and
-    // every entry counts as unsaved. Called with the lock held.
+    // every entry counts as unsaved, except those kept from the store of the
+    // account before, which holds them still. Called with the lock held.
     void forgetDigestsOfARenewedStore();
 
     mutable std::recursive_mutex m_mutex;
@@ -393,8 +394,10 @@ template<typename T> void TDailyCache<T>::forgetDigestsOfARenewedStore()
     const std::uint64_t renewals = disk->renewals();
     if (renewals == m_storeRenewals)
         return;
-    for (auto &keyed : m_entries)
-        keyed.second.digest.clear();
+    for (auto &keyed : m_entries) {
+        if (!keyed.second.ofStoreBefore)
+            keyed.second.digest.clear();
+    }
     m_storeRenewals = renewals;
 }
 
@@ -437,12 +440,14 @@ template<typename T> bool TDailyCache<T>::saveToDisk()
         return true;
     if (!pass->commit())
         return false;
-    for (auto &saved : written)
+    for (auto &saved : written) {
         saved.first->digest = std::move(saved.second);
+        saved.first->ofStoreBefore = false;
+    }
     return true;
 }
 
-template<typename T> void TDailyCache<T>::dropUnsaved()
+template<typename T> void TDailyCache<T>::leaveStore()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Rows of a store made anew or closed after damage are in no store.
@@ -460,7 +465,14 @@ template<typename T> void TDailyCache<T>::dropUnsaved()
             it->second.encode(bytes, pos);
             unsaved = digestOf(bytes) != it->second.digest;
         }
-        it = unsaved ? m_entries.erase(it) : std::next(it);
+        if (unsaved) {
+            it = m_entries.erase(it);
+            continue;
+        }
+        // Whatever the next store goes through, what is kept here is not
+        // its to take.
+        it->second.ofStoreBefore = true;
+        ++it;
     }
 }
 

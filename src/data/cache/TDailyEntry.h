@@ -35,6 +35,10 @@ template<typename T> struct TDailyEntry
     std::map<std::string, T> values;
     // SHA-1 (20 raw bytes) of the record last read or written; empty if none.
     std::string digest;
+    // The digest is the one of the store left at a switch of account: the
+    // record is in that store, and nothing of the store now open (made anew
+    // after damage) concerns it.
+    bool ofStoreBefore = false;
 };
 
 } // namespace data

@@ -75,7 +75,7 @@ public:
     void onChecksum(const RequestParam &param, const std::string &checksum) override;
     // Writes the entries whose record changed, except today's real-time ones.
     bool saveToDisk() override;
-    void dropUnsaved() override;
+    void leaveStore() override;
     void clearDiskDB() override;
 
     // Real-time metas are keyed per trading day (the day start of the later
@@ -134,7 +134,8 @@ private:
     // The digests stand for the records of the store they were read from or
     // written to: once that store was made anew after damage, or closed
     // after damage it could not be made anew from, none of them holds and
-    // every entry counts as unsaved. Called with the lock held.
+    // every entry counts as unsaved, except those kept from the store of the
+    // account before, which holds them still. Called with the lock held.
     void forgetDigestsOfARenewedStore();
 
     mutable std::recursive_mutex m_mutex;
@@ -618,8 +619,10 @@ template<typename T> void TStocklyCache<T>::forgetDigestsOfARenewedStore()
     const std::uint64_t renewals = disk->renewals();
     if (renewals == m_storeRenewals)
         return;
-    for (auto &keyed : m_entries)
-        keyed.second.digest.clear();
+    for (auto &keyed : m_entries) {
+        if (!keyed.second.ofStoreBefore)
+            keyed.second.digest.clear();
+    }
     m_storeRenewals = renewals;
 }
 
@@ -659,12 +662,14 @@ template<typename T> bool TStocklyCache<T>::saveToDisk()
         return true;
     if (!pass->commit())
         return false;
-    for (auto &saved : written)
+    for (auto &saved : written) {
         saved.first->digest = std::move(saved.second);
+        saved.first->ofStoreBefore = false;
+    }
     return true;
 }
 
-template<typename T> void TStocklyCache<T>::dropUnsaved()
+template<typename T> void TStocklyCache<T>::leaveStore()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Rows of a store made anew or closed after damage are in no store.
@@ -680,7 +685,14 @@ template<typename T> void TStocklyCache<T>::dropUnsaved()
             it->second.encode(bytes, pos);
             unsaved = digestOf(bytes) != it->second.digest;
         }
-        it = unsaved ? m_entries.erase(it) : std::next(it);
+        if (unsaved) {
+            it = m_entries.erase(it);
+            continue;
+        }
+        // Whatever the next store goes through, what is kept here is not
+        // its to take.
+        it->second.ofStoreBefore = true;
+        ++it;
     }
 }
 

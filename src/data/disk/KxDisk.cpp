@@ -21,6 +21,8 @@ const char *const kColumns = "              (              f_key           TEXT 
 
 // The name the damaged file is kept under, beside the new one.
 const char *const kDamagedSuffix = ".damaged";
+// The name an older damaged copy is held under while a newer one moves aside.
+const char *const kOlderSuffix = ".older";
 // The files SQLite keeps beside a database, which belong to it.
 const char *const kSiblingSuffixes[] = {"", "-journal", "-wal", "-shm"};
 
@@ -48,6 +50,13 @@ int systemErrorOf(sqlite3 *db)
     if (primary == SQLITE_FULL)
         return ENOSPC;
     return sqlite3_system_errno(db);
+}
+
+// Whether anything, a dangling link too, has the name.
+bool exists(const std::string &name)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(name), error));
 }
 
 // Why a damaged store stays closed: SQLite's reason, and the system's for the
@@ -441,23 +450,47 @@ bool KxDisk::moveAsideLocked(const std::string &path, std::string *why, int *cod
 {
     namespace fs = std::filesystem;
     const std::string aside = path + kDamagedSuffix;
+    // The older copy is deleted only once the damaged store has gone aside
+    // whole: until then it is held under names no file has, so that a move
+    // that fails leaves every copy where it was.
+    std::string held = aside + kOlderSuffix;
+    for (int n = 1; std::any_of(std::begin(kSiblingSuffixes), std::end(kSiblingSuffixes),
+                                [&](const char *suffix) { return exists(held + suffix); });
+         ++n)
+        held = aside + kOlderSuffix + std::to_string(n);
+
+    // The renames made so far, undone in the reverse order should one fail.
+    std::vector<std::pair<std::string, std::string>> renamed;
+    std::vector<std::string> older;
     std::error_code error;
-    // The older copy goes whole: a journal of its own must not meet the
-    // newer one.
-    for (const char *suffix : kSiblingSuffixes)
-        fs::remove(fs::u8path(aside + suffix), error);
-    std::vector<const char *> moved;
+    const auto moveFile = [&](const std::string &from, const std::string &to) {
+        fs::rename(fs::u8path(from), fs::u8path(to), error);
+        if (!error)
+            renamed.emplace_back(from, to);
+        return !error;
+    };
+    std::string failed;
     for (const char *suffix : kSiblingSuffixes) {
-        const fs::path from = fs::u8path(path + suffix);
-        if (!fs::exists(from, error))
+        // A folder at the name is no copy of ours: it stays, and the move
+        // onto it fails.
+        const fs::file_status status = fs::symlink_status(fs::u8path(aside + suffix), error);
+        if (!fs::exists(status) || fs::is_directory(status))
             continue;
-        fs::rename(from, fs::u8path(aside + suffix), error);
-        if (!error) {
-            moved.push_back(suffix);
-            continue;
+        if (!moveFile(aside + suffix, held + suffix)) {
+            failed = aside + suffix;
+            break;
         }
-        // The damaged store is still the user's data: nothing of it is
-        // deleted. What went aside before comes back, so that the store
+        older.push_back(held + suffix);
+    }
+    for (const char *suffix : kSiblingSuffixes) {
+        if (!failed.empty() || !exists(path + suffix))
+            continue;
+        if (!moveFile(path + suffix, aside + suffix))
+            failed = path + suffix;
+    }
+    if (!failed.empty()) {
+        // The damaged store is still the user's data: nothing of it, nor of
+        // the older copy, is deleted. What moved goes back, so that the store
         // stays whole where it was and no journal of it meets a new file.
         if (why)
             *why = error.message();
@@ -466,17 +499,27 @@ bool KxDisk::moveAsideLocked(const std::string &path, std::string *why, int *cod
         LOG4CXX_ERROR(
             stdFile(),
             (boost::format("Quote store %1% is damaged and cannot be moved aside, kept where it is: %2%")
-             % (path + suffix) % error.message())
+             % failed % error.message())
                 .str());
-        for (const char *back : moved) {
-            fs::rename(fs::u8path(aside + back), fs::u8path(path + back), error);
+        for (auto back = renamed.rbegin(); back != renamed.rend(); ++back) {
+            fs::rename(fs::u8path(back->second), fs::u8path(back->first), error);
             if (error)
                 LOG4CXX_ERROR(stdFile(),
                               (boost::format("Quote store %1%: %2% cannot be put back, kept as it is: %3%")
-                               % path % (aside + back) % error.message())
+                               % path % back->second % error.message())
                                   .str());
         }
         return false;
+    }
+    // The older copy goes whole: a journal of its own must not meet the
+    // newer one. One that cannot be deleted stays under its held name.
+    for (const std::string &file : older) {
+        fs::remove(fs::u8path(file), error);
+        if (error)
+            LOG4CXX_WARN(stdFile(),
+                         (boost::format("Quote store %1%: the older damaged copy %2% cannot be deleted: %3%")
+                          % path % file % error.message())
+                             .str());
     }
     LOG4CXX_WARN(
         stdFile(),

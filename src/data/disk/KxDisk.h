@@ -151,10 +151,11 @@ private:
     // while making the new store fails it.
     bool renewLocked(const std::string &reason);
     // Moves path and its journal siblings aside as path + ".damaged", in
-    // place of an older copy; false (logged, with the system's reason and
-    // error number in why and code) when one cannot be moved: then every
-    // one of them stays, or is put back, where it was, and nothing of the
-    // damaged store is deleted.
+    // place of an older copy, which is deleted only once they have all
+    // moved; false (logged, with the system's reason and error number in
+    // why and code) when one cannot be moved: then every one of them, and
+    // of the older copy, stays, or is put back, where it was, and nothing
+    // is deleted.
     bool moveAsideLocked(const std::string &path, std::string *why = nullptr, int *code = nullptr);
     // Whether the table has its three statements.
     bool tableReadyLocked(const std::string &table) const;

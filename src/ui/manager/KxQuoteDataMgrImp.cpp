@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include <QMetaType>
 #include <QStringList>
@@ -117,6 +118,7 @@ KxQuoteDataMgrImp::KxQuoteDataMgrImp(client2::control::KxController *controller,
     if (m_center) {
         m_center->registerReceiver(nullptr, this, pubdef::MSG_LOGIN, -1, false);
         m_center->registerReceiver(nullptr, this, pubdef::MSG_USERCONFIG, -1, false);
+        m_center->registerReceiver(nullptr, this, pubdef::MSG_SYSTEM, pubdef::SYSTEM_SAVE_AND_QUIT, false);
     }
 }
 
@@ -204,6 +206,8 @@ void KxQuoteDataMgrImp::logoutQuoter(const std::string &reason)
 void KxQuoteDataMgrImp::slotConnectionClosed()
 {
     m_connectionOpen = false;
+    if (isWithheld())
+        m_withheld.lost = true;
     finishLogout();
 }
 
@@ -228,11 +232,12 @@ void KxQuoteDataMgrImp::abandonLogin()
     m_probe->stop();
     m_askedSerial = 0;
     m_pendingLogin.reset();
-    // Handed to the commander already (a near server answers at once): the
-    // session it is opening is ended as any other, and whatever it still
-    // sends has no say over the user nor the pages.
-    if (m_underWaySerial) {
-        m_endedSerials.insert(m_underWaySerial);
+    // Handed to the commander already (a near server answers at once), or
+    // working while its user's files follow: the session it is opening is
+    // ended as any other, and whatever it still sends has no say over the
+    // user nor the pages.
+    if (const int32_t underWay = m_underWaySerial ? m_underWaySerial : m_followedSerial) {
+        m_endedSerials.insert(underWay);
         m_underWaySerial = 0;
         logoutQuoter(utils::utf8ToGbk(pubdef::kTextUserDisconnect));
     }
@@ -251,7 +256,7 @@ bool KxQuoteDataMgrImp::isCurrentLogin(int32_t serial) const
         return serial == m_askedSerial;
     if (m_pendingLogin)
         return serial == m_pendingLogin->serial;
-    return serial == m_underWaySerial;
+    return serial == (m_underWaySerial ? m_underWaySerial : m_followedSerial);
 }
 
 void KxQuoteDataMgrImp::dropUserOnTrial()
@@ -288,6 +293,8 @@ bool KxQuoteDataMgrImp::recvMsg(pubdef::MsgCenterBaseData *msg)
             withdrawLogin();
     } else if (msg->id == pubdef::MSG_USERCONFIG && msg->secondId == pubdef::USERCONFIG_INSTALLED) {
         loadMetaIdTable();
+    } else if (msg->id == pubdef::MSG_SYSTEM && msg->secondId == pubdef::SYSTEM_SAVE_AND_QUIT) {
+        m_ending = true;
     }
     return false;
 }
@@ -376,7 +383,17 @@ void KxQuoteDataMgrImp::sendStatus(int32_t secondId, const QString &text)
     // restart the pages or reload them for a login nobody keeps.
     if (secondId != pubdef::QUOTE_LOGGED_OUT && isEndedSession())
         return;
+    if (isWithheld()) {
+        m_withheld.status = secondId;
+        m_withheld.statusText = text;
+        return;
+    }
     send(pubdef::MSG_QUOTE, secondId, text, m_sessionSerial);
+}
+
+bool KxQuoteDataMgrImp::isWithheld() const
+{
+    return m_followedSerial && m_followedSerial == m_sessionSerial;
 }
 
 void KxQuoteDataMgrImp::slotLoginTaken(qint32 loginSerial)
@@ -425,6 +442,14 @@ void KxQuoteDataMgrImp::slotFsmLogouted(qint32 code, std::string reason)
         return;
     }
     m_workState = -1;
+    // The session whose user follows: its end decides once the follower is
+    // done.
+    if (isWithheld()) {
+        m_withheld.ended = true;
+        m_withheld.code = code;
+        m_withheld.reason = reason;
+        return;
+    }
     QString text;
     if (logoutText(code, reason, text))
         sendStatus(pubdef::QUOTE_LOGGED_OUT, text);
@@ -473,48 +498,113 @@ bool KxQuoteDataMgrImp::logoutText(int32_t code, const std::string &reason, QStr
 
 void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
 {
-    // The login works: its user stays, before anyone hears of it. A
-    // reconnect of an earlier session has no say over a user on trial, and a
-    // session ended here (withdrawn, logged out for a switch) none over the
+    // A reconnect of an earlier session has no say over a user on trial, and
+    // a session ended here (withdrawn, logged out for a switch) none over the
     // reference data, the state or the pages: its logout follows.
     if (isEndedSession()) {
         kStdFileLog.info(boost::format("Login %1% works after its end: ignored") % m_sessionSerial);
         return;
     }
-    const uint64_t start = ++m_startsSeen;
-    const bool kept = m_underWaySerial && m_underWaySerial == m_sessionSerial;
-    if (kept) {
-        m_underWaySerial = 0;
-        if (UserContext *user = m_links.user())
-            user->keepUser();
+    // Once the program's end has begun nothing starts: the pages and a login
+    // dialog would write after its save.
+    if (m_ending) {
+        kStdFileLog.info(boost::format("Login %1% works after the program's end began: not told")
+                         % m_sessionSerial);
+        return;
     }
-    const int32_t before = getTradeDate(kTradeDayMarket);
+    if (m_followedSerial) {
+        if (isWithheld()) {
+            // The session whose user follows started again (a reconnect):
+            // its newest data are told once the follower is done.
+            m_initData = initData;
+            m_workState = 1;
+            m_withheld.lost = false;
+        } else {
+            m_deferredStart = initData;
+            m_deferredSerial = m_sessionSerial;
+        }
+        return;
+    }
     m_initData = initData;
     m_workState = 1;
-    // The objects of the user kept follow that user before anyone hears of
-    // the work, here and not inside a message's dispatch: a box about the
+    if (m_underWaySerial && m_underWaySerial == m_sessionSerial) {
+        m_underWaySerial = 0;
+        followAndKeep(m_sessionSerial);
+        return;
+    }
+    tellWorking(false);
+}
+
+void KxQuoteDataMgrImp::followAndKeep(int32_t serial)
+{
+    UserContext *user = m_links.user();
+    // The objects of the user on trial follow that user before anyone hears
+    // of the work, here and not inside a message's dispatch: a box about the
     // previous user's file may ask meanwhile. What the session does while it
-    // asks is handled in its order; once it has ended, or started again,
-    // this start is stale and tells nothing.
-    if (kept && m_userFollower) {
-        const int32_t serial = m_sessionSerial;
-        m_userFollower();
-        if (start != m_startsSeen || serial != m_sessionSerial || m_workState != 1 || isEndedSession()) {
-            kStdFileLog.info(
-                boost::format("Login %1% ended or started again while its user's files followed: "
-                              "its start is not told")
-                % serial);
-            return;
-        }
+    // asks is recorded, and decides once it is answered: the user sees one
+    // outcome, the switch or the login's end.
+    if (m_userFollower) {
+        m_followedSerial = serial;
+        m_withheld = Withheld();
+        m_userFollower([this, serial] { return switchStands(serial); });
+        m_followedSerial = 0;
     }
-    emit sigReferenceData(initData);
+    const bool stands = switchStands(serial);
+    const Withheld seen = std::exchange(m_withheld, Withheld());
+    if (!stands)
+        kStdFileLog.info(boost::format("Login %1% ended, lost its connection or was given up while its "
+                                       "user's files followed: its start is not told")
+                         % serial);
+    if (m_ending) {
+        // Nothing more is told: the program ends with the user before.
+    } else if (stands) {
+        if (user)
+            user->keepUser();
+        tellWorking(seen.newDay != 0);
+        m_announcedTradeDay = std::max(m_announcedTradeDay, seen.newDay);
+    } else if (serial != m_sessionSerial || isEndedSession()) {
+        // Logged out or withdrawn here, or another login taken: the user
+        // goes back unless a newer login has it on trial.
+        if (!m_askedSerial && !m_pendingLogin && !m_underWaySerial)
+            dropUserOnTrial();
+        QString text;
+        if (seen.ended && logoutText(seen.code, seen.reason, text))
+            send(pubdef::MSG_QUOTE, pubdef::QUOTE_LOGGED_OUT, text, serial);
+    } else if (seen.ended) {
+        // The login never worked for anyone: its user goes back, its end is
+        // told.
+        endLogin(serial, seen.code, seen.reason);
+    } else {
+        // Reconnecting: still under way. Its next start follows the user
+        // again; a failed reconnect ends it as any login.
+        m_underWaySerial = serial;
+        if (seen.status)
+            sendStatus(seen.status, seen.statusText);
+    }
+    if (const QSharedPointer<QuoteInitData> deferred = std::exchange(m_deferredStart, nullptr)) {
+        if (std::exchange(m_deferredSerial, 0) == m_sessionSerial)
+            slotStartworking(deferred);
+    }
+}
+
+bool KxQuoteDataMgrImp::switchStands(int32_t serial) const
+{
+    return !m_ending && serial == m_sessionSerial && !isEndedSession() && !m_withheld.ended
+        && !m_withheld.lost;
+}
+
+void KxQuoteDataMgrImp::tellWorking(bool dayChanged)
+{
+    emit sigReferenceData(m_initData);
     // A later trade day found at a login or a reconnect after the change is
-    // the same change as one the server announces while working.
+    // the same change as one the server announces while working; the day
+    // counts as told only once the pages hear of it.
     const int32_t now = getTradeDate(kTradeDayMarket);
-    if (before != kUnknownDate && now != kUnknownDate && now > before && now > m_announcedTradeDay) {
-        m_announcedTradeDay = now;
+    const bool known = now != kUnknownDate;
+    if (dayChanged || (known && m_announcedTradeDay && now > m_announcedTradeDay))
         sendStatus(pubdef::QUOTE_TRADE_DAY_CHANGED, tr(pubdef::kTextTradeDayChanged));
-    }
+    if (known)
+        m_announcedTradeDay = std::max(m_announcedTradeDay, now);
     sendStatus(pubdef::QUOTE_WORKING, tr(pubdef::kTextWorking));
     sendStatus(pubdef::QUOTE_START_PAGES, QString());
     // Nothing else tells that the login is complete; the micro-blog data
@@ -524,6 +614,15 @@ void KxQuoteDataMgrImp::slotStartworking(QSharedPointer<QuoteInitData> initData)
 
 void KxQuoteDataMgrImp::slotMarketStatus(QString, qint32 day, qint32)
 {
+    // The day counts as told only when the pages hear of it: never from a
+    // session ended here, and from the one whose user follows once it is
+    // told working.
+    if (isEndedSession())
+        return;
+    if (isWithheld()) {
+        m_withheld.newDay = std::max(m_withheld.newDay, day);
+        return;
+    }
     m_announcedTradeDay = std::max(m_announcedTradeDay, day);
     sendStatus(pubdef::QUOTE_TRADE_DAY_CHANGED, tr(pubdef::kTextTradeDayChanged));
 }

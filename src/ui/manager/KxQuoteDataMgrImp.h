@@ -46,13 +46,13 @@ class RequestIdCounter;
 // one, so a late signal of an earlier session (its reconnect, its end) is
 // told as that session's and decides nothing about a newer login. The user
 // the login dialog put on trial in the user context (UserContext::tryUser)
-// is kept once the login works (before its QUOTE_WORKING goes out) and
-// dropped whenever it ends before that or is withdrawn; the store and the
-// configuration then follow the user back (USERCONFIG_USER_BACK). One login
-// at a time: a newer start ends the login asked before it, and a login
-// logs the session before out first. A session logged out or withdrawn here
-// tells nothing more but its end. Lives in the GUI thread; the commander's
-// signals arrive queued.
+// is kept once the login works and the per-user objects have followed it
+// (before its QUOTE_WORKING goes out), and dropped whenever it ends before
+// that or is withdrawn; the store and the configuration then follow the user
+// back (USERCONFIG_USER_BACK). One login at a time: a newer start ends the
+// login asked before it, and a login logs the session before out first. A
+// session logged out or withdrawn here tells nothing more but its end. Lives
+// in the GUI thread; the commander's signals arrive queued.
 class KxQuoteDataMgrImp : public QObject, public IKxQuoteDataMgr, public pubdef::IMsgReceive
 {
     Q_OBJECT
@@ -100,8 +100,8 @@ public:
     std::string getSectorCodeByName(const std::string &name) override;
 
     // MSG_LOGIN 1 (answered with the login's serial in wParam), 2, 8 and 16
-    // (answered with a new serial), MSG_USERCONFIG 1; never reports a message
-    // handled.
+    // (answered with a new serial), MSG_USERCONFIG 1, MSG_SYSTEM 2 (the
+    // program's end); never reports a message handled.
     bool recvMsg(pubdef::MsgCenterBaseData *msg) override;
 
     view::loginview::KxOptimizeServerClient *probe() const { return m_probe; }
@@ -128,10 +128,17 @@ public:
     // has exactly two parts; the port is 0 when it is not a number.
     static bool parseDesignatedServer(const QString &value, std::string &ip, int32_t &port);
 
-    // Run when a login that works keeps its user, before the work is told:
-    // the per-user objects above follow the new user. It may ask the user
-    // (a file of the previous user that cannot be written), running events.
-    void setUserFollower(std::function<void()> follower) { m_userFollower = std::move(follower); }
+    // Run when a login that works is about to keep its user (still on trial),
+    // before the work is told: the per-user objects above follow that user.
+    // It may ask the user (a file of the previous user that cannot be
+    // written), running events; what the session does meanwhile is recorded,
+    // not told. stands, asked once the user has answered: whether the switch
+    // still stands, false when the session has ended or lost its connection
+    // meanwhile, another login or a logout came, or the program's end has
+    // begun; the follower then leaves the objects as they are, and the user
+    // is not kept.
+    using UserFollower = std::function<void(const std::function<bool()> &stands)>;
+    void setUserFollower(UserFollower follower) { m_userFollower = std::move(follower); }
 
 public slots:
     void slotFsmConnecting();
@@ -187,6 +194,17 @@ private:
     void endLogin(int32_t serial, int32_t code, const std::string &reason);
     // The user's history-to-real-time table, from the in-memory file system.
     void loadMetaIdTable();
+    // The login serial works: its user follows, and is kept once the
+    // follower is done if the switch still stands; then the work is told, or
+    // what the session did meanwhile.
+    void followAndKeep(int32_t serial);
+    bool switchStands(int32_t serial) const;
+    // The signals come from the session whose user follows now: recorded,
+    // not told.
+    bool isWithheld() const;
+    // The session works with m_initData: told once. dayChanged: a change of
+    // trade day the server announced while it was withheld.
+    void tellWorking(bool dayChanged);
     // A status of the login whose signals arrive now.
     void sendStatus(int32_t secondId, const QString &text);
     void send(int32_t id, int32_t secondId, const QString &text, int32_t serial = 0);
@@ -203,13 +221,32 @@ private:
     std::unique_ptr<KxQuoterStocklyDataMgrImp> m_stocklyMgr;
     std::unique_ptr<KxQuoterdailyDataMgrImp> m_dailyMgr;
     QSharedPointer<client2::control::quote::QuoteInitData> m_initData;
-    // The newest trade day the commander announced as new (its market
-    // status); a later one found on working is announced here.
+    // The newest trade day the pages were told of: a change the server
+    // announced, or the day of a start told; a later one found on working is
+    // announced as the change. 0 before any.
     int32_t m_announcedTradeDay = 0;
-    std::function<void()> m_userFollower;
-    // Counts the starts of work; one that follows its user sees by it
-    // whether another has come meanwhile.
-    uint64_t m_startsSeen = 0;
+    UserFollower m_userFollower;
+    // The login whose user follows now (0: none), and what its session did
+    // meanwhile: told, the newest of it once, when the follower is done.
+    int32_t m_followedSerial = 0;
+    struct Withheld
+    {
+        bool lost = false; // its connection closed, not working again since
+        bool ended = false;
+        int32_t code = 0;
+        std::string reason;
+        int32_t newDay = 0; // a change of trade day announced (its day)
+        int32_t status = 0; // the newest other state, with its text
+        QString statusText;
+    };
+    Withheld m_withheld;
+    // A start of another login that came meanwhile, with its serial: handled
+    // once the follower is done.
+    QSharedPointer<client2::control::quote::QuoteInitData> m_deferredStart;
+    int32_t m_deferredSerial = 0;
+    // The program's end has begun (its save was asked for): nothing starts
+    // nor switches any more, for nothing would be saved after it.
+    bool m_ending = false;
     view::loginview::KxOptimizeServerClient *m_probe;
     int32_t m_workState;
     // The commander's connection from its connecting to its close; a new

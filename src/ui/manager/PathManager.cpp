@@ -137,6 +137,11 @@ QString PathManager::userIndexPath() const
     return withoutTrailingSlash(userContext()->getKeptUserPath()) + QLatin1String("/index_user.xml");
 }
 
+QString PathManager::loginUserIndexPath() const
+{
+    return withoutTrailingSlash(userContext()->getUserPath()) + QLatin1String("/index_user.xml");
+}
+
 QString PathManager::loginListPath() const
 {
     return underRoot("users/login.xml");

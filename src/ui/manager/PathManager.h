@@ -59,6 +59,9 @@ public:
     // The page settings of the user whose login worked last (a user on trial
     // is not yet that user).
     QString userIndexPath() const;
+    // The page settings of the user whose login runs: the one on trial, or
+    // else the one kept.
+    QString loginUserIndexPath() const;
     QString loginListPath() const;
     // The user's screenshot directory + imageFileName(advance). The first
     // call of a process (and every one while no screenshot was taken) clears

@@ -1,5 +1,6 @@
 #include "ui/manager/WindowUtils.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QGuiApplication>
@@ -32,9 +33,11 @@ QRect scaledRect(const QRect &rect, const QPoint &origin, qreal ratio)
     return QRect(left, top, right - left, bottom - top);
 }
 
+// The screen under the rectangle's centre: a sample around the pointer near
+// a screen's edge reaches into the next one, but belongs to the pointer's.
 const QScreen *screenOf(const QRect &rect)
 {
-    const QScreen *screen = QGuiApplication::screenAt(rect.topLeft());
+    const QScreen *screen = QGuiApplication::screenAt(rect.center());
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
@@ -234,21 +237,69 @@ QPixmap screenPart(const QPixmap &screen, const QRect &global)
     return part;
 }
 
+std::vector<QRect> fromNativeRectOnScreens(const QRect &native)
+{
+    std::vector<QRect> pieces;
+    std::vector<const QScreen *> met;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (nativeGeometry(screen).intersects(native))
+            met.push_back(screen);
+    }
+    if (met.size() < 2) {
+        pieces.push_back(fromNativeRect(native));
+        return pieces;
+    }
+    for (const QScreen *screen : met) {
+        const QRect piece = fromNativeRect(native.intersected(nativeGeometry(screen)),
+                                           screen->geometry().topLeft(), screen->devicePixelRatio());
+        if (!piece.isEmpty())
+            pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+namespace {
+
+// The window's rectangle as the window system has it, in device pixels;
+// false for a hidden or empty window and one with a negative coordinate.
+bool nativeWindowRect(platform::WindowHandle window, QRect &rect)
+{
+    platform::NativeWindowRect native;
+    if (!platform::windowRectProvider()->windowRect(window, native) || !native.visible)
+        return false;
+    if (native.left < 0 || native.top < 0 || native.right < 0 || native.bottom < 0)
+        return false;
+    if (native.right <= native.left || native.bottom <= native.top)
+        return false;
+    rect = QRect(native.left, native.top, native.right - native.left, native.bottom - native.top);
+    return true;
+}
+
+} // namespace
+
 QRect windowRectOf(platform::WindowHandle window)
 {
     const QRect nothing(0, 0, 1, 1);
-    platform::NativeWindowRect native;
-    if (!platform::windowRectProvider()->windowRect(window, native) || !native.visible)
-        return nothing;
-    if (native.left < 0 || native.top < 0 || native.right < 0 || native.bottom < 0)
-        return nothing;
-    if (native.right <= native.left || native.bottom <= native.top)
+    QRect native;
+    if (!nativeWindowRect(window, native))
         return nothing;
     // The window system's rectangle turned into the program's coordinates
     // here, where it enters, and nowhere else.
-    const QRect rect = fromNativeRect(
-        QRect(native.left, native.top, native.right - native.left, native.bottom - native.top));
+    const QRect rect = fromNativeRect(native);
     return rect.isEmpty() ? nothing : rect;
+}
+
+std::vector<QRect> windowRectsOf(platform::WindowHandle window)
+{
+    QRect native;
+    std::vector<QRect> rects;
+    if (nativeWindowRect(window, native))
+        rects = fromNativeRectOnScreens(native);
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const QRect &rect) { return rect.isEmpty(); }),
+                rects.end());
+    if (rects.empty())
+        rects.emplace_back(0, 0, 1, 1);
+    return rects;
 }
 
 void collectChildWindowRects(platform::WindowHandle window, std::vector<QRect> &rects, int depth,
@@ -258,7 +309,8 @@ void collectChildWindowRects(platform::WindowHandle window, std::vector<QRect> &
         return;
     for (platform::WindowHandle child : platform::windowRectProvider()->children(window)) {
         collectChildWindowRects(child, rects, depth + 1, maxDepth);
-        rects.push_back(windowRectOf(child));
+        const std::vector<QRect> pieces = windowRectsOf(child);
+        rects.insert(rects.end(), pieces.begin(), pieces.end());
     }
 }
 

@@ -60,10 +60,16 @@ int keyStep(int key);
 // covers the pixels a widget placed there covers.
 QRect fromNativeRect(const QRect &native, const QPoint &origin, qreal ratio);
 QRect toNativeRect(const QRect &rect, const QPoint &origin, qreal ratio);
-// The same on the screen that holds the rectangle's top-left, else on the
-// primary screen; unchanged where there is no screen.
+// The same on the screen that holds the rectangle's top-left (toNativeRect:
+// its centre), else on the primary screen; unchanged where there is no
+// screen.
 QRect fromNativeRect(const QRect &native);
 QRect toNativeRect(const QRect &rect);
+// A rectangle of device pixels across screens of different ratios is no one
+// rectangle of the program's: one per screen it meets, each the part on
+// that screen. On one screen (or none) the rectangle as fromNativeRect
+// turns it.
+std::vector<QRect> fromNativeRectOnScreens(const QRect &native);
 
 // The frozen screen is a picture of the desktop window in device pixels.
 // Draws the part of it under a rectangle of global coordinates into target
@@ -77,8 +83,12 @@ QPixmap screenPart(const QPixmap &screen, const QRect &global);
 // The window's rectangle in global coordinates; (0, 0, 1, 1) for a hidden or
 // empty window and one with a negative coordinate.
 QRect windowRectOf(platform::WindowHandle window);
-// Appends the rectangles of the window's descendants, each window's own
-// after those of its children, topmost child first, down to maxDepth.
+// Its rectangles, one for each screen it is on (fromNativeRectOnScreens);
+// (0, 0, 1, 1) alone where windowRectOf gives that.
+std::vector<QRect> windowRectsOf(platform::WindowHandle window);
+// Appends the rectangles of the window's descendants (windowRectsOf), each
+// window's own after those of its children, topmost child first, down to
+// maxDepth.
 void collectChildWindowRects(platform::WindowHandle window, std::vector<QRect> &rects, int depth,
                              int maxDepth);
 // rects followed by every window under the desktop, five levels deep.

@@ -177,12 +177,14 @@ TEST(DataManagerReferenceData, ListsWaitForTheTradeDates)
     EXPECT_FALSE(manager.setTradeDays(kChart, days));
 }
 
-// New reference data with a later trade date (a change of day announced
-// while working, or found at a login after it): keys on the day before move
-// to the new one, a key on a day the user picked stays, the day lists follow
-// the new date, and the move is told once. The same or an earlier date moves
-// nothing.
-TEST(DataManagerReferenceData, KeysOnTheCurrentDayMoveToALaterTradeDate)
+// New reference data with another trade date: a later one (a change of day
+// announced while working, or found at a login after it), or an earlier one
+// (a login to a server of the group still on the day before, whose trade
+// days end there). Keys on the day before follow the data's day, with its
+// day lists; a key on a day the user picked stays; a key made on the
+// earlier day follows the next change; each move is told once. The same
+// date moves nothing.
+TEST(DataManagerReferenceData, KeysOnTheCurrentDayFollowTheTradeDateOfTheData)
 {
     const std::vector<int> days = weekdays(QDate(2012, 3, 1), QDate(2013, 1, 15));
     FakeQuoteDataMgr quotes;
@@ -204,19 +206,23 @@ TEST(DataManagerReferenceData, KeysOnTheCurrentDayMoveToALaterTradeDate)
     };
     const int next = dayTag(2013, 1, 16);
     const int monday = dayTag(2013, 1, 21);
+    // A key first used while the data are a server's a day behind (the
+    // third step on).
+    const int madeBehind = 1002;
     const Step steps[] = {
         {"the same day again (a reconnect)", days.back(), false},
         {"the next day", next, true},
-        {"an earlier day (another server behind)", days.back(), false},
+        {"a login to a server a day behind", days.back(), true},
+        {"a login to a server on the day", next, true},
         {"over a weekend", monday, true},
     };
     int current = days.back();
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
-        // The trade days known reach the newest day seen so far.
+        // The server's trade days end at its day.
         std::vector<int> all = days;
         for (int day : {next, monday}) {
-            if (day <= std::max(step.tradeDate, current))
+            if (day <= step.tradeDate)
                 all.push_back(day);
         }
         quotes.setDays(all);
@@ -231,10 +237,12 @@ TEST(DataManagerReferenceData, KeysOnTheCurrentDayMoveToALaterTradeDate)
         } else {
             EXPECT_EQ(moved.count(), 0);
         }
-        EXPECT_EQ(manager.currentDate(kChart), current);
-        EXPECT_EQ(manager.currentDate(kMultiDay), current);
+        EXPECT_EQ(manager.currentDate(kChart), step.tradeDate);
+        EXPECT_EQ(manager.currentDate(kMultiDay), step.tradeDate);
+        if (&step - steps >= 2)
+            EXPECT_EQ(manager.currentDate(madeBehind), step.tradeDate);
         ASSERT_FALSE(manager.dayList(kMultiDay).empty());
-        EXPECT_EQ(manager.dayList(kMultiDay).front(), current);
+        EXPECT_EQ(manager.dayList(kMultiDay).front(), step.tradeDate);
         EXPECT_EQ(manager.currentDate(1001), picked);
     }
 }

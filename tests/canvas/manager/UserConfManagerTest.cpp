@@ -400,6 +400,58 @@ TEST_F(UserConfManagerTest, ASwitchAsksAboutThePreviousUsersFileAndRetriesIt)
     }
 }
 
+// A switch that no longer stands once the previous user's file is written
+// or the asker has answered (the login it follows ended meanwhile, the
+// program's end began) is not made: the previous user's pages stay held,
+// what could not be written included, and the next user's file is not
+// read. One that stands is made as usual.
+TEST_F(UserConfManagerTest, ASwitchThatNoLongerStandsOnceAnsweredIsNotMade)
+{
+    struct Case
+    {
+        const char *name;
+        bool fullDisk;
+        bool stands;
+    };
+    const Case cases[] = {{"answered on the full disk, no longer standing", true, false},
+                          {"written, no longer standing", false, false},
+                          {"answered on the full disk, standing", true, true}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = filePath(QString("users/una%1/index_user.xml").arg(round));
+        const QString after = filePath(QString("users/val%1/index_user.xml").arg(round));
+        ++round;
+        {
+            Session next(after);
+            next.conf->page(101).setMenuValue(1, 5);
+            ASSERT_TRUE(next.conf->saveFile());
+        }
+        Session session(before);
+        UserConfManager &conf = *session.conf;
+        conf.page(101).setMenuValue(1, 9);
+        auto full = c.fullDisk ? std::make_unique<kxtest::FileSizeLimit>(16) : nullptr;
+        ASSERT_TRUE(!full || full->applied());
+        int asked = 0;
+        int standsAsked = 0;
+        UserConfManager::setSwitchAsker([&](const ui::manager::SaveFailures &) {
+            ++asked;
+            return false;
+        });
+        conf.followUser(after, [&] {
+            // Only once the previous file is dealt with.
+            EXPECT_EQ(asked, c.fullDisk ? 1 : 0);
+            ++standsAsked;
+            return c.stands;
+        });
+        UserConfManager::setSwitchAsker({});
+        full.reset();
+        EXPECT_EQ(standsAsked, 1);
+        EXPECT_EQ(conf.path(), c.stands ? after : before);
+        EXPECT_EQ(conf.page(101).menuValue(1), c.stands ? 5 : 9);
+    }
+}
+
 // Before a login the user's folder is empty, which put the file at the root
 // of the file system: such a file is neither read nor written.
 TEST_F(UserConfManagerTest, NothingIsReadOrWrittenAtTheRoot)

@@ -376,6 +376,13 @@ TEST_F(MagicPanelTest, DatesStepOverTradeDaysAndFallBackToTheCurrentTradeDate)
     m_panel->slotMainProcess(-10);
     EXPECT_EQ(1, cleared.count());
     EXPECT_EQ(today, data.currentDate(MagicPanel::kPageId));
+    // A day the user chose stays through the main panel's look at a new day.
+    m_panel->slotMainProcess(7);
+    ASSERT_EQ(days[days.size() - 2], data.currentDate(MagicPanel::kPageId));
+    cleared.clear();
+    m_panel->slotMainProcess(-10);
+    EXPECT_EQ(0, cleared.count());
+    EXPECT_EQ(days[days.size() - 2], data.currentDate(MagicPanel::kPageId));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QTest>
 
@@ -53,6 +54,9 @@
 #include "canvas/popview/PopView.h"
 #include "kxlib/TimeHelpers.h"
 #include "platform/KeyState.h"
+#include "ui/manager/KxMsgCenterMgr.h"
+#include "ui/manager/MsgCenterBaseData.h"
+#include "ui/manager/MsgIds.h"
 #include "ui/manager/SecurityCodes.h"
 
 namespace {
@@ -1081,6 +1085,43 @@ TEST_F(QuotePagesTest, DateStepsOnAPage)
     ASSERT_TRUE(page->datePicker());
     EXPECT_TRUE(page->datePicker()->isVisible());
     page->datePicker()->close();
+}
+
+// The main panel's look at a new trade day, a while after the change: a page
+// on the current day shows it again, one on a day the user chose stays on
+// it, unasked and uncleared.
+TEST_F(QuotePagesTest, TheLookAtANewDayLeavesADayTheUserChoseWhereItIs)
+{
+    auto page = show(101);
+    DataManager &data = DataManager::getInstance();
+    const std::vector<int32_t> dates = m_mgr->getTradeDates("SH");
+    ASSERT_GT(dates.size(), 3u);
+    ASSERT_EQ(data.currentDate(101), dates.back());
+    m_panel->setTradeDateDelay(20);
+    QSignalSpy cleared(page.get(), &BasePanel::sigClear);
+    QSignalSpy looked(m_panel.get(), &GlobalPanel::sigMainProcess);
+    const auto changeOfDay = [&] {
+        looked.clear();
+        cleared.clear();
+        ui::pubdef::MsgCenterBaseData changed(ui::pubdef::MSG_QUOTE, ui::pubdef::QUOTE_TRADE_DAY_CHANGED, nullptr,
+                                              0, 0, QString());
+        m_center->sendMsg(&changed);
+        ASSERT_TRUE(looked.wait(kxtest::kEventTimeoutMs));
+        ASSERT_EQ(looked.at(0).at(0).toInt(), -10);
+    };
+    // The previous day, as the chart's menu and the Left key choose it.
+    page->slotMainProcess(7);
+    const int chosen = dates[dates.size() - 2];
+    ASSERT_EQ(data.currentDate(101), chosen);
+    ASSERT_NO_FATAL_FAILURE(changeOfDay());
+    EXPECT_EQ(data.currentDate(101), chosen);
+    EXPECT_EQ(cleared.count(), 0);
+
+    page->slotDateClicked(QDate(2099, 1, 1));
+    ASSERT_EQ(data.currentDate(101), dates.back());
+    ASSERT_NO_FATAL_FAILURE(changeOfDay());
+    EXPECT_EQ(data.currentDate(101), dates.back());
+    EXPECT_EQ(cleared.count(), 1);
 }
 
 } // namespace

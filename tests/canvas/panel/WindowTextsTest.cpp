@@ -192,6 +192,18 @@ std::string rectText(const QRectF &device, qreal ratio)
         .toStdString();
 }
 
+// A picture's place in logical pixels: its device edges, where a picture
+// is drawn between the device pixels Qt paints its logical edges on
+// (qRound(r * x)), are those logical edges.
+std::string pictureRectText(const QRectF &device, qreal ratio)
+{
+    const int left = qRound(device.left() / ratio);
+    const int top = qRound(device.top() / ratio);
+    const int right = qRound((device.left() + device.width()) / ratio);
+    const int bottom = qRound((device.top() + device.height()) / ratio);
+    return QString("%1,%2 %3x%4").arg(left).arg(top).arg(right - left).arg(bottom - top).toStdString();
+}
+
 class MainWindowLayoutTest : public MainWindowTest
 {
 protected:
@@ -229,8 +241,8 @@ protected:
             const QRectF source
                 = picture.atPoint ? QRectF(QPointF(0, 0), size * picture.pictureRatio) : picture.source;
             placement.pictures.insert(std::to_string(id->second) + " at "
-                                      + rectText(target, picture.deviceRatio) + " of "
-                                      + rectText(source, picture.pictureRatio));
+                                      + pictureRectText(target, picture.deviceRatio) + " of "
+                                      + pictureRectText(source, picture.pictureRatio));
         }
         placeCanvases(*m_panel, 0, placement.canvases);
         for (const kxtest::DrawnText &text : drawnTexts.on(m_host->canvas()->paintDevice()))

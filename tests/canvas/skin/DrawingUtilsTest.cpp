@@ -8,8 +8,10 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QMargins>
 #include <QPainter>
 
+#include "canvas/BufferPixmap.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "platform/FontFallback.h"
@@ -216,8 +218,9 @@ QImage mottled(int w, int h)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x)
-            image.setPixelColor(x, y, QColor((x * 13) % 256, (y * 17) % 256, ((x + y) * 11) % 256,
-                                             x % 7 == 0 ? 0 : (x * 5 + y * 3) % 256));
+            image.setPixelColor(x, y,
+                                QColor((x * 13) % 256, (y * 17) % 256, ((x + y) * 11) % 256,
+                                       x % 7 == 0 ? 0 : (x * 5 + y * 3) % 256));
     }
     return image;
 }
@@ -260,8 +263,8 @@ TEST(DrawingUtilsTest, NinePatchPixmapPutsThePixelsABufferOfTheRectangleWould)
         {&frame, QRect(40, 40, 20, 18), QPoint(6, 6), QRect(14, 14, 1, 1)},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x"
-                                        << c.rect.height());
+        SCOPED_TRACE(testing::Message()
+                     << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x" << c.rect.height());
         QImage expected = mottled(200, 140);
         QImage actual = expected;
         ninePatchThroughBuffer(expected, *c.pixmap, c.rect, c.offset, c.border);
@@ -530,3 +533,102 @@ TEST(DrawingUtilsTest, RowHeightIsOnePointFourFontHeightsAndAtLeast22)
 }
 
 } // namespace
+
+namespace {
+
+// A picture drawn at a ratio as the skin generator draws one (its logical
+// size rounded up to device pixels), its nine parts flat colours: each
+// device pixel takes the part its middle lies in.
+QImage ninePartPicture(const QSize &size, const QMargins &insets, qreal ratio)
+{
+    QImage picture(canvas::deviceSize(size, ratio), QImage::Format_ARGB32_Premultiplied);
+    static const QColor colors[3][3]
+        = {{kTopLeft, kTop, kTopRight}, {kLeft, kCentre, kRight}, {kBottomLeft, kBottom, kBottomRight}};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const qreal lx = (x + 0.5) / ratio;
+            const qreal ly = (y + 0.5) / ratio;
+            const int column = lx < insets.left() ? 0 : (lx >= size.width() - insets.right() ? 2 : 1);
+            const int row = ly < insets.top() ? 0 : (ly >= size.height() - insets.bottom() ? 2 : 1);
+            picture.setPixelColor(x, y, colors[row][column]);
+        }
+    }
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+} // namespace
+
+// A skin whose picture's size does not divide evenly into device pixels:
+// sliced into a buffer at its ratio, every device pixel the target's
+// logical pixels are painted on is opaque (no seam between slices, nothing
+// left unpainted at the right or bottom), its corners are the picture's
+// corners and nothing lies outside it.
+TEST(DrawingUtilsTest, ANinePatchIsWholeAtEveryRatio)
+{
+    const QSize size(21, 19);
+    const QMargins insets(5, 4, 6, 3);
+    const QRect border = utils::rectFromEdges(insets.left(), insets.top(), insets.right(), insets.bottom());
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        const QImage picture = ninePartPicture(size, insets, ratio);
+        for (const QRect &target :
+             {QRect(3, 5, 50, 37), QRect(1, 2, 22, 19), QRect(2, 3, 21, 30), QRect(2, 3, 21, 19)}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", target " << target.x() << ","
+                                            << target.y() << " " << target.width() << "x" << target.height());
+            QImage buffer(canvas::deviceSize(QSize(60, 50), ratio), QImage::Format_ARGB32_Premultiplied);
+            buffer.setDevicePixelRatio(ratio);
+            buffer.fill(Qt::transparent);
+            utils::paintNinePatchImage(&buffer, picture, target, border, false);
+            // The device pixels Qt paints a fill of the target on.
+            const QRect painted(
+                QPoint(qRound(target.left() * ratio), qRound(target.top() * ratio)),
+                QPoint(qRound((target.right() + 1) * ratio) - 1, qRound((target.bottom() + 1) * ratio) - 1));
+            int notOpaque = 0;
+            int outside = 0;
+            for (int y = 0; y < buffer.height(); ++y) {
+                for (int x = 0; x < buffer.width(); ++x) {
+                    const int alpha = qAlpha(buffer.pixel(x, y));
+                    if (painted.contains(x, y) && alpha != 255)
+                        ++notOpaque;
+                    else if (!painted.contains(x, y) && alpha != 0)
+                        ++outside;
+                }
+            }
+            EXPECT_EQ(notOpaque, 0);
+            EXPECT_EQ(outside, 0);
+            EXPECT_PIXEL(buffer, painted.left(), painted.top(), kTopLeft);
+            EXPECT_PIXEL(buffer, painted.right(), painted.top(), kTopRight);
+            EXPECT_PIXEL(buffer, painted.left(), painted.bottom(), kBottomLeft);
+            EXPECT_PIXEL(buffer, painted.right(), painted.bottom(), kBottomRight);
+        }
+    }
+}
+
+// A part of a picture at a ratio is the picture's logical pixels in it: of
+// the part's logical size, from the device pixels Qt painted its first
+// logical pixel on to those of its last.
+TEST(DrawingUtilsTest, APartCutFromAPictureAtARatioHoldsItsOwnLogicalPixels)
+{
+    constexpr int kWidth = 12;
+    const auto colour = [](int x) { return QColor(20 * x, 255 - 20 * x, 0); };
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        QImage picture(canvas::deviceSize(QSize(kWidth, 4), ratio), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            for (int x = 0; x < kWidth; ++x)
+                painter.fillRect(QRect(x, 0, 1, 4), colour(x));
+        }
+        for (int x = 0; x + 3 <= kWidth; ++x) {
+            for (const int width : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", part " << x << " width " << width);
+                const QImage cut = utils::cutPicture(picture, QRect(x, 1, width, 2));
+                EXPECT_EQ(canvas::logicalSize(cut.size(), cut.devicePixelRatioF()), QSize(width, 2));
+                EXPECT_PIXEL(cut, 0, 0, colour(x));
+                EXPECT_PIXEL(cut, qRound((x + width) * ratio) - qRound(x * ratio) - 1, 0,
+                             colour(x + width - 1));
+            }
+        }
+    }
+}

@@ -711,8 +711,9 @@ TEST_F(QuoteCommanderTest, TradeDayChangeReloadsEverything)
     m_peer->announceNewDay(tomorrow);
     ASSERT_TRUE(events.waitFor("Startworking", 2)) << testing::PrintToString(events.names());
 
+    // Every market announces the day; the change is told once.
     const auto statuses = events.entriesNamed("MarketStatus");
-    ASSERT_FALSE(statuses.empty());
+    ASSERT_EQ(statuses.size(), 1u) << testing::PrintToString(events.names());
     EXPECT_EQ(statuses[0].text, "SH");
     EXPECT_EQ(statuses[0].numbers, (std::vector<qint64> {tomorrow, 1}));
 
@@ -757,6 +758,97 @@ TEST_F(QuoteCommanderTest, AReconnectAcrossTheChangeOfDayReloadsForTheNewDay)
     for (const std::string &market : kReferenceMarkets)
         EXPECT_EQ(init->currentDayByMarket.at(market), tomorrow) << market;
     EXPECT_EQ(events.count("Logouted"), 0);
+}
+
+// The markets announce a new day in any order, some twice: the first one
+// starts the reload and is the one change told; the others are part of it.
+TEST_F(QuoteCommanderTest, ANewDayAnnouncedByEveryMarketInAnyOrderIsToldAndLoadedOnce)
+{
+    const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
+    const std::vector<std::vector<std::string>> orders = {
+        {"SZ", "IF", "SZ", "SH", "BK"}, {"BK", "IF", "SH", "SZ"}, {"IF", "IF", "BK", "SZ", "SH"}};
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(orders[i]));
+        m_harness.reset();
+        loginToWorking();
+        const qint32 day = tomorrow + qint32(i) * 86400;
+        m_peer->startDay(day);
+        kxtest::CommanderEvents &events = m_harness->events();
+        const int connection = int(i) + 1;
+        for (const std::string &market : orders[i])
+            m_peer->pushMarketStatus(market, day, MarketPeer::kStatusNewDay);
+        for (const std::string &market : orders[i])
+            m_peer->pushMarketStatus(market, day, MarketPeer::kStatusOpen);
+        ASSERT_TRUE(events.waitFor("Startworking", 2)) << testing::PrintToString(events.names());
+        // Every status was sent before the answers that ended the reload.
+        const auto statuses = events.entriesNamed("MarketStatus");
+        ASSERT_EQ(statuses.size(), 1u) << testing::PrintToString(events.names());
+        EXPECT_EQ(statuses[0].text, orders[i].front());
+        EXPECT_EQ(statuses[0].numbers, (std::vector<qint64> {day, MarketPeer::kStatusNewDay}));
+        EXPECT_EQ(events.count("Startworking"), 2);
+        EXPECT_EQ(referenceRequests(*m_peer, connection).size(), 2 * (3 + 8 + 12 + 20u));
+        for (const std::string &market : kReferenceMarkets)
+            EXPECT_EQ(events.starts().back()->currentDayByMarket.at(market), day) << market;
+    }
+}
+
+// One address before several servers of a group, one of them still on the
+// day before: reconnects that land on them in turn keep the day the data
+// was loaded for, and never reload.
+TEST_F(QuoteCommanderTest, ReconnectsToServersADayApartKeepTheDayLoadedWithoutReloading)
+{
+    const qint32 today = m_peer->market().currentDay();
+    const qint32 yesterday = m_peer->market().tradeDaysBefore("SH", today).back();
+    const auto statusOf = [](qint32 day) {
+        std::vector<MarketPeer::StatusEntry> script;
+        for (const std::string &market : kReferenceMarkets)
+            script.push_back({market, day, MarketPeer::kStatusOpen});
+        return script;
+    };
+    loginToWorking();
+    kxtest::CommanderEvents &events = m_harness->events();
+    const qint32 days[] = {yesterday, today, yesterday, today};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        m_peer->setStatusScript(statusOf(days[i]));
+        m_peer->quote().abortConnection();
+        ASSERT_TRUE(events.waitFor("Startworking", i + 2)) << testing::PrintToString(events.names());
+    }
+    // A reload would have begun at a reconnect's first status, before it
+    // worked again.
+    EXPECT_EQ(events.count("MarketStatus"), 0) << testing::PrintToString(events.names());
+    EXPECT_EQ(events.count("Startworking"), 5);
+    for (int connection = 2; connection <= 5; ++connection)
+        EXPECT_TRUE(referenceRequests(*m_peer, connection).empty()) << connection;
+    for (const auto &start : events.starts())
+        for (const std::string &market : kReferenceMarkets)
+            EXPECT_EQ(start->currentDayByMarket.at(market), today) << market;
+}
+
+// A login (the login dialog, the reconnect box) to a server of the group
+// still on the day before the one the session had reached loads that
+// server's day: its closes, its lists and its trade days, which end there.
+TEST_F(QuoteCommanderTest, ALoginToAServerADayBehindLoadsThatServersDay)
+{
+    const qint32 today = m_peer->market().currentDay();
+    const qint32 tomorrow = SyntheticMarket::dayStart(20140617);
+    m_peer->startDay(tomorrow);
+    loginToWorking();
+    ASSERT_EQ(m_harness->events().starts().back()->currentDayByMarket.at("SH"), tomorrow);
+    m_peer->startDay(today);
+    m_harness->login(m_peer->port());
+    kxtest::CommanderEvents &events = m_harness->events();
+    ASSERT_TRUE(events.waitFor("Startworking", 2)) << testing::PrintToString(events.names());
+    const QSharedPointer<QuoteInitData> init = events.starts().back();
+    for (const std::string &market : kReferenceMarkets)
+        EXPECT_EQ(init->currentDayByMarket.at(market), today) << market;
+    EXPECT_EQ(init->tradeDaysByMarket.at("SH").back(), today);
+    ASSERT_EQ(referenceRequests(*m_peer, 2).size(), 3 + 8 + 12 + 20u);
+    for (const MarketPeer::QuoteRequest &request : referenceRequests(*m_peer, 2)) {
+        if (request.meta == 20002 || request.meta == 20001)
+            EXPECT_EQ(request.start, today) << request.market << " " << request.meta;
+    }
+    EXPECT_EQ(events.count("MarketStatus"), 0);
 }
 
 TEST_F(QuoteCommanderTest, StatusOfAnUnknownMarketDoesNotStallTheLogin)

@@ -125,39 +125,75 @@ TEST_F(QuoteReferenceLoaderTest, DefaultMarketsWithTheSectorMarketLoadedAndAsked
     EXPECT_EQ(loader.currentTradeDay(), -1);
 }
 
-// Status messages in the order a server may send them: the current trade day
-// only rises; an entry records day and status only when its day changes;
-// status 1 with a new day means the loaded data is stale, and so does any
-// status with a day later than the one an entry holds (the status a server
-// gives a client that logs in again after the change).
-TEST_F(QuoteReferenceLoaderTest, MarketStatusRaisesTheTradeDayAndFlagsANewOne)
+// Status messages in the order servers may send them: the current trade day
+// only rises; an entry records day and status only when its day is later
+// than its own, so a server of the group a day behind never takes it back; a
+// new trade day is a day later than the one the data is loaded for,
+// announced with status 1 or found by a market whose entry holds a day (the
+// status a server gives a client that logs in again after the change). The
+// reload after a change resets the entries (as the commander does), and the
+// markets that announce the same day after the first are part of that
+// reload: the change is reported once. A login starts afresh.
+TEST_F(QuoteReferenceLoaderTest, MarketStatusRaisesTheTradeDayAndFlagsEachNewOneOnce)
 {
     using Status = QuoteReferenceLoader::MarketStatus;
+    enum Action { Apply, Reload, Login };
     struct Step
     {
+        Action action;
         const char *market;
         int day;
         int status;
         Status result;
         int currentDay;
+        int entryDay;
         int entryStatus;
     };
+    const int d = kDaySeconds;
     const Step steps[] = {
-        {"HK", kDay, 1, Status::Ignored, 0, 0},
-        {"SH", kDay, 2, Status::Unchanged, kDay, 2},
-        {"SH", kDay, 1, Status::Unchanged, kDay, 2},
-        {"SZ", kDay - kDaySeconds, 1, Status::NewTradeDay, kDay, 1},
-        {"SH", kDay + kDaySeconds, 1, Status::NewTradeDay, kDay + kDaySeconds, 1},
-        {"SH", kDay + 2 * kDaySeconds, 2, Status::NewTradeDay, kDay + 2 * kDaySeconds, 2},
-        {"SZ", kDay - 2 * kDaySeconds, 2, Status::Unchanged, kDay + 2 * kDaySeconds, 2},
-        {"IF", kDay + 3 * kDaySeconds, 2, Status::Unchanged, kDay + 3 * kDaySeconds, 2},
+        {Apply, "HK", kDay, 1, Status::Ignored, 0, 0, 0},
+        {Apply, "SH", kDay, 2, Status::Unchanged, kDay, kDay, 2},
+        {Apply, "SH", kDay, 1, Status::Unchanged, kDay, kDay, 2},
+        // Behind the day being loaded: no change of day.
+        {Apply, "SZ", kDay - d, 1, Status::Unchanged, kDay, kDay - d, 1},
+        {Apply, "SH", kDay + d, 1, Status::NewTradeDay, kDay + d, kDay + d, 1},
+        {Reload, "", 0, 0, Status::Unchanged, -1, 0, 0},
+        {Apply, "SZ", kDay + d, 1, Status::Unchanged, kDay + d, kDay + d, 1},
+        {Apply, "IF", kDay + d, 1, Status::Unchanged, kDay + d, kDay + d, 1},
+        {Apply, "BK", kDay + d, 1, Status::Unchanged, kDay + d, kDay + d, 1},
+        {Apply, "SH", kDay + d, 2, Status::Unchanged, kDay + d, kDay + d, 2},
+        // Reconnects alternating between a server a day behind and one up
+        // to date.
+        {Apply, "SZ", kDay, 2, Status::Unchanged, kDay + d, kDay + d, 1},
+        {Apply, "SH", kDay, 2, Status::Unchanged, kDay + d, kDay + d, 2},
+        {Apply, "SZ", kDay + d, 2, Status::Unchanged, kDay + d, kDay + d, 1},
+        {Apply, "SH", kDay + d, 2, Status::Unchanged, kDay + d, kDay + d, 2},
+        // A reconnect after the next change: the status of now.
+        {Apply, "SH", kDay + 2 * d, 2, Status::NewTradeDay, kDay + 2 * d, kDay + 2 * d, 2},
+        {Apply, "SZ", kDay + 2 * d, 2, Status::Unchanged, kDay + 2 * d, kDay + 2 * d, 2},
+        {Reload, "", 0, 0, Status::Unchanged, -1, 0, 0},
+        // A fresh entry at a load is loaded for the newest day heard.
+        {Apply, "IF", kDay + 3 * d, 2, Status::Unchanged, kDay + 3 * d, kDay + 3 * d, 2},
+        // A login to a server a day behind loads that server's day.
+        {Login, "", 0, 0, Status::Unchanged, -1, 0, 0},
+        {Apply, "SH", kDay + 2 * d, 2, Status::Unchanged, kDay + 2 * d, kDay + 2 * d, 2},
+        {Apply, "SZ", kDay + 3 * d, 2, Status::Unchanged, kDay + 3 * d, kDay + 3 * d, 2},
     };
     for (const Step &step : steps) {
-        SCOPED_TRACE(std::string(step.market) + " " + std::to_string(step.day));
+        SCOPED_TRACE(std::to_string(&step - steps) + ": " + step.market + " " + std::to_string(step.day));
+        if (step.action == Login)
+            loader.clear();
+        else if (step.action == Reload)
+            loader.forgetTradeDay();
+        if (step.action != Apply) {
+            loader.syncInitMarketInfo();
+            EXPECT_EQ(loader.currentTradeDay(), step.currentDay);
+            continue;
+        }
         EXPECT_EQ(loader.applyMarketStatus(step.market, step.day, step.status), step.result);
         EXPECT_EQ(loader.currentTradeDay(), step.currentDay);
         if (step.result != Status::Ignored) {
-            EXPECT_EQ(market(step.market).tradeDay, step.day);
+            EXPECT_EQ(market(step.market).tradeDay, step.entryDay);
             EXPECT_EQ(market(step.market).status, step.entryStatus);
         }
     }

@@ -651,7 +651,8 @@ TEST_F(KxDiskTest, AFullDiskFailsWritesAndCommitsWithTheirReason)
 // A store file SQLite finds damaged, at the open or at a statement later,
 // whether damaged before the store opened it or while it was open: the
 // damaged file is kept aside as data.dat.damaged (in place of an older
-// copy, whose journal goes with it), a new store with the tables is made
+// copy, whose journal goes with it; no other file is touched), a new store
+// with the tables is made
 // and takes the writes from then on, warned in the log; the statement that
 // met the damage fails. Nothing is moved aside when nothing is damaged.
 TEST_F(KxDiskTest, ADamagedStoreIsMovedAsideAndMadeAnew)
@@ -665,6 +666,8 @@ TEST_F(KxDiskTest, ADamagedStoreIsMovedAsideAndMadeAnew)
             // An older damaged copy, with a journal of its own.
             ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(aside), "older copy"));
             ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(aside + "-journal"), "older journal"));
+            // What a move cut short by a crash may have left.
+            ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(aside + ".older"), "left by a crash"));
             {
                 KxDisk disk;
                 disk.init(dir(), "data.dat", tableNames());
@@ -708,6 +711,10 @@ TEST_F(KxDiskTest, ADamagedStoreIsMovedAsideAndMadeAnew)
 
             EXPECT_EQ(storetest::fileBytes(aside), damaged);
             EXPECT_FALSE(std::filesystem::exists(aside + "-journal"));
+            EXPECT_EQ(kxtest::readFile(QString::fromStdString(aside + ".older")), "left by a crash");
+            const QStringList files
+                = QDir(QString::fromStdString(dir())).entryList(QDir::Files | QDir::System);
+            EXPECT_EQ(files.size(), 3) << files.join(' ').toStdString();
             EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
             EXPECT_EQ(queryText(path, "pragma integrity_check"), "ok");
             EXPECT_EQ(queryText(path, "select count(*) from sqlite_master where type = 'table'"), "12");
@@ -772,11 +779,12 @@ TEST_F(KxDiskTest, EveryStatementThatMeetsDamageMakesTheStoreAnew)
 
 // A damaged store whose file, or whose journal, cannot be moved aside (a
 // folder stands at its aside name) is the user's data all the same: nothing
-// of it is deleted, what was moved goes back, and the store stays closed,
-// its open failed with why, whether the damage was met at the open, by a
-// read or by a table's init of the open store; the log says so once, last.
-// The next init, once the way is clear, moves it aside and makes the store
-// anew.
+// of it, nor of the older copy kept aside before, is deleted, what was moved
+// goes back, and the store stays closed, its open failed with why, whether
+// the damage was met at the open, by a read or by a table's init of the
+// open store; the log says so once, last. The next init, once the way is
+// clear, moves it aside in place of the older copy, which goes whole, and
+// makes the store anew.
 TEST_F(KxDiskTest, ADamagedStoreThatCannotBeMovedAsideIsKeptAndTriedAgain)
 {
     const std::string path = dir() + "data.dat";
@@ -808,6 +816,14 @@ TEST_F(KxDiskTest, ADamagedStoreThatCannotBeMovedAsideIsKeptAndTriedAgain)
                 ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(path + "-journal"), journal));
                 const std::string blocker = path + ".damaged" + blocked;
                 ASSERT_TRUE(std::filesystem::create_directories(blocker + "/inside"));
+                // The rest of an older copy, beside the folder.
+                std::vector<std::pair<std::string, QByteArray>> older;
+                for (const char *suffix : {"", "-journal", "-wal"}) {
+                    if (std::string(suffix) != blocked)
+                        older.emplace_back(path + ".damaged" + suffix, QByteArray("older copy") + suffix);
+                }
+                for (const auto &copy : older)
+                    ASSERT_TRUE(kxtest::writeFile(QString::fromStdString(copy.first), copy.second));
 
                 kxtest::LogCapture log({"KxStdFile"});
                 KxDisk disk;
@@ -838,6 +854,9 @@ TEST_F(KxDiskTest, ADamagedStoreThatCannotBeMovedAsideIsKeptAndTriedAgain)
                 EXPECT_EQ(storetest::fileBytes(path), damaged);
                 EXPECT_EQ(kxtest::readFile(QString::fromStdString(path + "-journal")), journal);
                 EXPECT_TRUE(std::filesystem::exists(blocker + "/inside"));
+                for (const auto &copy : older)
+                    EXPECT_EQ(kxtest::readFile(QString::fromStdString(copy.first)), copy.second)
+                        << copy.first;
                 EXPECT_EQ(log.matching("cannot be moved aside, kept where it is").size(), 1u);
                 EXPECT_TRUE(log.matching("moved aside as").empty());
                 EXPECT_EQ(log.matching("Open sqllite failed").size(), 1u);
@@ -853,6 +872,7 @@ TEST_F(KxDiskTest, ADamagedStoreThatCannotBeMovedAsideIsKeptAndTriedAgain)
                 EXPECT_TRUE(disk.isWorking());
                 EXPECT_EQ(storetest::fileBytes(path + ".damaged"), damaged);
                 EXPECT_EQ(kxtest::readFile(QString::fromStdString(path + ".damaged-journal")), journal);
+                EXPECT_FALSE(std::filesystem::exists(path + ".damaged-wal"));
                 EXPECT_TRUE(disk.saveData("t_daily_int", "new", {2}));
             }
         }

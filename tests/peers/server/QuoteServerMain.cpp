@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
         "control",
         "Take commands on standard input, one a line: \"subscriptions\" prints the open subscriptions, "
         "\"requests\" counts the requests heard, \"asked N\" prints them from the Nth on with their "
-        "days, \"accounts\" the account each session logged in with, \"push\" pushes one round (for "
+        "days and numbers, \"accounts\" the account each session logged in with, \"push\" pushes one round (for "
         "tests).");
     options.addOption(controlOption);
     const QCommandLineOption delayOption(
@@ -259,9 +259,9 @@ int main(int argc, char *argv[])
                         std::string codes;
                         for (const std::string &code : request.codes)
                             codes += (codes.empty() ? "" : ",") + code;
-                        std::printf("asked %zu %d %d %s %d %d %d %d %s\n", i, request.connection,
+                        std::printf("asked %zu %d %d %s %d %d %d %d %d %s\n", i, request.connection,
                                     int(request.type), request.market.c_str(), request.meta, request.field,
-                                    request.start, request.end, codes.c_str());
+                                    request.start, request.end, request.seq, codes.c_str());
                     }
                     std::printf("asked end %zu\n", asked.size());
                 } else if (command == "accounts") {

@@ -177,6 +177,76 @@ TEST_F(QuoteDataMgrTest, ALaterTradeDayFoundOnWorkingIsToldAsTheChangeOfDay)
     EXPECT_EQ(changes(), 1);
 }
 
+// A day counts as told only once the pages hear of it: a change announced
+// by a session ended here, or found by a start that is not told (its
+// session logged out while its user's files followed), leaves the change to
+// the next start that is told, which tells it once.
+TEST_F(QuoteDataMgrTest, AChangeOfDayNobodyWasToldIsToldByTheNextStart)
+{
+    const auto changes
+        = [this] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_TRADE_DAY_CHANGED); };
+    MarketPeer quotes(market(), kxtest::shippedDataDef());
+    ASSERT_TRUE(quotes.start());
+    const qint32 today = quotes.currentDay();
+    QuoteCommander *c = commander();
+    {
+        SCOPED_TRACE("announced by a session ended here");
+        const int day = today - 2 * 86400;
+        auto working = [c](int serial, int on) {
+            emit c->sigLoginTaken(serial);
+            QSharedPointer<QuoteInitData> init(new QuoteInitData);
+            init->currentDayByMarket["SH"] = on;
+            emit c->sigStartworking(init);
+        };
+        // Serials far past those of the logins below.
+        working(100, day);
+        m_mgr->logoutQuoter("switch");
+        m_recorder.seen.clear();
+        emit c->sigMarketStatus("SH", day + 86400, 1);
+        EXPECT_EQ(changes(), 0);
+        working(101, day + 86400);
+        EXPECT_EQ(changes(), 1);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
+    }
+    SCOPED_TRACE("found by a start that was not told");
+    SpeedPeer speed(SpeedPeer::Mode::Answer);
+    ASSERT_TRUE(speed.start());
+    ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), speed.port()));
+    speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
+    int loginDialog = 0;
+    pubdef::MsgCenterBaseData disconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_DISCONNECT, &loginDialog);
+    const auto loginAs = [&](const char *account) {
+        m_recorder.seen.clear();
+        m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
+        ASSERT_TRUE(m_user->tryUser(account, "pw"));
+        startLogin();
+    };
+    ASSERT_NO_FATAL_FAILURE(loginAs("trader"));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }));
+    ASSERT_EQ(m_mgr->getTradeDate("SH"), today);
+    quotes.startDay(today + 86400);
+    bool followed = false;
+    m_mgr->setUserFollower([&](const std::function<bool()> &) {
+        // Logged out while the box asks.
+        m_center->sendMsg(&disconnect);
+        kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); });
+        followed = true;
+    });
+    ASSERT_NO_FATAL_FAILURE(loginAs("bob"));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return followed; }));
+    EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING), 0);
+    EXPECT_EQ(m_mgr->getTradeDate("SH"), today + 86400);
+    m_mgr->setUserFollower(nullptr);
+    ASSERT_NO_FATAL_FAILURE(loginAs("bob"));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING) == 1; }));
+    EXPECT_EQ(changes(), 1);
+    m_center->sendMsg(&disconnect);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
+}
+
 TEST_F(QuoteDataMgrTest, LookUpsAnswerFromTheLastWorkingReferenceData)
 {
     // Nothing before the first working connection.
@@ -610,12 +680,18 @@ TEST_F(QuoteDataMgrTest, TheUserOnTrialIsKeptOnceTheLoginWorksAndGoesBackOtherwi
     }
 }
 
-// A login that keeps a new user has the objects above follow that user
-// before its work is told, outside any message's dispatch; the follower may
-// ask the user and run events meanwhile, as a box does. A session that ends
-// while it asks tells its end in its order, and its start tells nothing
-// after it; one that goes on is told working once the follower is done.
-TEST_F(QuoteDataMgrTest, TheKeptUserIsFollowedBeforeTheWorkIsToldAndAnEndMeanwhileStartsNothing)
+// A login of a new user has the objects above follow that user before the
+// user is kept and its work told, outside any message's dispatch; the
+// follower may ask the user and run events meanwhile, as the switch's box
+// does. What the session does while it asks is recorded, not told: once the
+// follower is done, the newest of it is told once, and only then. The user
+// sees one outcome: a session that goes on (a reconnect meanwhile included)
+// keeps the user and starts the pages once, on its newest data; one still
+// reconnecting when answered is followed again once it works; a session
+// ended meanwhile (the server's end, a logout, the dialog's withdrawal)
+// gives the user before back and tells its end; the program's end meanwhile
+// tells nothing.
+TEST_F(QuoteDataMgrTest, WhatTheSessionDoesWhileTheSwitchAsksIsToldOnceAfterTheAnswer)
 {
     MarketPeer quotes(market(), kxtest::shippedDataDef());
     ASSERT_TRUE(quotes.start());
@@ -623,69 +699,172 @@ TEST_F(QuoteDataMgrTest, TheKeptUserIsFollowedBeforeTheWorkIsToldAndAnEndMeanwhi
     ASSERT_TRUE(speed.start());
     ASSERT_NO_FATAL_FAILURE(useServer(QString::fromUtf8("本机"), speed.port()));
     speed.setAnswer("t1", "t2", "127.0.0.1", quotes.port());
+    record(pubdef::MSG_USERCONFIG);
+    // A lost connection is reconnected to.
+    client2::control::quote::QuoteCommanderTiming timing;
+    timing.loadStepTimeoutMs = 5000;
+    timing.net.releaseWaitMs = 100;
+    commander()->setTiming(timing);
     QSignalSpy closed(commander(), &QuoteCommander::sigDisconnected);
+    // Queued to this thread after the manager's own slots: each counts once
+    // the manager has handled the signal.
+    QObject handled;
+    int starts = 0;
+    int closes = 0;
+    QObject::connect(commander(), &QuoteCommander::sigStartworking, &handled, [&] { ++starts; });
+    QObject::connect(commander(), &QuoteCommander::sigDisconnected, &handled, [&] { ++closes; });
     const QString maintenance = QString::fromUtf8("系统正在维护，请稍后");
-    const auto endedBy = [&](const QString &text) {
-        for (const kxtest::SeenMsg &msg : m_recorder.seen)
-            if (msg.id == pubdef::MSG_QUOTE && msg.secondId == pubdef::QUOTE_LOGGED_OUT && msg.text == text)
-                return true;
-        return false;
-    };
-    for (const bool endsMeanwhile : {false, true}) {
-        SCOPED_TRACE(endsMeanwhile ? "the session ends while the follower asks" : "the session goes on");
+    const QString paused = QString::fromUtf8("主动断开网络，服务暂停");
+    enum Meanwhile { Nothing, Reconnect, StillReconnecting, ServerEnd, Logout, Withdrawn, ProgramEnd };
+    const struct
+    {
+        const char *what;
+        Meanwhile meanwhile;
+        bool stands; // at the first answer
+        bool switched;
+        QString endText; // the end told once the follower is done
+    } cases[] = {{"the session goes on", Nothing, true, true, QString()},
+                 {"the session reconnects", Reconnect, true, true, QString()},
+                 {"the session is still reconnecting", StillReconnecting, false, true, QString()},
+                 {"the server ends the session", ServerEnd, false, false, maintenance},
+                 {"the session is logged out", Logout, false, false, paused},
+                 {"the login dialog withdraws its login", Withdrawn, false, false, paused},
+                 // Last: the manager knows the program ends from now on.
+                 {"the program's end begins", ProgramEnd, false, false, QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         m_mgr->setUserFollower(nullptr);
         ASSERT_TRUE(m_user->setUser("trader", "secret"));
         m_mgr->loginQuoter("127.0.0.1", quotes.port(), "trader", "secret");
         ASSERT_TRUE(kxtest::waitUntil([&] { return m_mgr->isWorking() == 1; }));
-        const int closedBefore = closed.count();
         int loginDialog = 0;
         pubdef::MsgCenterBaseData disconnect(pubdef::MSG_LOGIN, pubdef::LOGIN_DISCONNECT, &loginDialog);
         m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
         ASSERT_TRUE(m_user->tryUser("bob", "pw"));
 
+        int dialog = 0;
+        int serial = 0;
         int followed = 0;
-        bool followerDone = false;
-        std::size_t toldWhenAsked = 0;
+        bool done = false;
+        std::size_t followedAt = 0;
+        std::size_t toldWhileAsked = 0;
         QString userWhenAsked;
-        m_mgr->setUserFollower([&] {
-            ++followed;
-            toldWhenAsked = m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING)
-                + m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES);
-            userWhenAsked = m_user->getUserName();
-            // The asker's event loop, as a box runs it: until the server's
-            // end of the session has been told, or for one round.
+        bool stood = false;
+        m_mgr->setUserFollower([&](const std::function<bool()> &stands) {
+            if (++followed > 1) {
+                // Followed again once the reconnect works: nothing asks.
+                stood = stands();
+                done = true;
+                return;
+            }
+            userWhenAsked = m_user->getUserName() + (m_user->isUserOnTrial() ? "?" : "");
+            followedAt = m_recorder.seen.size();
+            const int closesBefore = closes;
+            // The asker's event loop, as a box runs it, until what comes
+            // meanwhile has been handled: each quit is queued after the
+            // manager's own slot for the signal. A session still
+            // reconnecting is answered as soon as its close is handled: the
+            // reconnect's start, queued after it, comes after the answer.
             QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (!endsMeanwhile || endedBy(maintenance))
-                    loop.quit();
-            });
-            poll.start(1);
+            switch (c.meanwhile) {
+            case Reconnect:
+                QObject::connect(commander(), &QuoteCommander::sigStartworking, &loop, [&] {
+                    if (closes > closesBefore)
+                        loop.quit();
+                });
+                break;
+            case StillReconnecting:
+                QObject::connect(commander(), &QuoteCommander::sigDisconnected, &loop,
+                                 [&loop] { loop.quit(); });
+                break;
+            case ServerEnd:
+            case Logout:
+            case Withdrawn:
+                QObject::connect(commander(), &QuoteCommander::sigFsmLogouted, &loop,
+                                 [&loop] { loop.quit(); });
+                break;
+            default:
+                // One round.
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                break;
+            }
             QTimer::singleShot(kxtest::kEventTimeoutMs, &loop, &QEventLoop::quit);
-            if (endsMeanwhile)
+            if (c.meanwhile == Reconnect || c.meanwhile == StillReconnecting)
+                quotes.quote().closeConnection();
+            if (c.meanwhile == ServerEnd)
                 quotes.quote().kickout(2, QByteArray());
+            if (c.meanwhile == Logout)
+                m_center->sendMsg(&disconnect);
+            if (c.meanwhile == Withdrawn) {
+                pubdef::MsgCenterBaseData cancel(pubdef::MSG_LOGIN, pubdef::LOGIN_CANCEL, &dialog, serial);
+                m_center->sendMsg(&cancel);
+            }
+            if (c.meanwhile == ProgramEnd) {
+                int mainWindow = 0;
+                pubdef::MsgCenterBaseData end(pubdef::MSG_SYSTEM, pubdef::SYSTEM_SAVE_AND_QUIT, &mainWindow);
+                m_center->sendMsg(&end);
+            }
             loop.exec();
-            followerDone = true;
+            // The dialog's own withdrawal gives the user back at once.
+            for (std::size_t i = followedAt; i < m_recorder.seen.size(); ++i)
+                toldWhileAsked += m_recorder.seen[i].id == pubdef::MSG_QUOTE
+                        || (m_recorder.seen[i].secondId == pubdef::USERCONFIG_USER_BACK
+                            && c.meanwhile != Withdrawn)
+                    ? 1
+                    : 0;
+            stood = stands();
+            EXPECT_EQ(stood, c.stands);
+            done = c.meanwhile != StillReconnecting;
         });
         m_recorder.seen.clear();
-        startLogin();
-        ASSERT_TRUE(kxtest::waitUntil([&] { return followerDone; }));
-        EXPECT_EQ(followed, 1);
-        EXPECT_EQ(toldWhenAsked, 0u);
-        EXPECT_EQ(userWhenAsked, "bob");
-        if (endsMeanwhile) {
-            EXPECT_TRUE(endedBy(maintenance));
-            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING), 0);
-            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES), 0);
-            EXPECT_EQ(m_mgr->isWorking(), -1);
-            ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + 2));
-        } else {
-            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING), 1);
-            EXPECT_EQ(m_recorder.count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES), 1);
-            EXPECT_EQ(m_mgr->isWorking(), 1);
-            m_center->sendMsg(&disconnect);
-            ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + 2));
+        pubdef::MsgCenterBaseData start(pubdef::MSG_LOGIN, pubdef::LOGIN_START, &dialog);
+        m_center->sendMsg(&start);
+        serial = start.wParam;
+        ASSERT_TRUE(kxtest::waitUntil([&] { return done; }));
+        EXPECT_EQ(followed, c.meanwhile == StillReconnecting ? 2 : 1);
+        EXPECT_EQ(userWhenAsked, "bob?");
+        EXPECT_EQ(toldWhileAsked, 0u);
+        EXPECT_EQ(stood, c.switched);
+        const auto count = [&](int id, int secondId) { return m_recorder.count(id, secondId); };
+        EXPECT_EQ(count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING), c.switched ? 1 : 0);
+        EXPECT_EQ(count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES), c.switched ? 1 : 0);
+        EXPECT_EQ(count(pubdef::MSG_LOGIN, pubdef::LOGIN_BLOG_RECONNECT), c.switched ? 1 : 0);
+        std::vector<QString> told;
+        for (const kxtest::SeenMsg &msg : m_recorder.seen) {
+            if (msg.id == pubdef::MSG_QUOTE && msg.secondId == pubdef::QUOTE_LOGGED_OUT
+                && msg.serial == serial)
+                told.push_back(msg.text);
         }
+        EXPECT_EQ(told, c.endText.isEmpty() ? std::vector<QString>() : std::vector<QString> {c.endText});
+        if (c.switched) {
+            EXPECT_EQ(m_mgr->isWorking(), 1);
+            EXPECT_EQ(m_user->getUserName(), "bob");
+            EXPECT_FALSE(m_user->isUserOnTrial());
+        } else if (c.meanwhile == ProgramEnd) {
+            // Nothing told after it, nobody kept.
+            EXPECT_EQ(m_recorder.seen.size(), followedAt);
+            EXPECT_TRUE(m_user->isUserOnTrial());
+        } else {
+            EXPECT_EQ(m_user->getUserName(), "trader");
+            EXPECT_FALSE(m_user->isUserOnTrial());
+            EXPECT_EQ(count(pubdef::MSG_USERCONFIG, pubdef::USERCONFIG_USER_BACK), 1);
+        }
+        // A session that goes on is told as usual after the answer: its
+        // next lost connection starts it again.
+        if (c.meanwhile == Reconnect) {
+            m_recorder.seen.clear();
+            const int startsBefore = starts;
+            quotes.quote().closeConnection();
+            ASSERT_TRUE(kxtest::waitUntil([&] { return starts > startsBefore; }));
+            EXPECT_EQ(count(pubdef::MSG_QUOTE, pubdef::QUOTE_WORKING), 1);
+            EXPECT_EQ(count(pubdef::MSG_QUOTE, pubdef::QUOTE_START_PAGES), 1);
+        }
+        const int closedBefore = closed.count();
+        m_center->sendMsg(&disconnect);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !m_mgr->isLoggingOut(); }));
+        if (c.meanwhile != ServerEnd && c.meanwhile != Logout && c.meanwhile != Withdrawn)
+            ASSERT_TRUE(kxtest::waitForSignal(closed, closedBefore + 1));
     }
     m_mgr->setUserFollower(nullptr);
 }

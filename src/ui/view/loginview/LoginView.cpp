@@ -332,9 +332,12 @@ void LoginView::createUi()
     connect(m_findPassButton.get(), &canvas::button::Button::sigClicked, this, &LoginView::slotFindPass);
 }
 
-void LoginView::loginLater()
+void LoginView::loginLater(LoginBy by)
 {
-    QTimer::singleShot(3, this, &LoginView::slotLineEditReturned);
+    QTimer::singleShot(3, this, [this, by] {
+        stopCountdown();
+        login(by);
+    });
 }
 
 void LoginView::loadSaveChecks(bool load)
@@ -429,7 +432,7 @@ bool LoginView::guardAccount(const QString &account)
     return AccountGuard::instance().tryName(QString::fromLatin1(kGuardPrefix) + account);
 }
 
-void LoginView::login()
+void LoginView::login(LoginBy by)
 {
     // One login at a time. The keypad Enter, the countdown or a login asked
     // later reach here while this dialog's own login runs, or while its box
@@ -437,6 +440,12 @@ void LoginView::login()
     if (loginTaken())
         return;
     const QScopedValueRollback<bool> inLogin(m_inLogin, true);
+    // The user's ticks hold whichever way the user logs in; the next dialog
+    // (the reconnect box's among them) starts from them.
+    if (by == LoginBy::User) {
+        loadSaveChecks(false);
+        canvas::manager::LoginManager::getInstance().save();
+    }
     m_progress->setValue(m_progress->minimum());
     m_progress->show();
     enableControls(false);
@@ -478,10 +487,27 @@ void LoginView::login()
     setStatusText(tr("正在选择服务器..."));
     m_loginAsked = true;
     m_loginRunning = true;
+    m_loginBy = by;
     // Known before the start: with no server to try, the login ends inside
     // its own start.
     m_loginSerial = sendLogin(this, pubdef::LOGIN_SERIAL);
     sendLogin(this, pubdef::LOGIN_START, m_loginSerial);
+}
+
+void LoginView::rememberAccount()
+{
+    canvas::manager::LoginManager &logins = canvas::manager::LoginManager::getInstance();
+    const QString account = m_accountBox->currentText();
+    // A login the program made for the user keeps the password the account
+    // had kept, or none: a password the user did not choose to keep (one
+    // held only in the session's memory) never reaches the disk, whatever
+    // the ticks were left at.
+    QString password;
+    if (m_loginBy == LoginBy::Program)
+        password = logins.storedPassword(account);
+    else if (m_rememberCheck->isChecked())
+        password = m_passwordEdit->text();
+    logins.addAccount(account, password);
 }
 
 bool LoginView::loginTaken() const
@@ -498,15 +524,13 @@ void LoginView::refuseAccountName()
 
 void LoginView::slotLogin(int)
 {
-    loadSaveChecks(false);
-    canvas::manager::LoginManager::getInstance().save();
     slotLineEditReturned();
 }
 
 void LoginView::slotLineEditReturned()
 {
     stopCountdown();
-    login();
+    login(LoginBy::User);
 }
 
 void LoginView::slotAnonymousLogin(int)
@@ -620,7 +644,7 @@ void LoginView::slotAutoLogin()
     const bool run = m_atStartup && m_autoLoginCheck->isChecked();
     m_atStartup = false;
     if (run)
-        login();
+        login(LoginBy::User);
 }
 
 void LoginView::slotPreKeyDown(uint key, QString, uint, bool &handled)
@@ -689,8 +713,7 @@ bool LoginView::recvMsg(pubdef::MsgCenterBaseData *msg)
         // file), and so does the one-login guard.
         canvas::manager::UserConfManager::getInstance();
         AccountGuard::instance().keep();
-        canvas::manager::LoginManager::getInstance().addAccount(
-            m_accountBox->currentText(), m_rememberCheck->isChecked() ? m_passwordEdit->text() : QString());
+        rememberAccount();
         emit sigChangeUser();
         canvas::releaseLater(this);
         accept();

@@ -81,7 +81,12 @@ public:
     // The get_params query for a new account (5) or a lost password (6).
     QString makeParamsUrl(int n) const;
 
-    void loginLater();
+    // Who asks for a login: the user (a key, the button, the link, the
+    // start-up countdown left to run), whose ticks are kept for the next
+    // dialog; or the program on the user's behalf (the reconnect box), which
+    // changes neither the ticks nor the password kept for the account.
+    enum class LoginBy { User, Program };
+    void loginLater(LoginBy by = LoginBy::User);
     void loadSaveChecks(bool load);
     void fillUsers();
     void setStatusText(const QString &text);
@@ -140,11 +145,13 @@ private:
     // False when the account is logged in by another process here.
     bool guardAccount(const QString &account);
     void stopCountdown();
-    void login();
+    void login(LoginBy by);
     // A login of this dialog runs, is being asked, or has worked: no other
     // starts.
     bool loginTaken() const;
     void refuseAccountName();
+    // The account of the login that works, into the login list.
+    void rememberAccount();
 
     QComboBox *m_accountBox = nullptr;
     QVector<manager::LoginUserInfo> m_users;
@@ -170,6 +177,8 @@ private:
     bool m_loginRunning = false;
     // The serial of that login, which its states carry.
     int32_t m_loginSerial = 0;
+    // Who asked for that login.
+    LoginBy m_loginBy = LoginBy::User;
     // login() runs (its box may be open).
     bool m_inLogin = false;
     manager::KxMsgCenterMgr *m_msgCenter = nullptr;

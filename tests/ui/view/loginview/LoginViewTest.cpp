@@ -22,6 +22,7 @@
 #include "canvas/EditCanvas.h"
 #include "canvas/button/Button.h"
 #include "canvas/button/CheckButton.h"
+#include "canvas/manager/LoginManager.h"
 #include "canvas/manager/SectorManager.h"
 #include "canvas/manager/UserConfManager.h"
 #include "canvas/manager/UserPageFile.h"
@@ -152,6 +153,31 @@ TEST(LoginView, AcceptedLoginsReachWorkingAndStoreTheAccount)
             EXPECT_EQ(savedPassword(account), QString::fromUtf8(c.stored));
         EXPECT_EQ(Manager::instance()->userContext()->getUserName(), LoginView::toLoginAccount(account));
         // The accepted dialog goes by itself.
+        ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
+    }
+}
+
+// The login the program makes for the user (the reconnect box's, with the
+// password the session holds) leaves the password kept for the account as
+// it was, whatever the check shows: none stays none, a kept one stays.
+TEST(LoginView, TheProgramsLoginKeepsThePasswordTheAccountHadKept)
+{
+    const struct
+    {
+        const char *kept; // trader's password in the login list before
+        bool remember;
+    } cases[] = {
+        {"", true},
+        {"secret", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kept);
+        canvas::manager::LoginManager::getInstance().addAccount("trader", QString::fromUtf8(c.kept));
+        QPointer<LoginView> view = openDialog("trader", "secret", c.remember);
+        view->loginLater(LoginView::LoginBy::Program);
+        EXPECT_EQ(execWithin(view, 0), 1);
+        EXPECT_EQ(Manager::instance()->userContext()->getUserName(), "trader");
+        EXPECT_EQ(savedPassword("trader"), QString::fromUtf8(c.kept));
         ASSERT_TRUE(kxtest::waitUntil([&view] { return view.isNull(); }));
     }
 }
