@@ -164,7 +164,7 @@ protected:
     // Ctrl+Alt+Q on the program's window, made the active one by a click.
     void share()
     {
-        m_input.click(devicePoint(kMainRect.topLeft() + QPoint(20, 20)));
+        m_input.click(devicePoint(window->geometry().topLeft() + QPoint(20, 20)));
         ASSERT_TRUE(waitForKeyFocus(window.get()));
         m_input.chord({kControl, kAlt}, 'q');
         ASSERT_TRUE(kxtest::waitUntil([this] { return overlay->isVisible() && !overlay->isMinimized(); }));
@@ -272,6 +272,29 @@ TEST_F(TwoScreens, TheSecondScreenShowsTheFrozenDesktopAndTakesAPressOnAWindowTh
     EXPECT_TRUE(closed());
     // With its screen-sized pictures.
     EXPECT_TRUE(kxtest::waitUntil([&] { return there.isNull(); })) << "the second screen's overlay stays";
+}
+
+TEST_F(TwoScreens, TheProgramsWindowOnTheSecondScreenIsUnderTheOverlayThere)
+{
+    // The quote window kept on the second screen, the active one when the
+    // capture is asked for: that screen's overlay comes over it.
+    const QRect placed(kSecond.left() + 300, 300, kMainRect.width(), kMainRect.height());
+    window->setGeometry(placed);
+    const Screen screen;
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return screen.at(devicePoint(placed.center())).rgb() == kMainColour.rgb()
+            && screen.at(devicePoint(placed.topLeft() + QPoint(2, 2))).rgb() == kMainColour.rgb();
+    })) << "the window did not go to the second screen";
+    ASSERT_NO_FATAL_FAILURE(share());
+    // Under the pointer since its click, it is the snap target, outlined on
+    // the overlay; the desktop beside it shows lightened.
+    const QPoint middle = placed.center();
+    expectShown({{QPoint(placed.right(), middle.y()), Qt::red},
+                 {QPoint(middle.x(), placed.top()), Qt::red},
+                 {QPoint(middle.x(), placed.bottom()), Qt::red},
+                 {placed.bottomRight() + QPoint(40, 40), lightened(Qt::black)}},
+                "the program's window shows over the second screen's overlay");
+    escape();
 }
 
 TEST_F(TwoScreens, AWindowIsOutlinedWhereItIsOnEachScreen)
