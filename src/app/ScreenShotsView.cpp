@@ -12,6 +12,7 @@
 #include "app/MainWidget.h"
 #include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WindowGate.h"
 #include "canvas/components/MarqueeView.h"
@@ -244,7 +245,7 @@ void ScreenShotsView::releaseOtherScreens()
             continue;
         other->hide();
         // Its own handlers may be running (Esc, its close).
-        other->deleteLater();
+        canvas::releaseLater(other);
     }
 }
 
