@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 
 #include <QColor>
 #include <QGuiApplication>
@@ -14,6 +15,20 @@
 
 #include "support/SignalWaiter.h"
 #include "ui/manager/UserContext.h"
+
+// Geometry in a failure's message.
+inline void PrintTo(const QPoint &p, std::ostream *out)
+{
+    *out << "(" << p.x() << "," << p.y() << ")";
+}
+inline void PrintTo(const QSize &s, std::ostream *out)
+{
+    *out << s.width() << "x" << s.height();
+}
+inline void PrintTo(const QRect &r, std::ostream *out)
+{
+    *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+}
 
 // What the screenshot overlay's desktop tests share: the colour a window
 // shows under the overlay, a window whose every device pixel tells where it

@@ -36,15 +36,6 @@
 #include "ui/manager/WindowUtils.h"
 #include "ScreenshotFixture.h"
 
-void PrintTo(const QPoint &p, std::ostream *out)
-{
-    *out << "(" << p.x() << "," << p.y() << ")";
-}
-void PrintTo(const QRect &r, std::ostream *out)
-{
-    *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
-}
-
 namespace {
 
 using kxtest::lightened;

@@ -50,20 +50,6 @@
 #include "ui/manager/WindowUtils.h"
 #include "ScreenshotFixture.h"
 
-// Geometry in a failure's message.
-void PrintTo(const QPoint &p, std::ostream *out)
-{
-    *out << "(" << p.x() << "," << p.y() << ")";
-}
-void PrintTo(const QSize &s, std::ostream *out)
-{
-    *out << s.width() << "x" << s.height();
-}
-void PrintTo(const QRect &r, std::ostream *out)
-{
-    *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
-}
-
 namespace {
 
 using kxtest::lightened;
