@@ -3,13 +3,31 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/MyApp.h"
 #include "canvas/skin/ColorManager.h"
 #include "canvas/skin/FontManager.h"
 #include "canvas/skin/ImageManager.h"
 #include "ui/manager/PathManager.h"
+#include "ui/manager/WindowUtils.h"
 #include "KxTestPaths.h"
 
 namespace kxtest {
+
+std::unique_ptr<app::ScreenShotsView> wiredOverlay(QWidget *owner)
+{
+    auto *application = qobject_cast<app::MyApp *>(qApp);
+    if (!application)
+        return nullptr;
+    auto overlay = std::make_unique<app::ScreenShotsView>(owner);
+    overlay->setGeometry(utils::availableDesktopRect());
+    QObject::connect(application, &app::MyApp::sigVis, overlay.get(), &app::ScreenShotsView::slotVis);
+    QObject::connect(overlay.get(), &app::ScreenShotsView::sigComplete, application, &app::MyApp::sigComplete);
+    QObject::connect(application, &app::MyApp::sigShare, application, [application](bool on) {
+        if (on)
+            emit application->sigVis(true);
+    });
+    return overlay;
+}
 
 ScreenshotUser::ScreenshotUser()
 {

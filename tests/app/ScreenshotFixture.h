@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QtMath>
 
+#include "app/ScreenShotsView.h"
 #include "support/SignalWaiter.h"
 #include "ui/manager/UserContext.h"
 
@@ -91,6 +92,11 @@ inline bool waitForKeyFocus(QWidget *window)
         return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
     });
 }
+
+// The overlay over the primary screen's available area, wired to the
+// application object as main wires it, the share key asking for it as the
+// shown quote page answers it; none without the program's application object.
+std::unique_ptr<app::ScreenShotsView> wiredOverlay(QWidget *owner);
 
 // The skin loaded from the build's runtime tree and a user of a data folder
 // of its own, whose screenshot folder exists, as the path manager's user.

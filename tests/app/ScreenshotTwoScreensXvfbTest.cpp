@@ -121,16 +121,8 @@ protected:
         window = std::make_unique<Solid>(kMainColour, kMainRect);
         showPainted(*window, {{QPoint(1, 1), kMainColour}});
 
-        overlay = std::make_unique<ScreenShotsView>(window.get());
-        overlay->setGeometry(utils::availableDesktopRect());
-        auto *application = qobject_cast<MyApp *>(qApp);
-        ASSERT_TRUE(application);
-        QObject::connect(application, &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
-        QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application, &MyApp::sigComplete);
-        QObject::connect(application, &MyApp::sigShare, application, [application](bool on) {
-            if (on)
-                emit application->sigVis(true);
-        });
+        overlay = kxtest::wiredOverlay(window.get());
+        ASSERT_TRUE(overlay);
     }
     void TearDown() override
     {

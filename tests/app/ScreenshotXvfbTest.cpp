@@ -168,17 +168,8 @@ protected:
             kxtest::waitUntil([this] { return window.mapToGlobal(QPoint(0, 0)) == kWindowRect.topLeft(); }));
         QTest::qWait(100);
 
-        overlay = std::make_unique<ScreenShotsView>(&window);
-        overlay->setGeometry(utils::availableDesktopRect());
-        auto *application = qobject_cast<MyApp *>(qApp);
-        ASSERT_TRUE(application);
-        QObject::connect(application, &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
-        QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application, &MyApp::sigComplete);
-        // The share key asks for the overlay, as the shown quote page answers it.
-        QObject::connect(application, &MyApp::sigShare, application, [application](bool on) {
-            if (on)
-                emit application->sigVis(true);
-        });
+        overlay = kxtest::wiredOverlay(&window);
+        ASSERT_TRUE(overlay);
     }
     void TearDown() override
     {
