@@ -12,6 +12,7 @@
 #include "app/MainWidget.h"
 #include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
+#include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/WindowGate.h"
 #include "canvas/components/MarqueeView.h"
@@ -56,9 +57,13 @@ ScreenShotsView::ScreenShotsView(QWidget *parent, ScreenShotsView *lead)
     , m_marquee(std::make_shared<canvas::components::MarqueeView>())
 {
     setMouseTracking(true);
-    // The keys stay with the lead, shown after it.
-    if (lead)
+    // The keys stay with the lead, shown after it. A window the manager does
+    // not focus it puts below the focused one, which is the program's own
+    // window when that is on this screen: above every window instead.
+    if (lead) {
         setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
     m_marquee->setFontId(kCanvasFont);
     canvas()->setContent(m_marquee);
     m_marquee->setHostWidget(this);
@@ -240,7 +245,7 @@ void ScreenShotsView::releaseOtherScreens()
             continue;
         other->hide();
         // Its own handlers may be running (Esc, its close).
-        other->deleteLater();
+        canvas::releaseLater(other);
     }
 }
 

@@ -80,6 +80,15 @@ qint32 dayOf(const Request &request)
     return qint32(start - (local % 86400 + 86400) % 86400);
 }
 
+// The browse window's request for its list on a day.
+std::function<bool(const Request &)> browseOf(qint32 day)
+{
+    return [day](const Request &r) {
+        return r.type == 0x3003 && r.meta == 1 && r.codes == std::vector<std::string> {"S00764"}
+            && dayOf(r) == day;
+    };
+}
+
 std::string describe(const Request &request)
 {
     std::string codes;
@@ -248,12 +257,6 @@ TEST_F(KxterminalDayChangeTest, AWeekendUnderTheOpenPagesAndBrowseWindow)
     ASSERT_TRUE(client.activateMain());
     const std::size_t beforeBrowse = heardSoFar();
     client.input().click(client.mainWindow().rect.topLeft() + kBrowseArrow);
-    const auto browseOf = [](qint32 day) {
-        return [day](const Request &r) {
-            return r.type == 0x3003 && r.meta == 1 && r.codes == std::vector<std::string> {"S00764"}
-            && dayOf(r) == day;
-        };
-    };
     ASSERT_TRUE(waitForRequest(beforeBrowse, browseOf(dayStart(kFriday))))
         << "the browse window did not ask for Friday's list";
 
@@ -366,12 +369,6 @@ TEST_F(KxterminalDayChangeTest, ServersADayApartNeverReloadAndALoginBehindShowsI
     ASSERT_TRUE(client.activateMain());
     const std::size_t beforeBrowse = heardSoFar();
     client.input().click(client.mainWindow().rect.topLeft() + kBrowseArrow);
-    const auto browseOf = [](qint32 day) {
-        return [day](const Request &r) {
-            return r.type == 0x3003 && r.meta == 1 && r.codes == std::vector<std::string> {"S00764"}
-            && dayOf(r) == day;
-        };
-    };
     ASSERT_TRUE(waitForRequest(beforeBrowse, browseOf(dayStart(kFriday))))
         << "the browse window did not ask for Friday's list";
 

@@ -14,14 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
 
@@ -31,29 +28,20 @@
 #include "canvas/components/MagnifierView.h"
 #include "canvas/components/MarqueeView.h"
 #include "canvas/components/ToolBar.h"
-#include "canvas/skin/ColorManager.h"
-#include "canvas/skin/FontManager.h"
-#include "canvas/skin/ImageManager.h"
 #include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 #include "ui/manager/PathManager.h"
-#include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
-#include "KxTestPaths.h"
-
-void PrintTo(const QPoint &p, std::ostream *out)
-{
-    *out << "(" << p.x() << "," << p.y() << ")";
-}
-void PrintTo(const QRect &r, std::ostream *out)
-{
-    *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
-}
+#include "ScreenshotFixture.h"
 
 namespace {
 
+using kxtest::lightened;
+using kxtest::near;
+using kxtest::Pattern;
+using kxtest::waitForKeyFocus;
 using app::MyApp;
 using app::ScreenShotsView;
 
@@ -64,17 +52,7 @@ const QRect kSecondDevice(1920, 0, 3840, 2160);
 const QColor kMainColour(200, 40, 90);
 const QRect kMainRect(100, 120, 300, 200);
 
-QColor lightened(const QColor &c)
-{
-    auto blend = [](int v) { return static_cast<int>(0.618 * v + 0.382 * 255 + 0.5); };
-    return QColor(blend(c.red()), blend(c.green()), blend(c.blue()));
-}
 
-bool near(const QColor &a, const QColor &b, int tolerance = 2)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 // The X server's pixel of a point of the program: on the screen that holds
 // it, scaled about that screen's corner.
@@ -119,50 +97,16 @@ public:
     }
 };
 
-// Every device pixel of its own colour inside a solid frame: a picture off
-// by a pixel, or scaled, shows.
-class Pattern : public QWidget
-{
-public:
-    static constexpr int kFrame = 4;
-    static inline const QColor kFrameColour {20, 240, 30};
 
-    Pattern()
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const qreal ratio = devicePixelRatioF();
-        QImage image(QSize(qCeil(width() * ratio), qCeil(height() * ratio)), QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgb((x * 7 + y * 3) & 255, (y * 13 + x) & 255, ((x ^ y) * 5) & 255);
-        }
-        image.setDevicePixelRatio(ratio);
-        QPainter painter(this);
-        painter.fillRect(rect(), kFrameColour);
-        painter.drawImage(QRect(kFrame, kFrame, width() - 2 * kFrame, height() - 2 * kFrame), image,
-                          QRectF(QPointF(kFrame, kFrame) * ratio,
-                                 QSizeF(width() - 2 * kFrame, height() - 2 * kFrame) * ratio));
-    }
-};
-
-bool waitForKeyFocus(QWidget *window)
-{
-    return kxtest::waitUntil([window] {
-        return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
-    });
-}
 
 // The program's wiring of the overlay, as main makes it, its window on the
 // first screen.
 class TwoScreens : public testing::Test
 {
 protected:
+    // Before the windows, which it outlives.
+    kxtest::ScreenshotUser m_user;
+
     void SetUp() override
     {
         ASSERT_TRUE(m_input.isValid()) << "no XTEST on the display";
@@ -172,37 +116,18 @@ protected:
         ASSERT_EQ(screens[1]->devicePixelRatio(), 2.0);
         ASSERT_EQ(screens[0]->devicePixelRatio(), 1.0);
 
-        ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
-        paths.setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-        canvas::manager::ImageManager::instance().pixmap(161);
-        canvas::manager::FontManager::instance();
-        canvas::manager::ColorManager::instance();
-        ASSERT_TRUE(m_dataDir.isValid());
-        paths.setRoot(m_dataDir.path());
-        m_user = std::make_unique<ui::manager::UserContext>(m_dataDir.path() + "/");
-        ASSERT_TRUE(m_user->setUser("xtester", "pw"));
-        paths.setUserContext(m_user.get());
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(paths.newImagePath(0)).absolutePath()));
+        ASSERT_TRUE(m_user.isValid());
 
         window = std::make_unique<Solid>(kMainColour, kMainRect);
         showPainted(*window, {{QPoint(1, 1), kMainColour}});
 
-        overlay = std::make_unique<ScreenShotsView>(window.get());
-        overlay->setGeometry(utils::availableDesktopRect());
-        auto *application = qobject_cast<MyApp *>(qApp);
-        ASSERT_TRUE(application);
-        QObject::connect(application, &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
-        QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application, &MyApp::sigComplete);
-        QObject::connect(application, &MyApp::sigShare, application, [application](bool on) {
-            if (on)
-                emit application->sigVis(true);
-        });
+        overlay = kxtest::wiredOverlay(window.get());
+        ASSERT_TRUE(overlay);
     }
     void TearDown() override
     {
         overlay.reset();
         window.reset();
-        ui::manager::PathManager::getInstance().setUserContext(nullptr);
     }
 
     // Shows a window and waits until the X server shows what it painted at
@@ -222,7 +147,7 @@ protected:
     // Ctrl+Alt+Q on the program's window, made the active one by a click.
     void share()
     {
-        m_input.click(devicePoint(kMainRect.topLeft() + QPoint(20, 20)));
+        m_input.click(devicePoint(window->geometry().topLeft() + QPoint(20, 20)));
         ASSERT_TRUE(waitForKeyFocus(window.get()));
         m_input.chord({kControl, kAlt}, 'q');
         ASSERT_TRUE(kxtest::waitUntil([this] { return overlay->isVisible() && !overlay->isMinimized(); }));
@@ -292,10 +217,6 @@ protected:
     std::unique_ptr<Solid> window;
     std::unique_ptr<ScreenShotsView> overlay;
     kxtest::X11Input m_input;
-
-private:
-    QTemporaryDir m_dataDir;
-    std::unique_ptr<ui::manager::UserContext> m_user;
 };
 
 TEST_F(TwoScreens, TheSecondScreenShowsTheFrozenDesktopAndTakesAPressOnAWindowThere)
@@ -334,6 +255,29 @@ TEST_F(TwoScreens, TheSecondScreenShowsTheFrozenDesktopAndTakesAPressOnAWindowTh
     EXPECT_TRUE(closed());
     // With its screen-sized pictures.
     EXPECT_TRUE(kxtest::waitUntil([&] { return there.isNull(); })) << "the second screen's overlay stays";
+}
+
+TEST_F(TwoScreens, TheProgramsWindowOnTheSecondScreenIsUnderTheOverlayThere)
+{
+    // The quote window kept on the second screen, the active one when the
+    // capture is asked for: that screen's overlay comes over it.
+    const QRect placed(kSecond.left() + 300, 300, kMainRect.width(), kMainRect.height());
+    window->setGeometry(placed);
+    const Screen screen;
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return screen.at(devicePoint(placed.center())).rgb() == kMainColour.rgb()
+            && screen.at(devicePoint(placed.topLeft() + QPoint(2, 2))).rgb() == kMainColour.rgb();
+    })) << "the window did not go to the second screen";
+    ASSERT_NO_FATAL_FAILURE(share());
+    // Under the pointer since its click, it is the snap target, outlined on
+    // the overlay; the desktop beside it shows lightened.
+    const QPoint middle = placed.center();
+    expectShown({{QPoint(placed.right(), middle.y()), Qt::red},
+                 {QPoint(middle.x(), placed.top()), Qt::red},
+                 {QPoint(middle.x(), placed.bottom()), Qt::red},
+                 {placed.bottomRight() + QPoint(40, 40), lightened(Qt::black)}},
+                "the program's window shows over the second screen's overlay");
+    escape();
 }
 
 TEST_F(TwoScreens, AWindowIsOutlinedWhereItIsOnEachScreen)

@@ -24,15 +24,12 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <QtMath>
@@ -45,51 +42,27 @@
 #include "canvas/components/MagnifierView.h"
 #include "canvas/components/MarqueeView.h"
 #include "canvas/components/ToolBar.h"
-#include "canvas/skin/ColorManager.h"
-#include "canvas/skin/FontManager.h"
-#include "canvas/skin/ImageManager.h"
 #include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/WindowManager.h"
 #include "support/X11Input.h"
 #include "ui/manager/PathManager.h"
-#include "ui/manager/UserContext.h"
 #include "ui/manager/WindowUtils.h"
-#include "KxTestPaths.h"
-
-// Geometry in a failure's message.
-void PrintTo(const QPoint &p, std::ostream *out)
-{
-    *out << "(" << p.x() << "," << p.y() << ")";
-}
-void PrintTo(const QSize &s, std::ostream *out)
-{
-    *out << s.width() << "x" << s.height();
-}
-void PrintTo(const QRect &r, std::ostream *out)
-{
-    *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
-}
+#include "ScreenshotFixture.h"
 
 namespace {
 
+using kxtest::lightened;
+using kxtest::near;
+using kxtest::Pattern;
+using kxtest::waitForKeyFocus;
 using app::MyApp;
 using app::ScreenShotsView;
 
 const QColor kWindowColour(200, 40, 90);
 const QRect kWindowRect(100, 120, 300, 200);
 
-QColor lightened(const QColor &c)
-{
-    auto blend = [](int v) { return static_cast<int>(0.618 * v + 0.382 * 255 + 0.5); };
-    return QColor(blend(c.red()), blend(c.green()), blend(c.blue()));
-}
 
-bool near(const QColor &a, const QColor &b, int tolerance = 2)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 // The X server counts device pixels: the program's pixels times the screen's
 // ratio, edges rounded as Qt places a window.
@@ -170,58 +143,18 @@ protected:
     }
 };
 
-// Every device pixel of its own colour inside a solid frame: a picture off
-// by a pixel, or scaled, shows.
-class Pattern : public QWidget
-{
-public:
-    static constexpr int kFrame = 4;
-    static inline const QColor kFrameColour {20, 240, 30};
-
-    Pattern()
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const qreal ratio = devicePixelRatioF();
-        QImage image(QSize(qCeil(width() * ratio), qCeil(height() * ratio)), QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgb((x * 7 + y * 3) & 255, (y * 13 + x) & 255, ((x ^ y) * 5) & 255);
-        }
-        image.setDevicePixelRatio(ratio);
-        QPainter painter(this);
-        painter.fillRect(rect(), kFrameColour);
-        painter.drawImage(QRect(kFrame, kFrame, width() - 2 * kFrame, height() - 2 * kFrame), image,
-                          QRectF(QPointF(kFrame, kFrame) * ratio,
-                                 QSizeF(width() - 2 * kFrame, height() - 2 * kFrame) * ratio));
-    }
-};
 
 // The program's wiring of the overlay, as main makes it.
 class Screenshot : public testing::Test
 {
 protected:
+    // Before the windows, which it outlives.
+    kxtest::ScreenshotUser m_user;
+
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ui::manager::PathManager &paths = ui::manager::PathManager::getInstance();
-        paths.setRoot(QStringLiteral(KX_BUILD_RUNTIME_DIR));
-        canvas::manager::ImageManager::instance().pixmap(161);
-        canvas::manager::FontManager::instance();
-        canvas::manager::ColorManager::instance();
-        ASSERT_TRUE(m_dataDir.isValid());
-        paths.setRoot(m_dataDir.path());
-        m_user = std::make_unique<ui::manager::UserContext>(m_dataDir.path() + "/");
-        ASSERT_TRUE(m_user->setUser("xtester", "pw"));
-        paths.setUserContext(m_user.get());
-        // The path manager makes the screenshot folder at its first picture
-        // in the process, for the user of then.
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(paths.newImagePath(0)).absolutePath()));
+        ASSERT_TRUE(m_user.isValid());
 
         window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         window.setAutoFillBackground(true);
@@ -235,30 +168,16 @@ protected:
             kxtest::waitUntil([this] { return window.mapToGlobal(QPoint(0, 0)) == kWindowRect.topLeft(); }));
         QTest::qWait(100);
 
-        overlay = std::make_unique<ScreenShotsView>(&window);
-        overlay->setGeometry(utils::availableDesktopRect());
-        auto *application = qobject_cast<MyApp *>(qApp);
-        ASSERT_TRUE(application);
-        QObject::connect(application, &MyApp::sigVis, overlay.get(), &ScreenShotsView::slotVis);
-        QObject::connect(overlay.get(), &ScreenShotsView::sigComplete, application, &MyApp::sigComplete);
-        // The share key asks for the overlay, as the shown quote page answers it.
-        QObject::connect(application, &MyApp::sigShare, application, [application](bool on) {
-            if (on)
-                emit application->sigVis(true);
-        });
+        overlay = kxtest::wiredOverlay(&window);
+        ASSERT_TRUE(overlay);
     }
     void TearDown() override
     {
         overlay.reset();
-        ui::manager::PathManager::getInstance().setUserContext(nullptr);
     }
 
     QWidget window;
     std::unique_ptr<ScreenShotsView> overlay;
-
-private:
-    QTemporaryDir m_dataDir;
-    std::unique_ptr<ui::manager::UserContext> m_user;
 };
 
 TEST_F(Screenshot, TheWindowShowsLightenedInPlaceAndEscEndsTheCapture)
@@ -417,17 +336,6 @@ bool inTaskBar(WId window)
     return found;
 }
 
-// Waits until the window has the keyboard focus, so that the keys the X
-// server is given next go to it. Qt takes a window for active while the
-// window it is transient for (the overlay's parent) has the focus, so
-// QTest::qWaitForWindowActive would pass before the window manager has
-// focused the overlay.
-bool waitForKeyFocus(QWidget *window)
-{
-    return kxtest::waitUntil([window] {
-        return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
-    });
-}
 
 // The same wiring with a person's keys through the X server.
 class ScreenshotOnADesktop : public Screenshot
