@@ -29,6 +29,7 @@ public:
 
     void setGeometry(const QRect &rect) override;
     void setVisible(bool visible) override;
+    void dropPixels() override;
     void paint() override;
     void repaintArea(const QRect &rect) override;
     void invalidate(const QRect &rect, const int &mode) override;

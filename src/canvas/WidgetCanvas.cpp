@@ -162,11 +162,7 @@ void WidgetCanvas::relayout()
 void WidgetCanvas::setVisible(bool visible)
 {
     const int paintedLayouts = m_paintedLayouts;
-    // The tree's visibility is this call's from here.
-    m_rootHiddenWithWindow = false;
-    m_settingVisible = true;
     QWidget::setVisible(visible);
-    m_settingVisible = false;
     const std::shared_ptr<GlobalCanvasView> root = m_root;
     const HandlerScope scope(this);
     if (!root)
@@ -342,19 +338,15 @@ void WidgetCanvas::showEvent(QShowEvent *event)
     // A minimised window's pixels stay: the window system hides it.
     if (event->spontaneous())
         return;
+    // The first show lays out at its resize; a later one after a hide lays
+    // out and paints whole (setVisible's own show paints after).
+    if (testAttribute(Qt::WA_PendingResizeEvent) || bufferFits(m_backBuffer, size(), paintRatio(this)))
+        return;
     const std::shared_ptr<GlobalCanvasView> root = m_root;
     const HandlerScope scope(this);
-    const bool rootShown = root && m_rootHiddenWithWindow;
-    m_rootHiddenWithWindow = false;
-    if (rootShown)
-        root->setVisible(true);
-    // The first show lays out at its resize; a later one after a hide (and
-    // paints, unless setVisible shows the tree after). A layout while the
-    // tree was hidden (the window's own, before its show) painted nothing.
-    if (!testAttribute(Qt::WA_PendingResizeEvent) && !bufferFits(m_backBuffer, size(), paintRatio(this)))
-        relayout();
-    else if (rootShown)
-        root->update();
+    if (root)
+        root->restorePixels();
+    relayout();
 }
 
 void WidgetCanvas::hideEvent(QHideEvent *event)
@@ -362,17 +354,15 @@ void WidgetCanvas::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    // The tree paints nothing out of sight (it paints whole at the show)
-    // and gives its buffers back with the host's. Hidden with its window,
-    // it keeps its data requests, as the window does.
+    // Out of sight the tree paints nothing (it paints whole at the show)
+    // and holds no pixels; hidden with its window it keeps its state and
+    // its data requests, as the window does.
     const std::shared_ptr<GlobalCanvasView> root = m_root;
     const HandlerScope scope(this);
-    if (root && root->isVisible() && !m_settingVisible) {
-        root->setVisible(false);
-        m_rootHiddenWithWindow = true;
-    }
     m_backBuffer = QPixmap();
     m_background = QPixmap();
+    if (root)
+        root->dropPixels();
 }
 
 void WidgetCanvas::closeEvent(QCloseEvent *event)

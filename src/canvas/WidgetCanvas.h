@@ -142,10 +142,6 @@ private:
     QPointF m_lastScreenPointer {-1, -1};
     // The screen's ratio at the last layout.
     qreal m_laidOutRatio = 0;
-    // Within setVisible, which shows and hides the tree itself.
-    bool m_settingVisible = false;
-    // The tree was hidden with a window this widget is in.
-    bool m_rootHiddenWithWindow = false;
     qreal m_forcedRatio = 0;
     int m_skinImage = -1;
     QRect m_skinBorder;

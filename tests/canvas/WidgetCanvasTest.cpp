@@ -719,7 +719,9 @@ TEST_F(HostedTree, ALayoutAtTheSameSizeStartsTheBackBufferAgainFromTheBackground
 // Out of sight, a host gives its pixmaps back, and so do the canvases of its
 // tree (the root's saved pixels, the skins of the panels): whether it is
 // hidden itself, with the window it is in, or its tree hidden by the canvas
-// it is embedded in. Shown again, it paints the same pixels, whole.
+// it is embedded in. Shown again, it paints the same pixels, whole. Hidden
+// with its window (put away in the tray) the tree keeps its state: what it
+// shows still answers the window's keys and commands.
 TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
 {
     std::vector<std::string> log;
@@ -727,12 +729,14 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
     {
         const char *name;
         bool embedded;
+        bool treeKeepsItsState;
         std::function<void(QWidget &window, WidgetCanvas &host, bool shown)> set;
     } cases[] = {
-        {"hidden itself", false, [](QWidget &, WidgetCanvas &host, bool shown) { host.setVisible(shown); }},
-        {"hidden with its window", true,
+        {"hidden itself", false, false,
+         [](QWidget &, WidgetCanvas &host, bool shown) { host.setVisible(shown); }},
+        {"hidden with its window", true, true,
          [](QWidget &window, WidgetCanvas &, bool shown) { window.setVisible(shown); }},
-        {"hidden by the canvas it is embedded in", true,
+        {"hidden by the canvas it is embedded in", true, false,
          [](QWidget &, WidgetCanvas &host, bool shown) {
              host.setVisible(shown);
              host.slotState(shown ? 1 : 0);
@@ -766,6 +770,8 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
 
         c.set(window, *host, false);
         EXPECT_FALSE(host->isVisible());
+        EXPECT_EQ(content->isVisible(), c.treeKeepsItsState);
+        EXPECT_EQ(canvas->isVisible(), c.treeKeepsItsState);
         EXPECT_TRUE(host->backBuffer()->isNull());
         EXPECT_TRUE(host->getBackDC()->isNull());
         EXPECT_TRUE(host->canvas()->buffer().isNull());
