@@ -40,6 +40,9 @@ public:
 
 protected:
     void releaseBuffer();
+    // Whether the canvas keeps its pixels for an overlay of its own; one
+    // without repaints by painting.
+    virtual bool keepsPixels() const { return true; }
 
 private:
     QPixmap m_buffer;

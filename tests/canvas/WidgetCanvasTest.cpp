@@ -753,6 +753,9 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
         auto canvas = std::make_shared<RecordingCanvas>("canvas", log);
         canvas->fill = QColor(40, 40, 200);
         content->addItem(LayoutItem(canvas, 4, {0, 0, 60, 40, 60, 40}));
+        // A canvas that keeps its pixels for an overlay.
+        auto buffered = std::make_shared<canvas::BufferCanvas>();
+        content->addItem(LayoutItem(buffered, 0, {50, 30, 10, 10, 0, 0}));
         host->canvas()->setContent(content);
         host->setGeometry(20, 20, 400, 300);
         QWidget &shownWindow = c.embedded ? window : static_cast<QWidget &>(*host);
@@ -762,7 +765,9 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
         host->canvas()->update();
         const QImage painted = host->backBuffer()->toImage();
         ASSERT_FALSE(painted.isNull());
-        ASSERT_FALSE(host->canvas()->buffer().isNull());
+        ASSERT_FALSE(buffered->buffer().isNull());
+        // The root draws no overlay: it keeps no copy of the whole window.
+        EXPECT_TRUE(host->canvas()->buffer().isNull());
         ASSERT_NE(content->cachedBackground(), nullptr);
         EXPECT_PIXEL(painted, 100, 150, canvas->fill);
         EXPECT_PIXEL_NEAR(painted, 12, 12, skinPixel(211, 12, 12), 2);
@@ -774,7 +779,7 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
         EXPECT_EQ(canvas->isVisible(), c.treeKeepsItsState);
         EXPECT_TRUE(host->backBuffer()->isNull());
         EXPECT_TRUE(host->getBackDC()->isNull());
-        EXPECT_TRUE(host->canvas()->buffer().isNull());
+        EXPECT_TRUE(buffered->buffer().isNull());
         EXPECT_EQ(content->cachedBackground(), nullptr);
         // Nothing paints out of sight.
         host->canvas()->update();
@@ -785,6 +790,8 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownWindow, kxtest::kEventTimeoutMs));
         EXPECT_GT(canvas->paints, paints);
         ASSERT_NE(content->cachedBackground(), nullptr);
+        EXPECT_FALSE(buffered->buffer().isNull());
+        EXPECT_TRUE(host->canvas()->buffer().isNull());
         const QImage again = host->backBuffer()->toImage();
         EXPECT_PIXEL(again, 100, 150, canvas->fill);
         EXPECT_PIXEL(again, 339, 259, canvas->fill);
