@@ -362,12 +362,14 @@ public:
     std::string act(const char *name, const Action &action, bool asks)
     {
         const long long asked = m_server.requests();
-        bool done = action(*m_client);
-        for (int i = 0; done && i < 5; ++i)
-            done = m_server.push();
-        done = done && quiet();
-        if (!done)
-            return std::string(name) + ": not done; " + m_client->said();
+        if (!action(*m_client))
+            return std::string(name) + ": the keys or clicks were not taken; " + m_client->said();
+        for (int i = 0; i < 5; ++i) {
+            if (!m_server.push())
+                return std::string(name) + ": kx-quote-server did not push; " + m_client->said();
+        }
+        if (!quiet())
+            return std::string(name) + ": the programs did not come to rest; " + m_client->said();
         if (asks && m_server.requests() <= asked)
             return std::string(name) + ": asked nothing; " + m_client->said();
         return std::string();
@@ -419,7 +421,7 @@ const std::vector<MemoryStep> &allPagesSteps()
         {"index page 202 (F5)", [](Client &client) { return client.key(Client::kF5); }},
         {"index page 200 (F5)", [](Client &client) { return client.key(Client::kF5); }},
         {"stock page 100 (600000, Return)",
-         [](Client &client) { return client.type("600000") && client.key(Client::kReturn); }},
+         [](Client &client) { return client.quickSearch("600000"); }},
         {"stock page 102 (F5)", [](Client &client) { return client.key(Client::kF5); }},
         {"stock page 101 (F5)", [](Client &client) { return client.key(Client::kF5); }},
         // The lower arrow on the left edge, the cube on the right edge.
@@ -462,7 +464,7 @@ const std::vector<MemoryStep> &pagingRound()
         {"PageDown", [](Client &client) { return client.key(Client::kPageDown); }},
         {"F5", [](Client &client) { return client.key(Client::kF5); }},
         {"stock page 100 (600000, Return)",
-         [](Client &client) { return client.type("600000") && client.key(Client::kReturn); }},
+         [](Client &client) { return client.quickSearch("600000"); }},
     };
     return round;
 }
@@ -511,6 +513,9 @@ void BM_MemoryAllPages(benchmark::State &state)
                         break;
                 }
                 ++rounds;
+                // Where it levels off, or not.
+                if (error.empty())
+                    run.measure(("paging round " + std::to_string(rounds)).c_str());
             }
             if (!error.empty()) {
                 state.SkipWithError(("paging: " + error).c_str());

@@ -133,6 +133,20 @@ bool KxterminalProcess::waitForOtherWindow()
     return kxtest::waitUntil([&] { return !others().empty(); }) && settle();
 }
 
+bool KxterminalProcess::quickSearch(const std::string &code)
+{
+    if (!type(code) || !waitForOtherWindow())
+        return false;
+    // Return where the typed keys went: the quick search, which has them
+    // from its first key on, however late it came up.
+    if (!keyAnywhere(kReturn))
+        return false;
+    if (kxtest::waitUntil([&] { return others().empty(); }) && settle())
+        return true;
+    m_failure = "the quick search stayed open after Return";
+    return false;
+}
+
 bool KxterminalProcess::closeOtherWindows()
 {
     for (const kxtest::ClientWindows::Shown &window : others())
@@ -143,9 +157,19 @@ bool KxterminalProcess::closeOtherWindows()
 
 bool KxterminalProcess::settle()
 {
-    return m_process.state() == QProcess::Running && m_windows
-        && m_windows->pingProgram(m_main.id, kxtest::kEventTimeoutMs)
-        && m_windows->pingManager(kxtest::kEventTimeoutMs);
+    if (m_process.state() != QProcess::Running || !m_windows) {
+        m_failure = "kxterminal has ended";
+        return false;
+    }
+    if (!m_windows->pingProgram(m_main.id, kxtest::kEventTimeoutMs)) {
+        m_failure = "kxterminal did not answer the window system";
+        return false;
+    }
+    if (!m_windows->pingManager(kxtest::kEventTimeoutMs)) {
+        m_failure = "the window manager did not answer";
+        return false;
+    }
+    return true;
 }
 
 bool KxterminalProcess::close()
@@ -157,7 +181,7 @@ bool KxterminalProcess::close()
 
 std::string KxterminalProcess::said() const
 {
-    return "kxterminal's standard error:\n"
+    return (m_failure.empty() ? std::string() : m_failure + "\n") + "kxterminal's standard error:\n"
         + kxtest::readFile(m_dir + "/stderr.txt").right(2000).toStdString() + "\nthe end of its log:\n"
         + kxtest::readFile(m_dir + "/log/client.log").right(2000).toStdString();
 }
@@ -166,7 +190,15 @@ bool KxterminalProcess::activateMain()
 {
     if (m_windows->activeWindow() != m_main.id)
         m_input.click(on(m_main.rect, kTitle));
-    return kxtest::waitUntil([&] { return m_windows->activeWindow() == m_main.id; });
+    if (kxtest::waitUntil([&] { return m_windows->activeWindow() == m_main.id; }))
+        return true;
+    m_failure = "the main window did not become active; active " + std::to_string(m_windows->activeWindow())
+        + ", shown:";
+    for (const kxtest::ClientWindows::Shown &window : m_windows->shown())
+        m_failure += " " + std::to_string(window.id) + (window.id == m_main.id ? " (main)" : "") + " at "
+            + std::to_string(window.rect.x()) + "," + std::to_string(window.rect.y()) + " "
+            + std::to_string(window.rect.width()) + "x" + std::to_string(window.rect.height());
+    return false;
 }
 
 QPoint KxterminalProcess::on(const QRect &window, const QPoint &place) const

@@ -62,6 +62,9 @@ public:
     bool closeOtherWindows();
     // True once a window besides the main window shows.
     bool waitForOtherWindow();
+    // A code typed on the main window, Return in the quick search it
+    // brings; true once the quick search has closed.
+    bool quickSearch(const std::string &code);
 
     // Still running, and it and the window manager have handled what
     // reached them before.
@@ -87,6 +90,8 @@ private:
     std::unique_ptr<kxtest::ClientWindows> m_windows;
     kxtest::ClientWindows::Shown m_main;
     qreal m_scale = 1;
+    // Why the last key, click or wait was not done.
+    std::string m_failure;
 };
 
 } // namespace kxbench
