@@ -61,6 +61,7 @@
 #include "KxTestPaths.h"
 #include "KxterminalProcess.h"
 #include "MarketServerProcess.h"
+#include "OwnDisplay.h"
 #include "ProcessFigures.h"
 
 namespace {
@@ -71,6 +72,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStocks = 5000;
 constexpr int kPushRounds = 100;
 constexpr double kFrameMs = 1000.0 / 60.0;
+// A row of the side list on the stock pages, from the main window's top left.
+const QPoint kSideListRow(80, 160);
 
 double msSince(Clock::time_point from, Clock::time_point to)
 {
@@ -307,97 +310,254 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-// What a user's kxterminal holds with every page kind open on the local
-// market with 5,000 stocks: kxterminal and kx-quote-server --stocks 5000,
-// each a process of its own on the X display under a window manager, the
-// pages and windows opened with the X server's keys and pointer as a user
-// opens them: the start-up page 201, F5 to the index pages 203, 202 and
-// 200, 600000 typed on the quick search for the stock page 100, F5 to 102
-// and 101, the browse window and the money-flow window. At each step, once
-// the server has had five push rounds and both programs are quiet,
-// kxterminal's memory as its smaps_rollup sums it (resident, proportional,
-// anonymous). Each iteration starts both programs afresh on folders of
-// their own, so every repetition measures the same. Goal: at most 250 MB
-// resident with everything open (client_MB).
+// How long the memory benchmark pages about after everything was opened:
+// a few minutes, as a user's next minutes; KX_BENCH_PAGING_SECONDS shortens
+// it for a trial.
+int pagingSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("KX_BENCH_PAGING_SECONDS", &ok);
+    return ok && seconds >= 0 ? seconds : 180;
+}
+
+// kxterminal and kx-quote-server --stocks 5000 (an hour of trading pushed),
+// each a process of its own, on an X display of their own under openbox,
+// kxterminal at a scale, logged in as a registered account (a guest is
+// refused the money-flow window). Each measure is kxterminal's memory as its
+// smaps_rollup sums it, once the server has had five push rounds and both
+// programs are quiet.
+class MemoryRun
+{
+public:
+    using Client = kxbench::KxterminalProcess;
+    using Action = std::function<bool(Client &)>;
+
+    MemoryRun(const QSize &screen, qreal scale)
+        : m_display(screen)
+        , m_scale(scale)
+    {
+    }
+
+    // Empty when both run; what went wrong otherwise.
+    std::string start()
+    {
+        if (!m_display.isValid())
+            return "no X display of our own with openbox (Xvfb, openbox)";
+        m_client = std::make_unique<Client>();
+        if (!m_client->hasDisplay())
+            return "the display takes no input (XTEST)";
+        if (!m_server.start(m_root.path() + "/server", kStocks))
+            return "kx-quote-server did not start";
+        for (int i = 0; i < 360; ++i)
+            if (!m_server.push())
+                return "kx-quote-server did not push";
+        const QString dir = m_root.path() + "/client";
+        if (!kxtest::makeDataFolder(dir, m_server.port()) || !m_client->start(dir, "trader", "secret", m_scale))
+            return "kxterminal did not start: " + m_client->said();
+        return std::string();
+    }
+
+    // An action, five push rounds, both quiet. Empty when done; with
+    // `asks`, it must have asked the server for something.
+    std::string act(const char *name, const Action &action, bool asks)
+    {
+        const long long asked = m_server.requests();
+        if (!action(*m_client))
+            return std::string(name) + ": the keys or clicks were not taken; " + m_client->said();
+        for (int i = 0; i < 5; ++i) {
+            if (!m_server.push())
+                return std::string(name) + ": kx-quote-server did not push; " + m_client->said();
+        }
+        if (!quiet())
+            return std::string(name) + ": the programs did not come to rest; " + m_client->said();
+        if (asks && m_server.requests() <= asked)
+            return std::string(name) + ": asked nothing; " + m_client->said();
+        return std::string();
+    }
+
+    bool quiet()
+    {
+        return kxbench::waitQuiet({m_client->pid(), m_server.pid()}, kxtest::kEventTimeoutMs) && m_client->settle();
+    }
+
+    kxbench::Resident measure(const char *name)
+    {
+        const kxbench::Resident resident = kxbench::residentOf(m_client->pid());
+        std::printf("memory at %.0fx: %-34s rss %6.1f MB, pss %6.1f MB, anonymous %6.1f MB\n", m_scale, name,
+                    resident.rss / 1e6, resident.pss / 1e6, resident.anonymous / 1e6);
+        return resident;
+    }
+
+    void close()
+    {
+        if (!m_client->close())
+            std::fprintf(stderr, "memory: kxterminal did not end with 0 from its close button\n");
+    }
+
+    Client &client() { return *m_client; }
+
+private:
+    kxbench::OwnDisplay m_display;
+    qreal m_scale;
+    QTemporaryDir m_root;
+    kxbench::MarketServerProcess m_server;
+    // Made on the display of our own.
+    std::unique_ptr<Client> m_client;
+};
+
+struct MemoryStep
+{
+    const char *name;
+    MemoryRun::Action open;
+};
+
+// Every page kind and both windows, opened as a user opens them.
+const std::vector<MemoryStep> &allPagesSteps()
+{
+    using Client = kxbench::KxterminalProcess;
+    static const std::vector<MemoryStep> steps = {
+        {"start-up page 201", [](Client &) { return true; }},
+        {"index page 203 (F5)", [](Client &client) { return client.key(Client::kF5); }},
+        {"index page 202 (F5)", [](Client &client) { return client.key(Client::kF5); }},
+        {"index page 200 (F5)", [](Client &client) { return client.key(Client::kF5); }},
+        {"stock page 100 (600000, Return)",
+         [](Client &client) { return client.quickSearch("600000"); }},
+        {"stock page 102 (F5)", [](Client &client) { return client.key(Client::kF5); }},
+        {"stock page 101 (F5)", [](Client &client) { return client.key(Client::kF5); }},
+        // The lower arrow on the left edge, the cube on the right edge.
+        {"browse window", [](Client &client) { return client.clickOnMain(QPoint(10, 276)); }},
+        {"money-flow window", [](Client &client) { return client.clickOnMain(QPoint(1014, 240)); }},
+    };
+    return steps;
+}
+
+// The steps of allPagesSteps on a run; the memory after each. Empty with
+// the error set when one was not done.
+std::vector<kxbench::Resident> openAllPages(benchmark::State &state, MemoryRun &run)
+{
+    std::vector<kxbench::Resident> resident;
+    const std::vector<MemoryStep> &steps = allPagesSteps();
+    for (const MemoryStep &step : steps) {
+        const std::string failed = run.act(step.name, step.open, &step != &steps.front());
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            return {};
+        }
+        resident.push_back(run.measure(step.name));
+    }
+    return resident;
+}
+
+// A user's next minutes after everything was opened: the key and clicks
+// of one round, repeated for the paging time.
+const std::vector<MemoryStep> &pagingRound()
+{
+    using Client = kxbench::KxterminalProcess;
+    static const std::vector<MemoryStep> round = {
+        {"F5", [](Client &client) { return client.key(Client::kF5); }},
+        {"PageDown", [](Client &client) { return client.key(Client::kPageDown); }},
+        {"side list row", [](Client &client) { return client.clickOnMain(kSideListRow); }},
+        {"side list next row", [](Client &client) { return client.clickOnMain(kSideListRow + QPoint(0, 45)); }},
+        {"F3", [](Client &client) { return client.key(Client::kF3); }},
+        {"PageDown", [](Client &client) { return client.key(Client::kPageDown); }},
+        {"F4", [](Client &client) { return client.key(Client::kF4); }},
+        {"PageDown", [](Client &client) { return client.key(Client::kPageDown); }},
+        {"F5", [](Client &client) { return client.key(Client::kF5); }},
+        {"stock page 100 (600000, Return)",
+         [](Client &client) { return client.quickSearch("600000"); }},
+    };
+    return round;
+}
+
+// What a user's kxterminal holds, as a user meets it (see MemoryRun):
+// - client_MB: every page kind and both windows opened (allPagesSteps), at
+//   1x on a 1920x1080 screen; goal at most 250 MB resident.
+// - client_MB_2x: the same at QT_SCALE_FACTOR 2 on a 3840x2160 screen (the
+//   same logical screen), and ratio_2x, its ratio to client_MB of the same
+//   repetition; goal at most 1.3: what is held grows with what is shown.
+// - client_MB_after_use: after client_MB, the browse and money-flow windows
+//   closed through the window manager and a few minutes of paging (F5,
+//   PageDown, F3/F4, the side list; pagingSeconds), at 1x; goal at most
+//   250 MB: what was once opened and is out of sight holds nothing for good.
+// - capture_held_MB: at 2x, after client_MB_2x and the windows closed, what
+//   one screenshot overlay (Ctrl+Alt+Q, then Esc) leaves held; goal at most
+//   5 MB.
+// goal_met is 1 when every goal is met; ratio is client_MB against its goal,
+// as before. Each repetition starts the programs afresh on folders of their
+// own, so every repetition measures the same.
 void BM_MemoryAllPages(benchmark::State &state)
 {
-    using kxbench::KxterminalProcess;
-    static const bool managed = [] {
-        static kxtest::WindowManager manager;
-        return manager.startForOtherPrograms();
-    }();
-    struct Step
-    {
-        const char *name;
-        std::function<bool(KxterminalProcess &)> open;
-    };
-    const std::vector<Step> steps = {
-        {"start-up page 201", [](KxterminalProcess &) { return true; }},
-        {"index page 203 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
-        {"index page 202 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
-        {"index page 200 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
-        {"stock page 100 (600000, Return)",
-         [](KxterminalProcess &client) {
-             return client.type("600000") && client.key(KxterminalProcess::kReturn);
-         }},
-        {"stock page 102 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
-        {"stock page 101 (F5)", [](KxterminalProcess &client) { return client.key(KxterminalProcess::kF5); }},
-        // The lower arrow on the left edge, the cube on the right edge.
-        {"browse window", [](KxterminalProcess &client) { return client.clickOnMain(QPoint(10, 276)); }},
-        {"money-flow window",
-         [](KxterminalProcess &client) { return client.clickOnMain(QPoint(1014, 240)); }},
-    };
+    using Client = kxbench::KxterminalProcess;
     for (auto _ : state) {
-        KxterminalProcess client;
-        if (!client.hasDisplay() || !managed) {
-            state.SkipWithError("no X display with a window manager of our own: run under xvfb-run");
-            return;
-        }
-        QTemporaryDir root;
-        kxbench::MarketServerProcess server;
-        if (!server.start(root.path() + "/server", kStocks)) {
-            state.SkipWithError("kx-quote-server did not start");
-            return;
-        }
-        // An hour of trading.
-        bool traded = true;
-        for (int i = 0; traded && i < 360; ++i)
-            traded = server.push();
-        if (!traded) {
-            state.SkipWithError("kx-quote-server did not push");
-            return;
-        }
-        const QString dir = root.path() + "/client";
-        // A registered account: a guest is refused the money-flow window.
-        if (!kxtest::makeDataFolder(dir, server.port()) || !client.start(dir, "trader", "secret")) {
-            state.SkipWithError(("kxterminal did not start: " + client.said()).c_str());
-            return;
-        }
         std::vector<kxbench::Resident> resident;
-        for (const Step &step : steps) {
-            const long long asked = server.requests();
-            bool done = step.open(client);
-            for (int i = 0; done && i < 5; ++i)
-                done = server.push();
-            done = done && kxbench::waitQuiet({client.pid(), server.pid()}, kxtest::kEventTimeoutMs)
-                && client.settle();
-            const long long askedNow = server.requests();
-            // Each step after the start asks the server for what it shows.
-            if (!done || (&step != &steps.front() && askedNow <= asked)) {
-                state.SkipWithError(
-                    (std::string(step.name) + (done ? ": asked nothing; " : ": not done; ") + client.said())
-                        .c_str());
+        double afterUseMB = 0;
+        {
+            MemoryRun run(QSize(1920, 1080), 1);
+            const std::string failed = run.start();
+            if (!failed.empty()) {
+                state.SkipWithError(failed.c_str());
                 return;
             }
-            resident.push_back(kxbench::residentOf(client.pid()));
-            std::printf("memory: %-32s rss %6.1f MB, pss %6.1f MB, anonymous %6.1f MB, %lld series asked\n",
-                        step.name, resident.back().rss / 1e6, resident.back().pss / 1e6,
-                        resident.back().anonymous / 1e6, askedNow - asked);
+            resident = openAllPages(state, run);
+            if (resident.empty())
+                return;
+            std::string error = run.act("browse and money-flow windows closed",
+                                        [](Client &client) { return client.closeOtherWindows(); }, false);
+            QElapsedTimer paging;
+            paging.start();
+            int rounds = 0;
+            while (error.empty() && (rounds == 0 || !paging.hasExpired(pagingSeconds() * 1000LL))) {
+                for (const MemoryStep &step : pagingRound()) {
+                    error = run.act(step.name, step.open, false);
+                    if (!error.empty())
+                        break;
+                }
+                ++rounds;
+                // Where it levels off, or not.
+                if (error.empty())
+                    run.measure(("paging round " + std::to_string(rounds)).c_str());
+            }
+            if (!error.empty()) {
+                state.SkipWithError(("paging: " + error).c_str());
+                return;
+            }
+            afterUseMB = run.measure("after the windows and paging").rss / 1e6;
+            std::printf("memory: %d rounds of paging in %.0f s\n", rounds, paging.elapsed() / 1000.0);
+            run.close();
         }
-        if (!client.close())
-            std::fprintf(stderr, "memory: kxterminal did not end with 0 from its close button\n");
+        std::vector<kxbench::Resident> resident2x;
+        double captureHeldMB = 0;
+        {
+            MemoryRun run(QSize(3840, 2160), 2);
+            const std::string failed = run.start();
+            if (!failed.empty()) {
+                state.SkipWithError(failed.c_str());
+                return;
+            }
+            resident2x = openAllPages(state, run);
+            if (resident2x.empty())
+                return;
+            std::string error = run.act("browse and money-flow windows closed",
+                                        [](Client &client) { return client.closeOtherWindows(); }, false);
+            const double before = error.empty() ? run.measure("before the screenshot").rss : 0;
+            if (error.empty())
+                error = run.act("screenshot overlay (Ctrl+Alt+Q)", [](Client &client) {
+                    return client.chord({Client::kControl, Client::kAlt}, 'q') && client.waitForOtherWindow();
+                }, false);
+            if (error.empty())
+                error = run.act("screenshot overlay closed (Esc)", [](Client &client) {
+                    return client.keyAnywhere(Client::kEscape) && client.closeOtherWindows();
+                }, false);
+            if (!error.empty()) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            captureHeldMB = (run.measure("after the screenshot").rss - before) / 1e6;
+            run.close();
+        }
         const auto rss = [&](std::size_t step) { return resident[step].rss / 1e6; };
-        const double client_MB = rss(steps.size() - 1);
+        const double client_MB = rss(resident.size() - 1);
+        const double client_MB_2x = resident2x.back().rss / 1e6;
         state.counters["client_MB"] = client_MB;
         state.counters["client_pss_MB"] = resident.back().pss / 1e6;
         state.counters["client_anon_MB"] = resident.back().anonymous / 1e6;
@@ -406,9 +566,34 @@ void BM_MemoryAllPages(benchmark::State &state)
         state.counters["stock_pages_MB"] = rss(6) - rss(3);
         state.counters["browse_MB"] = rss(7) - rss(6);
         state.counters["money_flow_MB"] = rss(8) - rss(7);
+        state.counters["client_MB_2x"] = client_MB_2x;
+        state.counters["client_anon_MB_2x"] = resident2x.back().anonymous / 1e6;
+        state.counters["ratio_2x"] = client_MB_2x / client_MB;
+        state.counters["client_MB_after_use"] = afterUseMB;
+        state.counters["capture_held_MB"] = captureHeldMB;
+        const struct
+        {
+            const char *name;
+            double figure;
+            double goal;
+        } goals[] = {
+            {"goal_met_1x", client_MB, 250},
+            {"goal_met_2x", client_MB_2x / client_MB, 1.3},
+            {"goal_met_after_use", afterUseMB, 250},
+            // Nothing held is met too.
+            {"goal_met_capture", std::max(captureHeldMB, 1e-3), 5},
+        };
+        bool all = true;
+        for (const auto &goal : goals) {
+            const bool met = kxbench::goalMet(goal.figure, kxbench::Goal::AtMost, goal.goal);
+            state.counters[goal.name] = met ? 1 : 0;
+            all = all && met;
+        }
         kxbench::reportGoal(state, client_MB / 250.0, kxbench::Goal::AtMost, 1.0);
+        state.counters["goal_met"] = all ? 1 : 0;
     }
-    std::printf("memory: goal at most 250 MB resident (ratio = client MB / 250 <= 1)\n");
+    std::printf("memory: goals client_MB <= 250, client_MB_2x / client_MB <= 1.3, client_MB_after_use <= 250, "
+                "capture_held_MB <= 5 (ratio = client_MB / 250)\n");
 }
 BENCHMARK(BM_MemoryAllPages)->Iterations(1)->Unit(benchmark::kMillisecond);
 

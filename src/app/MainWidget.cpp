@@ -284,14 +284,34 @@ void MainWidget::keyPressEvent(QKeyEvent *event)
 
 void MainWidget::paintEvent(QPaintEvent *)
 {
-    // On a screen of another density the frame is drawn again, as at a
+    // On a screen of another density the window is laid out again, as at a
     // resize.
-    if (!m_background.isNull() && m_background.devicePixelRatioF() != canvas::paintRatio(this)) {
+    if (m_laidOutRatio != 0 && m_laidOutRatio != canvas::paintRatio(this)) {
         QResizeEvent again(size(), size());
         resizeEvent(&again);
     }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, frame());
+    }
+    // The host covers all but the margins and holds its own copy of what
+    // lies under it: a window-sized frame would only be held twice.
+    m_background = QPixmap();
+}
+
+QPixmap &MainWidget::frame()
+{
+    const qreal ratio = canvas::paintRatio(this);
+    if (canvas::bufferFits(m_background, size(), ratio))
+        return m_background;
+    m_background = canvas::newBufferPixmap(size(), true, ratio);
+    if (const QPixmap *frame = canvas::manager::ImageManager::instance().pixmap(kFrameImage, ratio)) {
+        QPainter painter(&m_background);
+        utils::drawNinePatchImage(
+            painter, frame->toImage(), rect(),
+            utils::rectFromEdges(kFrameBorder, kFrameBorder, kFrameBorder, kFrameBorder), true);
+    }
+    return m_background;
 }
 
 void MainWidget::resizeEvent(QResizeEvent *event)
@@ -300,16 +320,9 @@ void MainWidget::resizeEvent(QResizeEvent *event)
     m_host->canvas()->applyScale();
     QWidget::resizeEvent(event);
 
-    const qreal ratio = canvas::paintRatio(this);
-    m_background = canvas::newBufferPixmap(size(), true, ratio);
-    if (const QPixmap *frame = canvas::manager::ImageManager::instance().pixmap(kFrameImage, ratio)) {
-        QPainter painter(&m_background);
-        utils::drawNinePatchImage(
-            painter, frame->toImage(), rect(),
-            utils::rectFromEdges(kFrameBorder, kFrameBorder, kFrameBorder, kFrameBorder), true);
-    }
+    m_laidOutRatio = canvas::paintRatio(this);
     QRegion region;
-    utils::pixmapToRegion(m_background, region, 0);
+    utils::pixmapToRegion(frame(), region, 0);
     if (!region.isEmpty())
         setMask(region);
     m_host->setGeometry(

@@ -56,7 +56,10 @@ public:
     ~MainWidget() override;
 
     void initGeometry();
-    QPixmap *getBackDC() override { return &m_background; }
+    // The frame drawn at the window's size, for the host's layout; made
+    // when asked and given back once the window has painted it.
+    QPixmap *getBackDC() override { return &frame(); }
+    bool holdsFrame() const { return !m_background.isNull(); }
     canvas::WidgetCanvas *host() const { return m_host; }
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     bool isClosing() const { return m_closing != 0; }
@@ -132,8 +135,13 @@ private:
     // centre's dispatch.
     void showNotice(const QString &text);
 
+    QPixmap &frame();
+
     canvas::WidgetCanvas *m_host = nullptr;
+    // Held from a layout to the paint that shows it.
     QPixmap m_background;
+    // The ratio the window was last laid out at.
+    qreal m_laidOutRatio = 0;
     QRect m_margins;
     int m_pressZone = -1;
     // A press on the host's last device pixels, which Qt gave the frame:

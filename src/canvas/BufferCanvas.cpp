@@ -22,6 +22,12 @@ void BufferCanvas::setVisible(bool visible)
         releaseBuffer();
 }
 
+void BufferCanvas::dropPixels()
+{
+    releaseBuffer();
+    Canvas::dropPixels();
+}
+
 void BufferCanvas::releaseBuffer()
 {
     m_buffer = QPixmap();
@@ -39,17 +45,15 @@ void BufferCanvas::drawOverlay(const QPoint &) { }
 
 void BufferCanvas::paint()
 {
-    if (!geometry().isValid())
+    QPixmap *device = paintDevice();
+    if (!geometry().isValid() || !device || device->isNull())
         return;
     paintContent();
-    QPixmap *device = paintDevice();
-    if (!device || device->isNull())
-        return;
     utils::paintBorderLines(device, geometry(), border());
     // The device's own pixels under the canvas, whole, at any ratio.
     const qreal ratio = device->devicePixelRatioF();
     m_bufferCells = deviceCells(geometry(), ratio);
-    if (m_buffer.size() != m_bufferCells.size() || m_buffer.devicePixelRatioF() != ratio)
+    if (keepsPixels() && (m_buffer.size() != m_bufferCells.size() || m_buffer.devicePixelRatioF() != ratio))
         m_buffer = newDeviceBufferPixmap(m_bufferCells.size(), false, ratio);
     if (!m_buffer.isNull()) {
         copyDeviceCells(&m_buffer, QPoint(0, 0), *device, m_bufferCells);

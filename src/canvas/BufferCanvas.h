@@ -29,6 +29,7 @@ public:
 
     void setGeometry(const QRect &rect) override;
     void setVisible(bool visible) override;
+    void dropPixels() override;
     void paint() override;
     void repaintArea(const QRect &rect) override;
     void invalidate(const QRect &rect, const int &mode) override;
@@ -39,6 +40,9 @@ public:
 
 protected:
     void releaseBuffer();
+    // Whether the canvas keeps its pixels for an overlay of its own; one
+    // without repaints by painting.
+    virtual bool keepsPixels() const { return true; }
 
 private:
     QPixmap m_buffer;

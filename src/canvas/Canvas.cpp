@@ -78,6 +78,14 @@ void Canvas::rebuildBackground(const QRect &rect)
     const qreal ratio = paintRatio(m_host);
     const bool stale = testFlag(FlagBackgroundStale) || changed
         || (m_backgroundPixmap && m_backgroundPixmap->devicePixelRatioF() != ratio);
+    // A canvas hidden holds no skin: it is drawn when the canvas shows.
+    if (m_hidden) {
+        if (stale) {
+            m_backgroundPixmap.reset();
+            setFlag(FlagBackgroundStale, true);
+        }
+        return;
+    }
     if (m_backgroundImage != -1) {
         if (!stale)
             return;
@@ -291,7 +299,8 @@ void Canvas::clearData()
 
 void Canvas::update()
 {
-    if (!isVisible())
+    const QPixmap *device = isVisible() ? paintDevice() : nullptr;
+    if (!device || device->isNull())
         return;
     paint();
     invalidate(m_geometry, 2);
@@ -510,11 +519,41 @@ void Canvas::reset(bool clear)
 void Canvas::setVisible(bool visible)
 {
     setFlag(FlagVisible, visible);
+    m_hidden = !visible;
+    // The skin's pixels are drawn again when the canvas shows: out of sight
+    // it holds none.
+    if (!visible)
+        dropBackground();
+    else if (!m_backgroundPixmap)
+        rebuildBackground(m_geometry);
     broadcast([visible](Canvas &child) { child.setVisible(visible); });
     if (m_subWidget) {
         m_subWidget->setVisible(visible);
         emit sigState(visible ? 1 : 0);
     }
+}
+
+void Canvas::dropBackground()
+{
+    if (!m_backgroundPixmap)
+        return;
+    m_backgroundPixmap.reset();
+    setFlag(FlagBackgroundStale, true);
+}
+
+void Canvas::dropPixels()
+{
+    dropBackground();
+    broadcast([](Canvas &child) { child.dropPixels(); });
+}
+
+void Canvas::restorePixels()
+{
+    if (!isVisible())
+        return;
+    if (!m_backgroundPixmap)
+        rebuildBackground(m_geometry);
+    broadcast([](Canvas &child) { child.restorePixels(); });
 }
 
 void Canvas::recalc()

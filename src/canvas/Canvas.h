@@ -124,7 +124,8 @@ public:
     virtual void drawContent();
     virtual void layout();
     virtual void clearData();
-    // Paints a visible canvas and asks the host to show it later.
+    // Paints a visible canvas and asks the host to show it later; nothing
+    // while the host holds no pixels (out of sight).
     virtual void update();
     // The same, shown at once.
     virtual void repaint();
@@ -138,6 +139,11 @@ public:
     // What lies behind rect, from the root down to this canvas.
     virtual void paintBackground(QPainter &painter, const QRect &rect, bool atOrigin);
     virtual void setHostWidget(QWidget *host);
+    // Out of sight with its host's window: the tree gives its pixels back
+    // (skins, saved pixels) and keeps its state; restorePixels draws the
+    // skins of the visible canvases again before the host paints.
+    virtual void dropPixels();
+    void restorePixels();
     // Issues the data requests and registers for the redraw tick.
     virtual void activate();
     virtual void deactivate();
@@ -245,6 +251,7 @@ protected:
     }
     // The cached background for the geometry (first step of setGeometry).
     void rebuildBackground(const QRect &rect);
+    void dropBackground();
     // Whether the parts of the own background that are not opaque (in
     // m_seeThrough) are all that shows of the parents over source (canvas
     // coordinates) as the painter draws.
@@ -273,6 +280,9 @@ private:
     int m_backgroundImage = -1;
     QRect m_backgroundBorder;
     int m_flags = FlagBackgroundStale | FlagBufferStale;
+    // Hidden by setVisible (a canvas never shown nor hidden has its skin
+    // drawn at each layout: its children and embedded widgets may show).
+    bool m_hidden = false;
     int m_fontId = kDefaultFontId;
     SubWidgetSize m_subWidgetSize;
     QRect m_margins = QRect(QPoint(0, 0), QPoint(0, 0)); // edges, all 0

@@ -35,6 +35,11 @@ signals:
     // A receiver that sets consumed takes the key from the tree.
     void sigPreKeyDown(uint key, QString text, uint nativeModifiers, bool &consumed);
 
+protected:
+    // No overlay of its own: a copy of the whole window would only double
+    // the host's back buffer.
+    bool keepsPixels() const override { return false; }
+
 private:
     WidgetCanvas *host() const;
     // Whether the host's background is one transparent or opaque value all

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyleHints>
 #include <QWheelEvent>
 
@@ -329,6 +330,39 @@ void WidgetCanvas::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_laidOutRatio = paintRatio(this);
     relayout();
+}
+
+void WidgetCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A minimised window's pixels stay: the window system hides it.
+    if (event->spontaneous())
+        return;
+    // The first show lays out at its resize; a later one after a hide lays
+    // out and paints whole (setVisible's own show paints after).
+    if (testAttribute(Qt::WA_PendingResizeEvent) || bufferFits(m_backBuffer, size(), paintRatio(this)))
+        return;
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope(this);
+    if (root)
+        root->restorePixels();
+    relayout();
+}
+
+void WidgetCanvas::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // Out of sight the tree paints nothing (it paints whole at the show)
+    // and holds no pixels; hidden with its window it keeps its state and
+    // its data requests, as the window does.
+    const std::shared_ptr<GlobalCanvasView> root = m_root;
+    const HandlerScope scope(this);
+    m_backBuffer = QPixmap();
+    m_background = QPixmap();
+    if (root)
+        root->dropPixels();
 }
 
 void WidgetCanvas::closeEvent(QCloseEvent *event)

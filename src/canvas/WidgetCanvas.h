@@ -25,7 +25,9 @@ class GlobalCanvasView;
 // redraw tick of canvases whose data changed; shapes itself to its skin; and
 // can itself be embedded in a canvas of another tree. A close only hides it:
 // it goes with its parent or its owner, or on its close where its opener
-// asked for that (releaseOnClose).
+// asked for that (releaseOnClose). Out of sight (hidden, or in a window
+// hidden) it gives its pixmaps and its tree's buffers back, and paints
+// again, whole, when it shows.
 class WidgetCanvas : public QWidget, public IGetBackDC
 {
     Q_OBJECT
@@ -111,6 +113,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -475,6 +475,31 @@ TEST(MainWidget, BorderZonesAndTheMinimumSize)
     EXPECT_EQ(window.draggedGeometry(4, QPoint(0, 0)), window.geometry());
 }
 
+// The frame is drawn for the host's layout and the window's paint, then
+// given back: the host holds the pixels under it. Shown again after a hide
+// (the tray), the window paints the same.
+TEST(MainWidget, APaintedWindowHoldsNoCopyOfItsFrameAndPaintsTheSameAgain)
+{
+    MainWidget window;
+    window.initGeometry();
+    window.setGeometry(100, 100, 800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.holdsFrame(), kxtest::kEventTimeoutMs);
+    const QImage shown = window.grab().toImage();
+    EXPECT_FALSE(window.holdsFrame());
+    const QImage frame = window.getBackDC()->toImage();
+    for (const QPoint &at : {QPoint(0, 300), QPoint(1, 300), QPoint(400, 0), QPoint(400, 1), QPoint(798, 300),
+                             QPoint(799, 300), QPoint(400, 598), QPoint(400, 599)})
+        EXPECT_EQ(shown.pixel(at), frame.pixel(at)) << at.x() << "," << at.y();
+
+    window.hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.holdsFrame(), kxtest::kEventTimeoutMs);
+    EXPECT_EQ(window.grab().toImage(), shown);
+}
+
 TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
 {
     MainWidget window;

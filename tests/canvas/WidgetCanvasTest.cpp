@@ -716,6 +716,124 @@ TEST_F(HostedTree, ALayoutAtTheSameSizeStartsTheBackBufferAgainFromTheBackground
     EXPECT_EQ(backBuffer(), shown);
 }
 
+// Out of sight, a host gives its pixmaps back, and so do the canvases of its
+// tree (the root's saved pixels, the skins of the panels): whether it is
+// hidden itself, with the window it is in, or its tree hidden by the canvas
+// it is embedded in. Shown again, it paints the same pixels, whole. Hidden
+// with its window (put away in the tray) the tree keeps its state: what it
+// shows still answers the window's keys and commands.
+TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
+{
+    std::vector<std::string> log;
+    const struct
+    {
+        const char *name;
+        bool embedded;
+        bool treeKeepsItsState;
+        std::function<void(QWidget &window, WidgetCanvas &host, bool shown)> set;
+    } cases[] = {
+        {"hidden itself", false, false,
+         [](QWidget &, WidgetCanvas &host, bool shown) { host.setVisible(shown); }},
+        {"hidden with its window", true, true,
+         [](QWidget &window, WidgetCanvas &, bool shown) { window.setVisible(shown); }},
+        {"hidden by the canvas it is embedded in", true, false,
+         [](QWidget &, WidgetCanvas &host, bool shown) {
+             host.setVisible(shown);
+             host.slotState(shown ? 1 : 0);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(460, 340);
+        auto *host = new WidgetCanvas(c.embedded ? &window : nullptr);
+        std::unique_ptr<WidgetCanvas> owned(c.embedded ? nullptr : host);
+        auto content = std::make_shared<PanelCanvas>();
+        content->setBackgroundImage(211, utils::rectFromEdges(25, 25, 25, 25));
+        auto canvas = std::make_shared<RecordingCanvas>("canvas", log);
+        canvas->fill = QColor(40, 40, 200);
+        content->addItem(LayoutItem(canvas, 4, {0, 0, 60, 40, 60, 40}));
+        // A canvas that keeps its pixels for an overlay.
+        auto buffered = std::make_shared<canvas::BufferCanvas>();
+        content->addItem(LayoutItem(buffered, 0, {50, 30, 10, 10, 0, 0}));
+        host->canvas()->setContent(content);
+        host->setGeometry(20, 20, 400, 300);
+        QWidget &shownWindow = c.embedded ? window : static_cast<QWidget &>(*host);
+        shownWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownWindow, kxtest::kEventTimeoutMs));
+        host->canvas()->setVisible(true);
+        host->canvas()->update();
+        const QImage painted = host->backBuffer()->toImage();
+        ASSERT_FALSE(painted.isNull());
+        ASSERT_FALSE(buffered->buffer().isNull());
+        // The root draws no overlay: it keeps no copy of the whole window.
+        EXPECT_TRUE(host->canvas()->buffer().isNull());
+        ASSERT_NE(content->cachedBackground(), nullptr);
+        EXPECT_PIXEL(painted, 100, 150, canvas->fill);
+        EXPECT_PIXEL_NEAR(painted, 12, 12, skinPixel(211, 12, 12), 2);
+        const int paints = canvas->paints;
+
+        c.set(window, *host, false);
+        EXPECT_FALSE(host->isVisible());
+        EXPECT_EQ(content->isVisible(), c.treeKeepsItsState);
+        EXPECT_EQ(canvas->isVisible(), c.treeKeepsItsState);
+        EXPECT_TRUE(host->backBuffer()->isNull());
+        EXPECT_TRUE(host->getBackDC()->isNull());
+        EXPECT_TRUE(buffered->buffer().isNull());
+        EXPECT_EQ(content->cachedBackground(), nullptr);
+        // Nothing paints out of sight.
+        host->canvas()->update();
+        EXPECT_EQ(canvas->paints, paints);
+
+        // Shown again: the whole tree painted once more, the same pixels.
+        c.set(window, *host, true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownWindow, kxtest::kEventTimeoutMs));
+        EXPECT_GT(canvas->paints, paints);
+        ASSERT_NE(content->cachedBackground(), nullptr);
+        EXPECT_FALSE(buffered->buffer().isNull());
+        EXPECT_TRUE(host->canvas()->buffer().isNull());
+        const QImage again = host->backBuffer()->toImage();
+        EXPECT_PIXEL(again, 100, 150, canvas->fill);
+        EXPECT_PIXEL(again, 339, 259, canvas->fill);
+        EXPECT_PIXEL_NEAR(again, 12, 12, skinPixel(211, 12, 12), 2);
+        EXPECT_PIXEL_NEAR(again, 200, 20, skinPixel(211, 32, 12), 2);
+        EXPECT_EQ(again, painted);
+        EXPECT_PIXEL(host->grab().toImage(), 100, 150, canvas->fill);
+    }
+}
+
+// A canvas hidden gives its skin's pixels back; shown again it has them as
+// they were, before any layout.
+TEST(WidgetCanvasTest, AHiddenCanvasHoldsNoSkinAndShownAgainHasItAsBefore)
+{
+    WidgetCanvas host;
+    auto content = std::make_shared<PanelCanvas>();
+    auto skinned = std::make_shared<PanelCanvas>();
+    skinned->setBackgroundImage(211, utils::rectFromEdges(25, 25, 25, 25));
+    auto pieced = std::make_shared<PanelCanvas>();
+    pieced->addBackgroundPiece(LayoutItem(nullptr, 4, {0, 0, 0, 0, 0, 0}), 211,
+                               utils::rectFromEdges(25, 25, 25, 25), QRect());
+    content->addItem(LayoutItem(skinned, 3, {150, 0, 0, 0, 0, 0}));
+    content->addItem(LayoutItem(pieced, 5, {150, 0, 0, 0, 0, 0}));
+    host.canvas()->setContent(content);
+    host.resize(400, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, kxtest::kEventTimeoutMs));
+    for (const std::shared_ptr<PanelCanvas> &panel : {skinned, pieced}) {
+        ASSERT_NE(panel->cachedBackground(), nullptr);
+        const QImage before = panel->cachedBackground()->toImage();
+        EXPECT_PIXEL_NEAR(before, 12, 12, skinPixel(211, 12, 12), 2);
+        panel->setVisible(false);
+        EXPECT_EQ(panel->cachedBackground(), nullptr);
+        panel->setVisible(true);
+        ASSERT_NE(panel->cachedBackground(), nullptr);
+        EXPECT_EQ(panel->cachedBackground()->toImage(), before);
+    }
+    const QImage shown = host.backBuffer()->toImage();
+    host.canvas()->update();
+    EXPECT_EQ(host.backBuffer()->toImage(), shown);
+}
+
 TEST(EditCanvasTest, AKeyTakenByTheFilterIsStillTypedButTakesNoFocus)
 {
     QWidget window;

@@ -174,7 +174,15 @@ void PopView::setVisible(bool visible)
     // The end is asking: this pop-up never comes up.
     if (visible && !WindowGate::mayShow(this))
         return;
+    // The skin is drawn again before the content lays out over it: a hidden
+    // pop-up holds none of its pixels.
+    if (visible && m_backPixmap.isNull() && !testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent again(size(), size());
+        resizeEvent(&again);
+    }
     QDialog::setVisible(visible);
+    if (!visible)
+        m_backPixmap = QPixmap();
 }
 
 void PopView::showAndRaise()

@@ -74,6 +74,35 @@ TEST(PopViewTest, ContentHostFillsTheWindowLessTheMargins)
     delete view;
 }
 
+// A closed pop-up holds none of its pixels (its skin, its content host's
+// buffers); opened again it shows the same ones.
+TEST(PopViewTest, AHiddenPopupHoldsNoPixelsAndShownAgainShowsTheSame)
+{
+    QPointer<PopView> view = popupWithBar();
+    view->resize(400, 300);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kxtest::kEventTimeoutMs));
+    const QImage skin = view->getBackDC()->toImage();
+    const QImage content = view->widgetCanvas()->backBuffer()->toImage();
+    ASSERT_FALSE(skin.isNull());
+    ASSERT_FALSE(content.isNull());
+
+    view->hide();
+    EXPECT_TRUE(view->getBackDC()->isNull());
+    EXPECT_TRUE(view->widgetCanvas()->backBuffer()->isNull());
+    EXPECT_TRUE(view->widgetCanvas()->getBackDC()->isNull());
+    EXPECT_TRUE(view->widgetCanvas()->canvas()->buffer().isNull());
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kxtest::kEventTimeoutMs));
+    EXPECT_EQ(view->getBackDC()->toImage(), skin);
+    const QImage again = view->widgetCanvas()->backBuffer()->toImage();
+    for (const QPoint &at : {QPoint(5, 5), QPoint(200, 15), QPoint(200, 150), QPoint(390, 290)})
+        EXPECT_EQ(again.pixel(at), content.pixel(at)) << at.x() << "," << at.y();
+    EXPECT_EQ(again, content);
+    delete view;
+}
+
 TEST(PopViewTest, BorderZonesAreTheMarginsPlusThree)
 {
     PopView view;
