@@ -80,16 +80,25 @@ struct ShownChart
         return hosted.host->mapToGlobal(plot.center());
     }
 
-    // Right press and release on the K-line; the menu it opened.
+    // Right press and release on the K-line; the menu it opened. A window
+    // the last entry opened from the event loop may come up after that
+    // entry was waited for and take the press, being modal: once it has
+    // been answered, the press is made again, as a hand makes it.
     MenuView *openMenu()
     {
         kxtest::X11Input &input = DesktopEnvironment::input();
-        input.moveTo(kLine());
-        QTest::qWait(30);
-        input.press(3);
-        input.release(3);
         MenuView *menu = nullptr;
-        waitUntil([&] { return (menu = kxtest::shownWindow<MenuView>()) != nullptr; });
+        for (int press = 0; press < 3 && !menu; ++press) {
+            input.moveTo(kLine());
+            QTest::qWait(30);
+            input.press(3);
+            input.release(3);
+            waitUntil([&] {
+                return (menu = kxtest::shownWindow<MenuView>()) != nullptr || QApplication::activeModalWidget();
+            });
+            if (!menu)
+                waitUntil([] { return !QApplication::activeModalWidget(); });
+        }
         if (menu && !QTest::qWaitForWindowExposed(menu, kxtest::kEventTimeoutMs))
             return nullptr;
         return menu;
