@@ -480,8 +480,8 @@ const std::vector<MemoryStep> &pagingRound()
 //   PageDown, F3/F4, the side list; pagingSeconds), at 1x; goal at most
 //   250 MB: what was once opened and is out of sight holds nothing for good.
 // - capture_held_MB: at 2x, after client_MB_2x and the windows closed, what
-//   one screenshot overlay (Ctrl+Alt+Q, then Esc) leaves held; goal at most
-//   5 MB.
+//   one screenshot overlay (Ctrl+Alt+Q, then Esc, the post window it brings
+//   closed) leaves held; goal at most 5 MB.
 // goal_met is 1 when every goal is met; ratio is client_MB against its goal,
 // as before. Each repetition starts the programs afresh on folders of their
 // own, so every repetition measures the same.
@@ -546,7 +546,10 @@ void BM_MemoryAllPages(benchmark::State &state)
                 }, false);
             if (error.empty())
                 error = run.act("screenshot overlay closed (Esc)", [](Client &client) {
-                    return client.keyAnywhere(Client::kEscape) && client.closeOtherWindows();
+                    // The post window the capture brings is closed too:
+                    // closed before it came, it would stay shown.
+                    return client.keyAnywhere(Client::kEscape) && client.waitForCaptureEnd()
+                        && client.closeOtherWindows();
                 }, false);
             if (!error.empty()) {
                 state.SkipWithError(error.c_str());

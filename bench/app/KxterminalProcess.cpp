@@ -1,5 +1,7 @@
 #include "KxterminalProcess.h"
 
+#include <algorithm>
+
 #include <QProcessEnvironment>
 
 #include "app/KxterminalRun.h"
@@ -131,6 +133,21 @@ std::vector<kxtest::ClientWindows::Shown> KxterminalProcess::others() const
 bool KxterminalProcess::waitForOtherWindow()
 {
     return kxtest::waitUntil([&] { return !others().empty(); }) && settle();
+}
+
+bool KxterminalProcess::waitForCaptureEnd()
+{
+    // The overlay covers the screen, the main window and more.
+    const auto ended = [&] {
+        const std::vector<kxtest::ClientWindows::Shown> shown = others();
+        return !shown.empty() && std::none_of(shown.begin(), shown.end(), [&](const auto &window) {
+            return window.rect.width() > m_main.rect.width();
+        });
+    };
+    if (kxtest::waitUntil(ended) && settle())
+        return true;
+    m_failure = "the overlay stayed, or no post window came";
+    return false;
 }
 
 bool KxterminalProcess::quickSearch(const std::string &code)

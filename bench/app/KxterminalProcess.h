@@ -62,6 +62,9 @@ public:
     bool closeOtherWindows();
     // True once a window besides the main window shows.
     bool waitForOtherWindow();
+    // True once the screenshot overlay (a window over the whole screen) has
+    // gone and the post window the capture brings shows.
+    bool waitForCaptureEnd();
     // A code typed on the main window, Return in the quick search it
     // brings; true once the quick search has closed.
     bool quickSearch(const std::string &code);
