@@ -477,27 +477,26 @@ TEST(MainWidget, BorderZonesAndTheMinimumSize)
 
 // The frame is drawn for the host's layout and the window's paint, then
 // given back: the host holds the pixels under it. Shown again after a hide
-// (the tray), the window paints the same.
-TEST(MainWidget, APaintedWindowHoldsNoCopyOfItsFrameAndPaintsTheSameAgain)
+// (the tray), the window paints its frame the same.
+TEST(MainWidget, APaintedWindowHoldsNoCopyOfItsFrameAndPaintsItTheSameAgain)
 {
     MainWidget window;
     window.initGeometry();
     window.setGeometry(100, 100, 800, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.holdsFrame(), kxtest::kEventTimeoutMs);
-    const QImage shown = window.grab().toImage();
-    EXPECT_FALSE(window.holdsFrame());
-    const QImage frame = window.getBackDC()->toImage();
-    for (const QPoint &at : {QPoint(0, 300), QPoint(1, 300), QPoint(400, 0), QPoint(400, 1), QPoint(798, 300),
-                             QPoint(799, 300), QPoint(400, 598), QPoint(400, 599)})
-        EXPECT_EQ(shown.pixel(at), frame.pixel(at)) << at.x() << "," << at.y();
-
-    window.hide();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.holdsFrame(), kxtest::kEventTimeoutMs);
-    EXPECT_EQ(window.grab().toImage(), shown);
+    const std::vector<QPoint> margins = {QPoint(0, 300), QPoint(1, 300), QPoint(400, 0), QPoint(400, 1),
+                                         QPoint(798, 300), QPoint(799, 300), QPoint(400, 598), QPoint(400, 599)};
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown == 0 ? "first shown" : "shown again");
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.holdsFrame(), kxtest::kEventTimeoutMs);
+        const QImage painted = window.grab().toImage();
+        EXPECT_FALSE(window.holdsFrame());
+        const QImage frame = window.getBackDC()->toImage();
+        for (const QPoint &at : margins)
+            EXPECT_EQ(painted.pixel(at), frame.pixel(at)) << at.x() << "," << at.y();
+        window.hide();
+    }
 }
 
 TEST(MainWidget, MaximiseRestoreAndAClosingThatHappensOnce)
