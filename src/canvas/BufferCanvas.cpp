@@ -53,7 +53,10 @@ void BufferCanvas::paint()
     // The device's own pixels under the canvas, whole, at any ratio.
     const qreal ratio = device->devicePixelRatioF();
     m_bufferCells = deviceCells(geometry(), ratio);
-    if (keepsPixels() && (m_buffer.size() != m_bufferCells.size() || m_buffer.devicePixelRatioF() != ratio))
+    // One that no longer keeps its pixels gives them back at its next paint.
+    if (!keepsPixels())
+        m_buffer = QPixmap();
+    else if (m_buffer.size() != m_bufferCells.size() || m_buffer.devicePixelRatioF() != ratio)
         m_buffer = newDeviceBufferPixmap(m_bufferCells.size(), false, ratio);
     if (!m_buffer.isNull()) {
         copyDeviceCells(&m_buffer, QPoint(0, 0), *device, m_bufferCells);

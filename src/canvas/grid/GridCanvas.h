@@ -57,6 +57,8 @@ protected:
     // The overlay is made from the layout when first needed after a change
     // of geometry, and dropped while the canvas is hidden.
     void ensureOverlay();
+    // It draws no overlay over its pixels: it keeps no copy of them.
+    bool keepsPixels() const override { return false; }
     // The pixel extents of the cells along an axis (0 columns, 1 rows) of
     // that length, from the edges in use; a derived canvas may move a
     // boundary for the layout without changing the edges it keeps.

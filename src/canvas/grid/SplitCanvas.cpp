@@ -138,6 +138,7 @@ bool SplitCanvas::leftPress(Qt::MouseButtons buttons, const QPoint &pos)
         return GridCanvas::leftPress(buttons, pos);
     }
     m_confine = confine;
+    m_dragging = true;
     const QPoint offset = globalRect().topLeft() - geometry().topLeft();
     m_hold.begin(confine.translated(offset));
     return true;
@@ -147,6 +148,9 @@ bool SplitCanvas::mouseMove(Qt::MouseButtons buttons, const QPoint &pos)
 {
     const int previous = m_dragState;
     const bool held = (buttons & Qt::LeftButton) != 0;
+    // A release that went elsewhere ended the drag.
+    if (!held)
+        endDrag();
     if ((m_dragState != NoBoundary && !held) || (m_dragState == NoBoundary && geometry().contains(pos)))
         m_dragState = hitBoundary(pos, false);
     if (m_dragState != NoBoundary)
@@ -196,11 +200,13 @@ bool SplitCanvas::leftRelease(Qt::MouseButtons buttons, const QPoint &pos)
                 m_rowEdges[index] = double(at.y() - g.top()) / g.height();
             onBoundaryMoved(1, m_rowEdges);
         }
+        m_dragState = NoBoundary;
+        endDrag();
         setGeometry(g);
         repaint();
-        m_dragState = NoBoundary;
     }
     m_hold.end();
+    endDrag();
     return GridCanvas::leftRelease(buttons, pos);
 }
 
@@ -210,7 +216,16 @@ void SplitCanvas::setVisible(bool visible)
     if (!visible) {
         m_hold.end();
         m_dragState = NoBoundary;
+        m_dragging = false;
     }
+}
+
+void SplitCanvas::endDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    releaseBuffer();
 }
 
 } // namespace grid

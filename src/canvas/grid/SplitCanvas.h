@@ -41,11 +41,18 @@ protected:
     // fractions stay as released; a pane the edges give no share stays
     // collapsed.
     std::vector<std::pair<int, int>> axisExtents(int axis, int length) const override;
+    // Its pixels, for the guide to be drawn over and taken off again, while
+    // a boundary is dragged only.
+    bool keepsPixels() const override { return m_dragging; }
 
 private:
     void setHostCursor(int shape);
+    // Gives the pixels kept for the guide back.
+    void endDrag();
 
     int m_dragState = NoBoundary;
+    // From a press on a boundary to its release.
+    bool m_dragging = false;
     int m_boundaryCell = 0;
     // The two panes of the drag, where the press confined the pointer.
     QRect m_confine;

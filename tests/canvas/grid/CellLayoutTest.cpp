@@ -171,9 +171,9 @@ TEST(CellLayoutTest, OverlayOnlyWithBorderedChildren)
                       canvas::manager::ColorManager::instance().color(0), 2);
 }
 
-// Hidden, the grid holds neither its buffer nor its overlay; shown again it
-// paints the same pixels, and laid out anew while hidden it draws the border
-// lines where the cells are now.
+// A grid draws nothing over its pixels and keeps no copy of them. Hidden,
+// it holds no overlay; shown again it paints the same pixels, and laid out
+// anew while hidden it draws the border lines where the cells are now.
 TEST(CellLayoutTest, AHiddenGridDropsItsPixelsAndPaintsAsBeforeShownAgain)
 {
     kxtest::HostedPanel host(QSize(300, 200));
@@ -197,7 +197,7 @@ TEST(CellLayoutTest, AHiddenGridDropsItsPixelsAndPaintsAsBeforeShownAgain)
     EXPECT_EQ(host.backBuffer(), painted);
     ASSERT_NE(grid->overlay(), nullptr);
     EXPECT_EQ(grid->overlay()->toImage(), overlay);
-    EXPECT_EQ(grid->buffer().size(), QSize(300, 200));
+    EXPECT_TRUE(grid->buffer().isNull());
 
     grid->setVisible(false);
     grid->setGeometry(QRect(0, 0, 200, 100));
@@ -206,7 +206,7 @@ TEST(CellLayoutTest, AHiddenGridDropsItsPixelsAndPaintsAsBeforeShownAgain)
     grid->paint();
     ASSERT_NE(grid->overlay(), nullptr);
     EXPECT_EQ(grid->overlay()->size(), QSize(200, 100));
-    EXPECT_EQ(grid->buffer().size(), QSize(200, 100));
+    EXPECT_TRUE(grid->buffer().isNull());
     const QColor line = canvas::manager::ColorManager::instance().color(0);
     const QImage resized = host.backBuffer();
     const int x = right->geometry().left();

@@ -1,6 +1,7 @@
 // The splitter: which points are boundaries, a drag that moves one, and the
 // pointer confinement of a drag ending whatever happens to the canvas.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -241,6 +242,41 @@ TEST(SplitCanvasTest, ConfinementEndsWhenHiddenMidDrag)
     EXPECT_FALSE(s.split->isConfining());
     EXPECT_FALSE(platform::CursorConfinement::instance().isActive());
     EXPECT_EQ(s.split->dragState(), SplitCanvas::NoBoundary);
+}
+
+// The guide of a drag is drawn over the pixels the split keeps from the
+// press on: each move takes the last one off. Before the press and once the
+// drag has ended, however it ended, the split keeps no copy of its pixels.
+TEST(SplitCanvasTest, TheGuideIsDrawnOverPixelsKeptForTheDragOnly)
+{
+    const struct
+    {
+        const char *end;
+        std::function<void(Split &)> finish;
+    } cases[] = {
+        {"released", [](Split &s) { s.split->leftRelease(Qt::LeftButton, QPoint(100, 180)); }},
+        {"released elsewhere", [](Split &s) { s.split->mouseMove(Qt::NoButton, QPoint(100, 180)); }},
+        {"hidden", [](Split &s) { s.split->setVisible(false); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.end);
+        Split s({0, 0.618, 1}, 2);
+        s.split->paint();
+        EXPECT_TRUE(s.split->buffer().isNull());
+        const QImage before = s.host.backBuffer();
+        const int boundary = s.cells[0]->geometry().bottom();
+        ASSERT_TRUE(s.split->leftPress(Qt::LeftButton, QPoint(100, boundary)));
+        s.split->mouseMove(Qt::LeftButton, QPoint(100, 150));
+        EXPECT_FALSE(s.split->buffer().isNull());
+        const QImage first = s.host.backBuffer();
+        EXPECT_NE(first.copy(0, 150, 300, 1), before.copy(0, 150, 300, 1));
+        s.split->mouseMove(Qt::LeftButton, QPoint(100, 180));
+        const QImage second = s.host.backBuffer();
+        EXPECT_EQ(second.copy(0, 150, 300, 1), before.copy(0, 150, 300, 1));
+        EXPECT_NE(second.copy(0, 180, 300, 1), before.copy(0, 180, 300, 1));
+        c.finish(s);
+        EXPECT_TRUE(s.split->buffer().isNull());
+    }
 }
 
 } // namespace

@@ -222,12 +222,18 @@ TEST_F(IndicatorsShowViewTest, DraggingTheBoundaryMovesTheDecorationsWithoutATra
 
 namespace {
 
-// The buffered canvases of a chart area: the view, the chart window, their
-// panes and the time bar.
+// The grids of a chart area: the view, the chart window and the list; they
+// draw nothing over their pixels and keep no copy of them.
+std::vector<const canvas::BufferCanvas *> gridParts(const IndicatorsShowView &view)
+{
+    return {&view, view.chartWindow().get(), view.indicatorList().get()};
+}
+
+// The canvases of a chart area that keep their pixels for their cross-hair:
+// the panes and the time bar.
 std::vector<const canvas::BufferCanvas *> bufferedParts(const IndicatorsShowView &view)
 {
-    std::vector<const canvas::BufferCanvas *> parts
-        = {&view, view.chartWindow().get(), view.indicatorList().get()};
+    std::vector<const canvas::BufferCanvas *> parts;
     for (const auto &pane : view.chartWindow()->panes())
         parts.push_back(pane.get());
     for (const auto &pane : view.indicatorList()->panes())
@@ -252,6 +258,8 @@ TEST_F(IndicatorsShowViewTest, AHiddenChartAreaHoldsNoPixelsAndPaintsAsBeforeSho
     const QImage painted = hosted.backBuffer();
     for (const auto *part : bufferedParts(*view))
         EXPECT_EQ(part->buffer().size(), part->geometry().size()) << part->metaObject()->className();
+    for (const auto *grid : gridParts(*view))
+        EXPECT_TRUE(grid->buffer().isNull()) << grid->metaObject()->className();
 
     view->setVisible(false);
     for (const auto *part : bufferedParts(*view))
@@ -270,6 +278,8 @@ TEST_F(IndicatorsShowViewTest, AHiddenChartAreaHoldsNoPixelsAndPaintsAsBeforeSho
     view->paint();
     for (const auto *part : bufferedParts(*view))
         EXPECT_EQ(part->buffer().size(), part->geometry().size()) << part->metaObject()->className();
+    for (const auto *grid : gridParts(*view))
+        EXPECT_TRUE(grid->buffer().isNull()) << grid->metaObject()->className();
     ASSERT_NE(view->overlay(), nullptr);
     EXPECT_EQ(view->overlay()->size(), QSize(600, 400));
     // The frames and the button follow the new layout.
