@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -55,6 +56,15 @@ int rotationAngle(int n)
         return 90;
     }
 }
+
+// The rotated copies: source id and n.
+struct Rotation
+{
+    int source;
+    int n;
+};
+constexpr Rotation kRotations[]
+    = {{146, 1}, {145, 1}, {206, 2}, {223, 2}, {226, 2}, {224, 2}, {207, 2}, {227, 2}};
 
 // Runs while the application object is destroyed: pixmaps may still be
 // released then, not after it, when the process-wide catalogue ends.
@@ -127,10 +137,18 @@ QPixmap *ImageManager::pixmap(int id, qreal ratio)
     if (ratio == 1.0 || !(ratio > 0))
         return pixmap(id);
     ensureRegistered();
+    // What is not in the catalogue at 1 is at no ratio.
+    if (m_pixmaps.find(id) == m_pixmaps.end())
+        return lookUp(m_pixmaps, id);
+    if (m_reportedRatios.insert(ratio).second)
+        reportMissingAt(ratio);
+    // Each picture when first asked for: a screen at a ratio shows a part of
+    // the catalogue, and the rest would hold its memory for nothing.
     Pixmaps &pixmaps = m_pixmapsAtRatio[ratio];
-    if (pixmaps.empty())
-        registerImagesAt(ratio, pixmaps);
-    return lookUp(pixmaps, id);
+    auto found = pixmaps.find(id);
+    if (found == pixmaps.end())
+        found = pixmaps.emplace(id, std::make_unique<QPixmap>(loadPictureAt(id, ratio))).first;
+    return found->second.get();
 }
 
 QImage ImageManager::image(int id)
@@ -208,6 +226,7 @@ void ImageManager::clear()
 {
     m_pixmaps.clear();
     m_pixmapsAtRatio.clear();
+    m_reportedRatios.clear();
     m_cardImages.clear();
     m_registered = false;
 }
@@ -248,30 +267,48 @@ void ImageManager::registerImages()
             m_cardImages[key] = entry.id;
     }
 
-    addDerived(m_pixmaps, 1.0);
+    addDerived();
 }
 
-void ImageManager::registerImagesAt(qreal ratio, Pixmaps &pixmaps)
+void ImageManager::reportMissingAt(qreal ratio) const
 {
+    const std::vector<double> &drawn = drawnImageRatios();
+    if (std::find(drawn.begin(), drawn.end(), ratio) == drawn.end())
+        return;
+    const QString directory = imageDirectoryAtRatio(m_imageDirectory, ratio);
     int fromElsewhere = 0;
     for (const tagImg &entry : imageTable()) {
-        const QPixmap &atOne = *m_pixmaps[entry.id];
-        bool fromOwnSet = false;
         // A picture missing at 1 is missing at every ratio.
-        pixmaps[entry.id] = std::make_unique<QPixmap>(
-            atOne.isNull() ? QPixmap()
-                           : loadAtRatio(QString::fromUtf8(entry.name), atOne, ratio, &fromOwnSet));
-        if (!atOne.isNull() && !fromOwnSet)
+        if (m_pixmaps.at(entry.id)->isNull())
+            continue;
+        // No extension: the reader tries those of the formats it supports.
+        QImageReader reader(directory + QString::fromUtf8(entry.name));
+        if (!reader.canRead())
             ++fromElsewhere;
     }
-    const std::vector<double> &drawn = drawnImageRatios();
-    if (fromElsewhere > 0 && std::find(drawn.begin(), drawn.end(), ratio) != drawn.end())
+    if (fromElsewhere > 0)
         KxLogger::logStandardFile(client2::kxlib::LOG_WARN,
                                   "ImageManager: %d pictures not found at ratio %g in %s, drawn from another "
                                   "ratio",
-                                  fromElsewhere, ratio,
-                                  imageDirectoryAtRatio(m_imageDirectory, ratio).toUtf8().constData());
-    addDerived(pixmaps, ratio);
+                                  fromElsewhere, ratio, directory.toUtf8().constData());
+}
+
+QPixmap ImageManager::loadPictureAt(int id, qreal ratio)
+{
+    if (id == kTabStripImage)
+        return tabStrip(*pixmap(kSelectedTabImage, ratio), ratio);
+    for (const Rotation &rotation : kRotations) {
+        if (id == rotation.source + rotation.n * 10000)
+            return rotated(*pixmap(rotation.source, ratio), rotation.n);
+    }
+    const auto &table = imageTable();
+    const auto entry
+        = std::find_if(table.begin(), table.end(), [id](const tagImg &image) { return image.id == id; });
+    const QPixmap &atOne = *m_pixmaps.at(id);
+    if (entry == table.end() || atOne.isNull())
+        return QPixmap();
+    bool fromOwnSet = false;
+    return loadAtRatio(QString::fromUtf8(entry->name), atOne, ratio, &fromOwnSet);
 }
 
 QPixmap ImageManager::loadAtRatio(const QString &name, const QPixmap &atOne, qreal ratio,
@@ -302,39 +339,36 @@ QPixmap ImageManager::loadAtRatio(const QString &name, const QPixmap &atOne, qre
     return QPixmap::fromImage(std::move(picture));
 }
 
-void ImageManager::addDerived(Pixmaps &pixmaps, qreal ratio)
+void ImageManager::addDerived()
 {
-    addTabStrip(pixmaps, ratio);
-    addRotated(pixmaps, 146, 1);
-    addRotated(pixmaps, 145, 1);
-    for (const int id : {206, 223, 226, 224, 207, 227})
-        addRotated(pixmaps, id, 2);
+    m_pixmaps[kTabStripImage] = std::make_unique<QPixmap>(tabStrip(*m_pixmaps[kSelectedTabImage], 1.0));
+    for (const Rotation &rotation : kRotations)
+        m_pixmaps[rotation.source + rotation.n * 10000]
+            = std::make_unique<QPixmap>(rotated(*m_pixmaps[rotation.source], rotation.n));
 }
 
-void ImageManager::addTabStrip(Pixmaps &pixmaps, qreal ratio)
+QPixmap ImageManager::tabStrip(const QPixmap &selectedTab, qreal ratio) const
 {
     // Cut from a picture of the skin, of its pixels: at a ratio from the
     // picture at that ratio, the same logical area.
-    auto strip = std::make_unique<QPixmap>(newBufferPixmap(QSize(10, 2), true, ratio));
-    const QPixmap *source = pixmaps[kSelectedTabImage].get();
-    if (!source->isNull()) {
-        const QSize logical = m_pixmaps[kSelectedTabImage]->size();
+    QPixmap strip = newBufferPixmap(QSize(10, 2), true, ratio);
+    if (!selectedTab.isNull()) {
+        const QSize logical = m_pixmaps.at(kSelectedTabImage)->size();
         const QRect area(static_cast<int>(logical.width() * 0.2), static_cast<int>(logical.height() * 0.6), 5,
                          2);
-        QPainter painter(strip.get());
-        painter.drawPixmap(QRectF(0, 0, 10, 2), *source, deviceRect(area, ratio));
+        QPainter painter(&strip);
+        painter.drawPixmap(QRectF(0, 0, 10, 2), selectedTab, deviceRect(area, ratio));
     }
-    pixmaps[kTabStripImage] = std::move(strip);
+    return strip;
 }
 
-void ImageManager::addRotated(Pixmaps &pixmaps, int sourceId, int n)
+QPixmap ImageManager::rotated(const QPixmap &source, int n)
 {
-    const QPixmap *source = pixmaps[sourceId].get();
     QTransform rotation;
     rotation.rotate(rotationAngle(n));
-    QPixmap turned = source->isNull() ? QPixmap() : source->transformed(rotation, Qt::FastTransformation);
-    turned.setDevicePixelRatio(source->devicePixelRatioF());
-    pixmaps[sourceId + n * 10000] = std::make_unique<QPixmap>(std::move(turned));
+    QPixmap turned = source.isNull() ? QPixmap() : source.transformed(rotation, Qt::FastTransformation);
+    turned.setDevicePixelRatio(source.devicePixelRatioF());
+    return turned;
 }
 
 QPixmap ImageManager::framePixmap(int kind, const QRect &rect, qreal ratio) const

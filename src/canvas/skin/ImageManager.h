@@ -23,9 +23,9 @@ namespace manager {
 // playing cards by value and draws small round buttons as vector graphics.
 //
 // On a scaled screen every picture is also handed out at the screen's
-// device-pixel ratio: the first request at a ratio loads the whole catalogue
-// at it, from the skin's set drawn at that ratio ("schemas/img@2x/"), or for
-// a ratio the skin has no set of, from the nearest set, resampled once. Each
+// device-pixel ratio, loaded at its first request at that ratio from the
+// skin's set drawn at it ("schemas/img@2x/"), or for a ratio the skin has no
+// set of, from the nearest set, resampled once. Each
 // keeps the logical size of its picture at 1, so layouts measure the same
 // everywhere; sizes are taken from size(id).
 class ImageManager
@@ -83,20 +83,25 @@ private:
 
     void ensureRegistered();
     void registerImages();
-    void registerImagesAt(qreal ratio, Pixmaps &pixmaps);
+    // Logs how many pictures of the catalogue the skin's set at a ratio it
+    // is drawn at lacks.
+    void reportMissingAt(qreal ratio) const;
+    // A picture of the catalogue at a ratio, its derived ones included.
+    QPixmap loadPictureAt(int id, qreal ratio);
     QPixmap loadAtRatio(const QString &name, const QPixmap &atOne, qreal ratio, bool *fromOwnSet) const;
-    void addDerived(Pixmaps &pixmaps, qreal ratio);
-    void addTabStrip(Pixmaps &pixmaps, qreal ratio);
-    void addRotated(Pixmaps &pixmaps, int sourceId, int n);
+    // The strip and the rotated copies at 1.
+    void addDerived();
+    QPixmap tabStrip(const QPixmap &selectedTab, qreal ratio) const;
+    static QPixmap rotated(const QPixmap &source, int n);
     QPixmap *lookUp(const Pixmaps &pixmaps, int id);
 
     QString m_imageDirectory;
     bool m_fromPathManager = false;
     bool m_registered = false;
     Pixmaps m_pixmaps;
-    // The catalogue at each other ratio asked for, loaded whole at the first
-    // request.
+    // The pictures asked for at each other ratio.
     std::map<qreal, Pixmaps> m_pixmapsAtRatio;
+    std::set<qreal> m_reportedRatios;
     std::map<int, int> m_cardImages;
     std::set<int> m_reportedIds;
 };

@@ -26,6 +26,7 @@
 #include "DrawnTexts.h"
 #include "FixedPage.h"
 #include "MarketSessionFixture.h"
+#include "canvas/BufferPixmap.h"
 #include "canvas/GlobalCanvasView.h"
 #include "canvas/PanelCanvas.h"
 #include "canvas/ScreenshotMode.h"
@@ -218,6 +219,10 @@ protected:
             inside->setForcedRatio(ratio);
         // What they had to paint again is done: one full paint is recorded.
         QApplication::processEvents();
+        // Every picture at the ratio made first: a picture made on its first
+        // request (the tab strip) draws its source as it is made.
+        const qreal expected = canvas::paintRatio(m_host.get());
+        const std::map<qint64, int> keys = skinPictureKeys(expected);
         kxtest::DrawnPictures pictures;
         kxtest::DrawnTexts drawnTexts;
         // Every panel places its children again, even at the same place.
@@ -227,7 +232,7 @@ protected:
         canvas::setScreenshotMode(false);
         Placement placement;
         const qreal painted = m_host->canvas()->paintDevice()->devicePixelRatioF();
-        const std::map<qint64, int> keys = skinPictureKeys(painted);
+        EXPECT_EQ(painted, expected);
         for (const kxtest::DrawnPicture &picture : pictures.all()) {
             const auto id = keys.find(picture.key);
             if (id == keys.end())

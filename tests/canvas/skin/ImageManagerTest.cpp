@@ -270,6 +270,42 @@ TEST(ImageManagerTest, PicturesMissingAtARatioAreDrawnFromAnotherOfTheirLogicalS
     EXPECT_EQ(log.matching("3 pictures not found at ratio 1.5 ").size(), 1u);
 }
 
+// A picture at a ratio is loaded when it is first asked for, not with the
+// rest of the catalogue at the first request: a screen at 2 holds the
+// pictures it shows. Seen from a set whose file goes after the first
+// request: the picture asked for later comes from the picture at 1.
+TEST(ImageManagerTest, APictureAtARatioIsLoadedWhenFirstAskedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString atOne = dir.path() + QStringLiteral("/img/");
+    const QString atTwo = canvas::manager::imageDirectoryAtRatio(atOne, 2.0);
+    const auto &table = canvas::manager::imageTable();
+    const QString tab = QString::fromUtf8(table[137].name) + QStringLiteral(".png");
+    const QString cross = QString::fromUtf8(table[202].name) + QStringLiteral(".png");
+    const QString builtAtTwo = canvas::manager::imageDirectoryAtRatio(imageDirectory(), 2.0);
+    ASSERT_TRUE(QDir().mkpath(atOne));
+    ASSERT_TRUE(QDir().mkpath(atTwo));
+    for (const QString &name : {tab, cross}) {
+        ASSERT_TRUE(QFile::copy(imageDirectory() + name, atOne + name));
+        ASSERT_TRUE(QFile::copy(builtAtTwo + name, atTwo + name));
+    }
+    const QImage crossAtTwo = QImage(atTwo + cross).convertToFormat(QImage::Format_ARGB32);
+    const QImage crossFromOne
+        = QImage(atOne + cross)
+              .scaled(crossAtTwo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(crossAtTwo == crossFromOne);
+
+    ImageManager images(atOne);
+    ASSERT_NE(images.pixmap(137, 2.0), nullptr);
+    EXPECT_TRUE(argb(*images.pixmap(137, 2.0)) == QImage(atTwo + tab).convertToFormat(QImage::Format_ARGB32));
+    ASSERT_TRUE(QFile::remove(atTwo + cross));
+    const QPixmap *later = images.pixmap(202, 2.0);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(argb(*later) == crossFromOne);
+}
+
 // The picture lists the client writes at each start list the image
 // directory: the pictures of the table, none of the sets at other ratios.
 TEST(ImageManagerTest, TheClientsPictureListsNameTheTablesPicturesOnly)
