@@ -20,6 +20,7 @@
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/skin/DrawingUtils.h"
 #include "canvas/skin/ImageManager.h"
+#include "platform/FreedMemory.h"
 #include "platform/KeyState.h"
 
 namespace canvas {
@@ -363,6 +364,7 @@ void WidgetCanvas::hideEvent(QHideEvent *event)
     m_background = QPixmap();
     if (root)
         root->dropPixels();
+    platform::returnFreedMemorySoon();
 }
 
 void WidgetCanvas::closeEvent(QCloseEvent *event)

@@ -1,10 +1,15 @@
 #include "canvas/WidgetCanvas.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -800,6 +805,49 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
         EXPECT_EQ(again, painted);
         EXPECT_PIXEL(host->grab().toImage(), 100, 150, canvas->fill);
     }
+}
+
+// Resident bytes of this process.
+long long residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What a host lets go out of sight goes back to the system, also where the
+// C library would keep it for later: here 40 MB freed in the middle of the
+// heap (blocks below the size it maps on their own, the last one still
+// held), as a page's pictures and smaller buffers leave it.
+TEST(WidgetCanvasTest, WhatAHostOutOfSightLetGoGoesBackToTheSystem)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *host = new WidgetCanvas(&window);
+    host->setGeometry(0, 0, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kxtest::kEventTimeoutMs));
+
+    constexpr std::size_t kBlock = 100 * 1024;
+    constexpr int kBlocks = 400;
+    std::vector<char *> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(static_cast<char *>(std::malloc(kBlock)));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    for (int i = 0; i + 1 < kBlocks; ++i)
+        std::free(blocks[i]);
+    const long long held = residentBytes();
+    ASSERT_GT(held, 0);
+
+    window.hide();
+    const long long given = 30LL * 1024 * 1024;
+    EXPECT_TRUE(kxtest::waitUntil([&] { return residentBytes() < held - given; }))
+        << "resident " << held << " before the hide, " << residentBytes() << " after";
+    std::free(blocks.back());
 }
 
 // A canvas hidden gives its skin's pixels back; shown again it has them as
