@@ -47,6 +47,26 @@ QString imageDirectory()
     return QStringLiteral(KX_BUILD_RUNTIME_DIR "/schemas/img/");
 }
 
+// A skin of a few pictures in a folder of its own: the table's file of an
+// id, and copies into its sets at 1 and at 2.
+struct SkinFolder
+{
+    static QString file(int id)
+    {
+        return QString::fromUtf8(canvas::manager::imageTable()[id].name) + QStringLiteral(".png");
+    }
+    static QString builtAtTwo() { return canvas::manager::imageDirectoryAtRatio(imageDirectory(), 2.0); }
+    // Copies a file to a place of the folder, making its directory.
+    static bool put(const QString &from, const QString &to)
+    {
+        return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to);
+    }
+
+    QTemporaryDir dir;
+    const QString atOne = dir.path() + QStringLiteral("/img/");
+    const QString atTwo = canvas::manager::imageDirectoryAtRatio(atOne, 2.0);
+};
+
 QImage argb(const QPixmap &pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -216,15 +236,13 @@ TEST(ImageManagerTest, EveryPictureAtARatioKeepsItsLogicalSizeInTheRatiosPixels)
 // the picture at 1, and the log says the set is not whole.
 TEST(ImageManagerTest, PicturesMissingAtARatioAreDrawnFromAnotherOfTheirLogicalSize)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString atOne = dir.path() + QStringLiteral("/img/");
-    const QString atTwo = canvas::manager::imageDirectoryAtRatio(atOne, 2.0);
-    const auto &table = canvas::manager::imageTable();
-    const QString tab = QString::fromUtf8(table[137].name) + QStringLiteral(".png");
-    const QString toggle = QString::fromUtf8(table[146].name) + QStringLiteral(".png");
-    const QString cross = QString::fromUtf8(table[202].name) + QStringLiteral(".png");
-    const QString builtAtTwo = canvas::manager::imageDirectoryAtRatio(imageDirectory(), 2.0);
+    SkinFolder skin;
+    ASSERT_TRUE(skin.dir.isValid());
+    const QString &atOne = skin.atOne;
+    const QString &atTwo = skin.atTwo;
+    const QString tab = SkinFolder::file(137);
+    const QString toggle = SkinFolder::file(146);
+    const QString cross = SkinFolder::file(202);
     const struct
     {
         QString from;
@@ -233,14 +251,12 @@ TEST(ImageManagerTest, PicturesMissingAtARatioAreDrawnFromAnotherOfTheirLogicalS
         {imageDirectory() + tab, atOne + tab},
         {imageDirectory() + toggle, atOne + toggle},
         {imageDirectory() + cross, atOne + cross},
-        {builtAtTwo + tab, atTwo + tab},
+        {SkinFolder::builtAtTwo() + tab, atTwo + tab},
         // Of its size at 1 in the set at 2.
         {imageDirectory() + toggle, atTwo + toggle},
     };
-    for (const auto &copy : copies) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy.to).absolutePath()));
-        ASSERT_TRUE(QFile::copy(copy.from, copy.to)) << copy.to.toStdString();
-    }
+    for (const auto &copy : copies)
+        ASSERT_TRUE(SkinFolder::put(copy.from, copy.to)) << copy.to.toStdString();
     kxtest::LogCapture log;
     ImageManager images(atOne);
     const struct
@@ -276,19 +292,15 @@ TEST(ImageManagerTest, PicturesMissingAtARatioAreDrawnFromAnotherOfTheirLogicalS
 // request: the picture asked for later comes from the picture at 1.
 TEST(ImageManagerTest, APictureAtARatioIsLoadedWhenFirstAskedFor)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString atOne = dir.path() + QStringLiteral("/img/");
-    const QString atTwo = canvas::manager::imageDirectoryAtRatio(atOne, 2.0);
-    const auto &table = canvas::manager::imageTable();
-    const QString tab = QString::fromUtf8(table[137].name) + QStringLiteral(".png");
-    const QString cross = QString::fromUtf8(table[202].name) + QStringLiteral(".png");
-    const QString builtAtTwo = canvas::manager::imageDirectoryAtRatio(imageDirectory(), 2.0);
-    ASSERT_TRUE(QDir().mkpath(atOne));
-    ASSERT_TRUE(QDir().mkpath(atTwo));
+    SkinFolder skin;
+    ASSERT_TRUE(skin.dir.isValid());
+    const QString &atOne = skin.atOne;
+    const QString &atTwo = skin.atTwo;
+    const QString tab = SkinFolder::file(137);
+    const QString cross = SkinFolder::file(202);
     for (const QString &name : {tab, cross}) {
-        ASSERT_TRUE(QFile::copy(imageDirectory() + name, atOne + name));
-        ASSERT_TRUE(QFile::copy(builtAtTwo + name, atTwo + name));
+        ASSERT_TRUE(SkinFolder::put(imageDirectory() + name, atOne + name));
+        ASSERT_TRUE(SkinFolder::put(SkinFolder::builtAtTwo() + name, atTwo + name));
     }
     const QImage crossAtTwo = QImage(atTwo + cross).convertToFormat(QImage::Format_ARGB32);
     const QImage crossFromOne
