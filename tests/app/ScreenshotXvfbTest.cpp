@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QClipboard>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -42,6 +41,7 @@
 #include "canvas/components/MagnifierView.h"
 #include "canvas/components/MarqueeView.h"
 #include "canvas/components/ToolBar.h"
+#include "support/ProcessMemory.h"
 #include "support/ReleaseFaults.h"
 #include "support/SignalWaiter.h"
 #include "support/WindowManager.h"
@@ -631,34 +631,6 @@ TEST_F(ScreenshotOnADesktop, AMarqueeSavesAndCopiesTheScreensOwnPixels)
     EXPECT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
 }
 
-// A sanitizer's allocator holds freed blocks back for a while (its
-// quarantine): there the resident memory does not show what was given back.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kFreedMemoryLeaves = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kFreedMemoryLeaves = false;
-#else
-constexpr bool kFreedMemoryLeaves = true;
-#endif
-#else
-constexpr bool kFreedMemoryLeaves = true;
-#endif
-
-// The program's resident memory (shared pages too: the window system's
-// picture of a window lives there), in KiB.
-qint64 residentKb()
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("Rss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // A capture makes screen-sized pictures: the frozen desktop, the buffers
 // painted from it, the canvases' copies of those and the window system's
 // picture of the window. A closed overlay gives them back, the program's
@@ -668,12 +640,12 @@ TEST_F(ScreenshotOnADesktop, AClosedOverlayGivesItsPicturesBackAndCapturesAgain)
 {
     const QSize screen = deviceRect(QGuiApplication::primaryScreen()->geometry()).size();
     const qint64 screenKb = qint64(screen.width()) * screen.height() * 4 / 1024;
-    const qint64 before = residentKb();
+    const qint64 before = kxtest::residentKb();
     ASSERT_GT(before, 0);
     QSignalSpy complete(qApp, SIGNAL(sigComplete(bool, QRect)));
     share();
     pointTo(kWindowRect.center() + QPoint(0, 10));
-    const qint64 open = residentKb();
+    const qint64 open = kxtest::residentKb();
     m_input.key(kEscape);
     ASSERT_TRUE(kxtest::waitForSignal(complete));
     ASSERT_TRUE(kxtest::waitUntil([this] { return !overlay->isVisible(); }));
@@ -689,10 +661,10 @@ TEST_F(ScreenshotOnADesktop, AClosedOverlayGivesItsPicturesBackAndCapturesAgain)
     const QBackingStore *store = overlay->backingStore();
     const QSize kept = store ? store->size() : QSize();
     EXPECT_LE(kept.width() * kept.height(), 1) << "the window's picture stays";
-    const qint64 after = residentKb();
+    const qint64 after = kxtest::residentKb();
     // The first capture also loads what any later one reuses (about 6 MB
     // on a screen at 1); the pictures held were five or more screens' worth.
-    if (kFreedMemoryLeaves) {
+    if (kxtest::kFreedMemoryLeaves) {
         EXPECT_LT(after - before, 8 * 1024 + screenKb)
             << "before " << before / 1024 << " MB, open " << open / 1024 << " MB, closed " << after / 1024
             << " MB";

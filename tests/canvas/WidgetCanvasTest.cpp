@@ -4,12 +4,9 @@
 #include <cstring>
 #include <functional>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -24,6 +21,7 @@
 #include "canvas/ReleasedCanvases.h"
 #include "canvas/ScreenshotMode.h"
 #include "canvas/skin/ImageManager.h"
+#include "support/ProcessMemory.h"
 #include "support/SignalWaiter.h"
 #include "support/TimerOrder.h"
 #include "ui/manager/WindowUtils.h"
@@ -807,22 +805,14 @@ TEST(WidgetCanvasTest, AHostOutOfSightHoldsNoPixelsAndShownAgainPaintsTheSame)
     }
 }
 
-// Resident bytes of this process.
-long long residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
-}
-
 // What a host lets go out of sight goes back to the system, also where the
 // C library would keep it for later: here 40 MB freed in the middle of the
 // heap (blocks below the size it maps on their own, the last one still
 // held), as a page's pictures and smaller buffers leave it.
 TEST(WidgetCanvasTest, WhatAHostOutOfSightLetGoGoesBackToTheSystem)
 {
+    if (!kxtest::kFreedMemoryLeaves)
+        GTEST_SKIP() << "the sanitizer's allocator keeps what was freed";
     QWidget window;
     window.resize(300, 200);
     auto *host = new WidgetCanvas(&window);
@@ -840,13 +830,13 @@ TEST(WidgetCanvasTest, WhatAHostOutOfSightLetGoGoesBackToTheSystem)
     }
     for (int i = 0; i + 1 < kBlocks; ++i)
         std::free(blocks[i]);
-    const long long held = residentBytes();
+    const qint64 held = kxtest::residentKb();
     ASSERT_GT(held, 0);
 
     window.hide();
-    const long long given = 30LL * 1024 * 1024;
-    EXPECT_TRUE(kxtest::waitUntil([&] { return residentBytes() < held - given; }))
-        << "resident " << held << " before the hide, " << residentBytes() << " after";
+    const qint64 givenKb = 30 * 1024;
+    EXPECT_TRUE(kxtest::waitUntil([&] { return kxtest::residentKb() < held - givenKb; }))
+        << "resident " << held << " KiB before the hide, " << kxtest::residentKb() << " after";
     std::free(blocks.back());
 }
 
