@@ -10,6 +10,7 @@ namespace platform {
 
 namespace {
 
+constexpr int kGatherMs = 1000;
 bool g_pending = false;
 
 } // namespace
@@ -28,7 +29,9 @@ void returnFreedMemorySoon()
     if (g_pending)
         return;
     g_pending = true;
-    QTimer::singleShot(0, [] {
+    // A walk over the heap's free pages: the hides of a second (a burst of
+    // tool tips, a page change) share one.
+    QTimer::singleShot(kGatherMs, [] {
         g_pending = false;
         returnFreedMemory();
     });
